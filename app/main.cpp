@@ -1,0 +1,15 @@
+#include <QApplication>
+#include <QMainWindow>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Reelcast"));
+    QApplication::setApplicationVersion(QStringLiteral(REELCAST_VERSION));
+
+    QMainWindow window;
+    window.setWindowTitle(QStringLiteral("Reelcast"));
+    window.resize(1024, 700);
+    window.show();
+    return app.exec();
+}
