@@ -1,10 +1,71 @@
 #include "platform/CloudKeyValueStore.h"
 
+#include "platform/Clock.h"
+#include "platform/MainThread.h"
+#include "platform/Paths.h"
+#include "platform/PlistCodec.h"
+#include "platform/PlistEqual.h"
+#include "platform/Scheduler.h"
 #include "platform/SettingsStore.h"
 
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
 #include <QFileSystemWatcher>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLockFile>
+#include <QSaveFile>
+#include <QThread>
+#include <QUuid>
+#include <vector>
 
 QS_DEFINE_LOGGING(CloudKeyValueStore, 7)
+
+namespace {
+constexpr qint64 PushDelayMs = 1000;
+constexpr qint64 PullDelayMs = 200;
+constexpr int LockWaitMs = 5000;
+
+const QString RecordsFolderName = QStringLiteral("KeyValueStore");
+const QString RecordSuffix = QStringLiteral(".json");
+const QString RecordFormat = QStringLiteral("ReelcastCloudRecord");
+
+// Local state keys.
+const QString StateDeviceId = QStringLiteral("deviceId");
+const QString StateAccount = QStringLiteral("account");
+const QString StateValues = QStringLiteral("values");
+const QString StateKnown = QStringLiteral("known");
+const QString StateDirty = QStringLiteral("dirty");
+const QString StateInitialSyncDone = QStringLiteral("initialSyncDone");
+
+struct DefaultStores
+{
+    QMutex mutex;
+    CloudKeyValueStore *current = nullptr;
+    std::vector<CloudKeyValueStore *> retired;
+    bool flushRegistered = false;
+};
+
+// Never destroyed: the store is synchronised by the application's exit routine, not by static
+// destruction.
+DefaultStores &defaultStores()
+{
+    static auto *stores = new DefaultStores;
+    return *stores;
+}
+
+QString defaultStatePath()
+{
+    return Paths::preferencesDir() + QStringLiteral("/CloudKeyValueStore.json");
+}
+
+qint64 entrySize(const QString &key, const QVariant &value)
+{
+    return key.toUtf8().size() + PlistCodec::archive(value).size();
+}
+} // namespace
 
 bool CloudKeyValueStore::Version::operator<(const Version &other) const
 {
@@ -16,46 +77,64 @@ CloudKeyValueStore::CloudKeyValueStore(const QString &cloudFolder, const QString
     , cloudFolder_(cloudFolder)
     , state_(std::make_unique<SettingsStore>(localStateFile))
 {
+    // The watcher and the scheduled syncs belong to the main thread.
+    QCoreApplication *app = QCoreApplication::instance();
+    if (app && !parent && thread() != app->thread())
+        moveToThread(app->thread());
+    if (isMainThread())
+        startWatching();
+    else
+        QMetaObject::invokeMethod(this, &CloudKeyValueStore::startWatching, Qt::QueuedConnection);
 }
 
 CloudKeyValueStore::~CloudKeyValueStore() = default;
 
 CloudKeyValueStore &CloudKeyValueStore::defaultStore()
 {
-    static CloudKeyValueStore store{QString(), QString()};
-    return store;
+    DefaultStores &stores = defaultStores();
+    QMutexLocker locker(&stores.mutex);
+    if (!stores.flushRegistered) {
+        stores.flushRegistered = true;
+        qAddPostRoutine(&CloudKeyValueStore::flushDefault);
+    }
+    const QString cloud = Paths::cloudDir();
+    const QString statePath = defaultStatePath();
+    if (stores.current) {
+        if (stores.current->cloudFolder_ == cloud && stores.current->state_->filePath() == statePath)
+            return *stores.current;
+        // The folders moved (tests): the old store stays alive for references still held.
+        stores.current->retire();
+        stores.retired.push_back(stores.current);
+    }
+    stores.current = new CloudKeyValueStore(cloud, statePath);
+    stores.current->boundRoot_ = Paths::dataRoot();
+    stores.current->state_->bindToDataRoot();
+    return *stores.current;
 }
 
-void CloudKeyValueStore::resetDefaultForTesting() {}
-
-QVariant CloudKeyValueStore::objectForKey(const QString &key) const
+void CloudKeyValueStore::flushDefault()
 {
-    QMutexLocker locker(&mutex_);
-    return values_.value(key);
+    DefaultStores &stores = defaultStores();
+    QMutexLocker locker(&stores.mutex);
+    if (stores.current)
+        stores.current->synchronize();
 }
 
-bool CloudKeyValueStore::setObject(const QVariant &value, const QString &key)
+void CloudKeyValueStore::resetDefaultForTesting()
 {
-    QMutexLocker locker(&mutex_);
-    values_.insert(key, value);
-    return true;
-}
-
-void CloudKeyValueStore::removeObject(const QString &key)
-{
-    QMutexLocker locker(&mutex_);
-    values_.remove(key);
-}
-
-QVariantMap CloudKeyValueStore::dictionaryRepresentation() const
-{
-    QMutexLocker locker(&mutex_);
-    return values_;
-}
-
-bool CloudKeyValueStore::synchronize()
-{
-    return true;
+    DefaultStores &stores = defaultStores();
+    std::vector<CloudKeyValueStore *> doomed;
+    {
+        QMutexLocker locker(&stores.mutex);
+        doomed.swap(stores.retired);
+        if (stores.current)
+            doomed.push_back(stores.current);
+        stores.current = nullptr;
+    }
+    for (CloudKeyValueStore *store : doomed) {
+        store->synchronize();
+        delete store;
+    }
 }
 
 QString CloudKeyValueStore::cloudFolder() const
@@ -65,5 +144,392 @@ QString CloudKeyValueStore::cloudFolder() const
 
 QString CloudKeyValueStore::deviceId() const
 {
+    QMutexLocker locker(&mutex_);
+    ensureLoadedLocked();
     return deviceId_;
+}
+
+QVariant CloudKeyValueStore::objectForKey(const QString &key) const
+{
+    QMutexLocker locker(&mutex_);
+    ensureLoadedLocked();
+    return values_.value(key);
+}
+
+QVariantMap CloudKeyValueStore::dictionaryRepresentation() const
+{
+    QMutexLocker locker(&mutex_);
+    ensureLoadedLocked();
+    return values_;
+}
+
+bool CloudKeyValueStore::setObject(const QVariant &value, const QString &key)
+{
+    if (key.isEmpty())
+        return false;
+    bool ok = false;
+    const QVariant stored = PlistCodec::normalized(value, &ok);
+    if (!ok) {
+        QSLogError("Not stored in the cloud: the value for %@ is not a property-list value", key);
+        return false;
+    }
+    QMutexLocker locker(&mutex_);
+    ensureLoadedLocked();
+    if (!stored.isValid() && !values_.contains(key))
+        return true;
+    if (stored.isValid()) {
+        qint64 bytes = entrySize(key, stored);
+        for (auto it = sizes_.cbegin(); it != sizes_.cend(); ++it) {
+            if (it.key() != key)
+                bytes += it.value();
+        }
+        const qsizetype keys = values_.size() + (values_.contains(key) ? 0 : 1);
+        if (bytes > QuotaBytes || keys > QuotaKeys) {
+            QSLogError("Cloud store quota exceeded (%lld bytes, %lld keys): %@ not stored", bytes,
+                       qint64(keys), key);
+            report({{QuotaViolationChange, {key}}});
+            return false;
+        }
+    }
+    setValueLocked(key, stored);
+    const Version held = known_.value(key);
+    known_.insert(key, {qMax(Clock::current().now().toMSecsSinceEpoch(), held.time + 1), deviceId_});
+    dirty_.insert(key);
+    saveStateLocked();
+    schedulePushLocked();
+    return true;
+}
+
+void CloudKeyValueStore::removeObject(const QString &key)
+{
+    setObject(QVariant(), key);
+}
+
+bool CloudKeyValueStore::synchronize()
+{
+    Reports reports;
+    bool ok = false;
+    {
+        QMutexLocker locker(&mutex_);
+        if (staleLocked()) {
+            retired_ = true;
+            state_->stopPersisting();
+        }
+        if (retired_)
+            return false;
+        ensureLoadedLocked();
+        ok = syncLocked(&reports);
+    }
+    report(reports);
+    return ok;
+}
+
+QString CloudKeyValueStore::recordsFolder() const
+{
+    return cloudFolder_ + QLatin1Char('/') + RecordsFolderName;
+}
+
+QString CloudKeyValueStore::recordPath(const QString &key) const
+{
+    // The key itself is inside the record; the name only has to be unique and safe.
+    const QByteArray utf8 = key.toUtf8();
+    QString name = QString::fromLatin1(utf8.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    if (name.size() > 200)
+        name = QStringLiteral("h-")
+               + QString::fromLatin1(QCryptographicHash::hash(utf8, QCryptographicHash::Sha256).toHex());
+    return recordsFolder() + QLatin1Char('/') + name + RecordSuffix;
+}
+
+void CloudKeyValueStore::ensureLoadedLocked() const
+{
+    if (loaded_)
+        return;
+    loaded_ = true;
+    deviceId_ = state_->stringForKey(StateDeviceId);
+    if (deviceId_.isEmpty()) {
+        deviceId_ = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        state_->setString(deviceId_, StateDeviceId);
+    }
+    const QVariantMap values = state_->dictionaryForKey(StateValues);
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        values_.insert(it.key(), it.value());
+        sizes_.insert(it.key(), entrySize(it.key(), it.value()));
+    }
+    const QVariantMap known = state_->dictionaryForKey(StateKnown);
+    for (auto it = known.cbegin(); it != known.cend(); ++it) {
+        const QVariantMap version = it.value().toMap();
+        known_.insert(it.key(), {version.value(QStringLiteral("time")).toLongLong(),
+                                 version.value(QStringLiteral("device")).toString()});
+    }
+    for (const QVariant &key : state_->arrayForKey(StateDirty))
+        dirty_.insert(key.toString());
+    initialSyncDone_ = state_->boolForKey(StateInitialSyncDone);
+
+    const QString account = state_->stringForKey(StateAccount);
+    if (!account.isEmpty() && account != cloudFolder_) {
+        // Another account: what this device held belongs to the old one.
+        accountChangedKeys_ = values_.keys();
+        values_.clear();
+        sizes_.clear();
+        known_.clear();
+        dirty_.clear();
+        initialSyncDone_ = false;
+    }
+    if (account != cloudFolder_) {
+        state_->setString(cloudFolder_, StateAccount);
+        saveStateLocked();
+    }
+}
+
+void CloudKeyValueStore::saveStateLocked() const
+{
+    QVariantMap known;
+    for (auto it = known_.cbegin(); it != known_.cend(); ++it)
+        known.insert(it.key(), QVariantMap{{QStringLiteral("time"), it.value().time},
+                                           {QStringLiteral("device"), it.value().device}});
+    QStringList dirty(dirty_.cbegin(), dirty_.cend());
+    dirty.sort();
+    state_->setObject(values_, StateValues);
+    state_->setObject(known, StateKnown);
+    state_->setObject(dirty, StateDirty);
+    state_->setBool(initialSyncDone_, StateInitialSyncDone);
+}
+
+void CloudKeyValueStore::setValueLocked(const QString &key, const QVariant &value)
+{
+    if (value.isValid()) {
+        values_.insert(key, value);
+        sizes_.insert(key, entrySize(key, value));
+    } else {
+        values_.remove(key);
+        sizes_.remove(key);
+    }
+}
+
+int CloudKeyValueStore::changeReasonLocked() const
+{
+    if (!accountChangedKeys_.isEmpty())
+        return AccountChange;
+    return initialSyncDone_ ? ServerChange : InitialSyncChange;
+}
+
+bool CloudKeyValueStore::syncLocked(Reports *reports)
+{
+    if (!Paths::ensureDir(recordsFolder())) {
+        QSLogError("Cloud folder %@ cannot be used", recordsFolder());
+        return false;
+    }
+    const bool pushed = pushLocked(reports);
+    const bool pulled = pullLocked(reports);
+    if (!pushed || !pulled) {
+        saveStateLocked();
+        return false;
+    }
+    if (!accountChangedKeys_.isEmpty()) {
+        QStringList &keys = (*reports)[AccountChange];
+        for (const QString &key : std::as_const(accountChangedKeys_)) {
+            if (!keys.contains(key))
+                keys.append(key);
+        }
+        accountChangedKeys_.clear();
+    }
+    initialSyncDone_ = true;
+    saveStateLocked();
+    return true;
+}
+
+bool CloudKeyValueStore::pushLocked(Reports *reports)
+{
+    if (dirty_.isEmpty())
+        return true; // no lock file: taking one would wake every watcher for nothing
+    QLockFile lock(recordsFolder() + QStringLiteral("/.lock"));
+    lock.setStaleLockTime(30000);
+    if (!lock.tryLock(LockWaitMs)) {
+        QSLogError("Cloud folder %@ stays locked; changes not pushed", recordsFolder());
+        return false;
+    }
+    QStringList keys(dirty_.cbegin(), dirty_.cend());
+    keys.sort();
+    for (const QString &key : std::as_const(keys)) {
+        const QString path = recordPath(key);
+        Record existing;
+        if (QFile::exists(path) && readRecord(path, &existing) && existing.key == key
+            && known_.value(key) < existing.version) {
+            // Another device wrote later: its value wins.
+            dirty_.remove(key);
+            adoptLocked(existing, reports);
+            continue;
+        }
+        if (!writeRecord({key, values_.value(key), known_.value(key)}))
+            return false;
+        dirty_.remove(key);
+    }
+    return true;
+}
+
+bool CloudKeyValueStore::pullLocked(Reports *reports)
+{
+    QDir folder(recordsFolder());
+    if (!folder.exists())
+        return false;
+    const QStringList names = folder.entryList({QLatin1Char('*') + RecordSuffix}, QDir::Files, QDir::Name);
+    for (const QString &name : names) {
+        Record record;
+        if (!readRecord(folder.filePath(name), &record))
+            continue;
+        if (dirty_.contains(record.key) || known_.value(record.key) == record.version)
+            continue;
+        adoptLocked(record, reports);
+    }
+    return true;
+}
+
+void CloudKeyValueStore::adoptLocked(const Record &record, Reports *reports)
+{
+    const QVariant old = values_.value(record.key);
+    setValueLocked(record.key, record.value);
+    known_.insert(record.key, record.version);
+    const bool changed = old.typeId() != record.value.typeId() || !plistEqual(old, record.value);
+    if (changed && record.version.device != deviceId_) {
+        QStringList &keys = (*reports)[changeReasonLocked()];
+        if (!keys.contains(record.key))
+            keys.append(record.key);
+    }
+}
+
+bool CloudKeyValueStore::readRecord(const QString &path, Record *record) const
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        QSLogWarn("Cloud record %@ unreadable: %@", path, file.errorString());
+        return false;
+    }
+    const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+    bool ok = root.value(QStringLiteral("format")).toString() == RecordFormat
+              && root.value(QStringLiteral("key")).isString() && root.value(QStringLiteral("time")).isDouble()
+              && root.value(QStringLiteral("device")).isString();
+    QVariant value;
+    if (ok && !root.value(QStringLiteral("removed")).toBool())
+        value = PlistCodec::decode(root.value(QStringLiteral("value")), &ok);
+    if (!ok) {
+        QSLogWarn("Cloud record %@ damaged; skipped", path);
+        return false;
+    }
+    record->key = root.value(QStringLiteral("key")).toString();
+    record->value = value;
+    record->version = {qint64(root.value(QStringLiteral("time")).toDouble()),
+                       root.value(QStringLiteral("device")).toString()};
+    return true;
+}
+
+bool CloudKeyValueStore::writeRecord(const Record &record) const
+{
+    QJsonObject root{{QStringLiteral("format"), RecordFormat},
+                     {QStringLiteral("key"), record.key},
+                     {QStringLiteral("time"), double(record.version.time)},
+                     {QStringLiteral("device"), record.version.device}};
+    if (record.value.isValid())
+        root.insert(QStringLiteral("value"), PlistCodec::encode(record.value));
+    else
+        root.insert(QStringLiteral("removed"), true);
+    const QString path = recordPath(record.key);
+    QSaveFile file(path);
+    const QByteArray bytes = QJsonDocument(root).toJson(QJsonDocument::Compact);
+    if (!file.open(QIODevice::WriteOnly)) {
+        QSLogError("Cloud record %@ not written: %@", path, file.errorString());
+        return false;
+    }
+    if (file.write(bytes) != bytes.size())
+        file.cancelWriting();
+    if (!file.commit()) {
+        QSLogError("Cloud record %@ not written: %@", path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+void CloudKeyValueStore::report(const Reports &reports)
+{
+    for (auto it = reports.cbegin(); it != reports.cend(); ++it) {
+        if (it.value().isEmpty())
+            continue;
+        const int reason = it.key();
+        const QStringList keys = it.value();
+        QMetaObject::invokeMethod(
+            this, [this, reason, keys] { Q_EMIT didChangeExternally(reason, keys); }, Qt::QueuedConnection);
+    }
+}
+
+void CloudKeyValueStore::schedulePushLocked()
+{
+    if (pushScheduled_ || retired_)
+        return;
+    pushScheduled_ = true;
+    Scheduler::current().schedule(
+        PushDelayMs,
+        [this] {
+            {
+                QMutexLocker locker(&mutex_);
+                pushScheduled_ = false;
+            }
+            synchronize();
+        },
+        this);
+}
+
+void CloudKeyValueStore::schedulePullLocked()
+{
+    if (pullScheduled_ || retired_)
+        return;
+    pullScheduled_ = true;
+    Scheduler::current().schedule(
+        PullDelayMs,
+        [this] {
+            {
+                QMutexLocker locker(&mutex_);
+                pullScheduled_ = false;
+            }
+            synchronize();
+        },
+        this);
+}
+
+void CloudKeyValueStore::startWatching()
+{
+    QMutexLocker locker(&mutex_);
+    if (retired_ || watcher_)
+        return;
+    if (!Paths::ensureDir(recordsFolder())) {
+        QSLogError("Cloud folder %@ cannot be used; changes of other devices arrive only on synchronize",
+                   recordsFolder());
+        return;
+    }
+    watcher_ = new QFileSystemWatcher(this);
+    connect(watcher_, &QFileSystemWatcher::directoryChanged, this, [this] {
+        QMutexLocker innerLocker(&mutex_);
+        schedulePullLocked();
+    });
+    if (!watcher_->addPath(recordsFolder()))
+        QSLogWarn("Cloud folder %@ cannot be watched; changes of other devices arrive only on synchronize",
+                  recordsFolder());
+    // Changes made while this device was away.
+    schedulePullLocked();
+}
+
+bool CloudKeyValueStore::staleLocked() const
+{
+    return !boundRoot_.isEmpty() && boundRoot_ != Paths::dataRoot();
+}
+
+void CloudKeyValueStore::retire()
+{
+    QMutexLocker locker(&mutex_);
+    retired_ = true;
+    state_->stopPersisting();
+    if (watcher_) {
+        // Deleted on its own thread; it must stop waking this store at once.
+        watcher_->disconnect(this);
+        watcher_->deleteLater();
+        watcher_ = nullptr;
+    }
 }

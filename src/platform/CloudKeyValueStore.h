@@ -3,6 +3,7 @@
 #include "platform/Logger.h"
 
 #include <QHash>
+#include <QMap>
 #include <QMutex>
 #include <QObject>
 #include <QSet>
@@ -81,46 +82,49 @@ private:
         QString device;
         bool operator<(const Version &other) const;
         bool operator==(const Version &other) const = default;
-        bool isNull() const { return time == 0 && device.isEmpty(); }
     };
     struct Record
     {
         QString key;
         QVariant value; // nil for a removal
-        bool removed = false;
         Version version;
     };
+    using Reports = QMap<int, QStringList>;
 
     QString recordsFolder() const;
     QString recordPath(const QString &key) const;
     void ensureLoadedLocked() const;
-    void saveStateLocked();
-    qint64 usedBytesLocked(const QString &replacedKey, const QVariant &value, int *keyCount) const;
-    bool writeLocalLocked(const QString &key, const QVariant &value);
-    bool syncLocked(QHash<int, QStringList> *reports);
-    bool pushLocked(QHash<int, QStringList> *reports);
-    bool pullLocked(QHash<int, QStringList> *reports);
-    bool adoptLocked(const Record &record, QHash<int, QStringList> *reports);
+    void saveStateLocked() const;
+    void setValueLocked(const QString &key, const QVariant &value);
+    bool syncLocked(Reports *reports);
+    bool pushLocked(Reports *reports);
+    bool pullLocked(Reports *reports);
+    void adoptLocked(const Record &record, Reports *reports);
+    int changeReasonLocked() const;
     bool readRecord(const QString &path, Record *record) const;
     bool writeRecord(const Record &record) const;
-    void report(const QHash<int, QStringList> &reports);
-    void schedulePush();
-    void schedulePull();
+    void report(const Reports &reports);
+    void schedulePushLocked();
+    void schedulePullLocked();
     void startWatching();
+    bool staleLocked() const;
     void retire();
+    static void flushDefault();
 
     const QString cloudFolder_;
-    std::unique_ptr<SettingsStore> state_;
+    const std::unique_ptr<SettingsStore> state_;
     mutable QMutex mutex_;
     mutable bool loaded_ = false;
     mutable QString deviceId_;
     mutable QVariantMap values_;
+    mutable QHash<QString, qint64> sizes_;    // per key: bytes counted against the quota
     mutable QHash<QString, Version> known_;   // per key: the version this device holds
     mutable QSet<QString> dirty_;             // keys changed here and not yet pushed
     mutable bool initialSyncDone_ = false;
-    mutable QStringList accountChangedKeys_;  // to report at the first sync after an account change
+    mutable QStringList accountChangedKeys_;  // reported at the first sync after an account change
     bool retired_ = false;
     bool pushScheduled_ = false;
     bool pullScheduled_ = false;
+    QString boundRoot_; // the default store's data root; empty for other stores
     QFileSystemWatcher *watcher_ = nullptr;
 };

@@ -55,7 +55,7 @@ SettingsStore::SettingsStore(const QString &filePath)
 SettingsStore::~SettingsStore()
 {
     QMutexLocker locker(&mutex_);
-    if (dirty_ && persisting_)
+    if (dirty_ && persisting_ && !staleLocked())
         saveLocked();
 }
 
@@ -95,7 +95,7 @@ SettingsStore &SettingsStore::shared(const QString &role, const QString &filePat
         stores.current.erase(it);
     }
     auto store = std::make_unique<SettingsStore>(filePath);
-    store->sharedRoot_ = Paths::dataRoot();
+    store->bindToDataRoot();
     SettingsStore &result = *store;
     stores.current.emplace(role, std::move(store));
     return result;
@@ -118,11 +118,6 @@ void SettingsStore::resetSharedForTesting()
         QMutexLocker locker(&stores.mutex);
         current.swap(stores.current);
         retired.swap(stores.retired);
-    }
-    for (auto &entry : current) {
-        QMutexLocker storeLocker(&entry.second->mutex_);
-        if (entry.second->staleLocked())
-            entry.second->persisting_ = false;
     }
     // Destruction writes what is pending for the stores whose data root is still in place.
 }
@@ -183,6 +178,8 @@ bool SettingsStore::synchronize()
     QMutexLocker locker(&mutex_);
     if (!dirty_)
         return true;
+    if (staleLocked())
+        persisting_ = false;
     if (!persisting_)
         return false;
     return saveLocked();
@@ -306,7 +303,7 @@ void SettingsStore::scheduleSaveLocked()
 
 bool SettingsStore::staleLocked() const
 {
-    return !sharedRoot_.isEmpty() && sharedRoot_ != Paths::dataRoot();
+    return !boundRoot_.isEmpty() && boundRoot_ != Paths::dataRoot();
 }
 
 bool SettingsStore::saveLocked()
@@ -339,6 +336,12 @@ bool SettingsStore::saveLocked()
     }
     dirty_ = false;
     return true;
+}
+
+void SettingsStore::bindToDataRoot()
+{
+    QMutexLocker locker(&mutex_);
+    boundRoot_ = Paths::dataRoot();
 }
 
 void SettingsStore::stopPersisting()

@@ -58,12 +58,17 @@ public:
     // Removes every stored value (the registration layer stays); written like any other change.
     void removePersistentDomain();
 
+    // From now on the store is written only while Paths::dataRoot() is the one in force at this
+    // call (tests move the data root; a store of a former root must not recreate its folder).
+    void bindToDataRoot();
+    // Keeps working in memory but never writes to disk again.
+    void stopPersisting();
+
 private:
     void ensureLoadedLocked() const;
     void loadLocked() const;
     void scheduleSaveLocked();
     bool saveLocked();
-    void stopPersisting(); // for a shared store left behind by a data-root change
     bool staleLocked() const;
     static SettingsStore &shared(const QString &role, const QString &filePath);
     static void flushShared();
@@ -77,6 +82,6 @@ private:
     bool dirty_ = false;
     bool saveScheduled_ = false;
     bool persisting_ = true;
-    QString sharedRoot_; // the data root a shared store was made for; empty for other stores
+    QString boundRoot_; // see bindToDataRoot(); empty when not bound
     std::unique_ptr<QObject> saveContext_; // scheduled writes die with it
 };
