@@ -26,6 +26,7 @@ QS_DEFINE_LOGGING(CloudKeyValueStore, 7)
 namespace {
 constexpr qint64 PushDelayMs = 1000;
 constexpr qint64 PullDelayMs = 200;
+constexpr qint64 StateDelayMs = 300;
 constexpr int LockWaitMs = 5000;
 
 const QString RecordsFolderName = QStringLiteral("KeyValueStore");
@@ -87,7 +88,11 @@ CloudKeyValueStore::CloudKeyValueStore(const QString &cloudFolder, const QString
         QMetaObject::invokeMethod(this, &CloudKeyValueStore::startWatching, Qt::QueuedConnection);
 }
 
-CloudKeyValueStore::~CloudKeyValueStore() = default;
+CloudKeyValueStore::~CloudKeyValueStore()
+{
+    QMutexLocker locker(&mutex_);
+    flushStateLocked(); // the state store writes it as it goes
+}
 
 CloudKeyValueStore &CloudKeyValueStore::defaultStore()
 {
@@ -116,8 +121,12 @@ void CloudKeyValueStore::flushDefault()
 {
     DefaultStores &stores = defaultStores();
     QMutexLocker locker(&stores.mutex);
-    if (stores.current)
-        stores.current->synchronize();
+    if (!stores.current)
+        return;
+    stores.current->synchronize();
+    QMutexLocker storeLocker(&stores.current->mutex_);
+    stores.current->flushStateLocked();
+    stores.current->state_->synchronize();
 }
 
 void CloudKeyValueStore::resetDefaultForTesting()
@@ -178,11 +187,7 @@ bool CloudKeyValueStore::setObject(const QVariant &value, const QString &key)
     if (!stored.isValid() && !values_.contains(key))
         return true;
     if (stored.isValid()) {
-        qint64 bytes = entrySize(key, stored);
-        for (auto it = sizes_.cbegin(); it != sizes_.cend(); ++it) {
-            if (it.key() != key)
-                bytes += it.value();
-        }
+        const qint64 bytes = totalBytes_ - sizes_.value(key) + entrySize(key, stored);
         const qsizetype keys = values_.size() + (values_.contains(key) ? 0 : 1);
         if (bytes > QuotaBytes || keys > QuotaKeys) {
             QSLogError("Cloud store quota exceeded (%lld bytes, %lld keys): %@ not stored", bytes,
@@ -195,7 +200,7 @@ bool CloudKeyValueStore::setObject(const QVariant &value, const QString &key)
     const Version held = known_.value(key);
     known_.insert(key, {qMax(Clock::current().now().toMSecsSinceEpoch(), held.time + 1), deviceId_});
     dirty_.insert(key);
-    saveStateLocked();
+    markStateDirtyLocked();
     schedulePushLocked();
     return true;
 }
@@ -251,10 +256,8 @@ void CloudKeyValueStore::ensureLoadedLocked() const
         state_->setString(deviceId_, StateDeviceId);
     }
     const QVariantMap values = state_->dictionaryForKey(StateValues);
-    for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        values_.insert(it.key(), it.value());
-        sizes_.insert(it.key(), entrySize(it.key(), it.value()));
-    }
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        setValueLocked(it.key(), it.value());
     const QVariantMap known = state_->dictionaryForKey(StateKnown);
     for (auto it = known.cbegin(); it != known.cend(); ++it) {
         const QVariantMap version = it.value().toMap();
@@ -271,18 +274,39 @@ void CloudKeyValueStore::ensureLoadedLocked() const
         accountChangedKeys_ = values_.keys();
         values_.clear();
         sizes_.clear();
+        totalBytes_ = 0;
         known_.clear();
         dirty_.clear();
         initialSyncDone_ = false;
     }
     if (account != cloudFolder_) {
         state_->setString(cloudFolder_, StateAccount);
-        saveStateLocked();
+        markStateDirtyLocked();
     }
 }
 
-void CloudKeyValueStore::saveStateLocked() const
+void CloudKeyValueStore::markStateDirtyLocked() const
 {
+    stateDirty_ = true;
+    if (stateSaveScheduled_ || retired_)
+        return;
+    stateSaveScheduled_ = true;
+    // The local copy is written in one go a little later, so a burst of changes costs one copy.
+    Scheduler::current().schedule(
+        StateDelayMs,
+        [this] {
+            QMutexLocker locker(&mutex_);
+            stateSaveScheduled_ = false;
+            flushStateLocked();
+        },
+        const_cast<CloudKeyValueStore *>(this));
+}
+
+void CloudKeyValueStore::flushStateLocked() const
+{
+    if (!stateDirty_)
+        return;
+    stateDirty_ = false;
     QVariantMap known;
     for (auto it = known_.cbegin(); it != known_.cend(); ++it)
         known.insert(it.key(), QVariantMap{{QStringLiteral("time"), it.value().time},
@@ -295,14 +319,16 @@ void CloudKeyValueStore::saveStateLocked() const
     state_->setBool(initialSyncDone_, StateInitialSyncDone);
 }
 
-void CloudKeyValueStore::setValueLocked(const QString &key, const QVariant &value)
+void CloudKeyValueStore::setValueLocked(const QString &key, const QVariant &value) const
 {
+    totalBytes_ -= sizes_.take(key);
     if (value.isValid()) {
+        const qint64 size = entrySize(key, value);
         values_.insert(key, value);
-        sizes_.insert(key, entrySize(key, value));
+        sizes_.insert(key, size);
+        totalBytes_ += size;
     } else {
         values_.remove(key);
-        sizes_.remove(key);
     }
 }
 
@@ -321,10 +347,8 @@ bool CloudKeyValueStore::syncLocked(Reports *reports)
     }
     const bool pushed = pushLocked(reports);
     const bool pulled = pullLocked(reports);
-    if (!pushed || !pulled) {
-        saveStateLocked();
+    if (!pushed || !pulled)
         return false;
-    }
     if (!accountChangedKeys_.isEmpty()) {
         QStringList &keys = (*reports)[AccountChange];
         for (const QString &key : std::as_const(accountChangedKeys_)) {
@@ -333,8 +357,10 @@ bool CloudKeyValueStore::syncLocked(Reports *reports)
         }
         accountChangedKeys_.clear();
     }
-    initialSyncDone_ = true;
-    saveStateLocked();
+    if (!initialSyncDone_) {
+        initialSyncDone_ = true;
+        markStateDirtyLocked();
+    }
     return true;
 }
 
@@ -363,6 +389,7 @@ bool CloudKeyValueStore::pushLocked(Reports *reports)
         if (!writeRecord({key, values_.value(key), known_.value(key)}))
             return false;
         dirty_.remove(key);
+        markStateDirtyLocked();
     }
     return true;
 }
@@ -389,6 +416,7 @@ void CloudKeyValueStore::adoptLocked(const Record &record, Reports *reports)
     const QVariant old = values_.value(record.key);
     setValueLocked(record.key, record.value);
     known_.insert(record.key, record.version);
+    markStateDirtyLocked();
     const bool changed = old.typeId() != record.value.typeId() || !plistEqual(old, record.value);
     if (changed && record.version.device != deviceId_) {
         QStringList &keys = (*reports)[changeReasonLocked()];

@@ -94,8 +94,9 @@ private:
     QString recordsFolder() const;
     QString recordPath(const QString &key) const;
     void ensureLoadedLocked() const;
-    void saveStateLocked() const;
-    void setValueLocked(const QString &key, const QVariant &value);
+    void markStateDirtyLocked() const;
+    void flushStateLocked() const;
+    void setValueLocked(const QString &key, const QVariant &value) const;
     bool syncLocked(Reports *reports);
     bool pushLocked(Reports *reports);
     bool pullLocked(Reports *reports);
@@ -118,10 +119,13 @@ private:
     mutable QString deviceId_;
     mutable QVariantMap values_;
     mutable QHash<QString, qint64> sizes_;    // per key: bytes counted against the quota
+    mutable qint64 totalBytes_ = 0;
     mutable QHash<QString, Version> known_;   // per key: the version this device holds
     mutable QSet<QString> dirty_;             // keys changed here and not yet pushed
     mutable bool initialSyncDone_ = false;
     mutable QStringList accountChangedKeys_;  // reported at the first sync after an account change
+    mutable bool stateDirty_ = false;
+    mutable bool stateSaveScheduled_ = false;
     bool retired_ = false;
     bool pushScheduled_ = false;
     bool pullScheduled_ = false;

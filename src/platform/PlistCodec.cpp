@@ -38,6 +38,8 @@ QVariant PlistCodec::normalized(const QVariant &value, bool *ok)
     if (ok)
         *ok = true;
     switch (value.typeId()) {
+    case QMetaType::UnknownType:
+        return {}; // nil stays nil
     case QMetaType::QString:
         return value;
     case QMetaType::Bool:

@@ -13,8 +13,9 @@ class PlistCodec
 {
 public:
     // The canonical form of a property-list value: integers as qint64, floats as double, dates in
-    // UTC, string lists and hashes as QVariantList / QVariantMap, recursively. Anything that is
-    // not a property-list value (or an invalid date) gives nil and *ok = false.
+    // UTC, string lists and hashes as QVariantList / QVariantMap, recursively. Nil stays nil.
+    // Anything else that is not a property-list value (an invalid date, a nil inside a container)
+    // gives nil and *ok = false.
     static QVariant normalized(const QVariant &value, bool *ok = nullptr);
 
     // value must be normalizable; nil encodes as JSON null.
