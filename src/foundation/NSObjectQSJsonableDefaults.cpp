@@ -4,6 +4,7 @@
 #include "foundation/NSDictionaryQSJsonDefaults.h"
 #include "foundation/QSJsonableDefaults.h"
 #include "platform/Logger.h"
+#include "platform/PlistCodec.h"
 #include "platform/PlistEqual.h"
 
 QS_FIXED_LOGGING(NSObjectQSJsonableDefaults, 7)
@@ -51,8 +52,9 @@ QVariant jsonifiedObject(const QVariant &value)
         return NSDictionaryQSJsonDefaults::jsonifiedDictionary(value.toMap());
     if (const auto object = QSJsonableDefaults::fromVariant(value)) {
         const QVariant proxy = object->proxyForJson();
-        if (!proxy.isValid()) {
-            QSLogError("no plain form for a %@", object->jsonClassName());
+        bool ok = false;
+        if (!PlistCodec::normalized(proxy, &ok).isValid() || !ok) {
+            QSLogError("no property-list form for a %@", object->jsonClassName());
             return {};
         }
         return QVariantMap{{QString::fromLatin1(ClassNameKey), object->jsonClassName()},

@@ -1,12 +1,20 @@
 #include "foundation/NSArrayQSJsonDefaults.h"
 #include "foundation/NSDictionaryQSJsonDefaults.h"
 #include "foundation/NSObjectQSJsonableDefaults.h"
+#include "foundation/NSUserDefaultsQSJsonableDefaults.h"
+#include "foundation/QSCloudDefaults.h"
 #include "foundation/QSJsonableDefaults.h"
 #include "foundation/QSJsonableRegistry.h"
+#include "platform/CloudKeyValueStore.h"
+#include "platform/NotificationCenter.h"
 #include "platform/PlistEqual.h"
 #include "platform/QsFormat.h"
+#include "platform/SettingsStore.h"
+#include "support/FakeScheduler.h"
+#include "support/TempDataRoot.h"
 
 #include <QDateTime>
+#include <QMutex>
 #include <QPoint>
 #include <QTest>
 
@@ -39,6 +47,14 @@ private:
     QString title_, url_;
 };
 
+// A jsonable type whose plain form is not a property-list value.
+class BadProxy final : public QSJsonableDefaults
+{
+public:
+    QString jsonClassName() const override { return QStringLiteral("BadProxy"); }
+    QVariant proxyForJson() const override { return QVariantList{QPoint(1, 2)}; }
+};
+
 // A jsonable type nobody registers.
 class Unregistered final : public QSJsonableDefaults
 {
@@ -62,6 +78,45 @@ std::shared_ptr<TestStream> asStream(const QVariant &value)
     return std::dynamic_pointer_cast<TestStream>(QSJsonableDefaults::fromVariant(value));
 }
 
+class ErrorSink final : public LogSink
+{
+public:
+    void write(const LogMessage &message) override
+    {
+        QMutexLocker locker(&lock_);
+        if (message.flag == LogFlagError)
+            errors_ << message.text;
+    }
+    QStringList errors()
+    {
+        Logger::flush();
+        QMutexLocker locker(&lock_);
+        return errors_;
+    }
+
+private:
+    QMutex lock_;
+    QStringList errors_;
+};
+
+// A fresh data root with its own settings and cloud stores, time on a fake clock.
+struct StoreFixture
+{
+    TempDataRoot root;
+    FakeClock clock;
+    FakeScheduler scheduler{clock};
+    std::shared_ptr<ErrorSink> sink = std::make_shared<ErrorSink>();
+    StoreFixture() { Logger::addSink(sink); }
+    ~StoreFixture()
+    {
+        QSCloudDefaults::resetForTesting();
+        CloudKeyValueStore::resetDefaultForTesting();
+        SettingsStore::resetSharedForTesting();
+        Logger::flush();
+        Logger::removeSink(sink);
+    }
+};
+
 } // namespace
 
 class TestQSJsonableDefaults : public QObject
@@ -80,6 +135,10 @@ private Q_SLOTS:
     void unconvertibleValuesAreRefused_data();
     void unconvertibleValuesAreRefused();
     void wrapperRecognition();
+    void syncedStoreKeepsObjects();
+    void syncedStoreKeepsSimpleArraysAsTheyAre();
+    void syncedStoreRefusesUnconvertibleValue();
+    void standardSettingsKeepObjects();
 };
 
 void TestQSJsonableDefaults::initTestCase()
@@ -197,6 +256,8 @@ void TestQSJsonableDefaults::unconvertibleValuesAreRefused_data()
     QTest::newRow("array with a point") << QVariant(QVariantList{stream("a", "b"), QPoint(1, 2)});
     QTest::newRow("array with nil") << QVariant(QVariantList{"a", QVariant()});
     QTest::newRow("dictionary with a point") << QVariant(QVariantMap{{"a", "x"}, {"p", QPoint()}});
+    QTest::newRow("object without a plain form")
+        << QSJsonableDefaults::toVariant(std::make_shared<BadProxy>());
     QTest::newRow("deeply nested") << QVariant(QVariantList{QVariantMap{{"k", QVariantList{QPoint()}}}});
 }
 
@@ -217,6 +278,84 @@ void TestQSJsonableDefaults::wrapperRecognition()
     // An unregistered type still has a JSON-safe form; it just cannot come back.
     const QVariant safe = jsonifiedObject(QSJsonableDefaults::toVariant(std::make_shared<Unregistered>()));
     QVERIFY(plistEqual(safe, wrapper("Unregistered", "x")));
+}
+
+void TestQSJsonableDefaults::syncedStoreKeepsObjects()
+{
+    StoreFixture fixture;
+    const QVariantList movies{stream("One", "http://a/1"), stream("Two", "http://a/2")};
+    QVERIFY(QSCloudDefaults::setJsonableObject(movies, "QSNetworkStreamPreference2"));
+
+    // Both stores hold the plain wrappers.
+    const QVariantList expected{wrapper("TestStream", QVariantMap{{"title", "One"}, {"url", "http://a/1"}}),
+                                wrapper("TestStream", QVariantMap{{"title", "Two"}, {"url", "http://a/2"}})};
+    QVERIFY(plistEqual(QSCloudDefaults::objectForKey("QSNetworkStreamPreference2"), expected));
+    QVERIFY(plistEqual(CloudKeyValueStore::defaultStore().objectForKey("QSCloudKey2-QSNetworkStreamPreference2"),
+                       expected));
+
+    const QVariantList back = QSCloudDefaults::jsonableObjectForKey("QSNetworkStreamPreference2").toList();
+    QCOMPARE(back.size(), 2);
+    QCOMPARE(asStream(back.at(0))->title(), QString("One"));
+    QCOMPARE(asStream(back.at(1))->url(), QString("http://a/2"));
+
+    // Nil removes the key.
+    QVERIFY(QSCloudDefaults::setJsonableObject({}, "QSNetworkStreamPreference2"));
+    QVERIFY(!QSCloudDefaults::objectForKey("QSNetworkStreamPreference2").isValid());
+}
+
+void TestQSJsonableDefaults::syncedStoreKeepsSimpleArraysAsTheyAre()
+{
+    StoreFixture fixture;
+    const QVariantList plain{"a", qint64(2), 0.5};
+    QVERIFY(QSCloudDefaults::setJsonableObject(plain, "K"));
+    QVERIFY(plistEqual(QSCloudDefaults::objectForKey("K"), plain));
+    QVERIFY(plistEqual(QSCloudDefaults::jsonableObjectForKey("K"), plain));
+}
+
+void TestQSJsonableDefaults::syncedStoreRefusesUnconvertibleValue()
+{
+    StoreFixture fixture;
+    QVERIFY(QSCloudDefaults::setJsonableObject(QVariantList{stream("Old", "u")}, "K"));
+    QObject observer;
+    int posts = 0;
+    NotificationCenter::defaultCenter().addObserver(&observer, "K", [&](const Notification &) { ++posts; });
+
+    QVERIFY(!QSCloudDefaults::setJsonableObject(QPoint(1, 2), "K"));
+    QVERIFY(!QSCloudDefaults::setJsonableObject(QVariantList{stream("New", "v"), QPoint()}, "K"));
+    QCOMPARE(posts, 0);
+    const QVariantList kept = QSCloudDefaults::jsonableObjectForKey("K").toList();
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(asStream(kept.at(0))->title(), QString("Old"));
+    QVERIFY(CloudKeyValueStore::defaultStore().objectForKey("QSCloudKey2-K").isValid());
+    QVERIFY(fixture.sink->errors().contains("Not stored: the value for K has no JSON-safe form"));
+}
+
+void TestQSJsonableDefaults::standardSettingsKeepObjects()
+{
+    StoreFixture fixture;
+    using namespace NSUserDefaultsQSJsonableDefaults;
+    const QVariantMap value{{"movie", stream("T", "u")}, {"note", "n"}};
+    QVERIFY(setJsonableObject(value, "Local"));
+    QVERIFY(plistEqual(SettingsStore::standard().objectForKey("Local"),
+                       QVariantMap{{"movie", wrapper("TestStream", QVariantMap{{"title", "T"}, {"url", "u"}})},
+                                   {"note", "n"}}));
+    const QVariantMap back = jsonableObjectForKey("Local").toMap();
+    QCOMPARE(asStream(back.value("movie"))->title(), QString("T"));
+    QCOMPARE(back.value("note"), QVariant("n"));
+
+    // Another settings object, and a refused value that leaves the old one.
+    SettingsStore &suite = SettingsStore::suite("group.test");
+    QVERIFY(setJsonableObject(QVariantList{stream("S", "s")}, "Shared", &suite));
+    QCOMPARE(asStream(jsonableObjectForKey("Shared", &suite).toList().value(0))->url(), QString("s"));
+    QVERIFY(!jsonableObjectForKey("Shared").isValid());
+    QVERIFY(!setJsonableObject(QPoint(), "Local"));
+    QVERIFY(jsonableObjectForKey("Local").isValid());
+
+    // A settings object that does not exist stores nothing and reads nil.
+    QVERIFY(!setJsonableObject(stream("a", "b"), "Local", nullptr));
+    QVERIFY(!jsonableObjectForKey("Local", nullptr).isValid());
+    QVERIFY(setJsonableObject({}, "Local"));
+    QVERIFY(!SettingsStore::standard().objectForKey("Local").isValid());
 }
 
 QTEST_GUILESS_MAIN(TestQSJsonableDefaults)
