@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <QVariantMap>
+
+// The player's configurable gestures: the stored gesture map "QSGestureActions" (gesture code
+// as decimal text → action code) and the table of gestures. The editing screen builds on these.
+class GesturesViewController
+{
+public:
+    static constexpr const char *kGestureActionsKey = "QSGestureActions";
+
+    // Gesture codes: 1-4 taps, 10-21 swipes; 5-9 name no gesture.
+    enum Gesture : int {
+        Tap = 1,
+        DoubleTap = 2,
+        TwoFingerTap = 3,
+        ThreeFingerTap = 4,
+        SwipeLeft = 10,
+        SwipeRight = 11,
+        SwipeDown = 12,
+        SwipeUp = 13,
+        TwoFingerSwipeLeft = 14,
+        TwoFingerSwipeRight = 15,
+        TwoFingerSwipeDown = 16,
+        TwoFingerSwipeUp = 17,
+        ThreeFingerSwipeLeft = 18,
+        ThreeFingerSwipeRight = 19,
+        ThreeFingerSwipeDown = 20,
+        ThreeFingerSwipeUp = 21,
+    };
+
+    // The action stored for the gesture, 0 when absent.
+    static int actionForGesture(int gesture);
+    // Stores the default map as the whole value of "QSGestureActions".
+    static void resetGestures();
+    static QVariantMap defaultGestureMap();
+    // The gesture's name and icon file; empty for codes that name no gesture.
+    static QString stringForGesture(int gesture);
+    static QString iconForGesture(int gesture);
+};
