@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/PlistCodec.h"
+#include "platform/Scheduler.h"
 
 #include <QCoreApplication>
 #include <QDir>

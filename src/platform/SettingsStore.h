@@ -2,7 +2,6 @@
 
 #include "platform/DefaultsStore.h"
 #include "platform/Logger.h"
-#include "platform/Scheduler.h"
 
 #include <QMutex>
 #include <QObject>
