@@ -1,6 +1,7 @@
 #include "foundation/QSBlockActionSheet.h"
 
 #include "foundation/AlertPresenter.h"
+#include "platform/UserInitiatedScope.h"
 
 std::shared_ptr<QSBlockActionSheet> QSBlockActionSheet::sheetWithTitle(const QString &title,
                                                                        const QString &cancelButtonTitle,
@@ -69,6 +70,9 @@ void QSBlockActionSheet::clickedButtonAtIndex(int index)
     AlertPresenter::release(*this);
     buttonIndex_ = index;
     const Block block = blockDictionary_.value(QString::number(index));
-    if (block)
+    if (block) {
+        // A button's closure runs on the user's behalf: outside opens are allowed in it.
+        UserInitiatedScope scope;
         block();
+    }
 }

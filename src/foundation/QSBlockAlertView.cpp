@@ -1,6 +1,7 @@
 #include "foundation/QSBlockAlertView.h"
 
 #include "foundation/AlertPresenter.h"
+#include "platform/UserInitiatedScope.h"
 
 std::shared_ptr<QSBlockAlertView> QSBlockAlertView::alertWithTitle(const QString &title, const QString &message,
                                                                    const QString &cancelButtonTitle,
@@ -51,8 +52,11 @@ void QSBlockAlertView::clickedButtonAtIndex(int index)
         return;
     const QString key = index == cancelButtonIndex_ ? CancelKey : buttonTitles_.at(index);
     const Block block = blockDictionary_.value(key);
-    if (block)
+    if (block) {
+        // A button's closure runs on the user's behalf: outside opens are allowed in it.
+        UserInitiatedScope scope;
         block();
+    }
 }
 
 void QSBlockAlertView::dismissWithoutActionAnimated(bool animated)

@@ -55,8 +55,9 @@ public:                                                                         
 #define QS_DEFINE_LOGGING(Class, initialLevel)                                                      \
     LogChannel &Class::logChannel()                                                                 \
     {                                                                                               \
-        static LogChannel channel(#Class, initialLevel);                                            \
-        return channel;                                                                             \
+        /* never destroyed: objects destroyed at exit may still log */                              \
+        static LogChannel *channel = new LogChannel(#Class, initialLevel);                          \
+        return *channel;                                                                            \
     }                                                                                               \
     int Class::logLevel() { return logChannel().level(); }                                         \
     void Class::setLogLevel(int level) { logChannel().setLevel(level); }                           \
@@ -67,8 +68,8 @@ public:                                                                         
     namespace {                                                                                     \
     LogChannel &logChannel()                                                                        \
     {                                                                                               \
-        static LogChannel channel(#Name, level, false);                                             \
-        return channel;                                                                             \
+        static LogChannel *channel = new LogChannel(#Name, level, false);                           \
+        return *channel;                                                                            \
     }                                                                                               \
     }
 

@@ -2,6 +2,7 @@
 
 #include "platform/MainThread.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QMutex>
 #include <QPointer>
@@ -61,7 +62,8 @@ Scheduler::TaskId TimerScheduler::add(qint64 intervalMs, bool repeating, Task ta
             timers().remove(id);
             return;
         }
-        auto *timer = new QTimer;
+        // Parented to the application so a timer still pending at exit goes with it.
+        auto *timer = new QTimer(QCoreApplication::instance());
         timer->setSingleShot(!repeating);
         timer->setInterval(int(std::clamp<qint64>(intervalMs, 0, std::numeric_limits<int>::max())));
         QObject::connect(timer, &QTimer::timeout, timer, [timer, id, repeating, task, guard, hasContext] {

@@ -1,4 +1,5 @@
 #include "foundation/QSBlockActionSheet.h"
+#include "platform/UserInitiatedScope.h"
 #include "support/RecordingAlertPresenter.h"
 
 #include <QTest>
@@ -14,6 +15,7 @@ private Q_SLOTS:
     void tapRunsOnlyClosureButtons();
     void showFromRectKeepsAnchor();
     void keptAliveWhileShown();
+    void closureRunsInUserInitiatedScope();
 };
 
 void TestQSBlockActionSheet::cancelAndDestructiveComeLastOnce_data()
@@ -115,6 +117,18 @@ void TestQSBlockActionSheet::keptAliveWhileShown()
     QCOMPARE(runs, 1);
     QVERIFY(weak.expired());
     QVERIFY(!presenter.tapSheetButton(0));
+}
+
+void TestQSBlockActionSheet::closureRunsInUserInitiatedScope()
+{
+    RecordingAlertPresenter presenter;
+    bool insideScope = false;
+    auto sheet = QSBlockActionSheet::sheetWithTitle("Sheet", "Cancel");
+    sheet->addButtonWithTitle("Open", [&] { insideScope = UserInitiatedScope::isActive(); });
+    sheet->showInView(nullptr);
+    QVERIFY(presenter.tapSheetButton(0));
+    QVERIFY(insideScope);
+    QVERIFY(!UserInitiatedScope::isActive());
 }
 
 QTEST_MAIN(TestQSBlockActionSheet)

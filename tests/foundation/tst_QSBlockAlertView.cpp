@@ -1,5 +1,6 @@
 #include "foundation/QSBlockAlertView.h"
 #include "platform/Logger.h"
+#include "platform/UserInitiatedScope.h"
 #include "support/RecordingAlertPresenter.h"
 
 #include <QMutex>
@@ -43,6 +44,7 @@ private Q_SLOTS:
     void keptAliveWhileShown();
     void closureMayShowAnotherAlert();
     void withoutPresenterNothingIsKept();
+    void closureRunsInUserInitiatedScope();
 };
 
 void TestQSBlockAlertView::tapRunsThatButtonsClosure_data()
@@ -211,6 +213,19 @@ void TestQSBlockAlertView::withoutPresenterNothingIsKept()
     QVERIFY(weak.expired());
     QCOMPARE(sink->errors(), QStringList{"no presenter to show the alert Lost"});
     Logger::removeSink(sink);
+}
+
+void TestQSBlockAlertView::closureRunsInUserInitiatedScope()
+{
+    RecordingAlertPresenter presenter;
+    bool insideScope = false;
+    auto alert = QSBlockAlertView::alertWithTitle("T", "M", "Cancel");
+    alert->addButtonWithTitle("Open", [&] { insideScope = UserInitiatedScope::isActive(); });
+    alert->show();
+    QVERIFY(!UserInitiatedScope::isActive());
+    QVERIFY(presenter.tapAlertButton("Open"));
+    QVERIFY(insideScope);
+    QVERIFY(!UserInitiatedScope::isActive());
 }
 
 QTEST_GUILESS_MAIN(TestQSBlockAlertView)
