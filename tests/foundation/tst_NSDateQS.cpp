@@ -1,34 +1,12 @@
 #include "foundation/NSDateQS.h"
-#include "platform/Logger.h"
 #include "support/FakeClock.h"
+#include "support/LogCapture.h"
 
 #include <QLocale>
-#include <QMutex>
 #include <QTest>
 #include <ctime>
 
 namespace {
-class RecordingSink : public LogSink
-{
-public:
-    void write(const LogMessage &message) override
-    {
-        QMutexLocker locker(&lock_);
-        if (message.flag == LogFlagError)
-            errors_.append(message.text);
-    }
-    QStringList errors()
-    {
-        Logger::flush();
-        QMutexLocker locker(&lock_);
-        return errors_;
-    }
-
-private:
-    QMutex lock_;
-    QStringList errors_;
-};
-
 QDateTime utc(int y, int mo, int d, int h, int mi, int s = 0)
 {
     return QDateTime(QDate(y, mo, d), QTime(h, mi, s), Qt::UTC);
@@ -101,13 +79,10 @@ void TestNSDateQS::rejectsAndLogs_data()
 void TestNSDateQS::rejectsAndLogs()
 {
     QFETCH(QString, text);
-    auto sink = std::make_shared<RecordingSink>();
-    Logger::addSink(sink);
+    LogCapture log;
     const QDateTime date = NSDateQS::dateFromDescription(text);
-    const QStringList errors = sink->errors();
-    Logger::removeSink(sink);
     QVERIFY(!date.isValid());
-    QCOMPARE(errors, QStringList{QStringLiteral("Null date from '%1'").arg(text)});
+    QCOMPARE(log.errors(), QStringList{QStringLiteral("Null date from '%1'").arg(text)});
 }
 
 void TestNSDateQS::pastAndSeconds()

@@ -1,40 +1,15 @@
 #include "foundation/NSFileManagerQS.h"
-#include "platform/Logger.h"
+#include "support/LogCapture.h"
 #include "support/TempDataRoot.h"
 
 #include <QDir>
 #include <QFile>
-#include <QMutex>
 #include <QTest>
 #include <csignal>
+#include <optional>
 #include <sys/resource.h>
 
 namespace {
-class RecordingSink : public LogSink
-{
-public:
-    void write(const LogMessage &message) override
-    {
-        QMutexLocker locker(&lock_);
-        messages_.append(message);
-    }
-    QStringList texts(int flag)
-    {
-        Logger::flush();
-        QMutexLocker locker(&lock_);
-        QStringList result;
-        for (const LogMessage &m : std::as_const(messages_)) {
-            if (m.flag == flag)
-                result.append(m.text);
-        }
-        return result;
-    }
-
-private:
-    QMutex lock_;
-    QList<LogMessage> messages_;
-};
-
 QByteArray contents(const QString &path)
 {
     QFile f(path);
@@ -111,7 +86,7 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<TempDataRoot> root_;
-    std::shared_ptr<RecordingSink> sink_;
+    std::optional<LogCapture> log_;
     QString dir_;
 };
 
@@ -119,14 +94,12 @@ void TestNSFileManagerQS::init()
 {
     root_ = std::make_unique<TempDataRoot>();
     dir_ = root_->path();
-    sink_ = std::make_shared<RecordingSink>();
-    Logger::addSink(sink_);
+    log_.emplace();
 }
 
 void TestNSFileManagerQS::cleanup()
 {
-    Logger::removeSink(sink_);
-    sink_.reset();
+    log_.reset();
     root_.reset();
 }
 
@@ -135,7 +108,7 @@ void TestNSFileManagerQS::savesCreatingFolders()
     const QString path = dir_ + "/a/b/c/file.bin";
     QVERIFY(NSFileManagerQS::saveData("data", path));
     QCOMPARE(contents(path), QByteArray("data"));
-    QVERIFY(sink_->texts(LogFlagError).isEmpty());
+    QVERIFY(log_->errors().isEmpty());
 }
 
 void TestNSFileManagerQS::replacesFile()
@@ -160,7 +133,7 @@ void TestNSFileManagerQS::emptyData()
     const QString path = dir_ + "/marker";
     QCOMPARE(NSFileManagerQS::saveData(QByteArray(), path, allowEmpty), allowEmpty);
     QCOMPARE(QFileInfo::exists(path), allowEmpty);
-    const QStringList errors = sink_->texts(LogFlagError);
+    const QStringList errors = log_->errors();
     if (allowEmpty) {
         QVERIFY(errors.isEmpty());
         QCOMPARE(QFileInfo(path).size(), 0);
@@ -186,7 +159,7 @@ void TestNSFileManagerQS::refusesToReplaceFolder()
     QVERIFY(!NSFileManagerQS::saveData("data", folder));
     QVERIFY(QFileInfo(folder).isDir());
     QCOMPARE(contents(folder + "/segment1.ts"), QByteArray("segment"));
-    QCOMPARE(sink_->texts(LogFlagError).size(), 1);
+    QCOMPARE(log_->errors().size(), 1);
 }
 
 void TestNSFileManagerQS::failedWriteKeepsOldFile()
@@ -199,7 +172,7 @@ void TestNSFileManagerQS::failedWriteKeepsOldFile()
     }
     QCOMPARE(contents(path), QByteArray("old"));
     QCOMPARE(entries(dir_), QStringList{"params.txt"}); // no temporary file left behind
-    QCOMPARE(sink_->texts(LogFlagError).size(), 1);
+    QCOMPARE(log_->errors().size(), 1);
 }
 
 void TestNSFileManagerQS::folderPathIsAFile()
@@ -208,7 +181,7 @@ void TestNSFileManagerQS::folderPathIsAFile()
     write(blocker, "keep");
     QVERIFY(!NSFileManagerQS::saveData("data", blocker + "/child.txt"));
     QCOMPARE(contents(blocker), QByteArray("keep"));
-    QCOMPARE(sink_->texts(LogFlagError).size(), 1);
+    QCOMPARE(log_->errors().size(), 1);
 }
 
 void TestNSFileManagerQS::sizes()
@@ -282,7 +255,7 @@ void TestNSFileManagerQS::logsContents()
     write(dir_ + "/top/a.txt", "a");
     write(dir_ + "/top/sub/b.txt", "b");
     NSFileManagerQS::logContentsOf(dir_ + "/top");
-    QCOMPARE(sink_->texts(LogFlagInfo),
+    QCOMPARE(log_->texts(LogFlagInfo),
              (QStringList{"- " + dir_ + "/top/a.txt", "- " + dir_ + "/top/sub", "- " + dir_ + "/top/sub/b.txt"}));
 }
 
@@ -291,12 +264,12 @@ void TestNSFileManagerQS::checksDirectories()
     QVERIFY(NSFileManagerQS::checkDirectoryExists(dir_));
     QVERIFY(NSFileManagerQS::checkDirectoryExists(dir_ + "/new/nested"));
     QVERIFY(QFileInfo(dir_ + "/new/nested").isDir());
-    QVERIFY(sink_->texts(LogFlagError).isEmpty());
+    QVERIFY(log_->errors().isEmpty());
 
     write(dir_ + "/file", "x");
     QVERIFY(!NSFileManagerQS::checkDirectoryExists(dir_ + "/file"));
     QVERIFY(!NSFileManagerQS::checkDirectoryExists(dir_ + "/file/below"));
-    const QStringList errors = sink_->texts(LogFlagError);
+    const QStringList errors = log_->errors();
     QCOMPARE(errors.size(), 2);
     QCOMPARE(errors.at(0), "directory exists - but it isn't a directory! - " + dir_ + "/file");
     QVERIFY2(errors.at(1).startsWith("Unable to create directory at " + dir_ + "/file/below - error: "),

@@ -1,32 +1,12 @@
 #include "foundation/NSNotificationCenterQS.h"
-#include "platform/Logger.h"
+#include "support/LogCapture.h"
 
-#include <QMutex>
 #include <QTest>
 #include <QThread>
 #include <memory>
+#include <optional>
 
 namespace {
-
-class RecordingSink final : public LogSink
-{
-public:
-    void write(const LogMessage &message) override
-    {
-        QMutexLocker locker(&lock_);
-        lines_ << QStringLiteral("%1 %2").arg(message.flag).arg(message.text);
-    }
-    QStringList lines()
-    {
-        Logger::flush();
-        QMutexLocker locker(&lock_);
-        return lines_;
-    }
-
-private:
-    QMutex lock_;
-    QStringList lines_;
-};
 
 // Runs fn on a thread of its own and waits for it without letting the main loop run.
 void onBackgroundThread(const std::function<void()> &fn)
@@ -64,15 +44,14 @@ private Q_SLOTS:
     void removeObserverOnMainThreadFromBackground();
 
 private:
-    std::shared_ptr<RecordingSink> sink_;
+    std::optional<LogCapture> log_;
     QList<Received> received_;
     QObject observer_;
 };
 
 void TestNSNotificationCenterQS::init()
 {
-    sink_ = std::make_shared<RecordingSink>();
-    Logger::addSink(sink_);
+    log_.emplace();
     received_.clear();
     NSNotificationCenterQS::addObserver(&observer_, "QS_Test", [this](const Notification &n) {
         received_.append({n.name, n.object.data(), n.userInfo, QThread::currentThread() == thread()});
@@ -81,7 +60,7 @@ void TestNSNotificationCenterQS::init()
 
 void TestNSNotificationCenterQS::cleanup()
 {
-    Logger::removeSink(sink_);
+    log_.reset();
     NSNotificationCenterQS::removeObserver(&observer_);
     NotificationCenter::defaultCenter().reset();
 }
@@ -97,13 +76,13 @@ void TestNSNotificationCenterQS::mainThreadPostIsDeliveredAtOnceAndLogsNothing()
     QCOMPARE(received_.size(), 2);
     QCOMPARE(received_[1].sender, &sender);
     QCOMPARE(received_[1].userInfo, (QVariantMap{{"a", 1}}));
-    QVERIFY(sink_->lines().isEmpty());
+    QVERIFY(log_->lines().isEmpty());
 }
 
 void TestNSNotificationCenterQS::backgroundPostWithoutSenderLogsAndIsDeliveredOnMain()
 {
     onBackgroundThread([] { NSNotificationCenterQS::postNotificationName("QS_Test", nullptr); });
-    QCOMPARE(sink_->lines(),
+    QCOMPARE(log_->lines(),
              (QStringList{"1 DangerousNotification - deferring, but without a sender object: QS_Test",
                           "4 deferring notification QS_Test to main thread"}));
     QVERIFY(received_.isEmpty());
@@ -120,7 +99,7 @@ void TestNSNotificationCenterQS::backgroundPostWithSenderCarriesSenderAndUserInf
         // A dictionary made here and let go still arrives: it travels by value.
         NSNotificationCenterQS::postNotificationName("QS_Test", &sender, QVariantMap{{"k", "v"}});
     });
-    QCOMPARE(sink_->lines(), QStringList{"4 deferring notification QS_Test to main thread"});
+    QCOMPARE(log_->lines(), QStringList{"4 deferring notification QS_Test to main thread"});
     QTRY_COMPARE(received_.size(), 1);
     QCOMPARE(received_[0].sender, &sender);
     QCOMPARE(received_[0].userInfo, (QVariantMap{{"k", "v"}}));

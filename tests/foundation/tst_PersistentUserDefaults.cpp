@@ -1,42 +1,23 @@
 #include "foundation/NSUserDefaultsQS.h"
 #include "foundation/PersistentUserDefaults.h"
 #include "platform/FileKeychainStore.h"
-#include "platform/Logger.h"
 #include "platform/MemoryKeychainStore.h"
 #include "platform/Paths.h"
 #include "platform/PlistCodec.h"
 #include "support/FakeClock.h"
+#include "support/LogCapture.h"
 #include "support/TempDataRoot.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMutex>
 #include <QTest>
 #include <QUrl>
 #include <QUuid>
+#include <optional>
 
 namespace {
-class RecordingSink final : public LogSink
-{
-public:
-    void write(const LogMessage &message) override
-    {
-        QMutexLocker locker(&mutex);
-        if (message.flag == LogFlagError)
-            errors << message.text;
-    }
-    QStringList takeErrors()
-    {
-        Logger::flush();
-        QMutexLocker locker(&mutex);
-        return std::exchange(errors, {});
-    }
-    QMutex mutex;
-    QStringList errors;
-};
-
 // A keychain that refuses every write, as one without the shared access group does.
 class RefusingKeychain final : public KeychainStore
 {
@@ -74,21 +55,19 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<TempDataRoot> root_;
-    std::shared_ptr<RecordingSink> sink_;
+    std::optional<LogCapture> log_;
 };
 
 void TestPersistentUserDefaults::init()
 {
     root_ = std::make_unique<TempDataRoot>();
-    sink_ = std::make_shared<RecordingSink>();
-    Logger::addSink(sink_);
+    log_.emplace();
 }
 
 void TestPersistentUserDefaults::cleanup()
 {
     KeychainStore::setItems(nullptr);
-    Logger::flush();
-    Logger::removeSink(sink_);
+    log_.reset();
     root_.reset();
 }
 
@@ -193,7 +172,7 @@ void TestPersistentUserDefaults::deviceIdIsStable()
     QCOMPARE(PersistentUserDefaults::sharedQuellmoorDefaults().objectForKey(QStringLiteral("QS_SharedUserId")),
              QVariant(id));
     QCOMPARE(keychainFileItems().size(), 1);
-    QVERIFY(sink_->takeErrors().isEmpty());
+    QVERIFY(log_->errors().isEmpty());
 
     // Gone from the keychain: a new one is made and kept.
     PersistentUserDefaults::sharedQuellmoorDefaults().deleteKeychainValue(QStringLiteral("QS_SharedUserId"));
@@ -210,7 +189,7 @@ void TestPersistentUserDefaults::deviceIdWhenKeychainRefuses()
     const QString second = PersistentUserDefaults::qsDeviceId();
     QVERIFY(!first.isEmpty() && !second.isEmpty());
     QVERIFY(first != second);
-    QCOMPARE(sink_->takeErrors(),
+    QCOMPARE(log_->errors(),
              QStringList(2, QStringLiteral("Failed saving User Id - probably need to set shared keychain access group")));
 }
 

@@ -1,35 +1,9 @@
 #include "foundation/QSBlockAlertView.h"
-#include "platform/Logger.h"
 #include "platform/UserInitiatedScope.h"
+#include "support/LogCapture.h"
 #include "support/RecordingAlertPresenter.h"
 
-#include <QMutex>
 #include <QTest>
-
-namespace {
-
-class ErrorSink final : public LogSink
-{
-public:
-    void write(const LogMessage &message) override
-    {
-        QMutexLocker locker(&lock_);
-        if (message.flag == LogFlagError)
-            errors_ << message.text;
-    }
-    QStringList errors()
-    {
-        Logger::flush();
-        QMutexLocker locker(&lock_);
-        return errors_;
-    }
-
-private:
-    QMutex lock_;
-    QStringList errors_;
-};
-
-} // namespace
 
 class TestQSBlockAlertView : public QObject
 {
@@ -201,8 +175,7 @@ void TestQSBlockAlertView::closureMayShowAnotherAlert()
 
 void TestQSBlockAlertView::withoutPresenterNothingIsKept()
 {
-    auto sink = std::make_shared<ErrorSink>();
-    Logger::addSink(sink);
+    LogCapture log;
     std::weak_ptr<QSBlockAlertView> weak;
     {
         auto alert = QSBlockAlertView::alertWithTitle("Lost", "M", "OK");
@@ -211,8 +184,7 @@ void TestQSBlockAlertView::withoutPresenterNothingIsKept()
         QVERIFY(!alert->isVisible());
     }
     QVERIFY(weak.expired());
-    QCOMPARE(sink->errors(), QStringList{"no presenter to show the alert Lost"});
-    Logger::removeSink(sink);
+    QCOMPARE(log.errors(), QStringList{"no presenter to show the alert Lost"});
 }
 
 void TestQSBlockAlertView::closureRunsInUserInitiatedScope()

@@ -1,13 +1,12 @@
 #include "foundation/QSCloudDefaults.h"
 #include "platform/CloudKeyValueStore.h"
-#include "platform/Logger.h"
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Paths.h"
 #include "platform/PlistEqual.h"
 #include "platform/SettingsStore.h"
-#include "support/FakeScheduler.h"
-#include "support/TempDataRoot.h"
+#include "support/LogCapture.h"
+#include "support/SyncedStoresFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,40 +15,9 @@
 #include <QTest>
 #include <QThread>
 #include <memory>
+#include <optional>
 
 namespace {
-
-struct Line
-{
-    int flag;
-    QString channel;
-    QString text;
-};
-
-class RecordingSink final : public LogSink
-{
-public:
-    void write(const LogMessage &message) override
-    {
-        QMutexLocker locker(&lock_);
-        lines_.append({message.flag, message.channel, message.text});
-    }
-    // The QSCloudDefaults lines, as "<flag> <text>".
-    QStringList lines()
-    {
-        Logger::flush();
-        QMutexLocker locker(&lock_);
-        QStringList result;
-        for (const Line &line : lines_)
-            if (line.channel == QLatin1String("QSCloudDefaults"))
-                result << QStringLiteral("%1 %2").arg(line.flag).arg(line.text);
-        return result;
-    }
-
-private:
-    QMutex lock_;
-    QList<Line> lines_;
-};
 
 // Records the announcements of some plain keys.
 class PostRecorder final : public QObject
@@ -149,36 +117,26 @@ private:
     std::unique_ptr<CloudKeyValueStore> otherDevice();
     // Lets the stores exchange: pushes and pulls on both sides, then delivers the reports.
     void exchange(CloudKeyValueStore &other);
+    // The QSCloudDefaults lines, as "<flag> <text>".
+    QStringList cloudLines() const { return log_->lines(QStringLiteral("QSCloudDefaults")); }
 
-    std::unique_ptr<TempDataRoot> root_;
+    std::optional<SyncedStoresFixture> stores_;
     std::unique_ptr<QTemporaryDir> otherRoot_;
-    std::unique_ptr<FakeClock> clock_;
-    std::unique_ptr<FakeScheduler> scheduler_;
-    std::shared_ptr<RecordingSink> sink_;
+    std::optional<LogCapture> log_;
 };
 
 void TestQSCloudDefaults::init()
 {
-    root_ = std::make_unique<TempDataRoot>();
+    stores_.emplace();
     otherRoot_ = std::make_unique<QTemporaryDir>();
-    clock_ = std::make_unique<FakeClock>();
-    scheduler_ = std::make_unique<FakeScheduler>(*clock_);
-    sink_ = std::make_shared<RecordingSink>();
-    Logger::addSink(sink_);
+    log_.emplace();
 }
 
 void TestQSCloudDefaults::cleanup()
 {
-    QSCloudDefaults::resetForTesting();
-    CloudKeyValueStore::resetDefaultForTesting();
-    SettingsStore::resetSharedForTesting();
-    Logger::flush();
-    Logger::removeSink(sink_);
-    sink_.reset();
-    scheduler_.reset();
-    clock_.reset();
+    log_.reset();
     otherRoot_.reset();
-    root_.reset();
+    stores_.reset();
 }
 
 std::unique_ptr<CloudKeyValueStore> TestQSCloudDefaults::otherDevice()
@@ -188,7 +146,7 @@ std::unique_ptr<CloudKeyValueStore> TestQSCloudDefaults::otherDevice()
 
 void TestQSCloudDefaults::exchange(CloudKeyValueStore &other)
 {
-    clock_->advance(10);
+    stores_->clock.advance(10);
     QVERIFY(other.synchronize());
     QVERIFY(cloud().synchronize());
     QCoreApplication::processEvents();
@@ -395,13 +353,13 @@ void TestQSCloudDefaults::cloudChangeFromAnotherDeviceIsAppliedNotEchoed()
     // The value arrived from the cloud: nothing is written back there.
     const auto before = cloudRecords();
     QVERIFY(!before.isEmpty());
-    clock_->advance(10);
-    scheduler_->advance(5000);
+    stores_->clock.advance(10);
+    stores_->scheduler.advance(5000);
     QVERIFY(cloud().synchronize());
     QCOMPARE(cloudRecords(), before);
 
     // The log names the key, never the value.
-    const QStringList lines = sink_->lines();
+    const QStringList lines = cloudLines();
     QVERIFY(lines.contains("4 fromCloud: QSStreams"));
     QVERIFY(lines.contains("4 fromCloud: QSShowRecents"));
     for (const QString &line : lines)
@@ -433,8 +391,8 @@ void TestQSCloudDefaults::secondStartSyncingReceivesOnce()
     exchange(*other);
     QTRY_COMPARE(posts.names(), QStringList{"K"});
     QCoreApplication::processEvents();
-    QCOMPARE(sink_->lines().count("4 fromCloud: K"), 1);
-    QCOMPARE(sink_->lines().count("4 iCloud sync success"), 2);
+    QCOMPARE(cloudLines().count("4 fromCloud: K"), 1);
+    QCOMPARE(cloudLines().count("4 iCloud sync success"), 2);
 }
 
 void TestQSCloudDefaults::stoppedSyncingPicksUpChangesAtNextStart()
@@ -450,7 +408,7 @@ void TestQSCloudDefaults::stoppedSyncingPicksUpChangesAtNextStart()
     QVERIFY(!QSCloudDefaults::objectForKey("K").isValid());
 
     // The store delivers what arrived meanwhile again once syncing restarts.
-    clock_->advance(10);
+    stores_->clock.advance(10);
     other->setObject("latest", stored("K"));
     QVERIFY(other->synchronize());
     QSCloudDefaults::startSyncing();
@@ -465,7 +423,7 @@ void TestQSCloudDefaults::quotaViolationKeepsTheLocalValue()
     PostRecorder posts({"Big"});
     const QString big(int(CloudKeyValueStore::QuotaBytes), QLatin1Char('x'));
     QSCloudDefaults::setString(big, "Big");
-    QTRY_VERIFY(sink_->lines().contains("1 iCloud NSUbiquitousKeyValueStoreQuotaViolationChange"));
+    QTRY_VERIFY(cloudLines().contains("1 iCloud NSUbiquitousKeyValueStoreQuotaViolationChange"));
     QCoreApplication::processEvents();
     QCOMPARE(QSCloudDefaults::stringForKey("Big"), big);
     QCOMPARE(cloud().objectForKey(stored("Big")), QVariant("small"));
@@ -486,7 +444,7 @@ void TestQSCloudDefaults::accountChangeFromAnotherThreadPostsOnMain()
     QTRY_COMPARE(posts.names(), QStringList{"K"});
     QVERIFY(posts.posts().at(0).onMain);
     QCOMPARE(QSCloudDefaults::stringForKey("K"), QString("new account"));
-    const QStringList lines = sink_->lines();
+    const QStringList lines = cloudLines();
     QVERIFY(lines.contains("4 iCloud NSUbiquitousKeyValueStoreAccountChange"));
     QCOMPARE(lines.filter("fromCloud").size(), 1);
 }
@@ -494,16 +452,16 @@ void TestQSCloudDefaults::accountChangeFromAnotherThreadPostsOnMain()
 void TestQSCloudDefaults::failedSynchronizeIsLogged()
 {
     // An account folder that cannot be made: a plain file stands in its way.
-    QFile blocker(root_->path() + "/blocker");
+    QFile blocker(stores_->root.path() + "/blocker");
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     qputenv("REELCAST_CLOUD_DIR", (blocker.fileName() + "/Cloud").toUtf8());
     QSCloudDefaults::startSyncing();
-    QVERIFY(sink_->lines().contains("1 iCloud synchronize failed"));
+    QVERIFY(cloudLines().contains("1 iCloud synchronize failed"));
 
-    qputenv("REELCAST_CLOUD_DIR", (root_->path() + "/Cloud").toUtf8());
+    qputenv("REELCAST_CLOUD_DIR", (stores_->root.path() + "/Cloud").toUtf8());
     QSCloudDefaults::startSyncing();
-    QVERIFY(sink_->lines().contains("4 iCloud sync success"));
+    QVERIFY(cloudLines().contains("4 iCloud sync success"));
 }
 
 QTEST_GUILESS_MAIN(TestQSCloudDefaults)

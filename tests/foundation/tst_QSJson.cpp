@@ -1,38 +1,11 @@
 #include "foundation/QSJson.h"
-#include "platform/Logger.h"
 #include "platform/PlistEqual.h"
+#include "support/LogCapture.h"
 
-#include <QMutex>
 #include <QTest>
 #include <cmath>
 #include <limits>
-
-namespace {
-class RecordingSink : public LogSink
-{
-public:
-    void write(const LogMessage &message) override
-    {
-        QMutexLocker locker(&lock_);
-        messages_.append(message);
-    }
-    QStringList errors()
-    {
-        Logger::flush();
-        QMutexLocker locker(&lock_);
-        QStringList texts;
-        for (const LogMessage &m : std::as_const(messages_)) {
-            if (m.flag == LogFlagError)
-                texts.append(m.text);
-        }
-        return texts;
-    }
-
-private:
-    QMutex lock_;
-    QList<LogMessage> messages_;
-};
-} // namespace
+#include <optional>
 
 class TestQSJson : public QObject
 {
@@ -55,19 +28,17 @@ private Q_SLOTS:
     void typeChecks();
 
 private:
-    std::shared_ptr<RecordingSink> sink_;
+    std::optional<LogCapture> log_;
 };
 
 void TestQSJson::init()
 {
-    sink_ = std::make_shared<RecordingSink>();
-    Logger::addSink(sink_);
+    log_.emplace();
 }
 
 void TestQSJson::cleanup()
 {
-    Logger::removeSink(sink_);
-    sink_.reset();
+    log_.reset();
 }
 
 void TestQSJson::compactWrite()
@@ -76,7 +47,7 @@ void TestQSJson::compactWrite()
     const QByteArray data = QSJson::qsJsonData(value);
     QCOMPARE(data, QByteArray(R"({"name":"Film","ok":true,"ratio":1.5,"size":1234})"));
     QCOMPARE(QSJson::qsJsonString(value), QString::fromUtf8(data));
-    QVERIFY(sink_->errors().isEmpty());
+    QVERIFY(log_->errors().isEmpty());
 }
 
 void TestQSJson::prettyWrite()
@@ -109,7 +80,7 @@ void TestQSJson::readsValues()
     QFETCH(QVariant, expected);
     const QVariant value = QSJson::qsJsonObject(json);
     QVERIFY2(plistEqual(value, expected), qPrintable(qsDescription(value)));
-    QVERIFY(sink_->errors().isEmpty());
+    QVERIFY(log_->errors().isEmpty());
 }
 
 void TestQSJson::integersRoundTrip_data()
@@ -174,7 +145,7 @@ void TestQSJson::badJsonLogsAndGivesNil()
 {
     QFETCH(QByteArray, json);
     QVERIFY(!QSJson::qsJsonObject(json).isValid());
-    const QStringList errors = sink_->errors();
+    const QStringList errors = log_->errors();
     QCOMPARE(errors.size(), 1);
     QVERIFY2(errors.at(0).startsWith("error generating json object: "), qPrintable(errors.at(0)));
 }
@@ -196,7 +167,7 @@ void TestQSJson::unwritableValuesLogAndGiveNil()
     QFETCH(QVariant, value);
     QVERIFY(QSJson::qsJsonData(value).isNull());
     QVERIFY(QSJson::qsJsonString(value).isNull());
-    const QStringList errors = sink_->errors();
+    const QStringList errors = log_->errors();
     QCOMPARE(errors.size(), 2);
     QVERIFY2(errors.at(0).startsWith("error generating NSJSONSerialization data: "), qPrintable(errors.at(0)));
 }
@@ -204,7 +175,7 @@ void TestQSJson::unwritableValuesLogAndGiveNil()
 void TestQSJson::proxyWriterIsMissing()
 {
     QVERIFY(QSJson::qsJsonData(QVariantMap{{"a", 1}}, false, true).isNull());
-    QCOMPARE(sink_->errors().size(), 1);
+    QCOMPARE(log_->errors().size(), 1);
 }
 
 void TestQSJson::mutableReadGivesNestedContainers()

@@ -10,11 +10,10 @@
 #include "platform/PlistEqual.h"
 #include "platform/QsFormat.h"
 #include "platform/SettingsStore.h"
-#include "support/FakeScheduler.h"
-#include "support/TempDataRoot.h"
+#include "support/LogCapture.h"
+#include "support/SyncedStoresFixture.h"
 
 #include <QDateTime>
-#include <QMutex>
 #include <QPoint>
 #include <QTest>
 
@@ -77,45 +76,6 @@ std::shared_ptr<TestStream> asStream(const QVariant &value)
 {
     return std::dynamic_pointer_cast<TestStream>(QSJsonableDefaults::fromVariant(value));
 }
-
-class ErrorSink final : public LogSink
-{
-public:
-    void write(const LogMessage &message) override
-    {
-        QMutexLocker locker(&lock_);
-        if (message.flag == LogFlagError)
-            errors_ << message.text;
-    }
-    QStringList errors()
-    {
-        Logger::flush();
-        QMutexLocker locker(&lock_);
-        return errors_;
-    }
-
-private:
-    QMutex lock_;
-    QStringList errors_;
-};
-
-// A fresh data root with its own settings and cloud stores, time on a fake clock.
-struct StoreFixture
-{
-    TempDataRoot root;
-    FakeClock clock;
-    FakeScheduler scheduler{clock};
-    std::shared_ptr<ErrorSink> sink = std::make_shared<ErrorSink>();
-    StoreFixture() { Logger::addSink(sink); }
-    ~StoreFixture()
-    {
-        QSCloudDefaults::resetForTesting();
-        CloudKeyValueStore::resetDefaultForTesting();
-        SettingsStore::resetSharedForTesting();
-        Logger::flush();
-        Logger::removeSink(sink);
-    }
-};
 
 } // namespace
 
@@ -282,7 +242,7 @@ void TestQSJsonableDefaults::wrapperRecognition()
 
 void TestQSJsonableDefaults::syncedStoreKeepsObjects()
 {
-    StoreFixture fixture;
+    SyncedStoresFixture fixture;
     const QVariantList movies{stream("One", "http://a/1"), stream("Two", "http://a/2")};
     QVERIFY(QSCloudDefaults::setJsonableObject(movies, "QSNetworkStreamPreference2"));
 
@@ -305,7 +265,7 @@ void TestQSJsonableDefaults::syncedStoreKeepsObjects()
 
 void TestQSJsonableDefaults::syncedStoreKeepsSimpleArraysAsTheyAre()
 {
-    StoreFixture fixture;
+    SyncedStoresFixture fixture;
     const QVariantList plain{"a", qint64(2), 0.5};
     QVERIFY(QSCloudDefaults::setJsonableObject(plain, "K"));
     QVERIFY(plistEqual(QSCloudDefaults::objectForKey("K"), plain));
@@ -314,7 +274,8 @@ void TestQSJsonableDefaults::syncedStoreKeepsSimpleArraysAsTheyAre()
 
 void TestQSJsonableDefaults::syncedStoreRefusesUnconvertibleValue()
 {
-    StoreFixture fixture;
+    SyncedStoresFixture fixture;
+    LogCapture log;
     QVERIFY(QSCloudDefaults::setJsonableObject(QVariantList{stream("Old", "u")}, "K"));
     QObject observer;
     int posts = 0;
@@ -327,12 +288,12 @@ void TestQSJsonableDefaults::syncedStoreRefusesUnconvertibleValue()
     QCOMPARE(kept.size(), 1);
     QCOMPARE(asStream(kept.at(0))->title(), QString("Old"));
     QVERIFY(CloudKeyValueStore::defaultStore().objectForKey("QSCloudKey2-K").isValid());
-    QVERIFY(fixture.sink->errors().contains("Not stored: the value for K has no JSON-safe form"));
+    QVERIFY(log.errors().contains("Not stored: the value for K has no JSON-safe form"));
 }
 
 void TestQSJsonableDefaults::standardSettingsKeepObjects()
 {
-    StoreFixture fixture;
+    SyncedStoresFixture fixture;
     using namespace NSUserDefaultsQSJsonableDefaults;
     const QVariantMap value{{"movie", stream("T", "u")}, {"note", "n"}};
     QVERIFY(setJsonableObject(value, "Local"));

@@ -1,5 +1,6 @@
 #include "platform/FileLogger.h"
 #include "platform/Logger.h"
+#include "support/LogCapture.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -34,6 +35,7 @@ QS_DEFINE_LOGGING(LoggerProbe, 7)
 
 namespace {
 
+// A sink under test: written to on the writer thread, removed and added again, held up on its first write.
 class RecordingSink final : public LogSink
 {
 public:
@@ -45,21 +47,13 @@ public:
             gate.tryAcquire(1, 5000);
         }
         QMutexLocker locker(&lock_);
-        messages_.push_back(message);
+        texts_ << message.text;
         threads_.push_back(std::this_thread::get_id());
     }
     QStringList texts() const
     {
         QMutexLocker locker(&lock_);
-        QStringList out;
-        for (const LogMessage &m : messages_)
-            out << m.text;
-        return out;
-    }
-    std::vector<LogMessage> messages() const
-    {
-        QMutexLocker locker(&lock_);
-        return messages_;
+        return texts_;
     }
     std::vector<std::thread::id> threads() const
     {
@@ -73,7 +67,7 @@ public:
 
 private:
     mutable QMutex lock_;
-    std::vector<LogMessage> messages_;
+    QStringList texts_;
     std::vector<std::thread::id> threads_;
     std::atomic<bool> blockFirst_{false};
 };
@@ -129,9 +123,6 @@ private Q_SLOTS:
     void removedSinkGetsWhatCameBefore();
     void exitWritesEverything_data();
     void exitWritesEverything();
-
-private:
-    std::shared_ptr<RecordingSink> sink_;
 };
 
 void TestLogger::initTestCase()
@@ -143,14 +134,11 @@ void TestLogger::initTestCase()
 void TestLogger::init()
 {
     LoggerProbe::setLogLevel(LogLevelDefault);
-    sink_ = std::make_shared<RecordingSink>();
-    Logger::addSink(sink_);
 }
 
 void TestLogger::cleanup()
 {
     Logger::removeAllSinks();
-    sink_.reset();
 }
 
 void TestLogger::levels_data()
@@ -169,22 +157,22 @@ void TestLogger::levels()
 {
     QFETCH(int, level);
     QFETCH(QStringList, logged);
+    LogCapture log;
     LoggerProbe::setLogLevel(level);
     QCOMPARE(LoggerProbe::logLevel(), level);
     LoggerProbe::logEveryFlag();
-    Logger::flush();
-    QCOMPARE(sink_->texts(), logged);
+    QCOMPARE(log.allTexts(), logged);
 }
 
 void TestLogger::messageCarriesItsSource()
 {
+    LogCapture log;
     LoggerProbe::setLogLevel(31);
     LoggerProbe::logEveryFlag();
-    Logger::flush();
-    const auto messages = sink_->messages();
-    QCOMPARE(messages.size(), size_t(5));
+    const QList<LogMessage> messages = log.messages();
+    QCOMPARE(messages.size(), 5);
     const int flags[] = {LogFlagError, LogFlagWarning, LogFlagInfo, LogFlagDebug, LogFlagVerbose};
-    for (size_t i = 0; i < messages.size(); ++i) {
+    for (qsizetype i = 0; i < messages.size(); ++i) {
         const LogMessage &m = messages[i];
         QCOMPARE(m.flag, flags[i]);
         QCOMPARE(m.level, 31);
@@ -199,12 +187,12 @@ void TestLogger::messageCarriesItsSource()
 
 void TestLogger::logAlwaysIgnoresLevels()
 {
+    LogCapture log;
     LoggerProbe::setLogLevel(0);
     Logger::logAlways(LogFlagError, __FILE__, __func__, __LINE__, "start line");
     Logger::logAlways(LogFlagInfo, __FILE__, __func__, __LINE__, "second line");
     LoggerProbe::logEveryFlag();
-    Logger::flush();
-    QCOMPARE(sink_->texts(), (QStringList{"start line", "second line"}));
+    QCOMPARE(log.allTexts(), (QStringList{"start line", "second line"}));
 }
 
 void TestLogger::errorIsOnDiskWhenLogReturns()
@@ -225,34 +213,39 @@ void TestLogger::errorIsOnDiskWhenLogReturns()
 
 void TestLogger::othersAreWrittenOnTheWriterThread()
 {
-    sink_->blockFirstWrite();
+    auto sink = std::make_shared<RecordingSink>();
+    Logger::addSink(sink);
+    sink->blockFirstWrite();
     QElapsedTimer timer;
     timer.start();
     LoggerProbe::info("first");
     LoggerProbe::info("second");
     QVERIFY2(timer.elapsed() < 2000, "an information message waited for its sink");
-    QVERIFY(sink_->entered.tryAcquire(1, 5000));
-    sink_->gate.release();
+    QVERIFY(sink->entered.tryAcquire(1, 5000));
+    sink->gate.release();
     Logger::flush();
-    QCOMPARE(sink_->texts(), (QStringList{"first", "second"}));
-    for (std::thread::id id : sink_->threads())
+    QCOMPARE(sink->texts(), (QStringList{"first", "second"}));
+    for (std::thread::id id : sink->threads())
         QVERIFY(id != std::this_thread::get_id());
 }
 
 void TestLogger::flushWaitsForEverythingQueued()
 {
     // More than the queue holds, so producers also wait for room.
+    auto sink = std::make_shared<RecordingSink>();
+    Logger::addSink(sink);
     QStringList expected;
     for (int i = 0; i < 3000; ++i) {
         expected << QString::number(i);
         LoggerProbe::info(expected.last());
     }
     Logger::flush();
-    QCOMPARE(sink_->texts(), expected);
+    QCOMPARE(sink->texts(), expected);
 }
 
 void TestLogger::threadsLoseNothingAndKeepOrder()
 {
+    LogCapture log;
     constexpr int threadCount = 8;
     constexpr int perThread = 2000;
     std::vector<std::thread> threads;
@@ -268,10 +261,9 @@ void TestLogger::threadsLoseNothingAndKeepOrder()
         });
     for (auto &thread : threads)
         thread.join();
-    Logger::flush();
 
     std::vector<int> next(threadCount, 0);
-    const QStringList texts = sink_->texts();
+    const QStringList texts = log.allTexts();
     QCOMPARE(texts.size(), threadCount * perThread);
     for (const QString &text : texts) {
         const QStringList parts = text.split(' ');
@@ -283,18 +275,20 @@ void TestLogger::threadsLoseNothingAndKeepOrder()
 
 void TestLogger::removedSinkGetsWhatCameBefore()
 {
+    auto sink = std::make_shared<RecordingSink>();
+    Logger::addSink(sink);
     LoggerProbe::info("before");
-    Logger::removeSink(sink_);
+    Logger::removeSink(sink);
     LoggerProbe::info("after");
     Logger::flush();
-    QCOMPARE(sink_->texts(), QStringList{"before"});
+    QCOMPARE(sink->texts(), QStringList{"before"});
 
     // Added twice, written once.
-    Logger::addSink(sink_);
-    Logger::addSink(sink_);
+    Logger::addSink(sink);
+    Logger::addSink(sink);
     LoggerProbe::info("again");
     Logger::flush();
-    QCOMPARE(sink_->texts(), (QStringList{"before", "again"}));
+    QCOMPARE(sink->texts(), (QStringList{"before", "again"}));
 }
 
 void TestLogger::exitWritesEverything_data()

@@ -1,41 +1,22 @@
-#include "platform/Logger.h"
 #include "platform/Paths.h"
 #include "platform/PlistEqual.h"
 #include "platform/SettingsStore.h"
 #include "support/FakeScheduler.h"
+#include "support/LogCapture.h"
 #include "support/TempDataRoot.h"
 
 #include <QDir>
 #include <QFile>
-#include <QMutex>
 #include <QTest>
 #include <QThread>
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <optional>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-class RecordingSink final : public LogSink
-{
-public:
-    void write(const LogMessage &message) override
-    {
-        QMutexLocker locker(&mutex);
-        if (message.flag == LogFlagError)
-            errors << message.text;
-    }
-    QStringList takeErrors()
-    {
-        Logger::flush();
-        QMutexLocker locker(&mutex);
-        return std::exchange(errors, {});
-    }
-    QMutex mutex;
-    QStringList errors;
-};
-
 // Makes a folder refuse new files, even for root (immutable flag); undone by the destructor.
 class ReadOnlyFolder
 {
@@ -115,22 +96,20 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<TempDataRoot> root_;
-    std::shared_ptr<RecordingSink> sink_;
+    std::optional<LogCapture> log_;
     QString path() const { return root_->path() + QStringLiteral("/Preferences/test.json"); }
 };
 
 void TestSettingsStore::init()
 {
     root_ = std::make_unique<TempDataRoot>();
-    sink_ = std::make_shared<RecordingSink>();
-    Logger::addSink(sink_);
+    log_.emplace();
 }
 
 void TestSettingsStore::cleanup()
 {
     SettingsStore::resetSharedForTesting();
-    Logger::flush();
-    Logger::removeSink(sink_);
+    log_.reset();
     root_.reset();
 }
 
@@ -202,7 +181,7 @@ void TestSettingsStore::typesSurviveReload()
     SettingsStore reloaded(path());
     const QVariant got = reloaded.objectForKey(QStringLiteral("k"));
     QVERIFY2(sameTyped(got, expected), qPrintable(got.typeName() + QStringLiteral(" ") + got.toString()));
-    QVERIFY(sink_->takeErrors().isEmpty());
+    QVERIFY(log_->errors().isEmpty());
 }
 
 void TestSettingsStore::typedGetters_data()
@@ -313,7 +292,7 @@ void TestSettingsStore::refusesNonPlistValues()
     QCOMPARE(store.objectForKey(QStringLiteral("a")), QVariant(qint64(1)));
     QVERIFY(!store.objectForKey(QStringLiteral("b")).isValid());
     QVERIFY(!store.objectForKey(QStringLiteral("c")).isValid());
-    QCOMPARE(sink_->takeErrors().size(), 3);
+    QCOMPARE(log_->errors().size(), 3);
 }
 
 void TestSettingsStore::damagedFileIsKeptAside_data()
@@ -336,7 +315,7 @@ void TestSettingsStore::damagedFileIsKeptAside()
     }
     SettingsStore store(path());
     QVERIFY(!store.objectForKey(QStringLiteral("a")).isValid());
-    QCOMPARE(sink_->takeErrors().size(), 1);
+    QCOMPARE(log_->errors().size(), 1);
 
     const QStringList aside = QDir(QFileInfo(path()).absolutePath())
                                   .entryList({QStringLiteral("test.json.damaged-*")}, QDir::Files);
@@ -363,7 +342,7 @@ void TestSettingsStore::unwritableFolderIsReported()
         if (!readOnly.active())
             QSKIP("cannot make a folder read-only here");
         QVERIFY(!store.synchronize());
-        QVERIFY(!sink_->takeErrors().isEmpty());
+        QVERIFY(!log_->errors().isEmpty());
         QCOMPARE(readAll(path()), before);
         QCOMPARE(SettingsStore(path()).integerForKey(QStringLiteral("x")), 1);
         QCOMPARE(store.integerForKey(QStringLiteral("x")), 2); // kept in memory, still pending

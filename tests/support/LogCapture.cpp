@@ -48,6 +48,15 @@ QStringList LogCapture::allTexts() const
     return out;
 }
 
+QStringList LogCapture::lines(const QString &channel) const
+{
+    QStringList out;
+    for (const LogMessage &m : messages())
+        if (channel.isNull() || m.channel == channel)
+            out << QStringLiteral("%1 %2").arg(m.flag).arg(m.text);
+    return out;
+}
+
 bool LogCapture::contains(const QString &fragment) const
 {
     for (const LogMessage &m : messages())

@@ -23,6 +23,8 @@ public:
     QStringList errors() const { return texts(LogFlagError); }
     // Every text, whatever its flag.
     QStringList allTexts() const;
+    // Each message as "<flag> <text>", in order; only that channel's when one is named.
+    QStringList lines(const QString &channel = QString()) const;
     bool contains(const QString &fragment) const;
     void clear();
 
