@@ -1,0 +1,16 @@
+#pragma once
+
+// Where the outgoing-URL guard learns how long ago the user last touched the application: the
+// key window installs itself here and records each touch (click, key press) it dispatches.
+class LastTouchSource
+{
+public:
+    virtual ~LastTouchSource() = default;
+    // Seconds from the last touch to now (Clock::current()); 0 when there has been no touch yet.
+    virtual double timeSinceLastTouch() const = 0;
+
+    // Null while no window is installed.
+    static LastTouchSource *current();
+    // nullptr uninstalls.
+    static void setCurrent(LastTouchSource *source);
+};

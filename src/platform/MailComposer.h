@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// A mail for the user to finish and send.
+struct MailDraft
+{
+    QStringList recipients;
+    QString subject;
+    QString body;
+    bool html = false; // the body is HTML
+};
+
+// Puts a mail in front of the user in their mail program. Tests install a recording composer.
+class MailComposer
+{
+public:
+    // The platform's composer results.
+    enum Result : int {
+        Cancelled = 0,
+        Saved = 1,
+        Sent = 2, // handed to the user's mail program
+        Failed = 3,
+    };
+    using Completion = std::function<void(Result result, const QString &error)>;
+
+    virtual ~MailComposer() = default;
+    // Whether a mail program can be reached at all.
+    virtual bool canSendMail() const = 0;
+    // Hands the draft over; completion runs once on the calling thread, error empty unless Failed.
+    virtual void compose(const MailDraft &draft, Completion completion) = 0;
+
+    static MailComposer &current();
+    // Test-only: nullptr restores the xdg-email composer.
+    static void setCurrent(MailComposer *composer);
+};

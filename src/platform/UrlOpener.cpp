@@ -1,0 +1,26 @@
+#include "platform/UrlOpener.h"
+
+#include "platform/DesktopUrlOpener.h"
+
+#include <atomic>
+
+namespace {
+std::atomic<UrlOpener *> installed{nullptr};
+
+DesktopUrlOpener &desktopOpener()
+{
+    static DesktopUrlOpener opener;
+    return opener;
+}
+} // namespace
+
+UrlOpener &UrlOpener::current()
+{
+    UrlOpener *opener = installed.load();
+    return opener ? *opener : desktopOpener();
+}
+
+void UrlOpener::setCurrent(UrlOpener *opener)
+{
+    installed.store(opener);
+}

@@ -1,0 +1,12 @@
+#include "support/FakeNetworkInterfaces.h"
+
+FakeNetworkInterfaces::FakeNetworkInterfaces()
+{
+    NetworkInterfaces::setCurrent(this);
+}
+
+FakeNetworkInterfaces::~FakeNetworkInterfaces()
+{
+    if (&NetworkInterfaces::current() == this)
+        NetworkInterfaces::setCurrent(nullptr);
+}
