@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Runs a test twice: first with no Secret Service (the test itself points the session bus at a
+# dead address, so the in-memory fallback is what it sees), then inside a private session bus with
+# its own unlocked gnome-keyring in a temporary HOME, with REELCAST_KEYRING_TEST=1. The user's own
+# bus and keyring are never touched. Without dbus-run-session or gnome-keyring-daemon only the
+# first run happens.
+# Usage: with-keyring.sh <test executable> [arguments]
+set -u
+
+if [ "${1:-}" = "--inside-bus" ]; then
+    shift
+    printf pw >"$HOME/password"
+    gnome-keyring-daemon --foreground --unlock --components=secrets <"$HOME/password" >"$HOME/daemon.log" 2>&1 &
+    daemon=$!
+    for _ in $(seq 1 100); do
+        if dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+            org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q true; then
+            break
+        fi
+        sleep 0.1
+    done
+    REELCAST_KEYRING_TEST=1 "$@"
+    status=$?
+    kill "$daemon" 2>/dev/null
+    wait "$daemon" 2>/dev/null
+    exit $status
+fi
+
+env -u REELCAST_KEYRING_TEST "$@" || exit $?
+
+for tool in dbus-run-session dbus-send gnome-keyring-daemon; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "with-keyring: $tool is missing; tested without a Secret Service only" >&2
+        exit 0
+    fi
+done
+
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+mkdir -p "$home/.local/share/keyrings" "$home/.cache" "$home/.config" "$home/run"
+chmod 700 "$home/run"
+HOME="$home" XDG_DATA_HOME="$home/.local/share" XDG_CACHE_HOME="$home/.cache" \
+    XDG_CONFIG_HOME="$home/.config" XDG_RUNTIME_DIR="$home/run" \
+    dbus-run-session -- "$0" --inside-bus "$@"
