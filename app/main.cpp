@@ -1,4 +1,5 @@
 #include "foundation/QS_Logging.h"
+#include "platform/SecretServiceKeychainStore.h"
 #include "screens/AppController.h"
 
 #include <QApplication>
@@ -12,6 +13,8 @@ int main(int argc, char *argv[])
 
     AppController::initialize();
     QS_Logging::configureLogging(1);
+    // Before anything reads a stored password digest.
+    SecretServiceKeychainStore::installForSecrets();
 
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Reelcast"));
