@@ -1,0 +1,263 @@
+#pragma once
+
+#include "platform/Logger.h"
+#include "platform/ui/Animations.h"
+#include "platform/ui/IndexPath.h"
+
+#include <QAbstractScrollArea>
+#include <QColor>
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+#include <functional>
+#include <map>
+#include <unordered_map>
+#include <vector>
+
+class TableViewCell;
+class TableViewDataSource;
+class TableViewDelegate;
+class TableViewSectionIndex;
+class QMenu;
+
+// A scrolling list of rows in sections, asked for everything through its data source and delegate.
+// Only the rows on screen have cell widgets; a cell that scrolls away waits in a reuse queue under
+// its reuse identifier until the data source dequeues it for another row. Sections may have a
+// title (drawn by the table) or a header view (made by the delegate). Rows can be inserted,
+// deleted and reloaded with an animation, and the table has an editing mode with a gutter on the
+// left of editable rows. Main thread only.
+//
+// On a desktop: a click selects a row, Up/Down move the selection, Return selects again, the
+// Delete key or the context menu deletes a deletable row; a pinch or Ctrl+wheel is offered to the
+// text-zoom handler.
+class TableView : public QAbstractScrollArea
+{
+    Q_OBJECT
+    QS_DECLARE_LOGGING
+public:
+    enum class Style { Plain = 0, Grouped = 1 };
+    enum class RowAnimation { Fade = 0, Right = 1, Left = 2, Top = 3, Bottom = 4, None = 5, Middle = 6, Automatic = 100 };
+    enum class ScrollPosition { None = 0, Top = 1, Middle = 2, Bottom = 3 };
+    enum class EditingStyle { None = 0, Delete = 1, Insert = 2 };
+    enum class SeparatorStyle { None = 0, SingleLine = 1 };
+
+    static constexpr qreal defaultRowHeight = 44;
+    static constexpr qreal defaultSectionHeaderHeight = 22;
+    // The width by which editable rows move right while the table edits.
+    static constexpr qreal editingGutterWidth = 38;
+    static constexpr qreal sectionIndexWidth = 18;
+    static constexpr qreal groupedMargin = 10;
+    static constexpr double animationDuration = 0.3;
+
+    explicit TableView(Style style = Style::Plain, QWidget *parent = nullptr);
+    ~TableView() override;
+
+    Style style() const { return style_; }
+
+    // Neither is held: the owner keeps them alive while the table uses them. Setting either
+    // (even to the same object) makes the table ask its questions afresh at the next layout.
+    void setDataSource(TableViewDataSource *dataSource);
+    TableViewDataSource *dataSource() const { return dataSource_; }
+    void setDelegate(TableViewDelegate *delegate);
+    TableViewDelegate *delegate() const { return delegate_; }
+
+    qreal rowHeight() const { return rowHeight_; }
+    void setRowHeight(qreal height);
+    // The header height of titled sections when the delegate gives none.
+    qreal sectionHeaderHeight() const { return sectionHeaderHeight_; }
+    void setSectionHeaderHeight(qreal height);
+    SeparatorStyle separatorStyle() const { return separatorStyle_; }
+    void setSeparatorStyle(SeparatorStyle style);
+    QColor separatorColor() const { return separatorColor_; }
+    // Invalid: clear, the parent shows through.
+    QColor backgroundColor() const { return background_; }
+    void setBackgroundColor(const QColor &colour);
+
+    // The view above the first section (a search bar, say). The table shows it at its height;
+    // a view it replaces is hidden but stays the table's child.
+    void setTableHeaderView(QWidget *view);
+    QWidget *tableHeaderView() const { return headerView_; }
+    // The view below the last section, with the same rules.
+    void setTableFooterView(QWidget *view);
+    QWidget *tableFooterView() const { return footerView_; }
+
+    // Asks the data source and delegate for everything again and shows the rows afresh.
+    // The selection is cleared.
+    virtual void reloadData();
+    int numberOfSections() const { return int(sections_.size()); }
+    int numberOfRowsInSection(int section) const;
+
+    // A waiting cell made for identifier, prepared for reuse; null when none waits.
+    TableViewCell *dequeueReusableCellWithIdentifier(const QString &identifier);
+    // The cell showing the row now; null when the row is not on screen.
+    TableViewCell *cellForRowAtIndexPath(const IndexPath &path) const;
+    QList<TableViewCell *> visibleCells() const;
+    QList<IndexPath> indexPathsForVisibleRows() const;
+    // The path of a cell on screen; invalid for any other.
+    IndexPath indexPathForCell(const TableViewCell *cell) const;
+    // The row at a point of the viewport; invalid when there is none.
+    IndexPath indexPathForRowAtPoint(const QPoint &viewportPoint) const;
+    // In content coordinates (0 is the top of the table header view); empty for a path that
+    // does not exist.
+    QRect rectForRowAtIndexPath(const IndexPath &path) const;
+    QRect rectForHeaderInSection(int section) const;
+    // Every cell widget the table holds: those on screen, those waiting for reuse and those
+    // still animating away.
+    int liveCellCount() const;
+
+    qreal contentHeight() const { return contentHeight_; }
+    int contentOffset() const;
+    void setContentOffset(int y, bool animated = false);
+    void scrollToRowAtIndexPath(const IndexPath &path, ScrollPosition position, bool animated);
+
+    void selectRowAtIndexPath(const IndexPath &path, bool animated, ScrollPosition position);
+    void deselectRowAtIndexPath(const IndexPath &path, bool animated);
+    IndexPath indexPathForSelectedRow() const { return selected_; }
+    bool allowsSelectionDuringEditing() const { return selectionDuringEditing_; }
+    void setAllowsSelectionDuringEditing(bool allows) { selectionDuringEditing_ = allows; }
+
+    // Changes announced after the data source changed; paths of deletions and reloads are the
+    // old ones, of insertions the new ones. A count that does not match the data source's
+    // afterwards is logged and the table reloads.
+    void insertRowsAtIndexPaths(const QList<IndexPath> &paths, RowAnimation animation);
+    void deleteRowsAtIndexPaths(const QList<IndexPath> &paths, RowAnimation animation);
+    void reloadRowsAtIndexPaths(const QList<IndexPath> &paths, RowAnimation animation);
+
+    bool isEditing() const { return editing_; }
+    void setEditing(bool editing, bool animated = false);
+
+    // The section index is shown when the data source gives titles and the table has at least
+    // this many rows.
+    int sectionIndexMinimumDisplayRowCount() const { return indexMinimumRows_; }
+    void setSectionIndexMinimumDisplayRowCount(int count);
+    bool isSectionIndexShown() const;
+    // The index strip's titles as shown (empty when hidden).
+    QStringList shownSectionIndexTitles() const;
+    // What a tap on the index title at index does: asks the data source for the section and,
+    // when it answers one (0 or more), scrolls that section to the top.
+    void sectionIndexTitleTapped(int index);
+
+    // Text zoom: handler gets each pinch's state and its scale since it began (a Ctrl+wheel notch
+    // is a whole pinch of scale 1.1 or 1/1.1). No handler: pinches are not listened to.
+    using PinchHandler = std::function<void(Qt::GestureState state, qreal scale)>;
+    void setPinchHandler(PinchHandler handler);
+    bool hasPinchHandler() const { return bool(pinchHandler_); }
+
+    // The gestures the table listens to on its viewport: touch scrolling, and the pinch while a
+    // pinch handler is set. Removing one stops it until it is added back.
+    QList<Qt::GestureType> gestureRecognizers() const;
+    void removeGestureRecognizer(Qt::GestureType type);
+    void addGestureRecognizer(Qt::GestureType type);
+
+    // The deletion the user asked for (Delete key, context menu, the editing gutter's button):
+    // passes it to the data source when the row is editable with the delete style.
+    void commitDeletion(const IndexPath &path);
+
+    // Called by cells, with points in the cell.
+    void cellPressed(TableViewCell *cell, const QPoint &point);
+    void cellDragged(TableViewCell *cell, const QPoint &point);
+    void cellReleased(TableViewCell *cell, const QPoint &point);
+    void cellAccessoryButtonTapped(TableViewCell *cell);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    // Asks the data source for the index titles again and shows or hides the strip.
+    void updateSectionIndex();
+
+private:
+    struct SectionGeometry
+    {
+        qreal top = 0;          // where the section (its header) begins
+        qreal headerHeight = 0;
+        QString title;
+        std::vector<qreal> rowTops; // row r spans rowTops[r] .. rowTops[r + 1]
+        qreal bottom = 0;
+        int rowCount() const { return int(rowTops.size()) - 1; }
+    };
+    struct Ghost
+    {
+        QPointer<TableViewCell> cell;
+        qreal top; // content coordinates
+        qreal height;
+    };
+
+    void rebuildGeometry();
+    void updateScrollRange();
+    void layoutContents();
+    void placeCell(TableViewCell *cell, const IndexPath &path, qreal top, qreal height);
+    void enqueue(TableViewCell *cell);
+    void adoptCell(TableViewCell *cell);
+    void prepareCellForDisplay(TableViewCell *cell, const IndexPath &path);
+    void updateEditingControls(TableViewCell *cell, const IndexPath &path);
+    void layoutHeaders(qreal y0, qreal y1);
+    void paintViewport(QPaintEvent *event);
+    int cellLeft() const;
+    int cellWidth() const;
+    bool rowExists(const IndexPath &path) const;
+    bool canEditRow(const IndexPath &path) const;
+    EditingStyle editingStyleForRow(const IndexPath &path) const;
+    IndexPath nextRow(const IndexPath &from, int step) const;
+    void select(const IndexPath &path, bool notify);
+    void finishAnimation();
+    void beginAnimation(std::vector<Ghost> &&ghosts, std::unordered_map<TableViewCell *, qreal> &&startTops);
+    void runAnimation(const QList<TableViewCell *> &fadingIn);
+    std::unordered_map<TableViewCell *, qreal> currentTops() const;
+    void applyRowChanges(const QList<IndexPath> &deleted, const QList<IndexPath> &inserted, RowAnimation animation);
+    void animateTo(int y);
+    void showContextMenu(const IndexPath &path, const QPoint &globalPos);
+    void endAnimation();
+    void applyAnimationFrame();
+    void finishMove();
+    void grabScrollGesture();
+
+    const Style style_;
+    TableViewDataSource *dataSource_ = nullptr;
+    TableViewDelegate *delegate_ = nullptr;
+    qreal rowHeight_ = defaultRowHeight;
+    qreal sectionHeaderHeight_ = defaultSectionHeaderHeight;
+    SeparatorStyle separatorStyle_ = SeparatorStyle::SingleLine;
+    QColor separatorColor_{200, 199, 204};
+    QColor background_;
+    QPointer<QWidget> headerView_;
+    QPointer<QWidget> footerView_;
+
+    std::vector<SectionGeometry> sections_;
+    qreal contentHeight_ = 0;
+    bool geometryValid_ = false;
+
+    std::map<IndexPath, TableViewCell *> visible_;
+    QHash<QString, QList<TableViewCell *>> reusePool_;
+    std::map<int, QPointer<QWidget>> headerWidgets_; // section → header view on screen
+    std::vector<Ghost> ghosts_;
+    std::unordered_map<TableViewCell *, qreal> animationStartTops_;
+    QList<TableViewCell *> fadingIn_;
+    Animations::AnimationId animation_ = 0;
+    qreal animationProgress_ = 1;
+    Animations::AnimationId scrollAnimation_ = 0;
+
+    IndexPath selected_;
+    QPointer<TableViewCell> pressedCell_;
+    QPointer<TableViewCell> dragCell_; // a row being moved by its grip
+    IndexPath dragFrom_;
+    int dragGrabY_ = 0;
+    bool selectionDuringEditing_ = false;
+    bool editing_ = false;
+    bool layingOut_ = false;
+
+    int indexMinimumRows_ = 0;
+    TableViewSectionIndex *sectionIndex_ = nullptr;
+
+    PinchHandler pinchHandler_;
+    int wheelZoomRemainder_ = 0;
+    Qt::GestureType scrollGesture_ = Qt::CustomGesture;
+    bool scrollGestureOn_ = false;
+    bool pinchRemoved_ = false;
+    QPointer<QMenu> contextMenu_;
+};

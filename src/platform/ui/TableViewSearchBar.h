@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/ui/View.h"
+
+class Button;
+class QLineEdit;
+
+// The search bar a table shows above its rows: a search field and, while searching, a Cancel
+// button. Escape in the field counts as Cancel.
+class TableViewSearchBar : public View
+{
+    Q_OBJECT
+public:
+    enum class BarStyle { Default = 0, Black = 1 };
+
+    static constexpr int defaultWidth = 320;
+    static constexpr int defaultHeight = 44;
+
+    explicit TableViewSearchBar(QWidget *parent = nullptr);
+
+    QString text() const;
+    void setText(const QString &text);
+    QString placeholder() const;
+    void setPlaceholder(const QString &placeholder);
+    BarStyle barStyle() const { return barStyle_; }
+    void setBarStyle(BarStyle style);
+    bool showsCancelButton() const { return showsCancel_; }
+    void setShowsCancelButton(bool shows);
+
+    QLineEdit *textField() const { return field_; }
+    Button *cancelButton() const { return cancel_; }
+    // Gives up the keyboard focus.
+    void resignFirstResponder();
+
+    QSize intrinsicContentSize() const override;
+
+signals:
+    void textDidBeginEditing();
+    void textChanged(const QString &text);
+    void searchButtonClicked();
+    void cancelButtonClicked();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void layoutParts();
+
+    QLineEdit *field_;
+    Button *cancel_;
+    BarStyle barStyle_ = BarStyle::Default;
+    bool showsCancel_ = false;
+};

@@ -1,0 +1,543 @@
+#include "platform/ui/Animations.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
+#include "platform/ui/TableViewDataSource.h"
+#include "platform/ui/TableViewDelegate.h"
+#include "support/FakeScheduler.h"
+#include "support/LogCapture.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QScrollBar>
+#include <QTest>
+#include <QWheelEvent>
+#include <memory>
+
+namespace {
+
+// A table of texts, recording what the table tells it.
+class Source final : public TableViewDataSource, public TableViewDelegate
+{
+public:
+    QList<QStringList> rows;
+    QStringList titles;
+    QStringList indexTitles;
+    QHash<IndexPath, qreal> heights;
+    bool editable = false;
+    bool movable = false;
+    bool headerViews = false;
+    bool applyDeletions = true;
+    TableView::EditingStyle editingStyle = TableView::EditingStyle::Delete;
+    TableViewCell::AccessoryType accessory = TableViewCell::AccessoryType::None;
+    QString identifierOddRows; // when set, odd rows use this identifier
+    int cellsMade = 0;
+    int cellRequests = 0;
+    QList<IndexPath> selected;
+    QList<IndexPath> accessoryTaps;
+    QList<IndexPath> committed;
+    QList<QPair<IndexPath, IndexPath>> moves;
+    QList<IndexPath> displayed;
+    QList<QPointer<QWidget>> headersMade;
+
+    int numberOfSections(TableView *) override { return int(rows.size()); }
+    int numberOfRowsInSection(TableView *, int section) override { return int(rows.value(section).size()); }
+    TableViewCell *cellForRowAtIndexPath(TableView *table, const IndexPath &path) override
+    {
+        ++cellRequests;
+        const QString identifier =
+            !identifierOddRows.isEmpty() && path.row() % 2 ? identifierOddRows : QStringLiteral("row");
+        TableViewCell *cell = table->dequeueReusableCellWithIdentifier(identifier);
+        if (!cell) {
+            cell = new TableViewCell(TableViewCell::Style::Default, identifier);
+            ++cellsMade;
+        }
+        cell->textLabel()->setText(rows[path.section()][path.row()]);
+        cell->setAccessoryType(accessory);
+        return cell;
+    }
+    QString titleForHeaderInSection(TableView *, int section) override { return titles.value(section); }
+    bool canEditRowAtIndexPath(TableView *, const IndexPath &) override { return editable; }
+    bool canMoveRowAtIndexPath(TableView *, const IndexPath &) override { return movable; }
+    void commitEditingStyle(TableView *table, TableView::EditingStyle, const IndexPath &path) override
+    {
+        committed.append(path);
+        if (!applyDeletions)
+            return;
+        rows[path.section()].removeAt(path.row());
+        table->deleteRowsAtIndexPaths({path}, TableView::RowAnimation::Fade);
+    }
+    void moveRowAtIndexPath(TableView *, const IndexPath &from, const IndexPath &to) override
+    {
+        moves.append({from, to});
+        const QString text = rows[from.section()].takeAt(from.row());
+        rows[to.section()].insert(to.row(), text);
+    }
+    QStringList sectionIndexTitles(TableView *) override { return indexTitles; }
+
+    std::optional<qreal> heightForRowAtIndexPath(TableView *, const IndexPath &path) override
+    {
+        return heights.contains(path) ? std::optional<qreal>(heights.value(path)) : std::nullopt;
+    }
+    QWidget *viewForHeaderInSection(TableView *, int section) override
+    {
+        if (!headerViews)
+            return nullptr;
+        auto *label = new Label(QStringLiteral("header %1").arg(section));
+        headersMade.append(label);
+        return label;
+    }
+    void willDisplayCell(TableView *, TableViewCell *, const IndexPath &path) override { displayed.append(path); }
+    void didSelectRowAtIndexPath(TableView *, const IndexPath &path) override { selected.append(path); }
+    void accessoryButtonTappedForRowWithIndexPath(TableView *, const IndexPath &path) override
+    {
+        accessoryTaps.append(path);
+    }
+    TableView::EditingStyle editingStyleForRowAtIndexPath(TableView *, const IndexPath &) override
+    {
+        return editingStyle;
+    }
+};
+
+QStringList numbered(int count, const QString &prefix = QStringLiteral("row"))
+{
+    QStringList texts;
+    for (int i = 0; i < count; ++i)
+        texts.append(QStringLiteral("%1 %2").arg(prefix).arg(i));
+    return texts;
+}
+
+QString textOf(TableViewCell *cell)
+{
+    return cell ? cell->textLabel()->text() : QString();
+}
+
+} // namespace
+
+class TableViewTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<Source> source;
+    std::unique_ptr<TableView> table;
+
+    void makeTable(TableView::Style style = TableView::Style::Plain, QSize size = QSize(320, 440))
+    {
+        table = std::make_unique<TableView>(style);
+        table->setDataSource(source.get());
+        table->setDelegate(source.get());
+        table->resize(size);
+        table->show();
+        QVERIFY(QTest::qWaitForWindowExposed(table.get()));
+        table->reloadData();
+    }
+
+    QPoint centreOf(const IndexPath &path) const
+    {
+        return table->rectForRowAtIndexPath(path).center() - QPoint(0, table->contentOffset());
+    }
+
+private slots:
+    void init()
+    {
+        Animations::setEnabled(false);
+        source = std::make_unique<Source>();
+    }
+
+    void cleanup()
+    {
+        table.reset();
+        source.reset();
+        Animations::setEnabled(true);
+    }
+
+    // Only about a screenful of cells exists, however long the table and wherever it is scrolled.
+    void onlyVisibleRowsHaveCells()
+    {
+        source->rows = {numbered(10000)};
+        makeTable();
+        const int onScreen = int(table->visibleCells().size());
+        QCOMPARE(onScreen, 10); // 440 / 44
+        for (int y = 0; y <= table->verticalScrollBar()->maximum(); y += 97) {
+            table->setContentOffset(y);
+            const QList<IndexPath> paths = table->indexPathsForVisibleRows();
+            QVERIFY(!paths.isEmpty());
+            for (const IndexPath &path : paths)
+                QCOMPARE(textOf(table->cellForRowAtIndexPath(path)), QStringLiteral("row %1").arg(path.row()));
+            QVERIFY2(table->liveCellCount() <= onScreen + 2, qPrintable(QString::number(table->liveCellCount())));
+        }
+        QVERIFY(source->cellsMade <= onScreen + 2);
+        table->setContentOffset(table->verticalScrollBar()->maximum());
+        QCOMPARE(table->indexPathsForVisibleRows().constLast(), IndexPath(0, 9999));
+    }
+
+    void reuseKeepsIdentifiersApart()
+    {
+        source->rows = {numbered(200)};
+        source->identifierOddRows = QStringLiteral("odd");
+        makeTable();
+        for (int y = 0; y < 4000; y += 130) {
+            table->setContentOffset(y);
+            for (const IndexPath &path : table->indexPathsForVisibleRows()) {
+                const QString expected = path.row() % 2 ? QStringLiteral("odd") : QStringLiteral("row");
+                QCOMPARE(table->cellForRowAtIndexPath(path)->reuseIdentifier(), expected);
+            }
+        }
+    }
+
+    void geometry_data()
+    {
+        QTest::addColumn<int>("style");
+        QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<int>("customHeight"); // of row (1, 0); 0 = none
+        QTest::addColumn<QRect>("header1");
+        QTest::addColumn<QRect>("row10");
+        QTest::addColumn<QRect>("row11");
+        // Sections of two rows each; a title gives a 22-point header.
+        QTest::newRow("plain, untitled") << 0 << QStringList() << 0 << QRect(0, 88, 320, 0) << QRect(0, 88, 320, 44)
+                                         << QRect(0, 132, 320, 44);
+        QTest::newRow("plain, titled") << 0 << QStringList{"A", "B"} << 0 << QRect(0, 110, 320, 22)
+                                       << QRect(0, 132, 320, 44) << QRect(0, 176, 320, 44);
+        QTest::newRow("custom height") << 0 << QStringList{"A", "B"} << 60 << QRect(0, 110, 320, 22)
+                                       << QRect(0, 132, 320, 60) << QRect(0, 192, 320, 44);
+        QTest::newRow("grouped") << 1 << QStringList{"A", "B"} << 0 << QRect(0, 130, 320, 22)
+                                 << QRect(10, 152, 300, 44) << QRect(10, 196, 300, 44);
+    }
+
+    void geometry()
+    {
+        QFETCH(int, style);
+        QFETCH(QStringList, titles);
+        QFETCH(int, customHeight);
+        QFETCH(QRect, header1);
+        QFETCH(QRect, row10);
+        QFETCH(QRect, row11);
+        source->rows = {numbered(2), numbered(2)};
+        source->titles = titles;
+        if (customHeight)
+            source->heights.insert(IndexPath(1, 0), customHeight);
+        makeTable(TableView::Style(style));
+        QCOMPARE(table->rectForHeaderInSection(1), header1);
+        QCOMPARE(table->rectForRowAtIndexPath(IndexPath(1, 0)), row10);
+        QCOMPARE(table->rectForRowAtIndexPath(IndexPath(1, 1)), row11);
+        QCOMPARE(table->cellForRowAtIndexPath(IndexPath(1, 0))->geometry(), row10);
+        QVERIFY(table->rectForRowAtIndexPath(IndexPath(2, 0)).isEmpty());
+    }
+
+    // Header views made by the delegate live while their header is on screen.
+    void headerViewsFollowTheScreen()
+    {
+        source->rows = {numbered(20), numbered(20)};
+        source->titles = {"A", "B"};
+        source->headerViews = true;
+        makeTable();
+        const auto alive = [this] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QList<QWidget *> headers;
+            for (const QPointer<QWidget> &header : std::as_const(source->headersMade)) {
+                if (header)
+                    headers.append(header);
+            }
+            return headers;
+        };
+        QCOMPARE(alive().size(), 1);
+        QCOMPARE(alive()[0]->parentWidget(), table->viewport());
+        QCOMPARE(static_cast<Label *>(alive()[0])->text(), QStringLiteral("header 0"));
+        table->setContentOffset(int(table->rectForHeaderInSection(1).top()));
+        QCOMPARE(alive().size(), 1);
+        QCOMPARE(static_cast<Label *>(alive()[0])->text(), QStringLiteral("header 1"));
+        QCOMPARE(alive()[0]->geometry().top(), 0);
+    }
+
+    void clickSelects()
+    {
+        source->rows = {numbered(5)};
+        makeTable();
+        TableViewCell *cell = table->cellForRowAtIndexPath(IndexPath(0, 2));
+        QTest::mousePress(cell, Qt::LeftButton, {}, QPoint(20, 20));
+        QVERIFY(cell->isHighlighted());
+        QVERIFY(source->selected.isEmpty());
+        QTest::mouseRelease(cell, Qt::LeftButton, {}, QPoint(20, 20));
+        QVERIFY(!cell->isHighlighted());
+        QVERIFY(cell->isSelected());
+        QCOMPARE(source->selected, QList<IndexPath>{IndexPath(0, 2)});
+        QCOMPARE(table->indexPathForSelectedRow(), IndexPath(0, 2));
+        table->deselectRowAtIndexPath(IndexPath(0, 2), true);
+        QVERIFY(!cell->isSelected());
+
+        // Released outside the row: no selection.
+        QTest::mousePress(cell, Qt::LeftButton, {}, QPoint(20, 20));
+        QTest::mouseMove(cell, QPoint(20, 60));
+        QTest::mouseRelease(cell, Qt::LeftButton, {}, QPoint(20, 60));
+        QCOMPARE(source->selected.size(), 1);
+    }
+
+    void keyboard()
+    {
+        source->rows = {numbered(2), numbered(2)};
+        source->editable = true;
+        makeTable();
+        table->setFocus();
+        QTest::keyClick(table.get(), Qt::Key_Down);
+        QTest::keyClick(table.get(), Qt::Key_Down);
+        QTest::keyClick(table.get(), Qt::Key_Down);
+        QCOMPARE(table->indexPathForSelectedRow(), IndexPath(1, 0));
+        QVERIFY(source->selected.isEmpty());
+        QTest::keyClick(table.get(), Qt::Key_Return);
+        QCOMPARE(source->selected, QList<IndexPath>{IndexPath(1, 0)});
+        QTest::keyClick(table.get(), Qt::Key_Delete);
+        QCOMPARE(source->committed, QList<IndexPath>{IndexPath(1, 0)});
+        QCOMPARE(table->numberOfRowsInSection(1), 1);
+        QCOMPARE(textOf(table->cellForRowAtIndexPath(IndexPath(1, 0))), QStringLiteral("row 1"));
+
+        // Rows that are not deletable ignore the key.
+        source->editingStyle = TableView::EditingStyle::None;
+        table->selectRowAtIndexPath(IndexPath(0, 0), false, TableView::ScrollPosition::None);
+        QTest::keyClick(table.get(), Qt::Key_Delete);
+        QCOMPARE(source->committed.size(), 1);
+    }
+
+    // The context menu deletes, showing the one row as edited while it is up.
+    void contextMenuDeletes()
+    {
+        source->rows = {numbered(3)};
+        source->editable = true;
+        makeTable();
+        TableViewCell *cell = table->cellForRowAtIndexPath(IndexPath(0, 1));
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(30, 10), cell->mapToGlobal(QPoint(30, 10)));
+        QCoreApplication::sendEvent(cell, &event);
+        auto *menu = table->findChild<QMenu *>();
+        QVERIFY(menu);
+        QVERIFY(cell->isEditing());
+        QCOMPARE(cell->contentIndent(), TableView::editingGutterWidth);
+        QCOMPARE(menu->actions().size(), 1);
+        QCOMPARE(menu->actions().constFirst()->text(), QStringLiteral("Delete"));
+        // Chosen: the menu hides, then its action runs.
+        menu->hide();
+        QVERIFY(!cell->isEditing());
+        menu->actions().constFirst()->trigger();
+        QCOMPARE(source->committed, QList<IndexPath>{IndexPath(0, 1)});
+        QCOMPARE(source->rows[0], (QStringList{"row 0", "row 2"}));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!table->findChild<QMenu *>());
+
+        // No menu on rows that cannot be deleted.
+        source->editable = false;
+        QContextMenuEvent again(QContextMenuEvent::Mouse, QPoint(30, 10), QPoint());
+        QCoreApplication::sendEvent(table->cellForRowAtIndexPath(IndexPath(0, 0)), &again);
+        QVERIFY(!table->findChild<QMenu *>());
+    }
+
+    // Deleting and inserting move the cells on screen to their new rows without asking for them again.
+    void deleteAndInsertWithoutAnimation()
+    {
+        source->rows = {numbered(6)};
+        makeTable();
+        TableViewCell *fourth = table->cellForRowAtIndexPath(IndexPath(0, 3));
+        const int requests = source->cellRequests;
+        source->rows[0].removeAt(1);
+        table->deleteRowsAtIndexPaths({IndexPath(0, 1)}, TableView::RowAnimation::Middle);
+        QCOMPARE(source->cellRequests, requests);
+        QCOMPARE(table->cellForRowAtIndexPath(IndexPath(0, 2)), fourth);
+        QCOMPARE(fourth->y(), 88);
+        QCOMPARE(table->visibleCells().size(), 5);
+
+        source->rows[0].insert(0, QStringLiteral("new"));
+        table->insertRowsAtIndexPaths({IndexPath(0, 0)}, TableView::RowAnimation::Fade);
+        QCOMPARE(source->cellRequests, requests + 1);
+        QCOMPARE(textOf(table->cellForRowAtIndexPath(IndexPath(0, 0))), QStringLiteral("new"));
+        QCOMPARE(table->cellForRowAtIndexPath(IndexPath(0, 3)), fourth);
+        QCOMPARE(fourth->y(), 132);
+    }
+
+    void animatedDeletion()
+    {
+        FakeClock clock;
+        FakeScheduler scheduler(clock);
+        Animations::setEnabled(true);
+        source->rows = {numbered(6)};
+        makeTable();
+        TableViewCell *second = table->cellForRowAtIndexPath(IndexPath(0, 1));
+        TableViewCell *third = table->cellForRowAtIndexPath(IndexPath(0, 2));
+        source->rows[0].removeAt(1);
+        table->deleteRowsAtIndexPaths({IndexPath(0, 1)}, TableView::RowAnimation::Fade);
+        // The deleted row fades where it was while the rows below move up.
+        QVERIFY(second->isVisible());
+        QCOMPARE(second->y(), 44);
+        QCOMPARE(third->y(), 88);
+        QCOMPARE(table->cellForRowAtIndexPath(IndexPath(0, 1)), third);
+        scheduler.advance(150);
+        QVERIFY(second->alpha() > 0 && second->alpha() < 1);
+        QVERIFY(third->y() < 88 && third->y() > 44);
+        scheduler.advance(300);
+        QVERIFY(!second->isVisible());
+        QCOMPARE(second->alpha(), 1.0);
+        QCOMPARE(third->y(), 44);
+        // The faded cell waits for reuse.
+        QCOMPARE(table->dequeueReusableCellWithIdentifier(QStringLiteral("row")), second);
+    }
+
+    void mismatchedCountsReload()
+    {
+        LogCapture log;
+        source->rows = {numbered(4)};
+        makeTable();
+        table->deleteRowsAtIndexPaths({IndexPath(0, 1)}, TableView::RowAnimation::Fade); // the source still has 4
+        QVERIFY(log.contains(QStringLiteral("do not match the data source")));
+        QCOMPARE(table->numberOfRowsInSection(0), 4);
+        QCOMPARE(table->visibleCells().size(), 4);
+    }
+
+    void reloadRows()
+    {
+        source->rows = {numbered(4)};
+        makeTable();
+        source->rows[0][2] = QStringLiteral("changed");
+        table->reloadRowsAtIndexPaths({IndexPath(0, 2)}, TableView::RowAnimation::Automatic);
+        QCOMPARE(textOf(table->cellForRowAtIndexPath(IndexPath(0, 2))), QStringLiteral("changed"));
+        QCOMPARE(table->liveCellCount(), 4);
+    }
+
+    void editingGutter()
+    {
+        FakeClock clock;
+        FakeScheduler scheduler(clock);
+        Animations::setEnabled(true);
+        source->rows = {numbered(3)};
+        source->editable = true;
+        makeTable();
+        TableViewCell *cell = table->cellForRowAtIndexPath(IndexPath(0, 0));
+        table->setEditing(true, true);
+        QVERIFY(cell->isEditing());
+        QVERIFY(cell->showsDeleteControl());
+        scheduler.advance(150);
+        QVERIFY(cell->contentIndent() > 0 && cell->contentIndent() < TableView::editingGutterWidth);
+        scheduler.advance(200);
+        QCOMPARE(cell->contentIndent(), TableView::editingGutterWidth);
+        QVERIFY(cell->textLabel()->x() >= int(TableView::editingGutterWidth));
+        table->setEditing(false, false);
+        QCOMPARE(cell->contentIndent(), 0.0);
+
+        // Rows that cannot be edited keep their place; rows without the delete style show no button.
+        source->editable = false;
+        table->reloadData();
+        table->setEditing(true, false);
+        QCOMPARE(table->cellForRowAtIndexPath(IndexPath(0, 0))->contentIndent(), 0.0);
+        table->setEditing(false, false);
+        source->editable = true;
+        source->editingStyle = TableView::EditingStyle::None;
+        table->reloadData();
+        table->setEditing(true, false);
+        QCOMPARE(table->cellForRowAtIndexPath(IndexPath(0, 0))->contentIndent(), TableView::editingGutterWidth);
+        QVERIFY(!table->cellForRowAtIndexPath(IndexPath(0, 0))->showsDeleteControl());
+    }
+
+    void reorderByGrip()
+    {
+        source->rows = {numbered(5)};
+        source->editable = true;
+        source->movable = true;
+        makeTable();
+        table->setEditing(true, false);
+        TableViewCell *cell = table->cellForRowAtIndexPath(IndexPath(0, 0));
+        const QPoint grip(cell->width() - 10, 22);
+        QVERIFY(cell->isOnReorderControl(grip));
+        QTest::mousePress(cell, Qt::LeftButton, {}, grip);
+        QTest::mouseMove(cell, grip + QPoint(0, 100));
+        QTest::mouseRelease(cell, Qt::LeftButton, {}, grip + QPoint(0, 100));
+        QCOMPARE(source->moves.size(), 1);
+        QCOMPARE(source->moves[0].first, IndexPath(0, 0));
+        QCOMPARE(source->moves[0].second, IndexPath(0, 2));
+        QCOMPARE(textOf(table->cellForRowAtIndexPath(IndexPath(0, 2))), QStringLiteral("row 0"));
+    }
+
+    void sectionIndex()
+    {
+        source->rows = {numbered(5), numbered(5), numbered(5)};
+        source->indexTitles = {"A", "B", "C"};
+        makeTable();
+        table->setSectionIndexMinimumDisplayRowCount(20);
+        QVERIFY(!table->isSectionIndexShown());
+        const int fullWidth = table->viewport()->width();
+        QCOMPARE(table->visibleCells().constFirst()->width(), fullWidth);
+        table->setSectionIndexMinimumDisplayRowCount(15);
+        QVERIFY(table->isSectionIndexShown());
+        QCOMPARE(table->shownSectionIndexTitles(), (QStringList{"A", "B", "C"}));
+        QCOMPARE(table->visibleCells().constFirst()->width(), fullWidth - int(TableView::sectionIndexWidth));
+        table->sectionIndexTitleTapped(1);
+        QCOMPARE(table->contentOffset(), 220);
+        QCOMPARE(table->indexPathsForVisibleRows().constFirst(), IndexPath(1, 0));
+    }
+
+    void textZoomGestures()
+    {
+        source->rows = {numbered(50)};
+        makeTable();
+        QList<QPair<Qt::GestureState, qreal>> calls;
+        table->setPinchHandler([&](Qt::GestureState state, qreal scale) { calls.append({state, scale}); });
+        QVERIFY(table->gestureRecognizers().contains(Qt::PinchGesture));
+        const QPoint at(50, 50);
+        QWheelEvent zoom(at, table->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                         Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(table->viewport(), &zoom);
+        QCOMPARE(calls.size(), 2);
+        QCOMPARE(calls[0].first, Qt::GestureStarted);
+        QCOMPARE(calls[1].first, Qt::GestureFinished);
+        QCOMPARE(calls[0].second, 1.1);
+        QCOMPARE(table->contentOffset(), 0);
+
+        // Without Ctrl the wheel scrolls.
+        QWheelEvent scroll(at, table->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                           Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(table->viewport(), &scroll);
+        QCOMPARE(calls.size(), 2);
+        QVERIFY(table->contentOffset() > 0);
+
+        table->removeGestureRecognizer(Qt::PinchGesture);
+        QVERIFY(!table->gestureRecognizers().contains(Qt::PinchGesture));
+        QCoreApplication::sendEvent(table->viewport(), &zoom);
+        QCOMPARE(calls.size(), 2);
+        table->addGestureRecognizer(Qt::PinchGesture);
+        QVERIFY(table->gestureRecognizers().contains(Qt::PinchGesture));
+    }
+
+    void accessoryButton()
+    {
+        source->rows = {numbered(3)};
+        source->accessory = TableViewCell::AccessoryType::DetailDisclosureButton;
+        makeTable();
+        TableViewCell *cell = table->cellForRowAtIndexPath(IndexPath(0, 1));
+        QWidget *button = cell->childAt(cell->width() - 20, 22);
+        QVERIFY(button);
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+        QCOMPARE(source->accessoryTaps, QList<IndexPath>{IndexPath(0, 1)});
+        QVERIFY(source->selected.isEmpty());
+    }
+
+    // A shared accessory moves between cells; the cell it left does not take it away again,
+    // and it outlives the cells while someone holds it.
+    void sharedAccessoryView()
+    {
+        auto accessory = std::make_shared<Label>(QStringLiteral("acc"));
+        QPointer<QWidget> watch = accessory.get();
+        auto first = std::make_unique<TableViewCell>(TableViewCell::Style::Default, QStringLiteral("a"));
+        auto second = std::make_unique<TableViewCell>(TableViewCell::Style::Default, QStringLiteral("a"));
+        first->setAccessoryView(accessory);
+        QCOMPARE(accessory->parentWidget(), first.get());
+        second->setAccessoryView(accessory);
+        QCOMPARE(accessory->parentWidget(), second.get());
+        first->setAccessoryView(nullptr);
+        QCOMPARE(accessory->parentWidget(), second.get());
+        second.reset();
+        QVERIFY(watch);
+        QVERIFY(!accessory->parentWidget());
+        first.reset();
+        accessory.reset();
+        QVERIFY(!watch);
+    }
+};
+
+QTEST_MAIN(TableViewTest)
+#include "tst_TableView.moc"

@@ -1,0 +1,125 @@
+#include "platform/ui/Animations.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
+#include "platform/ui/TableViewDataSource.h"
+#include "platform/ui/TableViewSearchBar.h"
+#include "platform/ui/TableViewSearchController.h"
+#include "platform/ui/TableViewSearchDelegate.h"
+
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+class Results final : public TableViewDataSource
+{
+public:
+    QStringList all{"alpha", "beta", "gamma"};
+    QString filter;
+    int reloads = 0;
+
+    QStringList shown() const { return all.filter(filter); }
+    int numberOfRowsInSection(TableView *, int) override
+    {
+        ++reloads;
+        return int(shown().size());
+    }
+    TableViewCell *cellForRowAtIndexPath(TableView *table, const IndexPath &path) override
+    {
+        TableViewCell *cell = table->dequeueReusableCellWithIdentifier(QStringLiteral("r"));
+        if (!cell)
+            cell = new TableViewCell(TableViewCell::Style::Default, QStringLiteral("r"));
+        cell->textLabel()->setText(shown().at(path.row()));
+        return cell;
+    }
+};
+
+class Recorder final : public TableViewSearchDelegate
+{
+public:
+    Results *results = nullptr;
+    QStringList calls;
+    bool reload = true;
+
+    void searchWillBegin(TableViewSearchController *) override { calls << QStringLiteral("willBegin"); }
+    void searchDidBegin(TableViewSearchController *) override { calls << QStringLiteral("didBegin"); }
+    bool shouldReloadForSearchString(TableViewSearchController *, const QString &text) override
+    {
+        calls << QStringLiteral("reload:") + text;
+        results->filter = text;
+        return reload;
+    }
+    void searchWillEnd(TableViewSearchController *) override { calls << QStringLiteral("willEnd"); }
+    void searchDidEnd(TableViewSearchController *) override { calls << QStringLiteral("didEnd"); }
+};
+
+} // namespace
+
+class TableViewSearchControllerTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Animations::setEnabled(false); }
+
+    void searchRunsFromBeginToEnd()
+    {
+        QWidget contents;
+        contents.resize(320, 480);
+        auto *list = new TableView(TableView::Style::Plain, &contents);
+        list->setGeometry(contents.rect());
+        auto *bar = new TableViewSearchBar;
+        list->setTableHeaderView(bar);
+        Results results;
+        Recorder recorder;
+        recorder.results = &results;
+        TableViewSearchController controller(bar, &contents);
+        controller.setDelegate(&recorder);
+        controller.setSearchResultsDataSource(&results);
+        contents.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&contents));
+
+        QFocusEvent focus(QEvent::FocusIn, Qt::MouseFocusReason);
+        QCoreApplication::sendEvent(bar->textField(), &focus);
+        QVERIFY(controller.isActive());
+        QCOMPARE(recorder.calls, (QStringList{"willBegin", "reload:", "didBegin"}));
+        QVERIFY(bar->showsCancelButton());
+        QVERIFY(!controller.searchResultsTableView()->isVisible());
+
+        bar->setText(QStringLiteral("a"));
+        TableView *shown = controller.searchResultsTableView();
+        QVERIFY(shown->isVisible());
+        QCOMPARE(shown->geometry(), QRect(0, TableViewSearchBar::defaultHeight, 320, 480 - TableViewSearchBar::defaultHeight));
+        QCOMPARE(shown->numberOfRowsInSection(0), 3);
+        bar->setText(QStringLiteral("mm"));
+        QCOMPARE(shown->numberOfRowsInSection(0), 1);
+        QCOMPARE(shown->cellForRowAtIndexPath(IndexPath(0, 0))->textLabel()->text(), QStringLiteral("gamma"));
+
+        // A delegate that declines keeps the results as they are.
+        recorder.reload = false;
+        const int reloads = results.reloads;
+        bar->setText(QStringLiteral("b"));
+        QCOMPARE(results.reloads, reloads);
+        QCOMPARE(shown->numberOfRowsInSection(0), 1);
+
+        recorder.calls.clear();
+        QTest::keyClick(bar->textField(), Qt::Key_Escape);
+        QVERIFY(!controller.isActive());
+        QCOMPARE(recorder.calls, (QStringList{"willEnd", "didEnd"}));
+        QVERIFY(!shown->isVisible());
+        QVERIFY(bar->text().isEmpty());
+        QVERIFY(!bar->showsCancelButton());
+
+        // The Cancel button ends a search too.
+        controller.setActive(true);
+        recorder.calls.clear();
+        QTest::mouseClick(bar->cancelButton(), Qt::LeftButton, {}, bar->cancelButton()->rect().center());
+        QCOMPARE(recorder.calls, (QStringList{"willEnd", "didEnd"}));
+    }
+};
+
+QTEST_MAIN(TableViewSearchControllerTest)
+#include "tst_TableViewSearchController.moc"
