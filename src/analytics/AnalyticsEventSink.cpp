@@ -1,0 +1,3 @@
+#include "analytics/AnalyticsEventSink.h"
+
+AnalyticsEventSink::~AnalyticsEventSink() = default;

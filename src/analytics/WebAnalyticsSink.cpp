@@ -1,0 +1,3 @@
+#include "analytics/WebAnalyticsSink.h"
+
+WebAnalyticsSink::~WebAnalyticsSink() = default;
