@@ -1,3 +1,6 @@
+#include "analytics/QSAnalytics.h"
+#include "analytics/QSCrashReportInfo.h"
+#include "foundation/QSOpenUriManager.h"
 #include "foundation/QS_Logging.h"
 #include "platform/SecretServiceKeychainStore.h"
 #include "screens/AppController.h"
@@ -15,6 +18,14 @@ int main(int argc, char *argv[])
     QS_Logging::configureLogging(1);
     // Before anything reads a stored password digest.
     SecretServiceKeychainStore::installForSecrets();
+
+    // Each of these respects the user's statistics opt-out itself.
+    QSAnalytics::installReporter();
+    QSAnalytics::startSession(QSAnalytics::apiKey());
+    QSAnalytics::startWebAnalyticsSession(QSAnalytics::trackingId());
+    QSCrashReportInfo::startCrashReporting();
+    QSOpenUriManager::startManaging().setCampaign(QStringLiteral("appReelcast"));
+    QSAnalytics::qsLogAppLaunched();
 
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Reelcast"));
