@@ -5,6 +5,16 @@
 #include <QFileInfo>
 #include <QPainter>
 
+// The layer's own art lives in a static library: its resources are registered on first use.
+static void registerLayerImages()
+{
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(ui_images);
+        return true;
+    }();
+    Q_UNUSED(registered)
+}
+
 namespace {
 
 QStringList &searchFolders()
@@ -43,6 +53,7 @@ Image Image::named(const QString &name)
 {
     if (name.isEmpty())
         return Image();
+    registerLayerImages();
     QStringList candidates{name};
     if (QFileInfo(name).suffix().isEmpty())
         candidates.append(name + QStringLiteral(".png"));

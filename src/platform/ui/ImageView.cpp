@@ -12,13 +12,12 @@ ImageView::ImageView(const Image &image, QWidget *parent)
     : ImageView(parent)
 {
     setImage(image);
+    resize(image.size().toSize());
 }
 
 void ImageView::setImage(const Image &image)
 {
     image_ = image;
-    if (size().isEmpty() && !image.isNull())
-        resize(image.size().toSize());
     updateGeometry();
     update();
 }

@@ -15,10 +15,10 @@ public:
     };
 
     explicit ImageView(QWidget *parent = nullptr);
+    // Sized to the image.
     explicit ImageView(const Image &image, QWidget *parent = nullptr);
 
     Image image() const { return image_; }
-    // Also sizes a view that has no size yet to the image.
     void setImage(const Image &image);
     Image highlightedImage() const { return highlightedImage_; }
     void setHighlightedImage(const Image &image);

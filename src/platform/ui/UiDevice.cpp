@@ -1,47 +1,19 @@
 #include "platform/ui/UiDevice.h"
 
-#include <QApplication>
-#include <QScreen>
-#include <QWidget>
+#include "platform/DeviceProfile.h"
 
-namespace {
-
-UiDevice::Idiom idiomFromEnvironment()
+bool UiDevice::isPad()
 {
-    return qEnvironmentVariable("REELCAST_DEVICE").compare(QLatin1String("pad"), Qt::CaseInsensitive) == 0
-               ? UiDevice::Idiom::Pad
-               : UiDevice::Idiom::Phone;
-}
-
-std::function<UiDevice::Idiom()> &source()
-{
-    static std::function<UiDevice::Idiom()> fn = idiomFromEnvironment;
-    return fn;
-}
-
-} // namespace
-
-UiDevice::Idiom UiDevice::idiom()
-{
-    return source()();
-}
-
-void UiDevice::setIdiomSource(std::function<Idiom()> fn)
-{
-    source() = fn ? std::move(fn) : std::function<Idiom()>(idiomFromEnvironment);
+    return DeviceProfile::sharedInstance().idiom() == DeviceProfile::Idiom::Tablet;
 }
 
 bool UiDevice::isLandscape()
 {
-    QWidget *window = QApplication::activeWindow();
-    if (window)
-        return window->width() > window->height();
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    return screen && screen->size().width() > screen->size().height();
+    const int orientation = DeviceProfile::sharedInstance().interfaceOrientation();
+    return orientation == DeviceProfile::OrientationLandscapeLeft || orientation == DeviceProfile::OrientationLandscapeRight;
 }
 
 double UiDevice::screenScale()
 {
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    return screen ? screen->devicePixelRatio() : 1.0;
+    return DeviceProfile::sharedInstance().screenScale();
 }

@@ -1,22 +1,14 @@
 #pragma once
 
-#include <functional>
-
-// What the layer needs to know about the device it imitates: phone or tablet, portrait or
-// landscape, and the screen's scale (pixels per point).
+// What the layer asks of the device profile: phone or tablet, the interface's orientation, and
+// the screen's scale (pixels per point).
 class UiDevice
 {
 public:
-    enum class Idiom { Phone, Pad };
-
-    static Idiom idiom();
-    static bool isPad() { return idiom() == Idiom::Pad; }
-    // Whether the key window is wider than tall.
+    static bool isPad();
+    // Whether the interface is laid out in a landscape orientation (3 or 4).
     static bool isLandscape();
-    // The primary screen's device pixel ratio (1 offscreen).
     static double screenScale();
-
-    // Where the idiom comes from; the default answers Phone unless REELCAST_DEVICE is "pad".
-    // The device profile installs its own source at start-up.
-    static void setIdiomSource(std::function<Idiom()> source);
+    // The height of a status bar laid over the top of the window: none on a desktop.
+    static double statusBarHeight() { return 0; }
 };

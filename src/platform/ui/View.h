@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QPainterPath>
+#include <QPointer>
 #include <QWidget>
 
 class QGraphicsOpacityEffect;
@@ -41,7 +42,22 @@ public:
 
     // The size the view wants from its content; invalid (-1) in a dimension it has no wish for.
     virtual QSize intrinsicContentSize() const;
+    // The size hint is the intrinsic size, unless a layout constraint asks for another in a
+    // dimension (-1: none).
     QSize sizeHint() const override;
+    void setPreferredSize(Qt::Orientation orientation, int length);
+    int preferredSize(Qt::Orientation orientation) const;
+
+    // The platform's springs and struts, by bit: 1 flexible left margin, 2 flexible width, 4 flexible
+    // right margin, 8 flexible top margin, 16 flexible height, 32 flexible bottom margin. When the
+    // parent widget is resized the change is shared among the flexible parts in proportion to their
+    // lengths; with none flexible on an axis the view keeps its place on it. 0 (none) at first.
+    unsigned autoresizingMask() const { return autoresizing_; }
+    void setAutoresizingMask(unsigned mask);
+    enum Autoresizing : unsigned {
+        FlexibleLeftMargin = 1, FlexibleWidth = 2, FlexibleRightMargin = 4,
+        FlexibleTopMargin = 8, FlexibleHeight = 16, FlexibleBottomMargin = 32
+    };
 
     // The first View ancestor (or this) that answers to T.
     template<class T>
@@ -61,6 +77,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     // Called when the inherited tint may have changed.
     virtual void tintColorDidChange();
     // The rounded outline of the bounds (a plain rectangle without corners).
@@ -69,6 +86,8 @@ protected:
 private:
     void updateMask();
     void notifyTintChange();
+    void watchParent();
+    void parentResized(const QSize &oldSize, const QSize &newSize);
 
     qreal alpha_ = 1.0;
     QColor background_;
@@ -78,5 +97,8 @@ private:
     qreal borderWidth_ = 0;
     QColor borderColor_ = Qt::black;
     bool clips_ = false;
+    QSize preferred_{-1, -1};
+    unsigned autoresizing_ = 0;
+    QPointer<QWidget> watchedParent_;
     QGraphicsOpacityEffect *opacity_ = nullptr;
 };

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/ui/ImageView.h"
+
+// A progress bar of two images: the background (the bar's own image) and the progress image,
+// drawn from the left edge over the progress's share of the width.
+class QSImageProgress : public ImageView
+{
+    Q_OBJECT
+public:
+    explicit QSImageProgress(QWidget *parent = nullptr);
+
+    void setBackgroundImage(const Image &image);
+    Image progressImage() const { return progressImage_; }
+    // Given to the progress view when the bar is put in a parent: set it before.
+    void setProgressImage(const Image &image);
+    // 0 to 1 by convention; not clamped.
+    double progress() const { return progress_; }
+    void setProgress(double progress);
+    void updateProgressView();
+    ImageView *progressImageView() const { return progressImageView_; }
+
+protected:
+    bool event(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    Image progressImage_;
+    double progress_ = 0;
+    ImageView *progressImageView_;
+};

@@ -1,0 +1,3 @@
+#include "foundation/QS_NeedsParentViewController.h"
+
+QS_NeedsParentViewController::~QS_NeedsParentViewController() = default;

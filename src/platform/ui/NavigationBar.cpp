@@ -1,0 +1,217 @@
+#include "platform/ui/NavigationBar.h"
+
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/BarItemButton.h"
+#include "platform/ui/Fonts.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationItem.h"
+
+#include <QPainter>
+
+namespace {
+constexpr int sideMargin = 8;
+} // namespace
+
+NavigationBar::NavigationBar(QWidget *parent)
+    : View(parent)
+    , title_(new Label(this))
+{
+    title_->setFont(Fonts::boldSystemFont(17));
+    title_->setTextAlignment(Qt::AlignHCenter);
+    title_->setTextColor(titleColour_);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+QList<NavigationItem *> NavigationBar::items() const
+{
+    QList<NavigationItem *> list;
+    for (const auto &item : items_) {
+        if (item)
+            list.append(item);
+    }
+    return list;
+}
+
+void NavigationBar::setItems(const QList<NavigationItem *> &items)
+{
+    for (const auto &item : items_) {
+        if (item)
+            disconnect(item, nullptr, this, nullptr);
+    }
+    items_.clear();
+    for (NavigationItem *item : items) {
+        items_.append(item);
+        connect(item, &NavigationItem::changed, this, &NavigationBar::rebuild);
+        connect(item, &QObject::destroyed, this, &NavigationBar::rebuild, Qt::QueuedConnection);
+    }
+    rebuild();
+}
+
+void NavigationBar::pushItem(NavigationItem *item)
+{
+    QList<NavigationItem *> list = items();
+    list.append(item);
+    setItems(list);
+}
+
+void NavigationBar::popItem()
+{
+    QList<NavigationItem *> list = items();
+    if (!list.isEmpty())
+        list.removeLast();
+    setItems(list);
+}
+
+NavigationItem *NavigationBar::topItem() const
+{
+    const QList<NavigationItem *> list = items();
+    return list.isEmpty() ? nullptr : list.last();
+}
+
+NavigationItem *NavigationBar::backItem() const
+{
+    const QList<NavigationItem *> list = items();
+    return list.size() < 2 ? nullptr : list.at(list.size() - 2);
+}
+
+QString NavigationBar::backTitle() const
+{
+    const NavigationItem *below = backItem();
+    if (!below)
+        return QString();
+    if (below->backBarButtonItem() && !below->backBarButtonItem()->title().isEmpty())
+        return below->backBarButtonItem()->title();
+    if (!below->title().isEmpty())
+        return below->title();
+    return QStringLiteral("Back");
+}
+
+void NavigationBar::setTitleColor(const QColor &colour)
+{
+    titleColour_ = colour;
+    title_->setTextColor(colour);
+}
+
+void NavigationBar::setBarTintColor(const QColor &colour)
+{
+    barTint_ = colour;
+    update();
+}
+
+void NavigationBar::setTranslucent(bool translucent)
+{
+    translucent_ = translucent;
+    update();
+}
+
+void NavigationBar::rebuild()
+{
+    for (QWidget *w : {left_.data(), right_.data()}) {
+        if (!w)
+            continue;
+        if (qobject_cast<BarItemButton *>(w))
+            w->deleteLater();
+        else
+            w->hide();
+    }
+    left_ = nullptr;
+    right_ = nullptr;
+    if (titleView_)
+        titleView_->hide();
+    titleView_ = nullptr;
+
+    auto widgetFor = [this](BarButtonItem *item) -> QWidget * {
+        if (!item)
+            return nullptr;
+        if (item->kind() == BarButtonItem::Kind::CustomView) {
+            QWidget *view = item->customView();
+            if (view) {
+                view->setParent(this);
+                view->show();
+            }
+            return view;
+        }
+        if (item->kind() != BarButtonItem::Kind::Button)
+            return nullptr;
+        auto *button = new BarItemButton(item, this);
+        button->show();
+        return button;
+    };
+
+    NavigationItem *top = topItem();
+    if (top) {
+        left_ = widgetFor(top->leftBarButtonItem());
+        if (!left_ && backItem() && !top->hidesBackButton()) {
+            auto *back = new BarButtonItem(QStringLiteral("‹ ") + backTitle(), BarButtonItem::Style::Plain, this,
+                                           [this] {
+                                               if (backAction_)
+                                                   backAction_();
+                                           });
+            auto *button = new BarItemButton(back, this);
+            back->setParent(button); // the back item lives as long as its button
+            button->show();
+            left_ = button;
+        }
+        right_ = widgetFor(top->rightBarButtonItem());
+        if (top->titleView()) {
+            titleView_ = top->titleView();
+            titleView_->setParent(this);
+            titleView_->show();
+        }
+        title_->setText(top->title());
+    } else {
+        title_->setText(QString());
+    }
+    title_->setVisible(!titleView_);
+    layoutContent();
+    update();
+}
+
+void NavigationBar::layoutContent()
+{
+    int leftEdge = sideMargin;
+    int rightEdge = width() - sideMargin;
+    if (left_) {
+        const QSize s = left_->sizeHint();
+        left_->setGeometry(leftEdge, (height() - s.height()) / 2, s.width(), s.height());
+        leftEdge += s.width() + sideMargin;
+    }
+    if (right_) {
+        const QSize s = right_->sizeHint();
+        right_->setGeometry(rightEdge - s.width(), (height() - s.height()) / 2, s.width(), s.height());
+        rightEdge -= s.width() + sideMargin;
+    }
+    // The title is centred on the bar when it can be, else in the room between the items.
+    const int room = qMax(0, rightEdge - leftEdge);
+    QWidget *centre = titleView_ ? titleView_.data() : static_cast<QWidget *>(title_);
+    const QSize wanted = centre->sizeHint();
+    const int w = qMin(room, qMax(0, wanted.width()));
+    int x = (width() - w) / 2;
+    x = qBound(leftEdge, x, qMax(leftEdge, rightEdge - w));
+    const int h = titleView_ ? qMin(height(), qMax(0, wanted.height())) : height();
+    centre->setGeometry(x, (height() - h) / 2, w, h);
+}
+
+QSize NavigationBar::intrinsicContentSize() const
+{
+    return QSize(-1, 44);
+}
+
+void NavigationBar::resizeEvent(QResizeEvent *event)
+{
+    View::resizeEvent(event);
+    layoutContent();
+}
+
+void NavigationBar::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    QColor fill = barTint_;
+    if (translucent_)
+        fill.setAlphaF(0.94f);
+    painter.fillRect(rect(), fill);
+    painter.setPen(QColor(0, 0, 0, 60));
+    painter.drawLine(0, height() - 1, width(), height() - 1);
+    painter.end();
+    View::paintEvent(event);
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "platform/ui/View.h"
+
+#include <QList>
+#include <QPointer>
+#include <functional>
+
+class BarItemButton;
+class Label;
+class NavigationItem;
+
+// The bar over a stack of screens: shows the top item's left item (or a back button named after
+// the item below), its title or title view, and its right item. 44 points high.
+class NavigationBar : public View
+{
+    Q_OBJECT
+public:
+    explicit NavigationBar(QWidget *parent = nullptr);
+
+    QList<NavigationItem *> items() const;
+    void setItems(const QList<NavigationItem *> &items);
+    void pushItem(NavigationItem *item);
+    void popItem();
+    NavigationItem *topItem() const;
+    NavigationItem *backItem() const;
+
+    // What the back button does (the navigation stack pops).
+    void setBackAction(std::function<void()> action) { backAction_ = std::move(action); }
+    // The back button's title: the item below's back item title, else its title, else "Back".
+    QString backTitle() const;
+
+    QColor titleColor() const { return titleColour_; }
+    void setTitleColor(const QColor &colour);
+    QColor barTintColor() const { return barTint_; }
+    void setBarTintColor(const QColor &colour);
+    bool isTranslucent() const { return translucent_; }
+    void setTranslucent(bool translucent);
+
+    // The widgets shown now, for layout by containers and for tests.
+    QWidget *leftWidget() const { return left_; }
+    QWidget *rightWidget() const { return right_; }
+    Label *titleLabel() const { return title_; }
+
+    QSize intrinsicContentSize() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void rebuild();
+    void layoutContent();
+
+    QList<QPointer<NavigationItem>> items_;
+    std::function<void()> backAction_;
+    Label *title_;
+    QPointer<QWidget> left_;
+    QPointer<QWidget> right_;
+    QPointer<QWidget> titleView_;
+    QColor titleColour_ = Qt::black;
+    QColor barTint_ = QColor(247, 247, 247);
+    bool translucent_ = true;
+};

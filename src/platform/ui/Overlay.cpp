@@ -1,0 +1,83 @@
+#include "platform/ui/Overlay.h"
+
+#include "platform/ui/Animations.h"
+
+#include <QEvent>
+#include <QMouseEvent>
+
+Overlay::Overlay(QWidget *host)
+    : View(host)
+    , host_(host)
+{
+    if (host) {
+        setGeometry(host->rect());
+        host->installEventFilter(this);
+    }
+    setFocusPolicy(Qt::StrongFocus);
+    hide();
+}
+
+void Overlay::present(bool animated)
+{
+    if (host_)
+        setGeometry(host_->rect());
+    Animations::cancel(fade_);
+    raise();
+    show();
+    setFocus(Qt::OtherFocusReason);
+    if (!animated || !Animations::enabled()) {
+        setAlpha(1);
+        return;
+    }
+    setAlpha(0);
+    fade_ = Animations::animate(this, 0.0, 1.0, fadeDuration, [this](const QVariant &v) { setAlpha(v.toReal()); });
+}
+
+void Overlay::fadeOut(bool animated, std::function<void()> completion)
+{
+    Animations::cancel(fade_);
+    // Off the mouse at once: a closure run now may put another overlay up.
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    QPointer<Overlay> self(this);
+    fade_ = Animations::animate(
+        this, alpha(), 0.0, animated ? fadeDuration : 0.0, [this](const QVariant &v) { setAlpha(v.toReal()); },
+        [self, completion = std::move(completion)](bool) {
+            if (self)
+                self->hide();
+            if (completion)
+                completion();
+        });
+}
+
+bool Overlay::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == host_ && event->type() == QEvent::Resize) {
+        setGeometry(host_->rect());
+        hostResized();
+    }
+    return View::eventFilter(watched, event);
+}
+
+void Overlay::mousePressEvent(QMouseEvent *event)
+{
+    event->accept();
+    pressed_ = true;
+}
+
+void Overlay::mouseReleaseEvent(QMouseEvent *event)
+{
+    event->accept();
+    if (pressed_ && rect().contains(event->position().toPoint())) {
+        pressed_ = false;
+        tappedOutside();
+    }
+    pressed_ = false;
+}
+
+void Overlay::tappedOutside()
+{
+}
+
+void Overlay::hostResized()
+{
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/ui/View.h"
+
+#include <QPointer>
+
+// A view covering the whole of another widget (a window for alerts and sheets, any view for a
+// HUD) and following its size. It takes the mouse so nothing underneath is pressed while it is
+// up, without blocking the event loop.
+class Overlay : public View
+{
+    Q_OBJECT
+public:
+    explicit Overlay(QWidget *host);
+
+    QWidget *host() const { return host_; }
+    // Fades in (animated) and takes the keyboard focus.
+    void present(bool animated);
+    // Fades out (animated), then hides; completion runs once it is hidden.
+    void fadeOut(bool animated, std::function<void()> completion);
+
+    static constexpr double fadeDuration = 0.2;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    // A press on the overlay outside its content.
+    virtual void tappedOutside();
+    virtual void hostResized();
+
+private:
+    QPointer<QWidget> host_;
+    bool pressed_ = false;
+    quint64 fade_ = 0;
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QTextBrowser>
+#include <QUrl>
+
+// The layer's web view: shows HTML it is given (no scripts, no remote loads of its own); a link
+// the user follows is reported, not opened. Stands for the platform's web view where pages are
+// our own or come as text.
+class WebView : public QTextBrowser
+{
+    Q_OBJECT
+public:
+    explicit WebView(QWidget *parent = nullptr);
+
+    // Shows the page; relative links resolve against baseUrl. The location stays empty (a page
+    // from a string has no address of its own).
+    void loadHtmlString(const QString &html, const QUrl &baseUrl = {});
+    // The page's source as last loaded.
+    QString htmlSource() const { return html_; }
+    // What the platform's page scripts would answer: the first <base> element's href, the
+    // document's title, the page's location.
+    QString baseHref() const;
+    QString pageTitle() const;
+    QString location() const { return location_.toString(); }
+    void setLocation(const QUrl &url) { location_ = url; }
+
+    // The page's width and height at zoom 1, in points.
+    QSizeF contentSize() const;
+    double zoomScale() const { return zoom_; }
+    void setZoomScale(double scale, bool animated);
+    QPoint contentOffset() const;
+    void setContentOffset(const QPoint &offset, bool animated);
+
+signals:
+    void linkActivated(const QUrl &url);
+
+private:
+    QString html_;
+    QUrl location_;
+    double zoom_ = 1.0;
+    quint64 zoomAnimation_ = 0;
+    quint64 scrollAnimation_ = 0;
+};

@@ -1,0 +1,185 @@
+#include "platform/DeviceProfile.h"
+#include "platform/ui/Fonts.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
+
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestImage : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void cleanup() { DeviceProfile::resetForTesting(); }
+    void missingImageIsEmpty_data();
+    void missingImageIsEmpty();
+    void namedFromResourcesWithOrWithoutExtension();
+    void searchFoldersComeFirstAndRetinaIsPreferred();
+    void nineSliceKeepsTheCaps();
+    void olderCapsLeaveOnePointInTheMiddle();
+    void templateIsDrawnInTheTint();
+    void imageViewPlacesByContentMode_data();
+    void imageViewPlacesByContentMode();
+    void fontsByTextStyle_data();
+    void fontsByTextStyle();
+};
+
+namespace {
+QImage solid(const QSize &size, const QColor &colour)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(colour);
+    return image;
+}
+} // namespace
+
+void TestImage::missingImageIsEmpty_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("unknown") << "noSuchImage.png";
+    QTest::newRow("no extension") << "noSuchImage";
+    QTest::newRow("empty") << "";
+    QTest::newRow("path-like") << "../../etc/passwd";
+}
+
+void TestImage::missingImageIsEmpty()
+{
+    QFETCH(QString, name);
+    const Image image = Image::named(name);
+    QVERIFY(image.isNull());
+    QCOMPARE(image.size(), QSizeF(0, 0));
+    QVERIFY(Image::fromFile("/no/such/file.png").isNull());
+    // Drawing or showing it is harmless.
+    QImage canvas = solid(QSize(10, 10), Qt::white);
+    QPainter painter(&canvas);
+    image.draw(painter, QRectF(0, 0, 10, 10), Qt::red);
+    image.stretchable(QMargins(2, 2, 2, 2)).draw(painter, QRectF(0, 0, 10, 10));
+    painter.end();
+    QCOMPARE(canvas.pixelColor(5, 5), QColor(Qt::white));
+    ImageView view(image);
+    QCOMPARE(view.intrinsicContentSize(), QSize(-1, -1));
+}
+
+void TestImage::namedFromResourcesWithOrWithoutExtension()
+{
+    const Image withExtension = Image::named("blank.png");
+    const Image without = Image::named("blank");
+    QVERIFY(!withExtension.isNull());
+    QVERIFY(!without.isNull());
+    QCOMPARE(withExtension.size(), without.size());
+    QVERIFY(!Image::named("glossy.png").isNull());
+    QVERIFY(!Image::named("glossyChecked.png").isNull());
+    QVERIFY(!Image::named("tableRowBackground.png").isNull());
+    QVERIFY(!Image::named("tableHeader.png").isNull());
+}
+
+void TestImage::searchFoldersComeFirstAndRetinaIsPreferred()
+{
+    QTemporaryDir dir;
+    QVERIFY(solid(QSize(10, 10), Qt::red).save(dir.filePath("dot.png")));
+    QVERIFY(solid(QSize(20, 20), Qt::blue).save(dir.filePath("dot@2x.png")));
+    Image::setSearchFolders({dir.path()});
+    Image normal = Image::named("dot");
+    QCOMPARE(normal.size(), QSizeF(10, 10));
+    QCOMPARE(normal.scale(), 1.0);
+    DeviceProfile::sharedInstance().setScreenScale(2);
+    const Image retina = Image::named("dot.png");
+    QCOMPARE(retina.scale(), 2.0);
+    QCOMPARE(retina.size(), QSizeF(10, 10)); // the same size in points
+    QCOMPARE(retina.pixels().pixelColor(0, 0), QColor(Qt::blue));
+    Image::setSearchFolders({});
+}
+
+void TestImage::nineSliceKeepsTheCaps()
+{
+    // A 9 x 9 image: red 3-point border, green middle; drawn stretched to 30 x 20.
+    QImage pixels = solid(QSize(9, 9), Qt::red);
+    for (int y = 3; y < 6; ++y)
+        for (int x = 3; x < 6; ++x)
+            pixels.setPixelColor(x, y, Qt::green);
+    const Image image = Image(pixels).stretchable(QMargins(3, 3, 3, 3));
+    QImage canvas = solid(QSize(30, 20), Qt::white);
+    QPainter painter(&canvas);
+    image.draw(painter, QRectF(0, 0, 30, 20));
+    painter.end();
+    QCOMPARE(canvas.pixelColor(1, 1), QColor(Qt::red));   // corner
+    QCOMPARE(canvas.pixelColor(2, 10), QColor(Qt::red));  // left edge keeps 3 points
+    QCOMPARE(canvas.pixelColor(4, 10), QColor(Qt::green)); // middle starts right after it
+    QCOMPARE(canvas.pixelColor(25, 10), QColor(Qt::green));
+    QCOMPARE(canvas.pixelColor(28, 10), QColor(Qt::red));
+    QCOMPARE(canvas.pixelColor(15, 18), QColor(Qt::red)); // bottom edge
+}
+
+void TestImage::olderCapsLeaveOnePointInTheMiddle()
+{
+    const Image image(solid(QSize(40, 20), Qt::red));
+    QCOMPARE(image.stretchable(30, 0).capInsets(), QMargins(30, 0, 9, 0));
+    QCOMPARE(image.stretchable(2, 5).capInsets(), QMargins(2, 5, 37, 14));
+    QCOMPARE(image.stretchable(0, 0).capInsets(), QMargins());
+}
+
+void TestImage::templateIsDrawnInTheTint()
+{
+    QImage pixels(4, 4, QImage::Format_ARGB32_Premultiplied);
+    pixels.fill(Qt::transparent);
+    pixels.setPixelColor(1, 1, Qt::black);
+    const Image image = Image(pixels).withRenderingMode(Image::RenderingMode::AlwaysTemplate);
+    QImage canvas = solid(QSize(4, 4), Qt::white);
+    QPainter painter(&canvas);
+    image.draw(painter, QRectF(0, 0, 4, 4), Qt::blue);
+    painter.end();
+    QCOMPARE(canvas.pixelColor(1, 1), QColor(Qt::blue));
+    QCOMPARE(canvas.pixelColor(3, 3), QColor(Qt::white));
+}
+
+void TestImage::imageViewPlacesByContentMode_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QRectF>("expected");
+    QTest::newRow("scale to fill") << 0 << QRectF(0, 0, 100, 50);
+    QTest::newRow("aspect fit") << 1 << QRectF(25, 0, 50, 50);
+    QTest::newRow("aspect fill") << 2 << QRectF(0, -25, 100, 100);
+    QTest::newRow("centre") << 4 << QRectF(40, 15, 20, 20);
+    QTest::newRow("top left") << 9 << QRectF(0, 0, 20, 20);
+    QTest::newRow("bottom right") << 12 << QRectF(80, 30, 20, 20);
+}
+
+void TestImage::imageViewPlacesByContentMode()
+{
+    QFETCH(int, mode);
+    QFETCH(QRectF, expected);
+    ImageView view(Image(solid(QSize(20, 20), Qt::red)));
+    QCOMPARE(view.size(), QSize(20, 20));
+    view.resize(100, 50);
+    view.setContentMode(ImageView::ContentMode(mode));
+    QCOMPARE(view.imageRect(view.image()), expected);
+}
+
+void TestImage::fontsByTextStyle_data()
+{
+    QTest::addColumn<int>("style");
+    QTest::addColumn<double>("size");
+    QTest::addColumn<bool>("bold");
+    QTest::newRow("headline") << 0 << 17.0 << true;
+    QTest::newRow("body") << 1 << 17.0 << false;
+    QTest::newRow("subheadline") << 2 << 15.0 << false;
+    QTest::newRow("footnote") << 3 << 13.0 << false;
+    QTest::newRow("caption 1") << 4 << 12.0 << false;
+    QTest::newRow("caption 2") << 5 << 11.0 << false;
+}
+
+void TestImage::fontsByTextStyle()
+{
+    QFETCH(int, style);
+    QFETCH(double, size);
+    QFETCH(bool, bold);
+    const QFont font = Fonts::preferredFont(Fonts::TextStyle(style));
+    QCOMPARE(Fonts::pointSize(font), size);
+    QCOMPARE(font.pixelSize(), int(size)); // one point is one pixel
+    QCOMPARE(font.bold(), bold);
+    QCOMPARE(Fonts::pointSize(Fonts::withSize(font, 9)), 9.0);
+}
+
+QTEST_MAIN(TestImage)
+#include "tst_Image.moc"
