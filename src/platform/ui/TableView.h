@@ -120,9 +120,9 @@ public:
     // Changes announced after the data source changed; paths of deletions and reloads are the
     // old ones, of insertions the new ones. A count that does not match the data source's
     // afterwards is logged and the table reloads.
-    void insertRowsAtIndexPaths(const QList<IndexPath> &paths, RowAnimation animation);
-    void deleteRowsAtIndexPaths(const QList<IndexPath> &paths, RowAnimation animation);
-    void reloadRowsAtIndexPaths(const QList<IndexPath> &paths, RowAnimation animation);
+    virtual void insertRowsAtIndexPaths(const QList<IndexPath> &paths, RowAnimation animation);
+    virtual void deleteRowsAtIndexPaths(const QList<IndexPath> &paths, RowAnimation animation);
+    virtual void reloadRowsAtIndexPaths(const QList<IndexPath> &paths, RowAnimation animation);
 
     bool isEditing() const { return editing_; }
     void setEditing(bool editing, bool animated = false);
