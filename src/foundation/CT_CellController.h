@@ -97,7 +97,6 @@ public:
     void setAccessoryView(ViewMaker maker);
     // No accessory view.
     void setAccessoryView(std::nullptr_t) { setAccessoryView(static_cast<QWidget *>(nullptr)); }
-    bool hasAccessoryView() const { return bool(accessoryView_) || bool(accessoryMaker_); }
 
     // Unset: the cell's own font.
     std::optional<QFont> titleFont() const { return titleFont_; }
@@ -130,7 +129,6 @@ public:
     void setStylingBlock(StylingBlock block) { stylingBlock_ = std::move(block); }
     // The row's own styler, else the owner table's.
     std::shared_ptr<CT_CellStyler> styler() const;
-    std::shared_ptr<CT_CellStyler> ownStyler() const { return styler_; }
     void setStyler(std::shared_ptr<CT_CellStyler> styler) { styler_ = std::move(styler); }
     Block tapBlock() const { return tapBlock_; }
     void setTapBlock(Block block) { tapBlock_ = std::move(block); }

@@ -8,6 +8,8 @@
 #include "foundation/CustomColouredDisclosure.h"
 #include "foundation/NSUserDefaultsQS.h"
 #include "foundation/QSCloudDefaults.h"
+#include "platform/CloudKeyValueStore.h"
+#include "platform/PlistEqual.h"
 #include "platform/ui/Animations.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"

@@ -69,7 +69,6 @@ public:
     void setSectionHeaderHeight(qreal height);
     SeparatorStyle separatorStyle() const { return separatorStyle_; }
     void setSeparatorStyle(SeparatorStyle style);
-    QColor separatorColor() const { return separatorColor_; }
     // Invalid: clear, the parent shows through.
     QColor backgroundColor() const { return background_; }
     void setBackgroundColor(const QColor &colour);
@@ -223,7 +222,6 @@ private:
     qreal rowHeight_ = defaultRowHeight;
     qreal sectionHeaderHeight_ = defaultSectionHeaderHeight;
     SeparatorStyle separatorStyle_ = SeparatorStyle::SingleLine;
-    QColor separatorColor_{200, 199, 204};
     QColor background_;
     QPointer<QWidget> headerView_;
     QPointer<QWidget> footerView_;
