@@ -37,7 +37,8 @@ void QSImageProgress::updateProgressView()
 
 bool QSImageProgress::event(QEvent *event)
 {
-    if (event->type() == QEvent::ParentAboutToChange) {
+    // Qt tells a widget only once it has moved to a parent.
+    if (event->type() == QEvent::ParentChange && parentWidget()) {
         progressImageView_->setImage(progressImage_);
         updateProgressView();
     }

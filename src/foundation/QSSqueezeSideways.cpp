@@ -31,18 +31,29 @@ QSSqueezeSideways::QSSqueezeSideways(QWidget *parent)
 void QSSqueezeSideways::setTopView(QWidget *view)
 {
     topView_ = view;
-    updateGeometry();
+    heightsChanged();
 }
 
 void QSSqueezeSideways::setBottomView(QWidget *view)
 {
     bottomView_ = view;
-    updateGeometry();
+    heightsChanged();
 }
 
 void QSSqueezeSideways::setMargin(double margin)
 {
     margin_ = margin;
+    heightsChanged();
+}
+
+void QSSqueezeSideways::heightsChanged()
+{
+    // A parent already asked for the old heights is asked again.
+    if (!heightConstraints_.isEmpty()) {
+        LayoutConstraint::removeAll(heightConstraints_);
+        heightConstraints_.clear();
+        addHeightConstraints();
+    }
     updateGeometry();
 }
 
@@ -122,12 +133,12 @@ void QSSqueezeSideways::addHeightConstraints()
 
 bool QSSqueezeSideways::event(QEvent *event)
 {
-    if (event->type() == QEvent::ParentAboutToChange) {
+    // Qt tells a widget only once it has moved: the height constraints leave their former
+    // container (they know it) and go to the new parent then.
+    if (event->type() == QEvent::ParentChange) {
         addViewsIfNeeded();
         LayoutConstraint::removeAll(heightConstraints_);
         heightConstraints_.clear();
-    } else if (event->type() == QEvent::ParentChange) {
-        addViewsIfNeeded();
         addHeightConstraints();
         updateConstraints();
     }

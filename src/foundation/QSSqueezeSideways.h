@@ -55,6 +55,7 @@ protected:
 private:
     void addViewsIfNeeded();
     void addHeightConstraints();
+    void heightsChanged();
 
     QPointer<QWidget> topView_;
     QPointer<QWidget> bottomView_;

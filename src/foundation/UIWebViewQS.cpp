@@ -16,8 +16,7 @@ QString pageForBody(const QString &body)
                           "<meta name=\"viewport\" content=\"width = device-width\" />\n"
                           "<meta name=\"viewport\" content=\"initial-scale = 1.0\" />\n"
                           "</head>\n"
-                          "<body>%1</body>\n"
-                          "</html>\n")
+                          "<body>%1</body></html>")
         .arg(body);
 }
 

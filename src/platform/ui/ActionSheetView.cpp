@@ -152,6 +152,11 @@ void ActionSheetView::placePanel()
     }
     const int h = qMin(panel_->sizeHint().height(), height() - 2 * margin);
     const int w = qMin(popoverWidth, width() - 2 * margin);
+    if (anchor.contains(rect())) {
+        // Shown from the whole window: in the middle of it.
+        panel_->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
+        return;
+    }
     int x = anchor.center().x() - w / 2;
     x = qBound(margin, x, qMax(margin, width() - w - margin));
     int y = anchor.bottom() + margin;

@@ -168,9 +168,10 @@ void AlertView::placePanel()
 {
     if (!panel_)
         return;
-    panel_->adjustSize();
-    const QSize s = panel_->sizeHint().boundedTo(size());
-    panel_->setGeometry((width() - panelWidth) / 2, qMax(0, (height() - s.height()) / 2), panelWidth, s.height());
+    // Wrapped texts: the height for the panel's fixed width.
+    const int wanted = panel_->hasHeightForWidth() ? panel_->heightForWidth(panelWidth) : panel_->sizeHint().height();
+    const int h = qMin(wanted, height());
+    panel_->setGeometry((width() - panelWidth) / 2, qMax(0, (height() - h) / 2), panelWidth, h);
 }
 
 void AlertView::hostResized()

@@ -202,8 +202,10 @@ void ProgressHUD::relayout()
         const QSizeF s = details_->measure(details_->font(), maxWidth);
         rows.append({details_, QSize(int(s.width()) + 1, int(s.height()) + 1)});
     }
-    if (cancelButton_)
+    if (cancelButton_) {
+        cancelButton_->show(); // made after the panel was shown
         rows.append({cancelButton_, cancelButton_->sizeHint()});
+    }
 
     int w = 0, h = 0;
     for (const auto &[widget, s] : rows) {

@@ -122,16 +122,21 @@ void TextField::endEditing()
     sendActionsForControlEvents(ControlEvent::EditingDidEnd);
 }
 
-QRect TextField::textRectForBounds(const QRect &bounds) const
+QRect TextField::standardRect(const QRect &bounds) const
 {
     // The bordered styles keep the text off the border.
     const int inset = border_ == BorderStyle::None ? 0 : 7;
     return bounds.adjusted(inset, 0, -inset, 0);
 }
 
+QRect TextField::textRectForBounds(const QRect &bounds) const
+{
+    return standardRect(bounds);
+}
+
 QRect TextField::editingRectForBounds(const QRect &bounds) const
 {
-    return textRectForBounds(bounds);
+    return standardRect(bounds);
 }
 
 QSize TextField::intrinsicContentSize() const

@@ -58,6 +58,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    QRect standardRect(const QRect &bounds) const;
     void placeEditor();
     void beginEditing();
     void endEditing();
