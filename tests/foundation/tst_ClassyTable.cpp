@@ -102,20 +102,20 @@ private:
 
     // Sections from "A:a,b*,c|B*:d": * marks hidden ones; "-" before a title marks a section that
     // hides while searching.
-    void build(const QString &spec)
+    void build(const QString &structure)
     {
-        for (const QString &sectionSpec : spec.split(QLatin1Char('|'))) {
-            QString title = sectionSpec.section(QLatin1Char(':'), 0, 0);
+        for (const QString &sectionText : structure.split(QLatin1Char('|'))) {
+            QString title = sectionText.section(QLatin1Char(':'), 0, 0);
             const bool noSearch = title.startsWith(QLatin1Char('-'));
             const bool hidden = title.endsWith(QLatin1Char('*'));
             title.remove(QLatin1Char('-')).remove(QLatin1Char('*'));
             auto section = table->addSection(title == QStringLiteral("_") ? QString() : title);
             section->setHidden(hidden);
             section->setShouldShowInSearch(!noSearch);
-            const QString rows = sectionSpec.section(QLatin1Char(':'), 1);
-            for (const QString &rowSpec : rows.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-                QString name = rowSpec;
-                table->addRow(titled(name.remove(QLatin1Char('*')), rowSpec.endsWith(QLatin1Char('*'))));
+            const QString rows = sectionText.section(QLatin1Char(':'), 1);
+            for (const QString &rowText : rows.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+                QString name = rowText;
+                table->addRow(titled(name.remove(QLatin1Char('*')), rowText.endsWith(QLatin1Char('*'))));
             }
         }
         table->reloadData();
@@ -149,7 +149,7 @@ private slots:
 
     void hiddenRowsAndSections_data()
     {
-        QTest::addColumn<QString>("spec");
+        QTest::addColumn<QString>("structure");
         QTest::addColumn<QString>("search"); // null: not searching
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QList<int>>("headerHeights");
@@ -164,11 +164,11 @@ private slots:
 
     void hiddenRowsAndSections()
     {
-        QFETCH(QString, spec);
+        QFETCH(QString, structure);
         QFETCH(QString, search);
         QFETCH(QString, shown);
         QFETCH(QList<int>, headerHeights);
-        build(spec);
+        build(structure);
         if (!search.isNull()) {
             table->setSearchableWithController(window.get());
             table->setSearchActive(true, false);
@@ -179,7 +179,7 @@ private slots:
         QCOMPARE(view->numberOfSections(), int(headerHeights.size()));
         for (int s = 0; s < headerHeights.size(); ++s)
             QCOMPARE(view->rectForHeaderInSection(s).height(), headerHeights[s]);
-        QCOMPARE(table->numberOfSectionsIncludingHidden(true), int(spec.count(QLatin1Char('|')) + 1));
+        QCOMPARE(table->numberOfSectionsIncludingHidden(true), int(structure.count(QLatin1Char('|')) + 1));
     }
 
     void searching()
@@ -394,7 +394,7 @@ private slots:
     // The visible position counts visible rows: hidden rows before it are passed over.
     void insertRowAtVisiblePosition_data()
     {
-        QTest::addColumn<QString>("spec");
+        QTest::addColumn<QString>("structure");
         QTest::addColumn<int>("row");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<int>("fullIndex");
@@ -406,13 +406,13 @@ private slots:
 
     void insertRowAtVisiblePosition()
     {
-        QFETCH(QString, spec);
+        QFETCH(QString, structure);
         QFETCH(int, row);
         QFETCH(QString, shown);
         QFETCH(int, fullIndex);
         QStringList events;
         table->events = &events;
-        build(spec);
+        build(structure);
         Row inserted = titled(QStringLiteral("x"));
         table->insertRow(inserted, IndexPath(0, row), TableView::RowAnimation::Fade);
         QCOMPARE(shownStructure(table), shown);
