@@ -1,10 +1,13 @@
 #include "foundation/UIViewControllerQS.h"
 
+#include "platform/ui/Autoresizing.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/TableViewDataSource.h"
+#include "platform/ui/TableViewDelegate.h"
 #include "platform/ui/View.h"
 
 #include <QGuiApplication>
@@ -22,6 +25,18 @@ View *initialiseFlexibleView(Screen *screen)
     view->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
     screen->setView(view);
     return view;
+}
+
+TableView *flexibleTableViewWithStyle(Screen *screen, TableView::Style style)
+{
+    if (!screen)
+        return nullptr;
+    auto *table = new TableView(style);
+    table->setGeometry(QRect(QPoint(0, 0), screen->view()->size()));
+    Autoresizing::setMask(table, Autoresizing::FlexibleWidth | Autoresizing::FlexibleHeight);
+    table->setDataSource(dynamic_cast<TableViewDataSource *>(screen));
+    table->setDelegate(dynamic_cast<TableViewDelegate *>(screen));
+    return table;
 }
 
 void setBackButtonTitle(Screen *screen, const QString &title)

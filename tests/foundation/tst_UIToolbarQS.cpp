@@ -11,6 +11,7 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScreenPresenter.h"
+#include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/Toolbar.h"
 
 #include <QTest>
@@ -31,6 +32,7 @@ private Q_SLOTS:
     void navbarHeightByOrientation();
     void navigationBarShowsTitleBackAndItems();
     void screenBarHelpers();
+    void flexibleTableServesItsScreen();
     void safePresentRefusesAPresentedScreen();
 };
 
@@ -181,6 +183,32 @@ void TestUIToolbarQS::screenBarHelpers()
     View *root = UIViewControllerQS::initialiseFlexibleView(&screen);
     QCOMPARE(screen.view(), root);
     QCOMPARE(root->autoresizingMask(), 18u);
+}
+
+namespace {
+class TableScreen : public Screen, public TableViewDataSource
+{
+public:
+    int numberOfRowsInSection(TableView *, int) override { return 0; }
+    TableViewCell *cellForRowAtIndexPath(TableView *, const IndexPath &) override { return nullptr; }
+};
+} // namespace
+
+void TestUIToolbarQS::flexibleTableServesItsScreen()
+{
+    TableScreen screen;
+    QWidget *root = screen.view();
+    root->resize(320, 480);
+    TableView *table = UIViewControllerQS::flexibleTableViewWithStyle(&screen, TableView::Style::Grouped);
+    QVERIFY(!table->parentWidget());
+    QCOMPARE(table->style(), TableView::Style::Grouped);
+    QCOMPARE(table->geometry(), QRect(0, 0, 320, 480));
+    QCOMPARE(table->dataSource(), static_cast<TableViewDataSource *>(&screen));
+    QVERIFY(!table->delegate()); // the screen is no delegate
+    table->setParent(root);
+    root->show();
+    root->resize(400, 500);
+    QCOMPARE(table->geometry(), QRect(0, 0, 400, 500));
 }
 
 namespace {

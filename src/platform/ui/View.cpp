@@ -1,10 +1,11 @@
 #include "platform/ui/View.h"
 
+#include "platform/ui/Autoresizing.h"
+
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
 #include <QRegion>
-#include <QResizeEvent>
 
 View::View(QWidget *parent)
     : QWidget(parent)
@@ -175,78 +176,18 @@ void View::resizeEvent(QResizeEvent *event)
 void View::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::ParentChange) {
-        if (!tint_.isValid())
-            notifyTintChange();
-        watchParent();
-    }
+    if (event->type() == QEvent::ParentChange && !tint_.isValid())
+        notifyTintChange();
+}
+
+unsigned View::autoresizingMask() const
+{
+    return ::Autoresizing::mask(this);
 }
 
 void View::setAutoresizingMask(unsigned mask)
 {
-    autoresizing_ = mask;
-    watchParent();
-}
-
-void View::watchParent()
-{
-    QWidget *parent = autoresizing_ ? parentWidget() : nullptr;
-    if (parent == watchedParent_)
-        return;
-    if (watchedParent_)
-        watchedParent_->removeEventFilter(this);
-    watchedParent_ = parent;
-    if (parent)
-        parent->installEventFilter(this);
-}
-
-bool View::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == watchedParent_ && event->type() == QEvent::Resize) {
-        const auto *resize = static_cast<QResizeEvent *>(event);
-        if (resize->oldSize().isValid())
-            parentResized(resize->oldSize(), resize->size());
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-namespace {
-
-// Shares delta among the flexible parts of one axis (before, length, after) in proportion to them.
-void share(int delta, bool flexBefore, bool flexLength, bool flexAfter, double before, double length, double after,
-           double &newBefore, double &newLength)
-{
-    newBefore = before;
-    newLength = length;
-    double total = (flexBefore ? before : 0) + (flexLength ? length : 0) + (flexAfter ? after : 0);
-    const int count = int(flexBefore) + int(flexLength) + int(flexAfter);
-    if (count == 0)
-        return;
-    if (total <= 0) {
-        // Nothing to measure by: equal shares.
-        if (flexBefore)
-            newBefore += double(delta) / count;
-        if (flexLength)
-            newLength += double(delta) / count;
-        return;
-    }
-    if (flexBefore)
-        newBefore += delta * before / total;
-    if (flexLength)
-        newLength += delta * length / total;
-}
-
-} // namespace
-
-void View::parentResized(const QSize &oldSize, const QSize &newSize)
-{
-    const QRect g = geometry();
-    double x, w, y, h;
-    share(newSize.width() - oldSize.width(), autoresizing_ & FlexibleLeftMargin, autoresizing_ & FlexibleWidth,
-          autoresizing_ & FlexibleRightMargin, g.x(), g.width(), oldSize.width() - g.x() - g.width(), x, w);
-    share(newSize.height() - oldSize.height(), autoresizing_ & FlexibleTopMargin, autoresizing_ & FlexibleHeight,
-          autoresizing_ & FlexibleBottomMargin, g.y(), g.height(), oldSize.height() - g.y() - g.height(), y, h);
-    setGeometry(QRect(qRound(x), qRound(y), qMax(0, qRound(w)), qMax(0, qRound(h))));
+    ::Autoresizing::setMask(this, mask);
 }
 
 void View::updateMask()

@@ -2,7 +2,6 @@
 
 #include <QColor>
 #include <QPainterPath>
-#include <QPointer>
 #include <QWidget>
 
 class QGraphicsOpacityEffect;
@@ -48,13 +47,10 @@ public:
     void setPreferredSize(Qt::Orientation orientation, int length);
     int preferredSize(Qt::Orientation orientation) const;
 
-    // The platform's springs and struts, by bit: 1 flexible left margin, 2 flexible width, 4 flexible
-    // right margin, 8 flexible top margin, 16 flexible height, 32 flexible bottom margin. When the
-    // parent widget is resized the change is shared among the flexible parts in proportion to their
-    // lengths; with none flexible on an axis the view keeps its place on it. 0 (none) at first.
-    unsigned autoresizingMask() const { return autoresizing_; }
+    // The platform's springs and struts (see Autoresizing): 0 (none) at first.
+    unsigned autoresizingMask() const;
     void setAutoresizingMask(unsigned mask);
-    enum Autoresizing : unsigned {
+    enum AutoresizingMask : unsigned {
         FlexibleLeftMargin = 1, FlexibleWidth = 2, FlexibleRightMargin = 4,
         FlexibleTopMargin = 8, FlexibleHeight = 16, FlexibleBottomMargin = 32
     };
@@ -77,7 +73,6 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
     // Called when the inherited tint may have changed.
     virtual void tintColorDidChange();
     // The rounded outline of the bounds (a plain rectangle without corners).
@@ -86,8 +81,6 @@ protected:
 private:
     void updateMask();
     void notifyTintChange();
-    void watchParent();
-    void parentResized(const QSize &oldSize, const QSize &newSize);
 
     qreal alpha_ = 1.0;
     QColor background_;
@@ -98,7 +91,5 @@ private:
     QColor borderColor_ = Qt::black;
     bool clips_ = false;
     QSize preferred_{-1, -1};
-    unsigned autoresizing_ = 0;
-    QPointer<QWidget> watchedParent_;
     QGraphicsOpacityEffect *opacity_ = nullptr;
 };
