@@ -2,6 +2,7 @@
 #include "foundation/UIViewQS.h"
 #include "platform/ui/Animations.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/View.h"
 #include "support/FakeScheduler.h"
@@ -29,6 +30,8 @@ private Q_SLOTS:
     void visualFormatInstallsOrReports();
     void nibsComeFromTheRegistry();
     void bringRightToFrontRaisesTheChain();
+    void imageOfViewAndFade();
+    void looksAndTint();
 };
 
 void TestUIViewQS::preferredFontsByStyle_data()
@@ -212,6 +215,53 @@ void TestUIViewQS::bringRightToFrontRaisesTheChain()
     QCOMPARE(root.findChildren<QWidget *>(Qt::FindDirectChildrenOnly).last(), a);
     Q_UNUSED(a2)
     Q_UNUSED(b)
+}
+
+void TestUIViewQS::imageOfViewAndFade()
+{
+    FakeClock clock;
+    FakeScheduler scheduler(clock);
+    QWidget parent;
+    parent.resize(100, 100);
+    auto *view = new View(&parent);
+    view->setGeometry(10, 10, 40, 20);
+    view->setBackgroundColor(Qt::red);
+    parent.show();
+    const Image picture = UIViewQS::imageOfView(view);
+    QCOMPARE(picture.size(), QSizeF(40, 20));
+    QCOMPARE(picture.pixels().pixelColor(20, 10), QColor(Qt::red));
+    // The old look lies over the view and fades away.
+    UIViewQS::useFadeToAnimateLayerChangeDuration(view, 0.5);
+    view->setBackgroundColor(Qt::blue);
+    auto *cover = parent.findChildren<ImageView *>().value(0);
+    QVERIFY(cover);
+    QCOMPARE(cover->geometry(), view->geometry());
+    scheduler.advance(250);
+    QVERIFY(cover->alpha() < 1 && cover->alpha() > 0);
+    scheduler.advance(300);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(parent.findChildren<ImageView *>().isEmpty());
+}
+
+void TestUIViewQS::looksAndTint()
+{
+    QWidget plain;
+    View parent;
+    auto *child = new View(&parent);
+    UIViewQS::safeSetTintColor(&plain, Qt::red); // no tint to set: nothing happens
+    UIViewQS::safeSetTintColor(&parent, Qt::red);
+    QCOMPARE(child->tintColor(), QColor(Qt::red)); // inherited
+    UIViewQS::setBorderWidth(child, 2, Qt::green);
+    QCOMPARE(child->borderWidth(), 2.0);
+    child->setBackgroundColor(Qt::yellow);
+    UIViewQS::clearBackground(child);
+    QCOMPARE(child->backgroundColor().alpha(), 0);
+    child->move(3, 4);
+    UIViewQS::alignToPixelBoundaries(child);
+    QCOMPARE(child->pos(), QPoint(3, 4));
+    UIViewQS::setTopLeftX(child, 7, 8);
+    QCOMPARE(child->pos(), QPoint(7, 8));
+    QVERIFY(!UIViewQS::findFirstResponder(&parent));
 }
 
 QTEST_MAIN(TestUIViewQS)
