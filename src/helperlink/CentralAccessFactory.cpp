@@ -1,0 +1,237 @@
+#include "helperlink/CentralAccessFactory.h"
+
+#include "foundation/NSDateQS.h"
+#include "foundation/NSNotificationCenterQS.h"
+#include "foundation/NSUserDefaultsQS.h"
+#include "foundation/QSCloudDefaults.h"
+#include "helperlink/KeychainWrapper.h"
+#include "platform/Clock.h"
+#include "platform/MainThread.h"
+
+#include <QCryptographicHash>
+#include <atomic>
+
+QS_DEFINE_LOGGING(CentralAccessFactory, 7)
+
+namespace {
+std::atomic<CentralAccessFactory *> factoryInstance{nullptr};
+std::function<QString()> bannerAdUnitIdProvider;
+} // namespace
+
+CentralAccessFactory &CentralAccessFactory::sharedFactory()
+{
+    if (CentralAccessFactory *factory = factoryInstance.load())
+        return *factory;
+    if (!isMainThread()) {
+        // Made on the main thread, which it belongs to; no lock is held while waiting for it.
+        runOnMainAndWait([] { sharedFactory(); });
+        return *factoryInstance.load();
+    }
+    auto *factory = new CentralAccessFactory;
+    factory->loadSavedRemotes();
+    factory->loadSavedPasswords();
+    factoryInstance = factory;
+    return *factory;
+}
+
+void CentralAccessFactory::resetForTesting()
+{
+    delete factoryInstance.exchange(nullptr);
+}
+
+CentralAccessFactory::CentralAccessFactory()
+    : thePresets_(std::make_unique<Presets>())
+{
+    NSNotificationCenterQS::addObserverOwnedBy(this, WillEnterForegroundNotification, [this](const Notification &) {
+        if (serverTester_)
+            serverTester_();
+    });
+    NSNotificationCenterQS::addObserverOwnedBy(this, WillResignActiveNotification, [this](const Notification &) {
+        if (!QSCloudDefaults::boolForKey(SavePasswordsKey))
+            wipePasswords();
+    });
+    savePasswordsWasOn_ = QSCloudDefaults::boolForKey(SavePasswordsKey);
+    NSNotificationCenterQS::addObserverOwnedBy(this, SavePasswordsKey,
+                                               [this](const Notification &) { savePasswordsSettingChanged(); });
+}
+
+// ---- remotes
+
+void CentralAccessFactory::setCurrentRemote(const std::shared_ptr<Remote> &remote)
+{
+    currentRemote_ = remote;
+    if (!remote)
+        return;
+    QVariantMap info = remote->helperInfo();
+    info.insert(StoredHelperKey, NSDateQS::shortDateTimeDescription(Clock::current().now()));
+    NSUserDefaultsQS::setObject(info, StoredRemoteInfoKey);
+}
+
+QVariantMap CentralAccessFactory::storedHelperInfo() const
+{
+    return NSUserDefaultsQS::objectForKey(StoredRemoteInfoKey).toMap();
+}
+
+void CentralAccessFactory::loadSavedRemotes()
+{
+    savedRemotes_ = std::make_unique<SavedRemotes>();
+    savedRemotes_->load();
+    savedRemoteObjects_.clear();
+}
+
+QList<std::shared_ptr<Remote>> CentralAccessFactory::savedRemoteList()
+{
+    QList<std::shared_ptr<Remote>> result;
+    for (const SavedRemote &saved : savedRemotes_->remotes()) {
+        std::shared_ptr<Remote> remote;
+        for (const auto &existing : std::as_const(savedRemoteObjects_)) {
+            if (existing->savedRemoteId() == saved.savedRemotePasswordKey) {
+                remote = existing;
+                break;
+            }
+        }
+        if (!remote)
+            remote = Remote::remoteWithSavedRemote(saved);
+        result.append(remote);
+    }
+    savedRemoteObjects_ = result;
+    return result;
+}
+
+std::shared_ptr<Remote> CentralAccessFactory::localRemote()
+{
+    if (!localRemote_) {
+        localRemote_ = std::make_shared<Remote>();
+        localRemote_->setName(localTitleProvider_ ? localTitleProvider_() : QString());
+        localRemote_->setLocalListingOnly(true);
+    }
+    return localRemote_;
+}
+
+// ---- password digests
+
+QString CentralAccessFactory::passwordForKey(const QString &key) const
+{
+    return passwordStore_.value(key).toString();
+}
+
+void CentralAccessFactory::setPassword(const QString &password, const QString &key)
+{
+    if (password.isNull())
+        passwordStore_.remove(key);
+    else
+        passwordStore_.insert(key, QString::fromLatin1(
+                                       QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Md5).toHex()));
+    savePasswords();
+}
+
+void CentralAccessFactory::loadSavedPasswords()
+{
+    KeychainWrapper wrapper;
+    const QVariant stored = wrapper.objectForKey(KeychainWrapper::ValueDataKey);
+    passwordStore_ = stored.typeId() == QMetaType::QVariantMap ? stored.toMap() : QVariantMap();
+}
+
+void CentralAccessFactory::savePasswords()
+{
+    if (!QSCloudDefaults::boolForKey(SavePasswordsKey))
+        return;
+    KeychainWrapper wrapper;
+    wrapper.setObject(passwordStore_, KeychainWrapper::ValueDataKey);
+}
+
+void CentralAccessFactory::wipePasswords()
+{
+    QSLogInfo("Wiping passwords");
+    passwordStore_ = QVariantMap();
+    savePasswords();
+}
+
+void CentralAccessFactory::savePasswordsSettingChanged()
+{
+    const bool on = QSCloudDefaults::boolForKey(SavePasswordsKey);
+    if (savePasswordsWasOn_ && !on) {
+        // "Delete them all!": the table and the stored item both go, so no digest outlives the choice.
+        wipePasswords();
+        KeychainWrapper wrapper;
+        wrapper.resetKeychainItem();
+        QSLogInfo("stored passwords removed");
+    }
+    savePasswordsWasOn_ = on;
+}
+
+// ---- screen sleep
+
+void CentralAccessFactory::setIdleTimerDisabled(bool disabled)
+{
+    idleTimerDisabled_ = disabled;
+    if (idleTimerHook_)
+        idleTimerHook_(disabled);
+}
+
+void CentralAccessFactory::setSleepDisabled(bool disabled)
+{
+    sleepDisabled_ = disabled;
+    if (disabled) {
+        QSLogInfo("sleep disabled");
+        setIdleTimerDisabled(true);
+    } else if (delaySleepTimer_) {
+        QSLogInfo("sleep enabled - but let the timer do it");
+    } else {
+        QSLogInfo("sleep enabled");
+        setIdleTimerDisabled(false);
+    }
+}
+
+void CentralAccessFactory::delaySleep(double seconds)
+{
+    if (!isMainThread()) {
+        QPointer<CentralAccessFactory> self(this);
+        runOnMain([self, seconds] {
+            if (self)
+                self->delaySleep(seconds);
+        });
+        return;
+    }
+    if (delaySleepTimer_) {
+        Scheduler::current().cancel(delaySleepTimer_);
+        delaySleepTimer_ = 0;
+    }
+    QSLogInfo("delay sleep %f", seconds);
+    setIdleTimerDisabled(true);
+    delaySleepTimer_ = Scheduler::current().schedule(
+        qint64(seconds * 1000),
+        [this] {
+            QSLogInfo("sleep re-enable timer fired");
+            if (!sleepDisabled_)
+                setIdleTimerDisabled(false);
+            delaySleepTimer_ = 0;
+        },
+        this);
+}
+
+// ---- places the upper layers fill
+
+QObject *CentralAccessFactory::feedsViewController()
+{
+    if (!feedsViewController_ && feedsMaker_)
+        feedsViewController_ = feedsMaker_();
+    return feedsViewController_;
+}
+
+QObject *CentralAccessFactory::sharedAdView()
+{
+    if (!sharedAdView_ && adViewMaker_)
+        sharedAdView_ = adViewMaker_();
+    return sharedAdView_;
+}
+
+QString CentralAccessFactory::bannerAdUnitId()
+{
+    return bannerAdUnitIdProvider ? bannerAdUnitIdProvider() : QString();
+}
+
+void CentralAccessFactory::setBannerAdUnitIdProvider(std::function<QString()> provider)
+{
+    bannerAdUnitIdProvider = std::move(provider);
+}

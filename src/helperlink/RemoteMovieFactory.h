@@ -1,0 +1,22 @@
+#pragma once
+
+#include "helperlink/RemoteMovieItem.h"
+
+#include <QVariantMap>
+#include <memory>
+
+class Remote;
+
+// Makes the movies of a helper's movie list. The movie library installs its own at start-up;
+// without one, plain RemoteMovieItem objects are made. Called on the main thread.
+class RemoteMovieFactory
+{
+public:
+    virtual ~RemoteMovieFactory() = default;
+    virtual std::shared_ptr<RemoteMovieItem> make(Remote &remote, const QVariantMap &entry) = 0;
+
+    // nullptr uninstalls (back to plain items). The factory is not owned.
+    static void install(RemoteMovieFactory *factory);
+    // The installed factory's movie, or a plain item.
+    static std::shared_ptr<RemoteMovieItem> makeMovie(Remote &remote, const QVariantMap &entry);
+};

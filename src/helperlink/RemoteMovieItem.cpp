@@ -1,0 +1,56 @@
+#include "helperlink/RemoteMovieItem.h"
+
+#include "helperlink/Params.h"
+#include "platform/PlistEqual.h"
+
+RemoteMovieItem::RemoteMovieItem(const QVariantMap &entry)
+    : entry_(entry)
+{
+    const auto params = Params::paramsWithDictionary(this->params());
+    title_ = params->name();
+    const QDateTime date = params->date();
+    if (date.isValid())
+        dateSeconds_ = date.toSecsSinceEpoch();
+}
+
+QVariantMap RemoteMovieItem::params() const
+{
+    return entry_.value(QStringLiteral("params")).toMap();
+}
+
+QString RemoteMovieItem::title() const
+{
+    return title_;
+}
+
+qint64 RemoteMovieItem::dateSeconds() const
+{
+    return dateSeconds_;
+}
+
+QString RemoteMovieItem::clientId() const
+{
+    return params().value(QStringLiteral("clientid")).toString();
+}
+
+QString RemoteMovieItem::serverId() const
+{
+    return params().value(QStringLiteral("serverid")).toString();
+}
+
+int RemoteMovieItem::status() const
+{
+    const QString status = entry_.value(QStringLiteral("status")).toString();
+    if (status == QLatin1String("complete"))
+        return 4;
+    if (status == QLatin1String("queued"))
+        return 1;
+    if (status == QLatin1String("not processed"))
+        return 2;
+    return 3;
+}
+
+bool RemoteMovieItem::isEqualTo(const RemoteMovieItem &other) const
+{
+    return plistEqual(entry_, other.entry_);
+}
