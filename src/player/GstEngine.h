@@ -1,0 +1,84 @@
+#pragma once
+#include "platform/Logger.h"
+#include "platform/Scheduler.h"
+#include <QObject>
+#include <QUrl>
+#include <gst/app/gstappsink.h>
+#include <gst/gst.h>
+
+class VideoPictureWidget;
+
+// GStreamer's playbin with an appsink that draws into a VideoPictureWidget. Turns bus messages
+// and a 0.5 s position poll into the loading statuses the player shows. Bus messages arrive on
+// the GLib main context Qt's main thread runs; all operations are for the main thread.
+class GstEngine final : public QObject
+{
+    Q_OBJECT
+    QS_DECLARE_LOGGING
+public:
+    enum Status {
+        None = 0,
+        Loading = 1,
+        SlowStart = 2,
+        Stalled = 3,
+        Playing = 4,
+        Ended = 5,
+        Failed = 6,
+    };
+    static constexpr qint64 slowStartMs = 20000;
+    static constexpr qint64 positionPollMs = 500;
+
+    // The picture view must outlive the engine.
+    explicit GstEngine(VideoPictureWidget *picture, QObject *parent = nullptr);
+    ~GstEngine() override;
+
+    // Loads an address (again, also when it is the one playing) and seeks to startSeconds once
+    // it can; playback starts when play() has been asked.
+    void setUrl(const QUrl &url, double startSeconds = 1.0);
+    QUrl url() const { return url_; }
+    void play();
+    void pause();
+    // Unloads the movie.
+    void stop();
+    bool isPlaying() const { return autoPlay_ && status_ != Ended && status_ != Failed; }
+
+    int playbackStatus() const { return status_; }
+    // Seconds; 0 when unknown.
+    double currentPlaybackTime() const;
+    // Seconds; for a playlist still growing, the end of the range that can be sought; 0 when unknown.
+    double duration() const;
+    void seek(double seconds);
+    float rate() const { return rate_; }
+    void setRate(float rate);
+    void setLoop(bool loop) { loop_ = loop; }
+    bool loop() const { return loop_; }
+
+Q_SIGNALS:
+    void playbackStatusChanged(int status);
+    // Once per load that fails: the engine's description of what went wrong.
+    void failed(const QString &description);
+
+private:
+    static gboolean onBusMessage(GstBus *bus, GstMessage *message, gpointer self);
+    static GstFlowReturn onNewSample(GstAppSink *sink, gpointer self);
+    void handle(GstMessage *message);
+    void setPlaybackStatus(int status);
+    void pollPosition();
+    void fail(const QString &description);
+    void seekTo(double seconds, float rate);
+
+    VideoPictureWidget *picture_;
+    GstElement *playbin_ = nullptr;
+    unsigned busWatch_ = 0;
+    QUrl url_;
+    int status_ = None;
+    bool autoPlay_ = false;
+    bool loop_ = false;
+    bool prerolled_ = false;
+    bool failureReported_ = false;
+    float rate_ = 1.0f;
+    double startTime_ = 0;
+    double positionAtLastStatusChange_ = 0;
+    Scheduler::TaskId slowStartTimer_ = 0;
+    Scheduler::TaskId positionPoll_ = 0;
+};

@@ -1,0 +1,60 @@
+#pragma once
+#include <QImage>
+#include <QMutex>
+#include <QWidget>
+#include <atomic>
+
+// The one view both playback engines paint into. An engine's decoder thread writes each picture
+// into the back buffer and presents it; presenting swaps the buffers under a lock and queues a
+// repaint on the main thread. Crop, display aspect and fill are applied here when painting, so
+// they work the same for every engine.
+class VideoPictureWidget final : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit VideoPictureWidget(QWidget *parent = nullptr);
+    ~VideoPictureWidget() override;
+
+    // Decoder side, any thread, one producer at a time: the back buffer sized and formatted for
+    // the next picture (reallocated when either changes). The pointer stays valid until the next
+    // call to backBuffer or presentBackBuffer.
+    QImage *backBuffer(QSize size, QImage::Format format);
+    // Makes the back buffer the shown picture.
+    void presentBackBuffer();
+
+    // A deep copy of the picture shown now; null before the first picture.
+    QImage currentFrame() const;
+    qint64 framesPresented() const { return framesPresented_.load(); }
+    // Drops the shown picture (at the end of a movie).
+    void clear();
+
+    // Crop the picture to a ratio ("16:9", "4:3", "2.21:1"); empty or unreadable: no crop.
+    void setCropGeometry(const QString &ratio);
+    QString cropGeometry() const { return crop_; }
+    // Show the picture at this display aspect ratio; empty: the picture's own.
+    void setAspectRatio(const QString &ratio);
+    QString aspectRatio() const { return aspect_; }
+    // Fill the whole view, cutting off what overflows, instead of fitting inside it.
+    void setFill(bool fill);
+    bool fill() const { return fill_; }
+
+    // "w:h" as a ratio; 0 for empty or unreadable text.
+    static double parseRatio(const QString &ratio);
+    // The part of a picture of pictureSize shown after cropping to crop (ratio, 0 = none).
+    static QRectF cropRect(QSize pictureSize, double crop);
+    // Where that part lands in a view of viewSize at display aspect (0 = its own), fitted or filled.
+    static QRectF targetRect(QSizeF viewSize, QSizeF sourceSize, double aspect, bool fill);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    mutable QMutex lock_;
+    QImage front_;
+    QImage back_;
+    std::atomic<qint64> framesPresented_{0};
+    std::atomic<bool> repaintQueued_{false};
+    QString crop_;
+    QString aspect_;
+    bool fill_ = false;
+};
