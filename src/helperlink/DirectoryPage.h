@@ -1,12 +1,12 @@
 #pragma once
 
+#include "helperlink/Remote.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
-
-class Remote;
 
 // One folder page of a helper's folder browser: the helper's listing of one folder. The movie
 // library subclasses it (rows, icons, the up and DVD rows) and installs a DirectoryFactory; this

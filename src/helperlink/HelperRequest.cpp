@@ -170,7 +170,21 @@ void HelperRequest::send(QNetworkAccessManager *manager)
     manager_ = manager;
     sent_ = true;
     timeout_ = Scheduler::current().schedule(TimeoutMs, [this] { timeoutFired(); }, this);
-    sendOnce({});
+    // Up front, the request answers the challenge its host last sent; a refusal still gets its
+    // own fresh challenge answered once.
+    QByteArray authorization;
+    if (!password_.isEmpty()) {
+        auto &shared = HelperRequestManager::sharedManager();
+        const QList<QByteArray> challenges = shared.challengesFor(hostKey());
+        if (!challenges.isEmpty())
+            authorization = authorizationFor(challenges, password_, pathAndQuery(), shared.nextNonceCount(hostKey()));
+    }
+    sendOnce(authorization);
+}
+
+QByteArray HelperRequest::pathAndQuery() const
+{
+    return url_.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment);
 }
 
 void HelperRequest::sendOnce(const QByteArray &authorization)
@@ -216,15 +230,18 @@ void HelperRequest::replyFinished()
     headers_ = reply->rawHeaderPairs();
     body_ = reply->readAll();
 
-    if (httpStatus_ == 401 && !answeredChallenge_ && !password_.isEmpty()) {
+    if (httpStatus_ == 401) {
         QList<QByteArray> challenges;
         for (const auto &header : std::as_const(headers_)) {
             if (header.first.compare("WWW-Authenticate", Qt::CaseInsensitive) == 0)
                 challenges.append(header.second);
         }
-        const QByteArray pathAndQuery = url_.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority
-                                                       | QUrl::RemoveFragment);
-        const QByteArray authorization = authorizationFor(challenges, password_, pathAndQuery);
+        auto &shared = HelperRequestManager::sharedManager();
+        shared.noteChallenges(hostKey(), challenges);
+        const QByteArray authorization =
+            answeredChallenge_ || password_.isEmpty()
+                ? QByteArray()
+                : authorizationFor(challenges, password_, pathAndQuery(), shared.nextNonceCount(hostKey()));
         if (!authorization.isEmpty()) {
             answeredChallenge_ = true;
             sendOnce(authorization);
@@ -278,7 +295,7 @@ void HelperRequest::finish(Error error, const QString &errorString, const QVaria
 }
 
 QByteArray HelperRequest::authorizationFor(const QList<QByteArray> &headers, const QString &password,
-                                           const QByteArray &pathAndQuery)
+                                           const QByteArray &target, quint32 nc)
 {
     QList<Challenge> challenges;
     for (const QByteArray &header : headers)
@@ -298,15 +315,15 @@ QByteArray HelperRequest::authorizationFor(const QList<QByteArray> &headers, con
         for (const QByteArray &qop : qops)
             qopAuth = qopAuth || qop.trimmed() == "auth";
         const QByteArray ha1 = md5Hex(QByteArray(":") + realm + ':' + secret);
-        const QByteArray ha2 = md5Hex(QByteArray("GET:") + pathAndQuery);
+        const QByteArray ha2 = md5Hex(QByteArray("GET:") + target);
         const QByteArray cnonce = NSStringQS::randomString(16).toLatin1();
-        const QByteArray nc = "00000001";
-        const QByteArray response = qopAuth ? md5Hex(ha1 + ':' + nonce + ':' + nc + ':' + cnonce + ":auth:" + ha2)
+        const QByteArray ncText = QByteArray::number(nc, 16).rightJustified(8, '0');
+        const QByteArray response = qopAuth ? md5Hex(ha1 + ':' + nonce + ':' + ncText + ':' + cnonce + ":auth:" + ha2)
                                             : md5Hex(ha1 + ':' + nonce + ':' + ha2);
         QByteArray header = "Digest username=\"\", realm=\"" + realm + "\", nonce=\"" + nonce + "\", uri=\""
-            + pathAndQuery + "\", algorithm=MD5, response=\"" + response + '"';
+            + target + "\", algorithm=MD5, response=\"" + response + '"';
         if (qopAuth)
-            header += ", qop=auth, nc=" + nc + ", cnonce=\"" + cnonce + '"';
+            header += ", qop=auth, nc=" + ncText + ", cnonce=\"" + cnonce + '"';
         if (!opaque.isEmpty())
             header += ", opaque=\"" + opaque + '"';
         return header;

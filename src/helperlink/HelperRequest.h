@@ -60,9 +60,10 @@ public:
     void send(QNetworkAccessManager *manager);
 
     // Builds the Authorization header answering a WWW-Authenticate challenge (Digest preferred
-    // over Basic) for a GET of pathAndQuery; empty when no challenge can be answered.
+    // over Basic) for a GET of target (path and query), with the Digest nonce count nc; empty when no
+    // challenge can be answered.
     static QByteArray authorizationFor(const QList<QByteArray> &challenges, const QString &password,
-                                       const QByteArray &pathAndQuery);
+                                       const QByteArray &target, quint32 nc = 1);
 
 signals:
     // Emitted once, after the closures ran.
@@ -70,6 +71,7 @@ signals:
 
 private:
     void sendOnce(const QByteArray &authorization);
+    QByteArray pathAndQuery() const;
     void replyFinished();
     void finish(Error error, const QString &errorString, const QVariant &reply = {});
     void timeoutFired();

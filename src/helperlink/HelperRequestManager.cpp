@@ -33,6 +33,14 @@ bool HelperRequestManager::remove(HelperRequest *request)
     return it->removeAll(request) > 0;
 }
 
+void HelperRequestManager::noteChallenges(const QString &hostKey, const QList<QByteArray> &challenges)
+{
+    if (challenges.isEmpty() || challenges_.value(hostKey) == challenges)
+        return;
+    challenges_.insert(hostKey, challenges);
+    nonceCounts_.insert(hostKey, 0);
+}
+
 void HelperRequestManager::startWaiting(const QString &hostKey)
 {
     auto &queue = waiting_[hostKey];

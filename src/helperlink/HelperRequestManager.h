@@ -26,6 +26,13 @@ public:
     void release(HelperRequest *request);
     int runningCount(const QString &hostKey) const { return running_.value(hostKey); }
 
+    // The last WWW-Authenticate values a host sent (never any credentials), so that later
+    // requests can answer them up front, each from its own digest, instead of first being refused.
+    void noteChallenges(const QString &hostKey, const QList<QByteArray> &challenges);
+    QList<QByteArray> challengesFor(const QString &hostKey) const { return challenges_.value(hostKey); }
+    // The Digest nonce count for the next answer to the host's noted challenge.
+    quint32 nextNonceCount(const QString &hostKey) { return ++nonceCounts_[hostKey]; }
+
 private:
     HelperRequestManager();
     void startWaiting(const QString &hostKey);
@@ -33,4 +40,6 @@ private:
     QNetworkAccessManager *network_ = nullptr;
     QHash<QString, QList<QPointer<HelperRequest>>> waiting_;
     QHash<QString, int> running_;
+    QHash<QString, QList<QByteArray>> challenges_;
+    QHash<QString, quint32> nonceCounts_;
 };

@@ -11,6 +11,7 @@
 #include "helperlink/BonjourService.h"
 #include "helperlink/CentralAccessFactory.h"
 #include "helperlink/DirectoryFactory.h"
+#include "helperlink/DirectoryPage.h"
 #include "helperlink/Params.h"
 #include "helperlink/RemoteMovieFactory.h"
 #include "platform/SerialQueue.h"
@@ -578,9 +579,14 @@ void Remote::removeMovieFromLists(const std::shared_ptr<RemoteMovieItem> &movie)
     auto matches = [&movie](const std::shared_ptr<RemoteMovieItem> &item) {
         return item == movie || item->isEqualTo(*movie);
     };
-    QMutexLocker locker(&listsLock_);
-    remoteMovies_.removeIf(matches);
-    recentMovies_.removeIf(matches);
+    {
+        QMutexLocker locker(&listsLock_);
+        remoteMovies_.removeIf(matches);
+        recentMovies_.removeIf(matches);
+    }
+    // The local list no longer matches the tag: the next list must be applied, so that a job the
+    // helper still holds comes back.
+    lastMovieListEtag_ = QString();
 }
 
 // ---- folders

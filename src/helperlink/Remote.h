@@ -1,6 +1,5 @@
 #pragma once
 
-#include "helperlink/DirectoryPage.h"
 #include "helperlink/HelperRequest.h"
 #include "helperlink/RemoteMovieItem.h"
 #include "helperlink/SavedRemote.h"
@@ -19,6 +18,7 @@
 #include <memory>
 
 class BonjourService;
+class DirectoryPage;
 class Params;
 class SerialQueue;
 

@@ -1,11 +1,10 @@
 #pragma once
 
+#include "helperlink/Remote.h"
 #include "helperlink/RemoteMovieItem.h"
 
 #include <QVariantMap>
 #include <memory>
-
-class Remote;
 
 // Makes the movies of a helper's movie list. The movie library installs its own at start-up;
 // without one, plain RemoteMovieItem objects are made. Called on the main thread.
