@@ -43,6 +43,8 @@ void VideoPictureWidget::presentBackBuffer()
 QImage VideoPictureWidget::currentFrame() const
 {
     QMutexLocker locker(&lock_);
+    if (!pictureSize_.isEmpty() && !front_.isNull() && pictureSize_ != front_.size())
+        return front_.scaled(pictureSize_, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return front_.copy();
 }
 
@@ -64,6 +66,15 @@ void VideoPictureWidget::setCropGeometry(const QString &ratio)
 void VideoPictureWidget::setAspectRatio(const QString &ratio)
 {
     aspect_ = ratio;
+    update();
+}
+
+void VideoPictureWidget::setPictureSize(QSize size)
+{
+    {
+        QMutexLocker locker(&lock_);
+        pictureSize_ = size;
+    }
     update();
 }
 
@@ -125,8 +136,14 @@ void VideoPictureWidget::paintEvent(QPaintEvent *)
     QMutexLocker locker(&lock_);
     if (front_.isNull())
         return;
-    const QRectF source = cropRect(front_.size(), parseRatio(crop_));
-    const QRectF target = targetRect(QSizeF(size()), source.size(), parseRatio(aspect_), fill_);
+    // A padded buffer holds the picture stretched over all its rows: crop and aspect are worked
+    // out on the picture's real shape, then mapped back onto the buffer.
+    const QSize shape = pictureSize_.isEmpty() ? front_.size() : pictureSize_;
+    const QRectF shown = cropRect(shape, parseRatio(crop_));
+    const QRectF target = targetRect(QSizeF(size()), shown.size(), parseRatio(aspect_), fill_);
+    const double sx = double(front_.width()) / shape.width();
+    const double sy = double(front_.height()) / shape.height();
+    const QRectF source(shown.x() * sx, shown.y() * sy, shown.width() * sx, shown.height() * sy);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(target, front_, source);
 }

@@ -22,7 +22,8 @@ public:
     // Makes the back buffer the shown picture.
     void presentBackBuffer();
 
-    // A deep copy of the picture shown now; null before the first picture.
+    // A copy of the picture shown now at its real shape (see setPictureSize); null before the
+    // first picture.
     QImage currentFrame() const;
     qint64 framesPresented() const { return framesPresented_.load(); }
     // Drops the shown picture (at the end of a movie).
@@ -34,6 +35,9 @@ public:
     // Show the picture at this display aspect ratio; empty: the picture's own.
     void setAspectRatio(const QString &ratio);
     QString aspectRatio() const { return aspect_; }
+    // The shape of the picture as the engine knows it, when its buffers are padded; empty: the
+    // buffer's own shape.
+    void setPictureSize(QSize size);
     // Fill the whole view, cutting off what overflows, instead of fitting inside it.
     void setFill(bool fill);
     bool fill() const { return fill_; }
@@ -56,5 +60,6 @@ private:
     std::atomic<bool> repaintQueued_{false};
     QString crop_;
     QString aspect_;
+    QSize pictureSize_;
     bool fill_ = false;
 };

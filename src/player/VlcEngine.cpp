@@ -3,7 +3,6 @@
 #include "player/VideoPictureWidget.h"
 
 #include <QMetaObject>
-#include <QMutex>
 #include <cmath>
 #include <cstring>
 #include <vlc/vlc.h>
@@ -11,29 +10,13 @@
 QS_DEFINE_LOGGING(VlcEngine, 3)
 
 namespace {
-// One libvlc instance for the process while any engine lives; released with the last one so
-// that nothing of libvlc runs on at exit.
-QMutex instanceLock;
-libvlc_instance_t *sharedInstance = nullptr;
-int instanceUsers = 0;
-
-libvlc_instance_t *retainInstance()
+// One libvlc instance for the whole process, made on first use. It is kept to the end: releasing
+// it unloads libvlc's plugins, and what they keep until exit could then no longer be told apart
+// from our own leaks.
+libvlc_instance_t *sharedInstance()
 {
-    QMutexLocker locker(&instanceLock);
-    if (!sharedInstance)
-        sharedInstance = libvlc_new(0, nullptr);
-    if (sharedInstance)
-        ++instanceUsers;
-    return sharedInstance;
-}
-
-void releaseInstance()
-{
-    QMutexLocker locker(&instanceLock);
-    if (--instanceUsers == 0) {
-        libvlc_release(sharedInstance);
-        sharedInstance = nullptr;
-    }
+    static libvlc_instance_t *const instance = libvlc_new(0, nullptr);
+    return instance;
 }
 
 const libvlc_event_type_t playerEvents[] = {
@@ -56,7 +39,7 @@ QList<VlcEngine::Track> tracksFrom(libvlc_track_description_t *list)
 VlcEngine::VlcEngine(VideoPictureWidget *picture, QObject *parent)
     : QObject(parent)
     , picture_(picture)
-    , instance_(retainInstance())
+    , instance_(sharedInstance())
     , player_(instance_ ? libvlc_media_player_new(instance_) : nullptr)
     , listPlayer_(instance_ ? libvlc_media_list_player_new(instance_) : nullptr)
 {
@@ -89,8 +72,6 @@ VlcEngine::~VlcEngine()
         libvlc_media_player_release(player_);
     }
     releaseMedia();
-    if (instance_)
-        releaseInstance();
 }
 
 void VlcEngine::releaseMedia()
@@ -116,6 +97,8 @@ void VlcEngine::setRootMedia(const QUrl &url)
     libvlc_media_list_player_stop(listPlayer_);
     releaseMedia();
     translator_.reset();
+    parsedSize_ = 0;
+    picture_->setPictureSize(QSize());
     stopRequested_ = false;
     parsedReported_ = false;
     url_ = url;
@@ -341,8 +324,22 @@ void VlcEngine::handleState(VlcStateTranslator::Event event, float cache)
 {
     if (!translator_.feed(event, cache))
         return;
+    if (translator_.state() == State::Playing)
+        updatePictureSize();
     QSLogDebug("player state changed to: %@", VlcStateTranslator::name(translator_.state()));
     Q_EMIT stateChanged(translator_.state());
+}
+
+void VlcEngine::updatePictureSize()
+{
+    // libvlc knows the real size once its video output exists.
+    const QSize size = videoSize();
+    if (size.isEmpty()) {
+        sizePending_ = true; // asked again at the next picture
+        return;
+    }
+    parsedSize_ = (quint64(size.width()) << 32) | quint64(size.height());
+    picture_->setPictureSize(size);
 }
 
 void VlcEngine::handleParsed()
@@ -350,6 +347,16 @@ void VlcEngine::handleParsed()
     if (parsedReported_ || !isParsed())
         return;
     parsedReported_ = true;
+    libvlc_media_track_t **tracks = nullptr;
+    const unsigned count = libvlc_media_tracks_get(media_, &tracks);
+    for (unsigned i = 0; i < count; ++i) {
+        if (tracks[i]->i_type == libvlc_track_video && tracks[i]->video->i_width > 0) {
+            parsedSize_ = (quint64(tracks[i]->video->i_width) << 32) | tracks[i]->video->i_height;
+            picture_->setPictureSize(QSize(int(tracks[i]->video->i_width), int(tracks[i]->video->i_height)));
+            break;
+        }
+    }
+    libvlc_media_tracks_release(tracks, count);
     Q_EMIT mediaParsed();
 }
 
@@ -359,8 +366,14 @@ unsigned VlcEngine::onFormat(void **opaque, char *chroma, unsigned *width, unsig
     auto *self = static_cast<VlcEngine *>(*opaque);
     // 32-bit RGB is QImage's RGB32 byte for byte.
     std::memcpy(chroma, "RV32", 4);
+    const quint64 parsed = self->parsedSize_.load();
+    if (parsed != 0) {
+        *width = unsigned(parsed >> 32);
+        *height = unsigned(parsed & 0xffffffffu);
+    }
     self->frameWidth_ = *width;
     self->frameHeight_ = *height;
+    self->sizePending_ = true;
     pitches[0] = *width * 4;
     lines[0] = *height;
     return 1;
@@ -377,5 +390,8 @@ void *VlcEngine::onLock(void *opaque, void **planes)
 
 void VlcEngine::onDisplay(void *opaque, void *)
 {
-    static_cast<VlcEngine *>(opaque)->picture_->presentBackBuffer();
+    auto *self = static_cast<VlcEngine *>(opaque);
+    self->picture_->presentBackBuffer();
+    if (self->sizePending_.exchange(false))
+        QMetaObject::invokeMethod(self, [self] { self->updatePictureSize(); }, Qt::QueuedConnection);
 }

@@ -7,6 +7,7 @@
 #include <QSize>
 #include <QString>
 #include <QUrl>
+#include <atomic>
 
 struct libvlc_instance_t;
 struct libvlc_media_player_t;
@@ -102,6 +103,7 @@ private:
     static void onDisplay(void *opaque, void *picture);
     void handleState(VlcStateTranslator::Event event, float cache);
     void handleParsed();
+    void updatePictureSize();
     void releaseMedia();
 
     VideoPictureWidget *picture_;
@@ -118,4 +120,9 @@ private:
     // Picture size from the format callback (decoder thread only).
     unsigned frameWidth_ = 0;
     unsigned frameHeight_ = 0;
+    // The picture's real size once known (parsed media or video output), for the format callback:
+    // libvlc offers its padded buffer size there and would stretch the picture over it.
+    std::atomic<quint64> parsedSize_{0};
+    // A new video output whose real size the main thread has still to read.
+    std::atomic<bool> sizePending_{false};
 };

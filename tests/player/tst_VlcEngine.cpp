@@ -1,0 +1,135 @@
+#include "player/VideoPictureWidget.h"
+#include "player/VlcEngine.h"
+
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using S = VlcStateTranslator::State;
+
+// Real libvlc playback of a short, audio-free HLS clip made by ffmpeg.
+class TestVlcEngine : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void playsSeeksAndEnds();
+    void pauseResumeRateAndStop();
+    void missingFileIsAnError();
+    void repeatModeIsRemembered();
+
+private:
+    QTemporaryDir dir_;
+    QUrl playlist_;
+};
+
+void TestVlcEngine::initTestCase()
+{
+    QVERIFY(dir_.isValid());
+    QProcess ffmpeg;
+    ffmpeg.setWorkingDirectory(dir_.path());
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {"-v", "error", "-f", "lavfi", "-i", "testsrc=size=160x90:rate=10", "-t", "6", "-pix_fmt", "yuv420p", "-c:v", "libx264",
+                  "-preset", "ultrafast", "-g", "10", "-f", "hls", "-hls_time", "2", "-hls_list_size", "0",
+                  "index.m3u8"});
+    QVERIFY(ffmpeg.waitForFinished(60000));
+    QCOMPARE(ffmpeg.exitCode(), 0);
+    playlist_ = QUrl::fromLocalFile(dir_.filePath(QStringLiteral("index.m3u8")));
+}
+
+void TestVlcEngine::playsSeeksAndEnds()
+{
+    VideoPictureWidget picture;
+    picture.resize(320, 180);
+    VlcEngine engine(&picture);
+    QSignalSpy states(&engine, &VlcEngine::stateChanged);
+    QSignalSpy parsed(&engine, &VlcEngine::mediaParsed);
+    engine.setRootMedia(playlist_);
+    QCOMPARE(engine.timeMs(), -1);
+    engine.play();
+    QTRY_COMPARE_WITH_TIMEOUT(engine.state(), S::Playing, 15000);
+    QCOMPARE(states.first().first().toInt(), int(S::Opening));
+
+    // Pictures reach the view at the clip's size, and they are not blank.
+    QTRY_VERIFY_WITH_TIMEOUT(picture.framesPresented() > 2, 10000);
+    // libvlc's buffer may be padded; the picture comes out at its own size.
+    QTRY_COMPARE_WITH_TIMEOUT(picture.currentFrame().size(), QSize(160, 90), 5000);
+    const QImage frame = picture.currentFrame();
+    QVERIFY(frame.pixel(10, 10) != frame.pixel(150, 10));
+    QCOMPARE(engine.videoSize(), QSize(160, 90));
+
+    QTRY_VERIFY_WITH_TIMEOUT(engine.isParsed(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(parsed.count(), 1, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(qAbs(engine.lengthMs() - 6000) < 600, 5000);
+    QVERIFY(engine.isSeekable());
+    QVERIFY(engine.audioTracks().isEmpty() || engine.audioTracks().first().id == -1);
+
+    engine.setPosition(0.6);
+    QTRY_VERIFY_WITH_TIMEOUT(engine.timeMs() >= 3000, 5000);
+    // A position that is not a number changes nothing.
+    engine.setPosition(std::nan(""));
+    QVERIFY(engine.position() >= 0.5);
+
+    QTRY_COMPARE_WITH_TIMEOUT(engine.state(), S::Stopped, 15000);
+    QList<int> seen;
+    for (const QList<QVariant> &args : states)
+        seen.append(args.first().toInt());
+    QVERIFY(seen.contains(int(S::Ended)));
+    QCOMPARE(seen.last(), int(S::Stopped));
+    QVERIFY(!engine.stopWasRequested());
+    QCOMPARE(parsed.count(), 1);
+}
+
+void TestVlcEngine::pauseResumeRateAndStop()
+{
+    VideoPictureWidget picture;
+    VlcEngine engine(&picture);
+    engine.setRootMedia(playlist_);
+    engine.play();
+    QTRY_COMPARE_WITH_TIMEOUT(engine.state(), S::Playing, 15000);
+    engine.pause();
+    QTRY_COMPARE_WITH_TIMEOUT(engine.state(), S::Paused, 5000);
+    QVERIFY(!engine.isPlaying());
+    engine.setRate(2.0f);
+    engine.play();
+    QTRY_COMPARE_WITH_TIMEOUT(engine.state(), S::Playing, 5000);
+    QCOMPARE(engine.rate(), 2.0f);
+    engine.setRate(0);
+    QCOMPARE(engine.rate(), 2.0f);
+    engine.stop();
+    QTRY_COMPARE_WITH_TIMEOUT(engine.state(), S::Stopped, 5000);
+    QVERIFY(engine.stopWasRequested());
+    // libvlc reads -1 after a stop: unknown, for both.
+    QCOMPARE(engine.timeMs(), -1);
+    QCOMPARE(engine.position(), -1.0);
+}
+
+void TestVlcEngine::missingFileIsAnError()
+{
+    VideoPictureWidget picture;
+    VlcEngine engine(&picture);
+    QSignalSpy states(&engine, &VlcEngine::stateChanged);
+    engine.setRootMedia(QUrl::fromLocalFile(dir_.filePath(QStringLiteral("missing.m3u8"))));
+    engine.play();
+    QTRY_COMPARE_WITH_TIMEOUT(engine.state(), S::Error, 15000);
+    // libvlc's Stopped after the error does not turn the failure into an ordinary end.
+    QTest::qWait(300);
+    QCOMPARE(engine.state(), S::Error);
+    QCOMPARE(states.last().first().toInt(), int(S::Error));
+    QCOMPARE(picture.framesPresented(), 0);
+}
+
+void TestVlcEngine::repeatModeIsRemembered()
+{
+    VideoPictureWidget picture;
+    VlcEngine engine(&picture);
+    QCOMPARE(engine.repeatMode(), 0);
+    engine.setRepeatMode(2);
+    QCOMPARE(engine.repeatMode(), 2);
+    engine.setRepeatMode(0);
+    QCOMPARE(engine.repeatMode(), 0);
+}
+
+QTEST_MAIN(TestVlcEngine)
+#include "tst_VlcEngine.moc"
