@@ -10,13 +10,12 @@
 #include "foundation/QSCloudDefaults.h"
 #include "platform/CloudKeyValueStore.h"
 #include "platform/PlistEqual.h"
-#include "platform/ui/Animations.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Spinner.h"
 #include "platform/ui/Switch.h"
 #include "support/LogCapture.h"
-#include "support/SyncedStoresFixture.h"
+#include "support/TableFixture.h"
 
 #include <QTest>
 #include <memory>
@@ -69,47 +68,19 @@ class CT_CellControllerTest : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<SyncedStoresFixture> stores;
-    std::unique_ptr<QWidget> window;
-    ClassyTable *table = nullptr;
-
-    // A shown table of one section holding rows.
-    void show(const QList<Row> &rows)
-    {
-        window = std::make_unique<QWidget>();
-        window->resize(320, 480);
-        table = new ClassyTable(QRect(0, 0, 320, 480), TableView::Style::Plain, window.get());
-        table->addSection(QString());
-        for (const Row &row : rows)
-            table->addRow(row);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        table->reloadData();
-    }
-
-    TableViewCell *cellOf(int row) { return table->cellForRowAtIndexPath(IndexPath(0, row)); }
+    std::unique_ptr<TableFixture> fixture;
 
     void click(int row)
     {
-        TableViewCell *cell = cellOf(row);
+        TableViewCell *cell = fixture->cellOf(row);
         QVERIFY(cell);
         QTest::mouseClick(cell, Qt::LeftButton, {}, QPoint(30, 20));
     }
 
 private slots:
-    void init()
-    {
-        Animations::setEnabled(false);
-        stores = std::make_unique<SyncedStoresFixture>();
-    }
+    void init() { fixture = std::make_unique<TableFixture>(); }
 
-    void cleanup()
-    {
-        window.reset();
-        table = nullptr;
-        stores.reset();
-        Animations::setEnabled(true);
-    }
+    void cleanup() { fixture.reset(); }
 
     void freshRowDefaults_data()
     {
@@ -332,8 +303,8 @@ private slots:
             row->setTapBlock([&tapped] { ++tapped; });
         row->setCheckboxFromPref(checkKey);
         row->setCloudCheckboxFromPref(cloudKey);
-        show({row});
-        QCOMPARE(cellOf(0)->accessoryType(), TableViewCell::AccessoryType::None);
+        fixture->show({row});
+        QCOMPARE(fixture->cellOf(0)->accessoryType(), TableViewCell::AccessoryType::None);
         click(0);
         QCOMPARE(tapped, taps);
         QCOMPARE(NSUserDefaultsQS::boolForKey(QStringLiteral("std")), standardAfter);
@@ -341,18 +312,18 @@ private slots:
         // Redrawn with its checkmark, and deselected.
         // The synced key, when there is one, decides what shows.
         const bool checked = cloudKey.isNull() ? standardAfter : cloudAfter;
-        QCOMPARE(cellOf(0)->accessoryType(),
+        QCOMPARE(fixture->cellOf(0)->accessoryType(),
                  checked ? TableViewCell::AccessoryType::Checkmark : TableViewCell::AccessoryType::None);
-        QVERIFY(!table->indexPathForSelectedRow().isValid());
+        QVERIFY(!fixture->table->indexPathForSelectedRow().isValid());
     }
 
     void keepsSelectionWithoutAutoDeselect()
     {
         Row row = titled(QStringLiteral("row"));
         row->setAutoDeselect(false);
-        show({row});
+        fixture->show({row});
         click(0);
-        QCOMPARE(table->indexPathForSelectedRow(), IndexPath(0, 0));
+        QCOMPARE(fixture->table->indexPathForSelectedRow(), IndexPath(0, 0));
     }
 
     void accessoryTapOfCheckboxRow()
@@ -361,17 +332,17 @@ private slots:
         row->setCheckboxFromPref(QStringLiteral("std"));
         row->setAccessoryType(TableViewCell::AccessoryType::DetailDisclosureButton);
         row->setAutoDeselect(false);
-        show({row});
-        table->selectRowAtIndexPath(IndexPath(0, 0), false, TableView::ScrollPosition::None);
-        table->accessoryButtonTappedForRowWithIndexPath(table, IndexPath(0, 0));
+        fixture->show({row});
+        fixture->table->selectRowAtIndexPath(IndexPath(0, 0), false, TableView::ScrollPosition::None);
+        fixture->table->accessoryButtonTappedForRowWithIndexPath(fixture->table, IndexPath(0, 0));
         QVERIFY(NSUserDefaultsQS::boolForKey(QStringLiteral("std")));
-        QCOMPARE(cellOf(0)->accessoryType(), TableViewCell::AccessoryType::Checkmark);
-        QCOMPARE(table->indexPathForSelectedRow(), IndexPath(0, 0));
+        QCOMPARE(fixture->cellOf(0)->accessoryType(), TableViewCell::AccessoryType::Checkmark);
+        QCOMPARE(fixture->table->indexPathForSelectedRow(), IndexPath(0, 0));
 
         // A closure for the accessory takes the tap instead.
         int taps = 0;
         row->setAccessoryButtonBlock([&taps] { ++taps; });
-        table->accessoryButtonTappedForRowWithIndexPath(table, IndexPath(0, 0));
+        fixture->table->accessoryButtonTappedForRowWithIndexPath(fixture->table, IndexPath(0, 0));
         QCOMPARE(taps, 1);
         QVERIFY(NSUserDefaultsQS::boolForKey(QStringLiteral("std")));
     }
@@ -380,7 +351,7 @@ private slots:
     {
         Row row = titled(QStringLiteral("switch"));
         row->setSwitchFromPref(QStringLiteral("flag"));
-        show({row});
+        fixture->show({row});
         std::shared_ptr<Switch> control = row->switchCtl();
         QVERIFY(control);
         QVERIFY(!control->isOn());
@@ -391,12 +362,12 @@ private slots:
         click(0);
         QVERIFY(NSUserDefaultsQS::boolForKey(QStringLiteral("flag")));
         // Redrawn 0.3 s later, with a new switch showing the setting.
-        stores->scheduler.advance(299);
+        fixture->stores->scheduler.advance(299);
         QCOMPARE(row->switchCtl(), control);
-        stores->scheduler.advance(1);
+        fixture->stores->scheduler.advance(1);
         QVERIFY(row->switchCtl() != control);
         QVERIFY(row->switchCtl()->isOn());
-        QCOMPARE(cellOf(0)->accessoryView(), std::static_pointer_cast<QWidget>(row->switchCtl()));
+        QCOMPARE(fixture->cellOf(0)->accessoryView(), std::static_pointer_cast<QWidget>(row->switchCtl()));
     }
 
     void positionInSection_data()
@@ -421,7 +392,7 @@ private slots:
             rows.append(titled(QString::number(i)));
             rows.last()->setHidden(i == hiddenRow);
         }
-        show(rows);
+        fixture->show(rows);
         QList<int> actual;
         for (const Row &row : rows) {
             if (!row->hidden())
@@ -483,7 +454,7 @@ private slots:
         QList<Row> rows;
         for (int i = 0; i < 4; ++i)
             rows.append(titled(QString::number(i)));
-        show(rows);
+        fixture->show(rows);
         QCOMPARE(rows[3]->indexPath(), IndexPath(0, 3));
         rows[0]->setHidden(true);
         rows[1]->setHidden(true);
@@ -492,7 +463,7 @@ private slots:
         QVERIFY(!rows[1]->indexPath().isValid());
         rows[3]->setIndexPath(IndexPath(5, 9));
         QCOMPARE(rows[3]->indexPath(), IndexPath(0, 1));
-        table->clearContents();
+        fixture->table->clearContents();
         QVERIFY(!rows[3]->indexPath().isValid());
         // Nothing to redraw for a row that is gone.
         rows[3]->redrawWithRowAnimation(TableView::RowAnimation::None);
@@ -557,11 +528,11 @@ private slots:
         row->setSelectionStyle(TableViewCell::SelectionStyle::None);
         row->setStyler(styler);
         row->setStylingBlock([&styled](TableViewCell *, CT_CellController *r) { styled << r->title(); });
-        show({row});
+        fixture->show({row});
         styled.clear();
         styler->calls.clear();
-        table->reloadData();
-        TableViewCell *cell = cellOf(0);
+        fixture->table->reloadData();
+        TableViewCell *cell = fixture->cellOf(0);
         QCOMPARE(cell->textLabel()->text(), QStringLiteral("title"));
         QCOMPARE(cell->detailTextLabel()->text(), QStringLiteral("subtitle"));
         QCOMPARE(cell->textLabel()->font().family(), QStringLiteral("DejaVu Sans"));
@@ -583,14 +554,14 @@ private slots:
         QVERIFY(cell->imageView()->findChildren<Spinner *>().constFirst()->isAnimating());
 
         Row plain = titled(QStringLiteral("plain"));
-        show({spinning, plain});
-        TableViewCell *shown = cellOf(0);
+        fixture->show({spinning, plain});
+        TableViewCell *shown = fixture->cellOf(0);
         QCOMPARE(shown->imageView()->findChildren<Spinner *>().size(), 1);
         spinning->redrawWithRowAnimation(TableView::RowAnimation::None);
-        QCOMPARE(cellOf(0)->imageView()->findChildren<Spinner *>().size(), 1);
+        QCOMPARE(fixture->cellOf(0)->imageView()->findChildren<Spinner *>().size(), 1);
         spinning->setLeftImageName(QString());
         spinning->redrawWithRowAnimation(TableView::RowAnimation::None);
-        QVERIFY(cellOf(0)->imageView()->findChildren<Spinner *>().isEmpty());
+        QVERIFY(fixture->cellOf(0)->imageView()->findChildren<Spinner *>().isEmpty());
     }
 
     void description()
@@ -608,9 +579,10 @@ private slots:
         Row first = titled(QStringLiteral("a"));
         Row second = titled(QStringLiteral("b"));
         QVERIFY(first->displayRectangleInView(nullptr).isNull());
-        show({first, second});
-        QCOMPARE(second->displayRectangleInView(window.get()).topLeft(), QPoint(0, 44));
-        QCOMPARE(second->displayRectangleInView(table->viewport()).size(), table->rectForRowAtIndexPath(IndexPath(0, 1)).size());
+        fixture->show({first, second});
+        QCOMPARE(second->displayRectangleInView(fixture->window.get()).topLeft(), QPoint(0, 44));
+        QCOMPARE(second->displayRectangleInView(fixture->table->viewport()).size(),
+                 fixture->table->rectForRowAtIndexPath(IndexPath(0, 1)).size());
     }
 
     void deleteClosureAndCanEdit()

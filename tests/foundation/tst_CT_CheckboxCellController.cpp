@@ -3,8 +3,7 @@
 #include "foundation/CheckBox.h"
 #include "foundation/ClassyTable.h"
 #include "foundation/UIControlQSBlockButton.h"
-#include "platform/ui/Animations.h"
-#include "support/SyncedStoresFixture.h"
+#include "support/TableFixture.h"
 
 #include <QScrollBar>
 #include <QTest>
@@ -30,62 +29,35 @@ class CT_CheckboxCellControllerTest : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<SyncedStoresFixture> stores;
-    std::unique_ptr<QWidget> window;
-    ClassyTable *table = nullptr;
-
-    void show(const QList<CheckboxRow> &rows)
-    {
-        window = std::make_unique<QWidget>();
-        window->resize(320, 480);
-        table = new ClassyTable(QRect(0, 0, 320, 480), TableView::Style::Plain, window.get());
-        table->addSection(QString());
-        for (const CheckboxRow &row : rows)
-            table->addRow(row);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        table->reloadData();
-    }
-
-    TableViewCell *cellOf(int row) { return table->cellForRowAtIndexPath(IndexPath(0, row)); }
+    std::unique_ptr<TableFixture> fixture;
 
 private slots:
-    void init()
-    {
-        Animations::setEnabled(false);
-        stores = std::make_unique<SyncedStoresFixture>();
-    }
+    void init() { fixture = std::make_unique<TableFixture>(); }
 
-    void cleanup()
-    {
-        window.reset();
-        table = nullptr;
-        stores.reset();
-        Animations::setEnabled(true);
-    }
+    void cleanup() { fixture.reset(); }
 
     void boxSitsInTheGutterWhileEditing()
     {
         CheckboxRow row = checkboxRow(QStringLiteral("a"));
-        show({row});
-        auto *cell = qobject_cast<CT_CheckboxTableViewCell *>(cellOf(0));
+        fixture->show({row});
+        auto *cell = qobject_cast<CT_CheckboxTableViewCell *>(fixture->cellOf(0));
         QVERIFY(cell);
         QCOMPARE(cell->checkbox(), row->checkbox());
         QVERIFY(row->canEdit());
         QVERIFY(!row->checkbox()->isVisible());
-        table->setEditing(true);
+        fixture->table->setEditing(true);
         QCOMPARE(row->checkbox()->parentWidget(), cell->contentView());
         QVERIFY(row->checkbox()->isVisible());
         QCOMPARE(row->checkbox()->geometry(),
                  QRect(int(TableView::editingGutterWidth) - 25, (cell->height() - 20) / 2, 20, 20));
         // Leaving editing, the box goes out past the content's left edge with the content.
-        table->setEditing(false);
+        fixture->table->setEditing(false);
         QVERIFY(row->checkbox()->x() + row->checkbox()->width() <= 0);
 
         // A row that shows no box keeps it hidden.
         row->setShowCheckbox(false);
-        table->reloadData();
-        table->setEditing(true);
+        fixture->table->reloadData();
+        fixture->table->setEditing(true);
         QVERIFY(!row->checkbox()->isVisible());
     }
 
@@ -95,18 +67,18 @@ private slots:
         int taps = 0;
         CheckboxRow row = checkboxRow(QStringLiteral("a"), &changes);
         row->setTapBlock([&taps] { ++taps; });
-        show({row});
-        table->setEditing(true);
-        QTest::mouseClick(cellOf(0), Qt::LeftButton, {}, QPoint(200, 20));
+        fixture->show({row});
+        fixture->table->setEditing(true);
+        QTest::mouseClick(fixture->cellOf(0), Qt::LeftButton, {}, QPoint(200, 20));
         QCOMPARE(changes, QList<bool>{true});
         QVERIFY(row->selected());
         QVERIFY(row->checkbox()->isSelected());
         QCOMPARE(taps, 0);
-        QVERIFY(!table->indexPathForSelectedRow().isValid());
+        QVERIFY(!fixture->table->indexPathForSelectedRow().isValid());
 
         // Outside editing the tap closure runs instead.
-        table->setEditing(false);
-        QTest::mouseClick(cellOf(0), Qt::LeftButton, {}, QPoint(200, 20));
+        fixture->table->setEditing(false);
+        QTest::mouseClick(fixture->cellOf(0), Qt::LeftButton, {}, QPoint(200, 20));
         QCOMPARE(taps, 1);
         QCOMPARE(changes.size(), 1);
         QVERIFY(row->selected());
@@ -116,8 +88,8 @@ private slots:
     {
         QList<bool> changes;
         CheckboxRow row = checkboxRow(QStringLiteral("a"), &changes);
-        show({row});
-        table->setEditing(true);
+        fixture->show({row});
+        fixture->table->setEditing(true);
         std::shared_ptr<CheckBox> box = row->checkbox();
         QTest::mouseClick(box.get(), Qt::LeftButton, {}, box->rect().center());
         QCOMPARE(changes, QList<bool>{true});
@@ -126,8 +98,8 @@ private slots:
         QVERIFY(!row->selected());
 
         // After the row is gone its box still flips, and nothing else happens.
-        window.reset();
-        table = nullptr;
+        fixture->window.reset();
+        fixture->table = nullptr;
         std::weak_ptr<CT_CheckboxCellController> weak = row;
         row.reset();
         QVERIFY(weak.expired());
@@ -164,19 +136,19 @@ private slots:
         QList<CheckboxRow> rows;
         for (int i = 0; i < 60; ++i)
             rows.append(checkboxRow(QString::number(i)));
-        show(rows);
-        table->setEditing(true);
-        QTest::mouseClick(cellOf(1), Qt::LeftButton, {}, QPoint(200, 20));
+        fixture->show(QList<ClassyTable::Row>(rows.cbegin(), rows.cend()));
+        fixture->table->setEditing(true);
+        QTest::mouseClick(fixture->cellOf(1), Qt::LeftButton, {}, QPoint(200, 20));
         QVERIFY(rows[1]->selected());
-        table->setContentOffset(table->verticalScrollBar()->maximum());
-        for (const IndexPath &path : table->indexPathsForVisibleRows()) {
-            auto *cell = static_cast<CT_CheckboxTableViewCell *>(cellOf(path.row()));
+        fixture->table->setContentOffset(fixture->table->verticalScrollBar()->maximum());
+        for (const IndexPath &path : fixture->table->indexPathsForVisibleRows()) {
+            auto *cell = static_cast<CT_CheckboxTableViewCell *>(fixture->cellOf(path.row()));
             QCOMPARE(cell->checkbox(), rows[path.row()]->checkbox());
             QVERIFY(!cell->checkbox()->isSelected());
             QCOMPARE(cell->checkbox()->parentWidget(), cell->contentView());
         }
-        table->setContentOffset(0);
-        auto *cell = static_cast<CT_CheckboxTableViewCell *>(cellOf(1));
+        fixture->table->setContentOffset(0);
+        auto *cell = static_cast<CT_CheckboxTableViewCell *>(fixture->cellOf(1));
         QVERIFY(cell->checkbox()->isSelected());
         QVERIFY(cell->checkbox()->isVisible());
         QCOMPARE(cell->checkbox()->parentWidget(), cell->contentView());

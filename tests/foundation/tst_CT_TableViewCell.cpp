@@ -2,11 +2,10 @@
 #include "foundation/CT_CellStyler.h"
 #include "foundation/CT_TableViewCell.h"
 #include "foundation/ClassyTable.h"
-#include "platform/ui/Animations.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
-#include "support/SyncedStoresFixture.h"
+#include "support/TableFixture.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -48,37 +47,12 @@ class CT_TableViewCellTest : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<SyncedStoresFixture> stores;
-    std::unique_ptr<QWidget> window;
-    ClassyTable *table = nullptr;
-
-    void show(const QList<Row> &rows)
-    {
-        window = std::make_unique<QWidget>();
-        window->resize(320, 480);
-        table = new ClassyTable(QRect(0, 0, 320, 480), TableView::Style::Plain, window.get());
-        table->addSection(QString());
-        for (const Row &row : rows)
-            table->addRow(row);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        table->reloadData();
-    }
+    std::unique_ptr<TableFixture> fixture;
 
 private slots:
-    void init()
-    {
-        Animations::setEnabled(false);
-        stores = std::make_unique<SyncedStoresFixture>();
-    }
+    void init() { fixture = std::make_unique<TableFixture>(); }
 
-    void cleanup()
-    {
-        window.reset();
-        table = nullptr;
-        stores.reset();
-        Animations::setEnabled(true);
-    }
+    void cleanup() { fixture.reset(); }
 
     void editingDims_data()
     {
@@ -98,14 +72,14 @@ private slots:
         Row row = CT_CellController::create();
         row->setTitle(QStringLiteral("row"));
         row->setEditingStyleAdditions(additions);
-        show({row});
-        TableViewCell *cell = table->cellForRowAtIndexPath(IndexPath(0, 0));
+        fixture->show({row});
+        TableViewCell *cell = fixture->cellOf(0);
         cell->textLabel()->setAlpha(startAlpha);
         cell->detailTextLabel()->setAlpha(startAlpha);
         cell->imageView()->setAlpha(startAlpha);
-        table->setEditing(true);
+        fixture->table->setEditing(true);
         QCOMPARE(alphas(cell), (QList<qreal>{whileEditing, whileEditing, whileEditing}));
-        table->setEditing(false);
+        fixture->table->setEditing(false);
         QCOMPARE(alphas(cell), (QList<qreal>{startAlpha, startAlpha, startAlpha}));
     }
 
@@ -116,15 +90,15 @@ private slots:
         row->setTitle(QStringLiteral("row"));
         row->setEditingStyle(TableView::EditingStyle::Delete);
         row->setEditingStyleAdditions(1);
-        show({row});
-        TableViewCell *cell = table->cellForRowAtIndexPath(IndexPath(0, 0));
+        fixture->show({row});
+        TableViewCell *cell = fixture->cellOf(0);
         QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(30, 10), cell->mapToGlobal(QPoint(30, 10)));
         QCoreApplication::sendEvent(cell, &event);
         QVERIFY(cell->isEditing());
-        QVERIFY(table->cellEditing());
+        QVERIFY(fixture->table->cellEditing());
         QCOMPARE(alphas(cell), (QList<qreal>{1.0, 1.0, 1.0}));
-        table->findChild<QMenu *>()->hide();
-        QVERIFY(!table->cellEditing());
+        fixture->table->findChild<QMenu *>()->hide();
+        QVERIFY(!fixture->table->cellEditing());
         QCOMPARE(alphas(cell), (QList<qreal>{1.0, 1.0, 1.0}));
     }
 
@@ -132,9 +106,9 @@ private slots:
     {
         auto row = std::make_shared<ListeningRow>();
         row->setEditingStyleAdditions(1);
-        show({row});
-        table->setEditing(true);
-        auto *cell = static_cast<CT_TableViewCell *>(table->cellForRowAtIndexPath(IndexPath(0, 0)));
+        fixture->show({row});
+        fixture->table->setEditing(true);
+        auto *cell = static_cast<CT_TableViewCell *>(fixture->cellOf(0));
         QCOMPARE(cell->textLabel()->alpha(), 0.4);
         cell->prepareForReuse();
         QCOMPARE(alphas(cell), (QList<qreal>{1.0, 1.0, 1.0}));
@@ -144,8 +118,8 @@ private slots:
     void highlightReachesTheRow()
     {
         auto row = std::make_shared<ListeningRow>();
-        show({row});
-        TableViewCell *cell = table->cellForRowAtIndexPath(IndexPath(0, 0));
+        fixture->show({row});
+        TableViewCell *cell = fixture->cellOf(0);
         row->calls.clear();
         QTest::mouseClick(cell, Qt::LeftButton, {}, QPoint(30, 20));
         QCOMPARE(row->calls.filter(QStringLiteral("highlighted")), (QStringList{"highlighted 1", "highlighted 0"}));

@@ -135,31 +135,23 @@ void TableView::setBackgroundColor(const QColor &colour)
 
 void TableView::setTableHeaderView(QWidget *view)
 {
-    if (view == headerView_)
-        return;
-    if (headerView_) {
-        headerView_->removeEventFilter(this);
-        headerView_->hide();
-    }
-    headerView_ = view;
-    if (view) {
-        view->setParent(viewport());
-        view->installEventFilter(this);
-        view->show();
-    }
-    geometryValid_ = false;
-    layoutContents();
+    replaceEdgeView(headerView_, view);
 }
 
 void TableView::setTableFooterView(QWidget *view)
 {
-    if (view == footerView_)
+    replaceEdgeView(footerView_, view);
+}
+
+void TableView::replaceEdgeView(QPointer<QWidget> &slot, QWidget *view)
+{
+    if (view == slot)
         return;
-    if (footerView_) {
-        footerView_->removeEventFilter(this);
-        footerView_->hide();
+    if (slot) {
+        slot->removeEventFilter(this);
+        slot->hide();
     }
-    footerView_ = view;
+    slot = view;
     if (view) {
         view->setParent(viewport());
         view->installEventFilter(this);
@@ -932,14 +924,9 @@ void TableView::deleteRowsAtIndexPaths(const QList<IndexPath> &paths, RowAnimati
 
 void TableView::applyRowChanges(const QList<IndexPath> &deleted, const QList<IndexPath> &inserted, RowAnimation animation)
 {
-    finishAnimation();
-    if (!geometryValid_) {
-        reloadData();
+    if (!settleBeforeRowChanges())
         return;
-    }
-    std::vector<int> expected;
-    for (const SectionGeometry &geometry : sections_)
-        expected.push_back(geometry.rowCount());
+    std::vector<int> expected = rowCounts();
     for (const IndexPath &path : deleted) {
         if (path.section() >= 0 && path.section() < int(expected.size()))
             --expected[size_t(path.section())];
@@ -970,14 +957,10 @@ void TableView::applyRowChanges(const QList<IndexPath> &deleted, const QList<Ind
     }
 
     rebuildGeometry();
-    bool consistent = expected.size() == sections_.size();
-    for (size_t s = 0; consistent && s < expected.size(); ++s)
-        consistent = expected[s] == sections_[s].rowCount();
-    if (!consistent) {
+    if (rowCounts() != expected) {
         QSLogError("row counts after inserting %d and deleting %d rows do not match the data source: reloading",
                    inserted.size(), deleted.size());
-        for (const Ghost &ghost : ghosts)
-            enqueue(ghost.cell);
+        enqueueGhosts(ghosts);
         reloadData();
         return;
     }
@@ -985,27 +968,17 @@ void TableView::applyRowChanges(const QList<IndexPath> &deleted, const QList<Ind
     updateSectionIndex();
     const bool animate = animation != RowAnimation::None && Animations::enabled();
     if (!animate) {
-        for (const Ghost &ghost : ghosts)
-            enqueue(ghost.cell);
+        enqueueGhosts(ghosts);
         layoutContents();
         return;
     }
-    beginAnimation(std::move(ghosts), std::move(startTops));
-    QList<TableViewCell *> fadingIn;
-    for (const IndexPath &path : inserted) {
-        if (TableViewCell *cell = cellForRowAtIndexPath(path))
-            fadingIn.append(cell);
-    }
-    runAnimation(fadingIn);
+    animateRowChanges(std::move(ghosts), std::move(startTops), inserted);
 }
 
 void TableView::reloadRowsAtIndexPaths(const QList<IndexPath> &paths, RowAnimation animation)
 {
-    finishAnimation();
-    if (!geometryValid_) {
-        reloadData();
+    if (!settleBeforeRowChanges())
         return;
-    }
     const bool fade = (animation == RowAnimation::Fade || animation == RowAnimation::Automatic) && Animations::enabled();
     auto startTops = currentTops();
     std::vector<Ghost> ghosts;
@@ -1022,17 +995,11 @@ void TableView::reloadRowsAtIndexPaths(const QList<IndexPath> &paths, RowAnimati
             enqueue(old);
     }
     // Heights may have changed; the counts may not.
-    std::vector<int> counts;
-    for (const SectionGeometry &geometry : sections_)
-        counts.push_back(geometry.rowCount());
+    const std::vector<int> counts = rowCounts();
     rebuildGeometry();
-    bool consistent = counts.size() == sections_.size();
-    for (size_t s = 0; consistent && s < counts.size(); ++s)
-        consistent = counts[s] == sections_[s].rowCount();
-    if (!consistent) {
+    if (rowCounts() != counts) {
         QSLogError("row counts changed while reloading %d rows: reloading the table", paths.size());
-        for (const Ghost &ghost : ghosts)
-            enqueue(ghost.cell);
+        enqueueGhosts(ghosts);
         reloadData();
         return;
     }
@@ -1041,16 +1008,34 @@ void TableView::reloadRowsAtIndexPaths(const QList<IndexPath> &paths, RowAnimati
         layoutContents();
         return;
     }
-    beginAnimation(std::move(ghosts), std::move(startTops));
-    QList<TableViewCell *> fadingIn;
-    for (const IndexPath &path : paths) {
-        if (TableViewCell *cell = cellForRowAtIndexPath(path))
-            fadingIn.append(cell);
-    }
-    runAnimation(fadingIn);
+    animateRowChanges(std::move(ghosts), std::move(startTops), paths);
 }
 
-void TableView::beginAnimation(std::vector<Ghost> &&ghosts, std::unordered_map<TableViewCell *, qreal> &&startTops)
+bool TableView::settleBeforeRowChanges()
+{
+    finishAnimation();
+    if (geometryValid_)
+        return true;
+    reloadData();
+    return false;
+}
+
+std::vector<int> TableView::rowCounts() const
+{
+    std::vector<int> counts;
+    for (const SectionGeometry &geometry : sections_)
+        counts.push_back(geometry.rowCount());
+    return counts;
+}
+
+void TableView::enqueueGhosts(const std::vector<Ghost> &ghosts)
+{
+    for (const Ghost &ghost : ghosts)
+        enqueue(ghost.cell);
+}
+
+void TableView::animateRowChanges(std::vector<Ghost> &&ghosts, std::unordered_map<TableViewCell *, qreal> &&startTops,
+                                  const QList<IndexPath> &arriving)
 {
     ghosts_ = std::move(ghosts);
     animationStartTops_ = std::move(startTops);
@@ -1061,11 +1046,11 @@ void TableView::beginAnimation(std::vector<Ghost> &&ghosts, std::unordered_map<T
     }
     // Cells come and go at their new places; the others start where they were.
     layoutContents();
-}
-
-void TableView::runAnimation(const QList<TableViewCell *> &fadingIn)
-{
-    fadingIn_ = fadingIn;
+    fadingIn_.clear();
+    for (const IndexPath &path : arriving) {
+        if (TableViewCell *cell = cellForRowAtIndexPath(path))
+            fadingIn_.append(cell);
+    }
     for (TableViewCell *cell : fadingIn_) {
         cell->setAlpha(0);
         cell->lower();

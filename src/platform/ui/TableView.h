@@ -205,8 +205,13 @@ private:
     IndexPath nextRow(const IndexPath &from, int step) const;
     void select(const IndexPath &path, bool notify);
     void finishAnimation();
-    void beginAnimation(std::vector<Ghost> &&ghosts, std::unordered_map<TableViewCell *, qreal> &&startTops);
-    void runAnimation(const QList<TableViewCell *> &fadingIn);
+    // Ends a running row animation; answers false when it had to reload the whole table instead.
+    bool settleBeforeRowChanges();
+    std::vector<int> rowCounts() const;
+    void enqueueGhosts(const std::vector<Ghost> &ghosts);
+    // Fades the ghosts out and the rows now at arriving in; the others slide from startTops.
+    void animateRowChanges(std::vector<Ghost> &&ghosts, std::unordered_map<TableViewCell *, qreal> &&startTops,
+                           const QList<IndexPath> &arriving);
     std::unordered_map<TableViewCell *, qreal> currentTops() const;
     void applyRowChanges(const QList<IndexPath> &deleted, const QList<IndexPath> &inserted, RowAnimation animation);
     void animateTo(int y);
@@ -215,6 +220,8 @@ private:
     void applyAnimationFrame();
     void finishMove();
     void grabScrollGesture();
+    // Swaps the table header or footer view held in slot.
+    void replaceEdgeView(QPointer<QWidget> &slot, QWidget *view);
 
     const Style style_;
     TableViewDataSource *dataSource_ = nullptr;
