@@ -1,0 +1,126 @@
+#include "player/GstEngine.h"
+#include "player/VideoPictureWidget.h"
+
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+// Real playback through playbin of a short, audio-free HLS clip made by ffmpeg.
+class TestGstEngine : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void playsSeeksAndEnds();
+    void pauseAndRate();
+    void missingFileFailsOnce();
+    void startPositionIsNotProgress();
+
+private:
+    QTemporaryDir dir_;
+    QUrl playlist_;
+};
+
+void TestGstEngine::initTestCase()
+{
+    QVERIFY(dir_.isValid());
+    QProcess ffmpeg;
+    ffmpeg.setWorkingDirectory(dir_.path());
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {"-v", "error", "-f", "lavfi", "-i", "testsrc=size=160x90:rate=10", "-t", "6", "-pix_fmt", "yuv420p",
+                  "-c:v", "libx264", "-preset", "ultrafast", "-g", "10", "-f", "hls", "-hls_time", "2",
+                  "-hls_list_size", "0", "index.m3u8"});
+    QVERIFY(ffmpeg.waitForFinished(60000));
+    QCOMPARE(ffmpeg.exitCode(), 0);
+    playlist_ = QUrl::fromLocalFile(dir_.filePath(QStringLiteral("index.m3u8")));
+}
+
+void TestGstEngine::playsSeeksAndEnds()
+{
+    VideoPictureWidget picture;
+    GstEngine engine(&picture);
+    QSignalSpy statuses(&engine, &GstEngine::playbackStatusChanged);
+    engine.setUrl(playlist_, 0);
+    QCOMPARE(engine.playbackStatus(), int(GstEngine::Loading));
+    engine.play();
+    QTRY_COMPARE_WITH_TIMEOUT(engine.playbackStatus(), int(GstEngine::Playing), 15000);
+
+    QTRY_VERIFY_WITH_TIMEOUT(picture.framesPresented() > 2, 5000);
+    const QImage frame = picture.currentFrame();
+    QCOMPARE(frame.size(), QSize(160, 90));
+    QVERIFY(frame.pixel(10, 10) != frame.pixel(150, 10));
+    QTRY_VERIFY_WITH_TIMEOUT(qAbs(engine.duration() - 6.0) < 0.5, 5000);
+
+    engine.seek(4.0);
+    QTRY_VERIFY_WITH_TIMEOUT(engine.currentPlaybackTime() >= 4.0, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(engine.playbackStatus(), int(GstEngine::Ended), 10000);
+    QVERIFY(!engine.isPlaying());
+    QList<int> seen;
+    for (const QList<QVariant> &args : statuses)
+        seen.append(args.first().toInt());
+    QCOMPARE(seen, (QList<int>{GstEngine::Loading, GstEngine::Playing, GstEngine::Ended}));
+
+    // The same address again is a new load.
+    engine.setUrl(playlist_, 0);
+    QCOMPARE(engine.playbackStatus(), int(GstEngine::Loading));
+    engine.stop();
+}
+
+void TestGstEngine::pauseAndRate()
+{
+    VideoPictureWidget picture;
+    GstEngine engine(&picture);
+    engine.setUrl(playlist_, 0);
+    engine.play();
+    QTRY_COMPARE_WITH_TIMEOUT(engine.playbackStatus(), int(GstEngine::Playing), 15000);
+    engine.pause();
+    QVERIFY(!engine.isPlaying());
+    QTest::qWait(200);
+    const double pausedAt = engine.currentPlaybackTime();
+    QTest::qWait(500);
+    QVERIFY(qAbs(engine.currentPlaybackTime() - pausedAt) < 0.05);
+
+    engine.setRate(2.0f);
+    QCOMPARE(engine.rate(), 2.0f);
+    engine.play();
+    QVERIFY(engine.isPlaying());
+    const double from = engine.currentPlaybackTime();
+    QTest::qWait(1000);
+    // Twice as fast: well over a second of movie in a second.
+    QVERIFY2(engine.currentPlaybackTime() - from > 1.4, qPrintable(QString::number(engine.currentPlaybackTime() - from)));
+    engine.setRate(0);
+    QCOMPARE(engine.rate(), 2.0f);
+}
+
+void TestGstEngine::missingFileFailsOnce()
+{
+    VideoPictureWidget picture;
+    GstEngine engine(&picture);
+    QSignalSpy failures(&engine, &GstEngine::failed);
+    engine.setUrl(QUrl::fromLocalFile(dir_.filePath(QStringLiteral("missing.m3u8"))), 0);
+    engine.play();
+    QTRY_COMPARE_WITH_TIMEOUT(engine.playbackStatus(), int(GstEngine::Failed), 10000);
+    QTest::qWait(300);
+    QCOMPARE(failures.count(), 1);
+    QVERIFY(!failures.first().first().toString().isEmpty());
+    QCOMPARE(engine.duration(), 0.0);
+    QVERIFY(!engine.isPlaying());
+}
+
+void TestGstEngine::startPositionIsNotProgress()
+{
+    VideoPictureWidget picture;
+    GstEngine engine(&picture);
+    engine.setUrl(playlist_, 3.0);
+    // Loaded and sought to the start position, but not playing: still loading.
+    QTRY_VERIFY_WITH_TIMEOUT(engine.currentPlaybackTime() >= 2.9, 10000);
+    QTest::qWait(1200);
+    QCOMPARE(engine.playbackStatus(), int(GstEngine::Loading));
+    engine.play();
+    QTRY_COMPARE_WITH_TIMEOUT(engine.playbackStatus(), int(GstEngine::Playing), 10000);
+    QVERIFY(engine.currentPlaybackTime() >= 3.5);
+}
+
+QTEST_MAIN(TestGstEngine)
+#include "tst_GstEngine.moc"
