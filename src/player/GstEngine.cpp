@@ -209,11 +209,12 @@ void GstEngine::handle(GstMessage *message)
     case GST_MESSAGE_ASYNC_DONE:
         if (!prerolled_ && status_ != Failed) {
             prerolled_ = true;
-            if (startTime_ > 0) {
-                seekTo(std::floor(startTime_), rate_);
-                // Landing on the start position is not progress.
-                positionAtLastStatusChange_ = std::floor(startTime_);
-            }
+            // Always sought, also to 0: playbin would start a playlist without its end marker
+            // near its live edge.
+            const double start = std::floor(std::max(0.0, startTime_));
+            seekTo(start, rate_);
+            // Landing on the start position is not progress.
+            positionAtLastStatusChange_ = start;
             if (autoPlay_)
                 gst_element_set_state(playbin_, GST_STATE_PLAYING);
         }

@@ -1,7 +1,11 @@
 #include "player/GstEngine.h"
 #include "player/VideoPictureWidget.h"
 
+#include "support/FakeClock.h"
+#include "support/FakeScheduler.h"
+
 #include <QProcess>
+#include <QTcpServer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -16,6 +20,7 @@ private Q_SLOTS:
     void pauseAndRate();
     void missingFileFailsOnce();
     void startPositionIsNotProgress();
+    void slowStartAfterTwentySeconds();
 
 private:
     QTemporaryDir dir_;
@@ -120,6 +125,29 @@ void TestGstEngine::startPositionIsNotProgress()
     engine.play();
     QTRY_COMPARE_WITH_TIMEOUT(engine.playbackStatus(), int(GstEngine::Playing), 10000);
     QVERIFY(engine.currentPlaybackTime() >= 3.5);
+}
+
+void TestGstEngine::slowStartAfterTwentySeconds()
+{
+    FakeClock clock;
+    FakeScheduler scheduler(clock);
+    // A server that takes the connection and never answers.
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    VideoPictureWidget picture;
+    GstEngine engine(&picture);
+    QSignalSpy statuses(&engine, &GstEngine::playbackStatusChanged);
+    engine.setUrl(QUrl(QStringLiteral("http://127.0.0.1:%1/index.m3u8").arg(silent.serverPort())), 1.0);
+    engine.play();
+    QTRY_VERIFY_WITH_TIMEOUT(silent.hasPendingConnections(), 5000);
+    scheduler.advance(19999);
+    QCOMPARE(engine.playbackStatus(), int(GstEngine::Loading));
+    scheduler.advance(1);
+    QCOMPARE(engine.playbackStatus(), int(GstEngine::SlowStart));
+    scheduler.advance(30000);
+    QCOMPARE(engine.playbackStatus(), int(GstEngine::SlowStart));
+    QCOMPARE(statuses.count(), 2);
+    engine.stop();
 }
 
 QTEST_MAIN(TestGstEngine)
