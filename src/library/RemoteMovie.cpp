@@ -44,20 +44,6 @@ qint64 integerValue(const QString &text)
     return negative ? -value : value;
 }
 
-// A number of the entry, given as a number or as numeric text.
-std::optional<qint64> entryInteger(const QVariant &value)
-{
-    if (plistIsNumber(value)) {
-        const double number = value.toDouble();
-        if (!std::isfinite(number))
-            return std::nullopt;
-        return qint64(std::clamp(number, -2147483648.0, 2147483647.0));
-    }
-    if (value.typeId() == QMetaType::QString)
-        return integerValue(value.toString());
-    return std::nullopt;
-}
-
 QMutex creationDatesLock;
 QHash<QString, QDateTime> &creationDates()
 {
@@ -235,7 +221,7 @@ qint64 RemoteMovie::processedSeconds() const
 QString RemoteMovie::percentConverted() const
 {
     const QVariant value = dictionary().value(QStringLiteral("convertedpercent"));
-    if (!plistIsNumber(value) && value.typeId() != QMetaType::QString)
+    if (!plistIsNumber(value))
         return {};
     return qsFormat("%@%%", value);
 }
@@ -303,8 +289,9 @@ void RemoteMovie::updateProgressMessage()
             return;
         }
         progressMessage_ = localized("Processed") + qsFormat(" : %@, %@", time, percent);
-        const auto converted = entryInteger(dictionary().value(QStringLiteral("convertedpercent")));
-        progress_ = std::clamp(float(converted.value_or(0)) / 100.0f, 0.0f, 1.0f);
+        // Whole percent, as the helper counts; anything out of range is held to 0 ... 1.
+        const double converted = dictionary().value(QStringLiteral("convertedpercent")).toDouble();
+        progress_ = std::isfinite(converted) ? std::clamp(float(std::trunc(converted)) / 100.0f, 0.0f, 1.0f) : 0.0f;
         return;
     }
     default:
