@@ -1,5 +1,6 @@
 #include "player/GstEngine.h"
 
+#include "player/StreamLengthPoller.h"
 #include "player/VideoPictureWidget.h"
 
 #include <cmath>
@@ -53,6 +54,7 @@ GstEngine::~GstEngine()
 {
     Scheduler::current().cancel(positionPoll_);
     Scheduler::current().cancel(slowStartTimer_);
+    lengthPoller_.reset();
     if (busWatch_)
         g_source_remove(busWatch_);
     if (playbin_) {
@@ -69,6 +71,7 @@ void GstEngine::setUrl(const QUrl &url, double startSeconds)
     QSLogInfo("setting URL to %@ with startTime: %f", url.toString(QUrl::RemoveUserInfo), startSeconds);
     gst_element_set_state(playbin_, GST_STATE_NULL);
     url_ = url;
+    lengthPoller_.reset();
     startTime_ = startSeconds;
     prerolled_ = false;
     failureReported_ = false;
@@ -104,6 +107,7 @@ void GstEngine::pause()
 void GstEngine::stop()
 {
     autoPlay_ = false;
+    lengthPoller_.reset();
     if (playbin_)
         gst_element_set_state(playbin_, GST_STATE_NULL);
     prerolled_ = false;
@@ -136,7 +140,9 @@ double GstEngine::duration() const
             end = toSeconds(stop);
     }
     gst_query_unref(query);
-    return end;
+    if (!lengthPoller_)
+        lengthPoller_ = std::make_unique<StreamLengthPoller>(url_);
+    return std::max(end, lengthPoller_->streamLength());
 }
 
 void GstEngine::seek(double seconds)

@@ -3,9 +3,11 @@
 #include "platform/Scheduler.h"
 #include <QObject>
 #include <QUrl>
+#include <memory>
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
 
+class StreamLengthPoller;
 class VideoPictureWidget;
 
 // GStreamer's playbin with an appsink that draws into a VideoPictureWidget. Turns bus messages
@@ -45,7 +47,9 @@ public:
     int playbackStatus() const { return status_; }
     // Seconds; 0 when unknown.
     double currentPlaybackTime() const;
-    // Seconds; for a playlist still growing, the end of the range that can be sought; 0 when unknown.
+    // Seconds; 0 when unknown. A playlist still growing has no duration in playbin: its length is
+    // then the larger of the end of the range that can be sought and the sum of its segments
+    // (read by a stream-length poller made on first need).
     double duration() const;
     void seek(double seconds);
     float rate() const { return rate_; }
@@ -81,4 +85,5 @@ private:
     double positionAtLastStatusChange_ = 0;
     Scheduler::TaskId slowStartTimer_ = 0;
     Scheduler::TaskId positionPoll_ = 0;
+    mutable std::unique_ptr<StreamLengthPoller> lengthPoller_;
 };

@@ -1,0 +1,161 @@
+#include "player/GstEngine.h"
+#include "player/StreamLengthPoller.h"
+#include "player/VideoPictureWidget.h"
+#include "player/VlcEngine.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+// Serves the files of one folder over HTTP on 127.0.0.1, one request per connection.
+struct FolderServer
+{
+    explicit FolderServer(const QString &folder)
+        : root(folder)
+    {
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        QObject::connect(&server, &QTcpServer::newConnection, &server, [this] {
+            while (QTcpSocket *socket = server.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { answer(socket); });
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+    void answer(QTcpSocket *socket)
+    {
+        QByteArray &buffer = pending[socket];
+        buffer += socket->readAll();
+        if (!buffer.contains("\r\n\r\n"))
+            return;
+        const QList<QByteArray> requestLine = buffer.left(buffer.indexOf("\r\n")).split(' ');
+        pending.remove(socket);
+        const QString name = requestLine.size() > 1 ? QString::fromUtf8(requestLine[1]).section('?', 0, 0).mid(1) : QString();
+        QFile file(QDir(root).filePath(name));
+        QByteArray reply;
+        if (!name.contains(QLatin1String("..")) && file.open(QIODevice::ReadOnly)) {
+            const QByteArray body = file.readAll();
+            reply = "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size())
+                    + "\r\nConnection: close\r\n\r\n" + body;
+        } else {
+            reply = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        }
+        socket->write(reply);
+        socket->disconnectFromHost();
+    }
+    QUrl url(const QString &name) const
+    {
+        return QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(server.serverPort()).arg(name));
+    }
+    QString root;
+    QTcpServer server;
+    QHash<QTcpSocket *, QByteArray> pending;
+};
+} // namespace
+
+// A playlist that grows while it plays, as the helper writes it while transcoding, served over
+// loopback HTTP: playback starts at its beginning when asked to, and the length follows.
+class TestGrowingPlaylist : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void playbinPlaysFromTheStartAndTheLengthGrows();
+    void libvlcLengthGrows();
+
+private:
+    void writePlaylist(int segments, bool complete);
+    QTemporaryDir dir_;
+    QList<QByteArray> entries_; // "#EXTINF:...\nname.ts\n" per segment
+    QByteArray head_;
+};
+
+void TestGrowingPlaylist::initTestCase()
+{
+    QVERIFY(dir_.isValid());
+    QProcess ffmpeg;
+    ffmpeg.setWorkingDirectory(dir_.path());
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {"-v", "error", "-f", "lavfi", "-i", "testsrc=size=160x90:rate=10", "-t", "12", "-pix_fmt", "yuv420p",
+                  "-c:v", "libx264", "-preset", "ultrafast", "-g", "10", "-f", "hls", "-hls_time", "2",
+                  "-hls_list_size", "0", "full.m3u8"});
+    QVERIFY(ffmpeg.waitForFinished(60000));
+    QCOMPARE(ffmpeg.exitCode(), 0);
+    QFile full(dir_.filePath(QStringLiteral("full.m3u8")));
+    QVERIFY(full.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = full.readAll().split('\n');
+    for (int i = 0; i < lines.size(); ++i) {
+        if (lines[i].startsWith("#EXTINF:") && i + 1 < lines.size()) {
+            entries_.append(lines[i] + '\n' + lines[i + 1] + '\n');
+            ++i;
+        } else if (entries_.isEmpty() && !lines[i].isEmpty()) {
+            head_ += lines[i] + '\n';
+        }
+    }
+    QCOMPARE(entries_.size(), 6);
+}
+
+void TestGrowingPlaylist::init()
+{
+    writePlaylist(3, false);
+}
+
+void TestGrowingPlaylist::writePlaylist(int segments, bool complete)
+{
+    QByteArray text = head_;
+    for (int i = 0; i < segments; ++i)
+        text += entries_[i];
+    if (complete)
+        text += "#EXT-X-ENDLIST\n";
+    QFile file(dir_.filePath(QStringLiteral("index.m3u8")));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text);
+}
+
+void TestGrowingPlaylist::playbinPlaysFromTheStartAndTheLengthGrows()
+{
+    FolderServer server(dir_.path());
+    VideoPictureWidget picture;
+    GstEngine engine(&picture);
+    engine.setUrl(server.url(QStringLiteral("index.m3u8")), 0);
+    engine.play();
+    QTRY_COMPARE_WITH_TIMEOUT(engine.playbackStatus(), int(GstEngine::Playing), 15000);
+    QVERIFY2(engine.currentPlaybackTime() < 3.0, qPrintable(QString::number(engine.currentPlaybackTime())));
+    QTRY_VERIFY_WITH_TIMEOUT(picture.framesPresented() > 0, 5000);
+    // No duration from playbin yet: the segments listed so far.
+    QTRY_VERIFY_WITH_TIMEOUT(qAbs(engine.duration() - 6.0) < 0.5, 5000);
+
+    writePlaylist(6, true);
+    QTRY_VERIFY_WITH_TIMEOUT(qAbs(engine.duration() - 12.0) < 0.5, 15000);
+    engine.stop();
+}
+
+void TestGrowingPlaylist::libvlcLengthGrows()
+{
+    FolderServer server(dir_.path());
+    const QUrl url = server.url(QStringLiteral("index.m3u8"));
+    VideoPictureWidget picture;
+    VlcEngine engine(&picture);
+    StreamLengthPoller poller(url);
+    engine.setRootMedia(url);
+    engine.play();
+    QTRY_COMPARE_WITH_TIMEOUT(engine.state(), VlcStateTranslator::Playing, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(picture.framesPresented() > 0, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(poller.streamLength(), 6.0, 5000);
+    qInfo("libvlc length of the growing playlist: %lld ms, time %lld ms", engine.lengthMs(), engine.timeMs());
+
+    writePlaylist(6, true);
+    // The poller reads again 5 s later and sees the whole movie.
+    QTRY_COMPARE_WITH_TIMEOUT(poller.streamLength(), 12.0, 10000);
+    QVERIFY(poller.streamIsComplete());
+    qInfo("libvlc length once complete: %lld ms", engine.lengthMs());
+    engine.stop();
+}
+
+QTEST_MAIN(TestGrowingPlaylist)
+#include "tst_GrowingPlaylist.moc"
