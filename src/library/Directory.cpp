@@ -71,6 +71,9 @@ void Directory::getDirectoryListing()
             if (!weakSelf)
                 return;
             weakSelf->setDetails(reply);
+            // A reply that is no listing would leave the page loading for good.
+            if (reply.typeId() != QMetaType::QVariantMap)
+                weakSelf->setMessage(localized("Couldn't connect"));
             weakSelf->directoryChanged();
         },
         [weakSelf](HelperRequest *) {

@@ -1,6 +1,11 @@
+#include "fixtures/MediaMaker.h"
+#include "fixtures/SampleHelper.h"
+#include "foundation/NSStringQS.h"
 #include "foundation/QSCloudDefaults.h"
+#include "helperlink/CentralAccessFactory.h"
 #include "helperlink/Params.h"
 #include "helperlink/Remote.h"
+#include "library/LibraryFactories.h"
 #include "library/RemoteMovie.h"
 #include "support/LogCapture.h"
 #include "support/RecordingAlertPresenter.h"
@@ -8,6 +13,11 @@
 #include "support/RecordingMovieScreens.h"
 #include "support/SyncedStoresFixture.h"
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
 
@@ -31,6 +41,17 @@ QVariantMap job(const QVariant &status, const QVariantMap &extraParams = {}, con
     if (percent.isValid())
         entry.insert(QStringLiteral("convertedpercent"), percent);
     return entry;
+}
+
+bool settle(Remote &remote)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!remote.operations().isEmpty() && timer.elapsed() < 20000)
+        QTest::qWait(5);
+    remote.waitForRecents();
+    QCoreApplication::processEvents();
+    return remote.operations().isEmpty();
 }
 
 std::shared_ptr<RemoteMovie> movieFor(const QVariantMap &entry, Remote *remote = nullptr)
@@ -61,6 +82,8 @@ private slots:
     void untrustedEntries();
     void deleteWithoutId();
     void copyGoesToTheMovieController();
+    void listedByTheSampleHelper();
+    void realJobLife();
 
 private:
     std::unique_ptr<SyncedStoresFixture> stores_;
@@ -401,6 +424,156 @@ void TestRemoteMovie::copyGoesToTheMovieController()
     static_cast<RemoteMovieItem &>(*movie).startCopyToDevice();
     QCOMPARE(downloads.downloads.size(), 1);
     QCOMPARE(downloads.downloads.first().get(), static_cast<Movie *>(movie.get()));
+}
+
+void TestRemoteMovie::listedByTheSampleHelper()
+{
+    QSCloudDefaults::addDefault(true, QStringLiteral("QSShowRecents"));
+    QSCloudDefaults::addDefault(true, QStringLiteral("QSSavePasswords"));
+    CentralAccessFactory::resetForTesting();
+    LibraryFactories::install();
+    QTemporaryDir folders;
+    SampleHelper::Options options;
+    options.password = QStringLiteral("pw");
+    options.rootFolder = folders.path();
+    options.jobsFolder = folders.path() + QStringLiteral("/jobs");
+    SampleHelper helper(options);
+    QVERIFY(helper.start());
+    const QStringList statuses{QStringLiteral("queued"), QStringLiteral("segments-5"), QStringLiteral("complete"),
+                               QStringLiteral("not processed")};
+    for (int i = 0; i < statuses.size(); ++i) {
+        const QVariantMap entry = job(statuses.at(i), {{QStringLiteral("name"), QStringLiteral("Film %1").arg(i)},
+                                                       {QStringLiteral("serverid"), QStringLiteral("s%1").arg(i)},
+                                                       {QStringLiteral("clientid"), QStringLiteral("c%1").arg(i)}},
+                                      40);
+        helper.addMovieEntry(QJsonObject::fromVariantMap(entry));
+    }
+    RemoteMovie::setCreationDateForClientId(QStringLiteral("c3")); // queued here just now
+
+    auto remote = std::make_shared<Remote>();
+    remote->setIsSavedRemote(true);
+    remote->setHost(helper.baseUrl());
+    CentralAccessFactory::sharedFactory().setPassword(QStringLiteral("pw"), remote->remoteId());
+    remote->updateMovieList();
+    QVERIFY(settle(*remote));
+    const auto movies = remote->remoteMovies();
+    QCOMPARE(movies.size(), 4);
+    QList<int> codes;
+    for (const auto &item : movies) {
+        const auto movie = std::dynamic_pointer_cast<RemoteMovie>(item);
+        QVERIFY(movie);
+        QCOMPARE(movie->remote(), remote.get());
+        codes.append(movie->status());
+    }
+    QCOMPARE(codes, (QList<int>{1, 3, 4, 2})); // sorted by title: Film 0 … Film 3
+    const auto converting = std::dynamic_pointer_cast<RemoteMovie>(movies.at(1));
+    QCOMPARE(converting->processedSeconds(), qint64(50));
+    QVERIFY(converting->showsProgress());
+    QCOMPARE(converting->progressMessage(), QStringLiteral("Processed : 00:50, 40%"));
+
+    // Deleting goes to the helper with the job's server id, and the job leaves the list.
+    const auto complete = std::dynamic_pointer_cast<RemoteMovie>(movies.at(2));
+    complete->deleteMovie();
+    QVERIFY(settle(*remote));
+    QCOMPARE(remote->remoteMovies().size(), 3);
+    QCOMPARE(helper.movieEntries().size(), 3);
+
+    LibraryFactories::uninstall();
+    remote.reset();
+    helper.stop();
+    CentralAccessFactory::resetForTesting();
+}
+
+void TestRemoteMovie::realJobLife()
+{
+    QSCloudDefaults::addDefault(true, QStringLiteral("QSShowRecents"));
+    QSCloudDefaults::addDefault(true, QStringLiteral("QSSavePasswords"));
+    CentralAccessFactory::resetForTesting();
+    LibraryFactories::install();
+    RecordingMovieScreens screens;
+    QTemporaryDir folders;
+    const QString clip = folders.path() + QStringLiteral("/root/clip.mp4");
+    QVERIFY(QDir().mkpath(folders.path() + QStringLiteral("/root")));
+    MediaMaker::Spec spec;
+    spec.seconds = 30;
+    QString error;
+    QVERIFY2(MediaMaker::makeClip(clip, spec, &error), qPrintable(error));
+    SampleHelper::Options options;
+    options.password = QStringLiteral("pw");
+    options.rootFolder = folders.path() + QStringLiteral("/root");
+    options.jobsFolder = folders.path() + QStringLiteral("/jobs");
+    options.jobsPaused = true;
+    options.transcodeSpeed = 4; // about 8 s for the clip
+    SampleHelper helper(options);
+    QVERIFY(helper.start());
+
+    auto remote = std::make_shared<Remote>();
+    remote->setIsSavedRemote(true);
+    remote->setHost(helper.baseUrl());
+    CentralAccessFactory::sharedFactory().setPassword(QStringLiteral("pw"), remote->remoteId());
+    const QString clientId = remote->queueVideo(helper.rootFolder() + QStringLiteral("/clip.mp4"), QStringLiteral("file"),
+                                                QStringLiteral("Clip & Co"));
+    RemoteMovie::setCreationDateForClientId(clientId);
+    QVERIFY(settle(*remote));
+
+    auto current = [&]() {
+        remote->updateMovieList();
+        settle(*remote);
+        return std::dynamic_pointer_cast<RemoteMovie>(remote->movieWithClientId(clientId));
+    };
+    auto movie = current();
+    QVERIFY(movie);
+    QCOMPARE(movie->status(), 1);
+    QCOMPARE(movie->details(), QStringLiteral("Queued."));
+    QCOMPARE(movie->imageString(), QStringLiteral("timer.png"));
+    QVERIFY(!movie->showsProgress());
+
+    helper.setJobsPaused(false);
+    QSet<int> seen;
+    qint64 mostSeconds = 0;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 90000) {
+        movie = current();
+        QVERIFY(movie);
+        const int code = movie->status();
+        seen.insert(code);
+        if (code == 4)
+            break;
+        QCOMPARE(code == 3 || code == 1, true);
+        if (code == 3) {
+            const QString status = movie->dictionary().value(QStringLiteral("status")).toString();
+            QVERIFY(status.startsWith(QStringLiteral("segments-")));
+            const qint64 seconds = movie->processedSeconds();
+            QCOMPARE(seconds, status.mid(9).toLongLong() * 10);
+            mostSeconds = std::max(mostSeconds, seconds);
+            QCOMPARE(movie->details(), seconds > 9 ? QStringLiteral("Ready to play. Tap to begin.")
+                                                   : QStringLiteral("Processing..."));
+            QCOMPARE(movie->imageString(), QStringLiteral("QSCellActivityImage"));
+            QCOMPARE(movie->showsProgress(), seconds >= 10);
+        }
+        QTest::qWait(200);
+    }
+    QVERIFY2(seen.contains(3), "never saw the job converting");
+    QVERIFY(mostSeconds >= 10);
+    QCOMPARE(movie->status(), 4);
+    QCOMPARE(movie->imageString(), QStringLiteral("remoteMovie.png"));
+    QVERIFY(!movie->showsProgress());
+    QCOMPARE(movie->progress(), -1.0f);
+
+    movie->play();
+    QCOMPARE(screens.playerShows.size(), 1);
+    const QString folder = movie->remoteFolderName();
+    QCOMPARE(movie->movieURL().toString(QUrl::FullyEncoded),
+             helper.baseUrl() + QLatin1Char('/') + NSStringQS::fullyEscapedStringForUrl(folder) + QStringLiteral("/stream.m3u8"));
+    QFile playlist(helper.jobFolder(movie->serverId()) + QStringLiteral("/stream.m3u8"));
+    QVERIFY(playlist.open(QIODevice::ReadOnly));
+    QVERIFY(playlist.readAll().contains("#EXT-X-ENDLIST"));
+
+    LibraryFactories::uninstall();
+    remote.reset();
+    helper.stop();
+    CentralAccessFactory::resetForTesting();
 }
 
 QTEST_GUILESS_MAIN(TestRemoteMovie)
