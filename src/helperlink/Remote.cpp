@@ -418,11 +418,10 @@ void Remote::processMovieListJson(const QVariant &reply)
         }
         auto movie = RemoteMovieFactory::makeMovie(*this, entry.toMap());
         if (movie)
-            titled.push_back({movie->title(), std::move(movie)});
+            titled.push_back({movie->title().toCaseFolded(), std::move(movie)});
     }
-    std::stable_sort(titled.begin(), titled.end(), [](const Titled &a, const Titled &b) {
-        return a.title.compare(b.title, Qt::CaseInsensitive) < 0;
-    });
+    // Case-folded once per title: the same order as a case-insensitive compare, far cheaper.
+    std::stable_sort(titled.begin(), titled.end(), [](const Titled &a, const Titled &b) { return a.title < b.title; });
     MovieList movies;
     movies.reserve(qsizetype(titled.size()));
     for (auto &item : titled)
