@@ -21,6 +21,7 @@ private Q_SLOTS:
     void missingFileFailsOnce();
     void startPositionIsNotProgress();
     void slowStartAfterTwentySeconds();
+    void loopStartsAgain();
 
 private:
     QTemporaryDir dir_;
@@ -147,6 +148,21 @@ void TestGstEngine::slowStartAfterTwentySeconds()
     scheduler.advance(30000);
     QCOMPARE(engine.playbackStatus(), int(GstEngine::SlowStart));
     QCOMPARE(statuses.count(), 2);
+    engine.stop();
+}
+
+void TestGstEngine::loopStartsAgain()
+{
+    VideoPictureWidget picture;
+    GstEngine engine(&picture);
+    engine.setLoop(true);
+    engine.setUrl(playlist_, 4.0);
+    engine.play();
+    QTRY_COMPARE_WITH_TIMEOUT(engine.playbackStatus(), int(GstEngine::Playing), 15000);
+    // At the end it goes back to the start and stays "playing".
+    QTRY_VERIFY_WITH_TIMEOUT(engine.currentPlaybackTime() < 2.0, 10000);
+    QCOMPARE(engine.playbackStatus(), int(GstEngine::Playing));
+    QVERIFY(engine.isPlaying());
     engine.stop();
 }
 

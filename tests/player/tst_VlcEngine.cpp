@@ -18,6 +18,7 @@ private Q_SLOTS:
     void pauseResumeRateAndStop();
     void missingFileIsAnError();
     void repeatModeIsRemembered();
+    void repeatPlaysAgainWithoutStopping();
 
 private:
     QTemporaryDir dir_;
@@ -129,6 +130,26 @@ void TestVlcEngine::repeatModeIsRemembered()
     QCOMPARE(engine.repeatMode(), 2);
     engine.setRepeatMode(0);
     QCOMPARE(engine.repeatMode(), 0);
+}
+
+void TestVlcEngine::repeatPlaysAgainWithoutStopping()
+{
+    VideoPictureWidget picture;
+    VlcEngine engine(&picture);
+    QSignalSpy states(&engine, &VlcEngine::stateChanged);
+    engine.setRootMedia(playlist_);
+    engine.setRepeatMode(2);
+    engine.play();
+    QTRY_COMPARE_WITH_TIMEOUT(engine.state(), S::Playing, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(engine.isSeekable(), 5000);
+    engine.setPosition(0.8);
+    QTRY_VERIFY_WITH_TIMEOUT(engine.timeMs() >= 4000, 5000);
+    // Past the end it starts again from the beginning and never stops.
+    QTRY_VERIFY_WITH_TIMEOUT(engine.timeMs() >= 0 && engine.timeMs() < 3000, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(engine.state(), S::Playing, 5000);
+    for (const QList<QVariant> &args : states)
+        QVERIFY(args.first().toInt() != int(S::Stopped));
+    engine.stop();
 }
 
 QTEST_MAIN(TestVlcEngine)
