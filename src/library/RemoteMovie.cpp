@@ -61,7 +61,7 @@ RemoteMovie::RemoteMovie(const QVariantMap &dictionary, Remote *remote)
     cachedParams_ = Params::paramsWithDictionary(params.typeId() == QMetaType::QVariantMap ? params.toMap()
                                                                                           : QVariantMap());
     // Made now rather than on first use, so that the remote's queue only ever reads them.
-    cachedParams_->name();
+    title_ = cachedParams_->name();
     const QDateTime date = cachedParams_->date();
     dateSeconds_ = date.isValid() ? date.toSecsSinceEpoch() : 0;
 }
@@ -87,7 +87,7 @@ QString RemoteMovie::title()
 
 QString RemoteMovie::title() const
 {
-    return cachedParams_->name();
+    return title_;
 }
 
 std::shared_ptr<Params> RemoteMovie::params()

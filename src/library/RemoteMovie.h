@@ -90,6 +90,7 @@ private:
 
     QPointer<Remote> remote_;
     std::shared_ptr<Params> cachedParams_;
+    QString title_;
     qint64 dateSeconds_ = 0;
     QString progressMessage_;
     float progress_ = -1;

@@ -2,7 +2,9 @@
 #include "fixtures/SampleHelper.h"
 #include "foundation/NSStringQS.h"
 #include "foundation/QSCloudDefaults.h"
+#include "helperlink/BonjourService.h"
 #include "helperlink/CentralAccessFactory.h"
+#include "helperlink/NetService.h"
 #include "helperlink/Params.h"
 #include "helperlink/Remote.h"
 #include "library/LibraryFactories.h"
@@ -42,6 +44,19 @@ QVariantMap job(const QVariant &status, const QVariantMap &extraParams = {}, con
         entry.insert(QStringLiteral("convertedpercent"), percent);
     return entry;
 }
+
+class FakeNetService final : public NetService
+{
+public:
+    explicit FakeNetService(const QVariantMap &txt)
+        : NetService(QStringLiteral("Den"), QStringLiteral("_reelcast._tcp."), QStringLiteral("local."))
+    {
+        setResolvedValues(QStringLiteral("den.local"), 0, dataFromTXTRecordDictionary(txt),
+                          {QHostAddress(QStringLiteral("127.0.0.1"))});
+    }
+    void resolve() override {}
+    void stop() override {}
+};
 
 bool settle(Remote &remote)
 {
@@ -84,6 +99,8 @@ private slots:
     void copyGoesToTheMovieController();
     void listedByTheSampleHelper();
     void realJobLife();
+    void renameAndTagThroughTheHelper();
+    void oldHelperRefusesRename();
 
 private:
     std::unique_ptr<SyncedStoresFixture> stores_;
@@ -574,6 +591,76 @@ void TestRemoteMovie::realJobLife()
     remote.reset();
     helper.stop();
     CentralAccessFactory::resetForTesting();
+}
+
+void TestRemoteMovie::renameAndTagThroughTheHelper()
+{
+    QSCloudDefaults::addDefault(true, QStringLiteral("QSShowRecents"));
+    QSCloudDefaults::addDefault(true, QStringLiteral("QSSavePasswords"));
+    CentralAccessFactory::resetForTesting();
+    LibraryFactories::install();
+    RecordingMovieScreens screens;
+    RecordingAlertPresenter alerts;
+    QTemporaryDir folders;
+    SampleHelper::Options options;
+    options.password = QStringLiteral("pw");
+    options.rootFolder = folders.path();
+    options.jobsFolder = folders.path() + QStringLiteral("/jobs");
+    SampleHelper helper(options);
+    QVERIFY(helper.start());
+    helper.addMovieEntry(QJsonObject::fromVariantMap(job(QStringLiteral("complete"))));
+
+    auto remote = std::make_shared<Remote>();
+    remote->setIsSavedRemote(true);
+    remote->setHost(helper.baseUrl());
+    CentralAccessFactory::sharedFactory().setPassword(QStringLiteral("pw"), remote->remoteId());
+    remote->updateMovieList();
+    QVERIFY(settle(*remote));
+    auto movie = std::dynamic_pointer_cast<RemoteMovie>(remote->remoteMovies().value(0));
+    QVERIFY(movie);
+
+    const QSet<QString> tags{QStringLiteral("kids"), QStringLiteral("sci-fi")};
+    movie->setTags(tags);
+    QCOMPARE(movie->tags(), tags); // at once, before the helper answers
+    movie->setTags(tags);          // unchanged: nothing sent
+    QVERIFY(settle(*remote));
+    QCOMPARE(helper.requestCount(QStringLiteral("modify")), 1);
+    movie = std::dynamic_pointer_cast<RemoteMovie>(remote->remoteMovies().value(0));
+    QCOMPARE(movie->tags(), tags);
+
+    movie->rename();
+    QCOMPARE(screens.textPrompts.size(), 1);
+    QCOMPARE(screens.textPrompts.first().text, QStringLiteral("Big Buck"));
+    screens.textPrompts.first().accepted(QStringLiteral("ok")); // too short: refused
+    QCOMPARE(alerts.alertShows.size(), 1);
+    QCOMPARE(helper.requestCount(QStringLiteral("modify")), 1);
+    screens.textPrompts.first().accepted(QStringLiteral("Elephants Dream"));
+    QVERIFY(settle(*remote));
+    QCOMPARE(helper.requestCount(QStringLiteral("modify")), 2);
+    movie = std::dynamic_pointer_cast<RemoteMovie>(remote->remoteMovies().value(0));
+    QVERIFY(movie);
+    QCOMPARE(movie->title(), QStringLiteral("Elephants Dream"));
+
+    LibraryFactories::uninstall();
+    remote.reset();
+    helper.stop();
+    CentralAccessFactory::resetForTesting();
+}
+
+void TestRemoteMovie::oldHelperRefusesRename()
+{
+    RecordingMovieScreens screens;
+    RecordingAlertPresenter alerts;
+    BonjourService service(std::make_shared<FakeNetService>(QVariantMap{{QStringLiteral("version"), QByteArray("3")}}));
+    Remote remote;
+    remote.setService(&service);
+    QCOMPARE(remote.version(), 3);
+    const auto movie = movieFor(job(QStringLiteral("complete")), &remote);
+    movie->rename();
+    QVERIFY(screens.textPrompts.isEmpty());
+    QCOMPARE(alerts.alertShows.size(), 1);
+    QCOMPARE(alerts.alertShows.first().title, QStringLiteral("Please update the Reelcast Helper"));
+    QCOMPARE(alerts.alertShows.first().message, QStringLiteral("Please update this helper to the latest version"));
 }
 
 QTEST_GUILESS_MAIN(TestRemoteMovie)
