@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+#include <memory>
+
+// The on-device HTTP server: the routes of ReelcastHttpConnection over a document root, on
+// 127.0.0.1 and, where IPv6 is on, ::1 (one port, one set of routes), each on threads of its own.
+// Never reachable from other machines. start() and stop() are for one thread (the main thread).
+class ReelcastHttpServer
+{
+public:
+    explicit ReelcastHttpServer(const QString &documentRoot);
+    ~ReelcastHttpServer(); // stops
+
+    // Listens on the port, or with 0 on any port free on every loopback address. Answers whether
+    // it listens; error tells why not. Starting a running server changes nothing.
+    bool start(quint16 port, QString *error = nullptr);
+    // Stops listening at once; replies in flight are cut at their next chunk and the threads wind
+    // down in the background. Safe to call repeatedly.
+    void stop();
+    bool isRunning() const;
+    // The port listened on; 0 when not running.
+    quint16 listeningPort() const;
+    const QString &documentRoot() const { return documentRoot_; }
+
+    // Whether this machine can listen on ::1.
+    static bool ipv6LoopbackAvailable();
+
+private:
+    struct Listeners;
+    QString documentRoot_;
+    std::shared_ptr<Listeners> listeners_;
+};
