@@ -77,6 +77,8 @@ private slots:
     void renameValidation();
     void selectionPosts();
     void baseAnswersAreLogged();
+    void lengthAndQuality();
+    void actionsDrawer();
 };
 
 void TestMovieBase::lengthTexts_data()
@@ -390,6 +392,31 @@ void TestMovieBase::baseAnswersAreLogged()
     QVERIFY(errors.contains(QStringLiteral("calling movie superclass - status")));
     QVERIFY(errors.contains(QStringLiteral("calling movie superclass - params")));
     QVERIFY(movie.description().endsWith(QStringLiteral(" not implemented")));
+}
+
+void TestMovieBase::lengthAndQuality()
+{
+    SyncedStoresFixture stores;
+    const auto movie = TestMovie::withServerId(QStringLiteral("srv1"), 600);
+    movie->movieParams->setSetDescription(QStringLiteral("High quality"));
+    QCOMPARE(movie->qualityInfo(), QStringLiteral("High quality"));
+    QCOMPARE(movie->duration(), 600.0);
+    QCOMPARE(movie->percentageWatched(), float(1.0 / 600.0)); // unplayed reads as 1 s
+    movie->savePosition(300, 600);
+    QCOMPARE(movie->percentageWatched(), 0.5f);
+    const auto unknownLength = TestMovie::withServerId(QStringLiteral("srv2"));
+    unknownLength->savePosition(300, 0);
+    QCOMPARE(unknownLength->percentageWatched(), 0.0f);
+}
+
+void TestMovieBase::actionsDrawer()
+{
+    SyncedStoresFixture stores;
+    RecordingMovieScreens screens;
+    const auto movie = TestMovie::withServerId(QStringLiteral("srv1"));
+    movie->showAccessoryViewFromVC(nullptr);
+    QCOMPARE(screens.actionShows.size(), 1);
+    QCOMPARE(screens.actionShows.first().get(), movie.get());
 }
 
 QTEST_GUILESS_MAIN(TestMovieBase)
