@@ -83,6 +83,7 @@ private Q_SLOTS:
     void loginRightAndWrongPassword_data();
     void loginRightAndWrongPassword();
     void logoutForgetsThePassword();
+    void helperRestartRenewsTheChallenge();
     void movieListWithEtag();
     void movieListBodies_data();
     void movieListBodies();
@@ -234,6 +235,27 @@ void TestRemoteCommands::logoutForgetsThePassword()
     QVERIFY(!remote->authed());
     QCOMPARE(remote->status(), QStringLiteral("Please enter your password"));
     QCOMPARE(helper_->requestCount(QStringLiteral("logout")), 1);
+}
+
+void TestRemoteCommands::helperRestartRenewsTheChallenge()
+{
+    helper_->setChallenges(false, true);
+    auto remote = makeRemote();
+    remote->checkPassword();
+    QVERIFY(settle(*remote));
+    remote->checkPassword(); // answered up front from the noted challenge
+    QVERIFY(settle(*remote));
+    QCOMPARE(helper_->requestLog().size(), 3);
+    QVERIFY(helper_->requestLog().last().authAccepted);
+    // A restarted helper no longer knows the old nonce: the fresh challenge is answered once.
+    const int port = helper_->port();
+    helper_->stop();
+    QVERIFY(helper_->start(QStringLiteral("127.0.0.1"), port));
+    remote->checkPassword();
+    QVERIFY(settle(*remote));
+    QVERIFY(remote->authed());
+    QCOMPARE(remote->status(), QStringLiteral("Connected"));
+    QVERIFY(helper_->requestLog().last().authAccepted);
 }
 
 void TestRemoteCommands::movieListWithEtag()
