@@ -1,6 +1,7 @@
 #include "player/VideoPictureWidget.h"
 #include "player/VlcEngine.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -19,6 +20,7 @@ private Q_SLOTS:
     void missingFileIsAnError();
     void repeatModeIsRemembered();
     void repeatPlaysAgainWithoutStopping();
+    void trackListsCarryLibvlcIds();
 
 private:
     QTemporaryDir dir_;
@@ -28,6 +30,12 @@ private:
 void TestVlcEngine::initTestCase()
 {
     QVERIFY(dir_.isValid());
+    // The one movie with sound plays silence into ALSA's null device.
+    QFile alsa(dir_.filePath(QStringLiteral("asound.conf")));
+    QVERIFY(alsa.open(QIODevice::WriteOnly));
+    alsa.write("pcm.!default { type null }\n");
+    alsa.close();
+    qputenv("ALSA_CONFIG_PATH", alsa.fileName().toLocal8Bit());
     QProcess ffmpeg;
     ffmpeg.setWorkingDirectory(dir_.path());
     ffmpeg.start(QStringLiteral("ffmpeg"),
@@ -149,6 +157,46 @@ void TestVlcEngine::repeatPlaysAgainWithoutStopping()
     QTRY_COMPARE_WITH_TIMEOUT(engine.state(), S::Playing, 5000);
     for (const QList<QVariant> &args : states)
         QVERIFY(args.first().toInt() != int(S::Stopped));
+    engine.stop();
+}
+
+void TestVlcEngine::trackListsCarryLibvlcIds()
+{
+    // A movie with a silent audio track and a subtitle track.
+    QFile srt(dir_.filePath(QStringLiteral("s.srt")));
+    QVERIFY(srt.open(QIODevice::WriteOnly));
+    srt.write("1\n00:00:00,000 --> 00:00:03,000\nHello\n");
+    srt.close();
+    QProcess ffmpeg;
+    ffmpeg.setWorkingDirectory(dir_.path());
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {"-v", "error", "-f", "lavfi", "-i", "testsrc=size=160x90:rate=10", "-f", "lavfi", "-i",
+                  "anullsrc=r=48000:cl=mono", "-i", "s.srt", "-t", "3", "-pix_fmt", "yuv420p", "-c:v", "libx264",
+                  "-preset", "ultrafast", "-c:a", "aac", "-c:s", "srt", "-map", "0:v", "-map", "1:a", "-map", "2:s",
+                  "tracks.mkv"});
+    QVERIFY(ffmpeg.waitForFinished(60000));
+    QCOMPARE(ffmpeg.exitCode(), 0);
+
+    VideoPictureWidget picture;
+    VlcEngine engine(&picture);
+    engine.setRootMedia(QUrl::fromLocalFile(dir_.filePath(QStringLiteral("tracks.mkv"))));
+    engine.play();
+    QTRY_COMPARE_WITH_TIMEOUT(engine.state(), S::Playing, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(engine.subtitleTracks().size(), 2, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(engine.audioTracks().size(), 2, 5000);
+    // libvlc lists "Disable" (-1) first, then each track with its own id.
+    const QList<VlcEngine::Track> subtitles = engine.subtitleTracks();
+    QCOMPARE(subtitles.first().id, -1);
+    const int subtitle = subtitles.last().id;
+    QVERIFY(subtitle >= 0);
+    engine.setSubtitleTrack(subtitle);
+    QTRY_COMPARE_WITH_TIMEOUT(engine.subtitleTrack(), subtitle, 2000);
+    engine.setSubtitleTrack(-1);
+    QTRY_COMPARE_WITH_TIMEOUT(engine.subtitleTrack(), -1, 2000);
+    const QList<VlcEngine::Track> audio = engine.audioTracks();
+    QCOMPARE(audio.first().id, -1);
+    QVERIFY(audio.last().id >= 0);
+    QCOMPARE(engine.audioTrack(), audio.last().id);
     engine.stop();
 }
 
