@@ -84,6 +84,11 @@ void TestVlcEngine::playsSeeksAndEnds()
     QList<int> seen;
     for (const QList<QVariant> &args : states)
         seen.append(args.first().toInt());
+    // libvlc's flood of Buffering events comes out as a handful of real changes
+    // (opening, buffering, playing, buffering again around the seek, playing, ended, stopped).
+    QVERIFY2(seen.size() <= 9, qPrintable(QString::number(seen.size())));
+    for (int i = 1; i < seen.size(); ++i)
+        QVERIFY(seen[i] != seen[i - 1]);
     QVERIFY(seen.contains(int(S::Ended)));
     QCOMPARE(seen.last(), int(S::Stopped));
     QVERIFY(!engine.stopWasRequested());
