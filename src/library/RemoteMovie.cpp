@@ -60,10 +60,10 @@ RemoteMovie::RemoteMovie(const QVariantMap &dictionary, Remote *remote)
     const QVariant params = dictionary.value(QStringLiteral("params"));
     cachedParams_ = Params::paramsWithDictionary(params.typeId() == QMetaType::QVariantMap ? params.toMap()
                                                                                           : QVariantMap());
-    // Made now rather than on first use, so that the remote's queue only ever reads them.
-    title_ = cachedParams_->name();
-    const QDateTime date = cachedParams_->date();
-    dateSeconds_ = date.isValid() ? date.toSecsSinceEpoch() : 0;
+    // The base worked out the display name and the date from the same params: not twice. They
+    // are fixed now, so that the remote's queue only ever reads them.
+    title_ = RemoteMovieItem::title();
+    dateSeconds_ = RemoteMovieItem::dateSeconds();
 }
 
 RemoteMovie::~RemoteMovie() = default;
