@@ -383,8 +383,9 @@ void TestRemoteCommands::timeoutCounts()
     remote->updateMovieList();
     QVERIFY(settle(*remote));
     helper_->setDelay(QStringLiteral("movies"), 20s, 1);
+    const int before = helper_->requestCount(QStringLiteral("movies"));
     remote->updateMovieList();
-    QTRY_COMPARE(helper_->requestCount(QStringLiteral("movies")), 2);
+    QTRY_COMPARE(helper_->requestCount(QStringLiteral("movies")), before + 1);
     stores_->scheduler.advance(HelperRequest::TimeoutMs - 1);
     QTest::qWait(20);
     QCOMPARE(remote->operations().size(), 1);
