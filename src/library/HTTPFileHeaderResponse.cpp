@@ -73,18 +73,19 @@ void HTTPFileHeaderResponse::respond(const httplib::Request &request, httplib::R
         reply.set_content("", 0, contentType);
         return;
     }
+    auto buffer = std::make_shared<std::vector<char>>(size_t(std::min<qint64>(ChunkBytes, length)));
     reply.set_content_provider(
         size_t(length), contentType,
-        [file, start, cancelled](size_t offset, size_t remaining, httplib::DataSink &sink) {
+        [file, buffer, start, cancelled](size_t offset, size_t remaining, httplib::DataSink &sink) {
             if (cancelled->load())
                 return false;
-            std::vector<char> buffer(size_t(std::min<qint64>(ChunkBytes, qint64(remaining))));
-            if (!file->seek(start + qint64(offset)))
+            const qint64 position = start + qint64(offset);
+            if (file->pos() != position && !file->seek(position))
                 return false;
-            const qint64 read = file->read(buffer.data(), qint64(buffer.size()));
+            const qint64 read = file->read(buffer->data(), std::min<qint64>(qint64(buffer->size()), qint64(remaining)));
             // A file cut short while being served ends the reply: the length is already sent.
             if (read <= 0)
                 return false;
-            return sink.write(buffer.data(), size_t(read));
+            return sink.write(buffer->data(), size_t(read));
         });
 }
