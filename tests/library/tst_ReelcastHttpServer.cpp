@@ -372,6 +372,41 @@ private Q_SLOTS:
         QFile::remove(big);
     }
 
+    void head()
+    {
+        QVERIFY(LocalServerControl::startServer()->isRunning());
+        QNetworkReply *reply = manager_.head(QNetworkRequest(url(QStringLiteral("/localFile/My%20Movie/seg1.ts"))));
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+        QCOMPARE(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(),
+                 QFileInfo(movieDir_ + "/seg1.ts").size());
+        QVERIFY(reply->readAll().isEmpty());
+        delete reply;
+    }
+
+    void keptOpenConnectionAfterStop()
+    {
+        QVERIFY(LocalServerControl::startServer()->isRunning());
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, port());
+        QVERIFY(socket.waitForConnected(5000));
+        socket.write("GET /test HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        QByteArray first;
+        while (!first.endsWith("test") && socket.waitForReadyRead(5000))
+            first += socket.readAll();
+        QVERIFY(first.startsWith("HTTP/1.1 200"));
+        stopServer();
+        socket.write("GET /localFile/My%20Movie/seg1.ts HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        QByteArray second;
+        while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(5000))
+            second += socket.readAll();
+        second += socket.readAll();
+        // Answered "unavailable" and closed, or closed at once: never served.
+        QVERIFY2(second.isEmpty() || second.startsWith("HTTP/1.1 503"), second.left(40).constData());
+        QCOMPARE(socket.state(), QAbstractSocket::UnconnectedState);
+    }
+
     void testServer()
     {
         stopServer();
