@@ -76,6 +76,16 @@ void TestRemoteMovieListSpeed::bytesToNotification()
         bestParseNs = std::min(bestParseNs, ns);
     }
 
+    // The variant form the remote works on, alone.
+    qint64 bestVariantNs = std::numeric_limits<qint64>::max();
+    for (int round = 0; round < Rounds; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        const QVariant reply = QJsonDocument::fromJson(replies[round % 2]).toVariant();
+        bestVariantNs = std::min(bestVariantNs, timer.nsecsElapsed());
+        QCOMPARE(reply.toMap().value(QStringLiteral("movies")).toList().size(), Jobs);
+    }
+
     Remote remote;
     int posts = 0;
     QObject observer;
@@ -108,8 +118,10 @@ void TestRemoteMovieListSpeed::bytesToNotification()
     QCoreApplication::processEvents();
     QCOMPARE(posts, Rounds);
 
-    qInfo("%d jobs: parse %.2f ms, bytes to notification %.2f ms (%.1fx), longest main-thread stretch %.2f ms",
-          Jobs, bestParseNs / 1e6, bestTotalNs / 1e6, double(bestTotalNs) / double(bestParseNs), longestMainNs / 1e6);
+    qInfo("%d jobs: parse %.2f ms, parse to variants %.2f ms, bytes to notification %.2f ms (%.1fx the parse), "
+          "longest main-thread stretch %.2f ms",
+          Jobs, bestParseNs / 1e6, bestVariantNs / 1e6, bestTotalNs / 1e6, double(bestTotalNs) / double(bestParseNs),
+          longestMainNs / 1e6);
     LibraryFactories::uninstall();
 }
 
