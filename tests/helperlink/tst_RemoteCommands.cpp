@@ -101,6 +101,7 @@ private Q_SLOTS:
     void serverInfo();
     void probeAfterAFailure();
     void twoConnectionsPerHost();
+    void droppedRemoteFreesItsSlots();
     void noSecretInAnyLogLine();
 
 private:
@@ -628,6 +629,22 @@ void TestRemoteCommands::twoConnectionsPerHost()
     QCOMPARE(got.count(), 6);
     QVERIFY(helper_->maxSimultaneousConnections() <= HelperRequestManager::MaxPerHost);
     QVERIFY(helper_->maxSimultaneousConnections() >= 1);
+}
+
+void TestRemoteCommands::droppedRemoteFreesItsSlots()
+{
+    helper_->setDelay(QStringLiteral("serverinfo"), 2s);
+    {
+        auto remote = makeRemote();
+        for (int i = 0; i < 4; ++i)
+            remote->updateServerInfo();
+        QTRY_COMPARE(accepted(QStringLiteral("serverinfo")), 2);
+    }
+    auto next = makeRemote();
+    Recorder got(Remote::GotServerInfoNotification, next.get());
+    helper_->clearFaults();
+    next->updateServerInfo();
+    QTRY_COMPARE(got.count(), 1);
 }
 
 void TestRemoteCommands::noSecretInAnyLogLine()
