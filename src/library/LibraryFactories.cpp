@@ -4,6 +4,7 @@
 #include "helperlink/RemoteMovieFactory.h"
 #include "library/Directory.h"
 #include "library/RemoteMovie.h"
+#include "platform/MainThread.h"
 
 namespace {
 
@@ -12,7 +13,14 @@ class MovieFactory final : public RemoteMovieFactory
 public:
     std::shared_ptr<RemoteMovieItem> make(Remote &remote, const QVariantMap &entry) override
     {
-        return std::make_shared<RemoteMovie>(entry, &remote);
+        // The remote's queue may hold the last reference to a replaced list: the movies are
+        // objects of the main thread and are deleted there.
+        return std::shared_ptr<RemoteMovie>(new RemoteMovie(entry, &remote), [](RemoteMovie *movie) {
+            if (isMainThread())
+                delete movie;
+            else
+                runOnMain([movie] { delete movie; });
+        });
     }
 };
 

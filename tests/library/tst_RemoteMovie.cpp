@@ -7,6 +7,7 @@
 #include "helperlink/NetService.h"
 #include "helperlink/Params.h"
 #include "helperlink/Remote.h"
+#include "helperlink/RemoteMovieFactory.h"
 #include "library/LibraryFactories.h"
 #include "library/RemoteMovie.h"
 #include "support/LogCapture.h"
@@ -20,8 +21,11 @@
 #include <QFile>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QPointer>
 #include <QTest>
+#include <QThread>
 #include <cmath>
+#include <thread>
 
 namespace {
 
@@ -101,6 +105,7 @@ private slots:
     void realJobLife();
     void renameAndTagThroughTheHelper();
     void oldHelperRefusesRename();
+    void lastReferenceElsewhereDeletesOnMain();
 
 private:
     std::unique_ptr<SyncedStoresFixture> stores_;
@@ -661,6 +666,23 @@ void TestRemoteMovie::oldHelperRefusesRename()
     QCOMPARE(alerts.alertShows.size(), 1);
     QCOMPARE(alerts.alertShows.first().title, QStringLiteral("Please update the Reelcast Helper"));
     QCOMPARE(alerts.alertShows.first().message, QStringLiteral("Please update this helper to the latest version"));
+}
+
+void TestRemoteMovie::lastReferenceElsewhereDeletesOnMain()
+{
+    LibraryFactories::install();
+    Remote remote;
+    auto item = RemoteMovieFactory::makeMovie(remote, job(QStringLiteral("complete")));
+    QPointer<RemoteMovie> watch(std::dynamic_pointer_cast<RemoteMovie>(item).get());
+    QVERIFY(watch);
+    QThread *deletedOn = nullptr;
+    QObject::connect(watch.data(), &QObject::destroyed, [&deletedOn] { deletedOn = QThread::currentThread(); });
+    std::thread worker([moved = std::move(item)]() mutable { moved.reset(); });
+    worker.join();
+    QVERIFY(watch); // handed to the main thread, not deleted on the worker
+    QTRY_VERIFY(!watch);
+    QCOMPARE(deletedOn, QCoreApplication::instance()->thread());
+    LibraryFactories::uninstall();
 }
 
 QTEST_GUILESS_MAIN(TestRemoteMovie)
