@@ -118,11 +118,25 @@ void TestRemoteMovieListSpeed::bytesToNotification()
     QCoreApplication::processEvents();
     QCOMPARE(posts, Rounds);
 
-    qInfo("%d jobs: parse %.2f ms, parse to variants %.2f ms, bytes to notification %.2f ms (%.1fx the parse), "
-          "longest main-thread stretch %.2f ms",
-          Jobs, bestParseNs / 1e6, bestVariantNs / 1e6, bestTotalNs / 1e6, double(bestTotalNs) / double(bestParseNs),
-          longestMainNs / 1e6);
+    // The same lists made of the remote's plain items: what the library's movies add.
     LibraryFactories::uninstall();
+    Remote plainRemote;
+    qint64 bestPlainNs = std::numeric_limits<qint64>::max();
+    for (int round = 0; round < Rounds; ++round) {
+        const QVariant reply = QJsonDocument::fromJson(replies[round % 2]).toVariant();
+        QElapsedTimer main;
+        main.start();
+        plainRemote.processMovieListJson(reply);
+        bestPlainNs = std::min(bestPlainNs, main.nsecsElapsed());
+        plainRemote.waitForRecents();
+    }
+    QVERIFY(!std::dynamic_pointer_cast<RemoteMovie>(plainRemote.remoteMovies().first()));
+    QCoreApplication::processEvents();
+
+    qInfo("%d jobs: parse %.2f ms, parse to variants %.2f ms, bytes to notification %.2f ms (%.1fx the parse), "
+          "longest main-thread stretch %.2f ms; applying plain items %.2f ms",
+          Jobs, bestParseNs / 1e6, bestVariantNs / 1e6, bestTotalNs / 1e6, double(bestTotalNs) / double(bestParseNs),
+          longestMainNs / 1e6, bestPlainNs / 1e6);
 }
 
 QTEST_GUILESS_MAIN(TestRemoteMovieListSpeed)
