@@ -4,8 +4,6 @@
 
 #include <memory>
 
-class Remote;
-
 // Makes the folder pages of a remote's browser. The movie library installs its own at start-up;
 // without one, plain DirectoryPage objects are made. Called on the main thread.
 class DirectoryFactory

@@ -14,9 +14,10 @@
 class QNetworkAccessManager;
 class QNetworkReply;
 
-// One GET of a helper command. It answers the first authentication challenge (Basic or Digest)
-// from its own password digest and no second one, so a refused password ends with status 401,
-// and a changed password is always tried. Success needs a 2xx status and a JSON body, an empty
+// One GET of a helper command. It answers authentication (Basic or Digest) from its own password
+// digest only: up front from the challenge its host last sent, then the first fresh challenge of
+// its own and no further one, so a refused password ends with status 401 and a changed password
+// is always tried. Success needs a 2xx status and a JSON body, an empty
 // one or a single blank. A timeout (7 s from the send) and a cancel are told apart. Completion
 // closures run on the main thread, once; the request then deletes itself. Neither the password
 // nor any Authorization header is ever logged or described. Main thread only.
