@@ -1,6 +1,8 @@
 #include "library/LocalServerControl.h"
 
 #include "foundation/NSDataQS.h"
+#include "helperlink/CentralAccessFactory.h"
+#include "library/ReelcastHttpConnection.h"
 #include "library/ReelcastHttpServer.h"
 #include "platform/Paths.h"
 
@@ -41,6 +43,19 @@ void fetchText(const QString &address, std::function<void(const QString &)> done
 }
 
 } // namespace
+
+void LocalServerControl::install()
+{
+    CentralAccessFactory::sharedFactory().setServerTester([] { testServer(); });
+    ReelcastHttpConnection::setDelaySleepHandler(
+        [](double seconds) { CentralAccessFactory::sharedFactory().delaySleep(seconds); });
+}
+
+void LocalServerControl::uninstall()
+{
+    CentralAccessFactory::sharedFactory().setServerTester({});
+    ReelcastHttpConnection::setDelaySleepHandler({});
+}
 
 ReelcastHttpServer *LocalServerControl::startServer()
 {

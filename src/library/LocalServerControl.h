@@ -17,6 +17,12 @@ class LocalServerControl
 public:
     static constexpr quint16 DefaultPort = 54340;
 
+    // Hooks the server into the central access factory at start-up: the factory's test on coming
+    // to the front runs testServer(), and every "/localFile/" request keeps the device awake for
+    // 60 s through the factory's delaySleep(). uninstall() undoes both (for tests).
+    static void install();
+    static void uninstall();
+
     // Starts the server when there is none; answers it (not running when both attempts failed).
     static ReelcastHttpServer *startServer();
     // Stops and drops the server, when there is one.
