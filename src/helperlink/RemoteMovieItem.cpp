@@ -1,16 +1,23 @@
 #include "helperlink/RemoteMovieItem.h"
 
+#include "foundation/NSDateQS.h"
 #include "helperlink/Params.h"
 #include "platform/PlistEqual.h"
 
 RemoteMovieItem::RemoteMovieItem(const QVariantMap &entry)
     : entry_(entry)
 {
-    const auto params = Params::paramsWithDictionary(this->params());
-    title_ = params->name();
-    const QDateTime date = params->date();
-    if (date.isValid())
-        dateSeconds_ = date.toSecsSinceEpoch();
+    const QVariantMap params = this->params();
+    const QVariant name = params.value(QStringLiteral("name"));
+    // A stored name is the title; only without one is it derived from the file.
+    title_ = name.typeId() == QMetaType::QString ? name.toString()
+                                                  : Params::paramsWithDictionary(params)->name();
+    const QString dateText = params.value(QStringLiteral("date")).toString();
+    if (!dateText.isEmpty()) {
+        const QDateTime date = NSDateQS::dateFromDescription(dateText);
+        if (date.isValid())
+            dateSeconds_ = date.toSecsSinceEpoch();
+    }
 }
 
 QVariantMap RemoteMovieItem::params() const
