@@ -111,6 +111,9 @@ void GstEngine::stop()
     if (playbin_)
         gst_element_set_state(playbin_, GST_STATE_NULL);
     prerolled_ = false;
+    // A load given up is not a slow start 20 s later.
+    if (status_ == Loading || status_ == SlowStart)
+        setPlaybackStatus(None);
 }
 
 double GstEngine::currentPlaybackTime() const

@@ -40,7 +40,7 @@ public:
     QUrl url() const { return url_; }
     void play();
     void pause();
-    // Unloads the movie.
+    // Unloads the movie; a load still under way is cancelled (status 0).
     void stop();
     bool isPlaying() const { return autoPlay_ && status_ != Ended && status_ != Failed; }
 

@@ -67,10 +67,12 @@ void TestGstEngine::playsSeeksAndEnds()
         seen.append(args.first().toInt());
     QCOMPARE(seen, (QList<int>{GstEngine::Loading, GstEngine::Playing, GstEngine::Ended}));
 
-    // The same address again is a new load.
+    // The same address again is a new load; stopping it cancels the load.
     engine.setUrl(playlist_, 0);
     QCOMPARE(engine.playbackStatus(), int(GstEngine::Loading));
     engine.stop();
+    QCOMPARE(engine.playbackStatus(), int(GstEngine::None));
+    QVERIFY(!engine.isPlaying());
 }
 
 void TestGstEngine::pauseAndRate()
@@ -149,6 +151,7 @@ void TestGstEngine::slowStartAfterTwentySeconds()
     QCOMPARE(engine.playbackStatus(), int(GstEngine::SlowStart));
     QCOMPARE(statuses.count(), 2);
     engine.stop();
+    QCOMPARE(engine.playbackStatus(), int(GstEngine::None));
 }
 
 void TestGstEngine::loopStartsAgain()
