@@ -1,14 +1,17 @@
 #include "player/GstEngine.h"
 #include "player/StreamLengthPoller.h"
 #include "player/VideoPictureWidget.h"
+#include "platform/Scheduler.h"
 #include "player/VlcEngine.h"
 
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -44,9 +47,22 @@ struct FolderServer
         } else {
             reply = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
         }
+        if (name == slowFile) {
+            // Held back, as a helper that falls behind would.
+            QPointer<QTcpSocket> later(socket);
+            Scheduler::current().schedule(slowMs, [later, reply] {
+                if (later) {
+                    later->write(reply);
+                    later->disconnectFromHost();
+                }
+            });
+            return;
+        }
         socket->write(reply);
         socket->disconnectFromHost();
     }
+    QString slowFile;
+    qint64 slowMs = 0;
     QUrl url(const QString &name) const
     {
         return QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(server.serverPort()).arg(name));
@@ -67,6 +83,7 @@ private Q_SLOTS:
     void init();
     void playbinPlaysFromTheStartAndTheLengthGrows();
     void libvlcLengthGrows();
+    void playbinStallsAndRecovers();
 
 private:
     void writePlaylist(int segments, bool complete);
@@ -154,6 +171,26 @@ void TestGrowingPlaylist::libvlcLengthGrows()
     QTRY_COMPARE_WITH_TIMEOUT(poller.streamLength(), 12.0, 10000);
     QVERIFY(poller.streamIsComplete());
     qInfo("libvlc length once complete: %lld ms", engine.lengthMs());
+    engine.stop();
+}
+
+void TestGrowingPlaylist::playbinStallsAndRecovers()
+{
+    writePlaylist(6, true);
+    FolderServer server(dir_.path());
+    // The third segment arrives long after the first two have played.
+    const QList<QByteArray> third = entries_[2].split('\n');
+    server.slowFile = QString::fromUtf8(third[1]);
+    server.slowMs = 7000;
+    VideoPictureWidget picture;
+    GstEngine engine(&picture);
+    QSignalSpy statuses(&engine, &GstEngine::playbackStatusChanged);
+    engine.setUrl(server.url(QStringLiteral("index.m3u8")), 0);
+    engine.play();
+    QTRY_COMPARE_WITH_TIMEOUT(engine.playbackStatus(), int(GstEngine::Playing), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(engine.playbackStatus(), int(GstEngine::Stalled), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(engine.playbackStatus(), int(GstEngine::Playing), 15000);
+    QVERIFY(engine.currentPlaybackTime() > 4.0);
     engine.stop();
 }
 
