@@ -35,7 +35,8 @@ void StreamLengthPoller::getPlaylist()
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
         reply->deleteLater();
         const QByteArray body = reply->readAll();
-        if (body.isEmpty()) {
+        // An error page is not a playlist: it must not reset a length already known.
+        if (body.isEmpty() || reply->error() != QNetworkReply::NoError) {
             QSLogWarn("failed getting playlist: %@, with error: %@", streamUrl_.toString(),
                       reply->errorString());
             pollAgainIn(10);

@@ -5,6 +5,8 @@
 
 #include <QFile>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -18,6 +20,7 @@ private Q_SLOTS:
     void notAPlaylistIsNeverFetched();
     void failedFetchRetriesAfterTenSeconds();
     void releasedPollerStopsPolling();
+    void errorPageIsNotAPlaylist();
 
 private:
     static void write(const QString &path, const QByteArray &text)
@@ -146,6 +149,40 @@ void TestStreamLengthPoller::releasedPollerStopsPolling()
     scheduler.advance(60000);
     QTest::qWait(50);
     QCOMPARE(server.requests.size(), 1);
+}
+
+void TestStreamLengthPoller::errorPageIsNotAPlaylist()
+{
+    FakeClock clock;
+    FakeScheduler scheduler(clock);
+    // Answers every request with a 404 whose body looks like a playlist.
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    int requests = 0;
+    connect(&server, &QTcpServer::newConnection, &server, [&server, &requests] {
+        while (QTcpSocket *socket = server.nextPendingConnection()) {
+            connect(socket, &QTcpSocket::readyRead, socket, [socket, &requests] {
+                if (!socket->readAll().contains("\r\n\r\n"))
+                    return;
+                ++requests;
+                const QByteArray body = "#EXTINF:5,\nx.ts\n";
+                socket->write("HTTP/1.1 404 Not Found\r\nConnection: close\r\nContent-Length: "
+                              + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+                socket->disconnectFromHost();
+            });
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        }
+    });
+    StreamLengthPoller poller(QUrl(QStringLiteral("http://127.0.0.1:%1/index.m3u8").arg(server.serverPort())));
+    QTRY_COMPARE_WITH_TIMEOUT(requests, 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(scheduler.pendingCount(), 1, 5000);
+    QCOMPARE(poller.streamLength(), 0.0);
+    // Retried as a failure: 10 s later.
+    scheduler.advance(9999);
+    QTest::qWait(50);
+    QCOMPARE(requests, 1);
+    scheduler.advance(1);
+    QTRY_COMPARE_WITH_TIMEOUT(requests, 2, 5000);
 }
 
 QTEST_GUILESS_MAIN(TestStreamLengthPoller)
