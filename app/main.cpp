@@ -2,6 +2,8 @@
 #include "analytics/QSCrashReportInfo.h"
 #include "foundation/QSOpenUriManager.h"
 #include "foundation/QS_Logging.h"
+#include "library/LibraryFactories.h"
+#include "library/LocalServerControl.h"
 #include "platform/SecretServiceKeychainStore.h"
 #include "screens/AppController.h"
 
@@ -18,6 +20,9 @@ int main(int argc, char *argv[])
     QS_Logging::configureLogging(1);
     // Before anything reads a stored password digest.
     SecretServiceKeychainStore::installForSecrets();
+    // Remotes make library movies and folder pages; the on-device server answers the factory.
+    LibraryFactories::install();
+    LocalServerControl::install();
 
     // Each of these respects the user's statistics opt-out itself.
     QSAnalytics::installReporter();
