@@ -4,14 +4,12 @@
 #include "helperlink/BonjourService.h"
 #include "helperlink/BonjourServiceFinder.h"
 #include "helperlink/NetService.h"
+#include "support/MdnsLab.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
-#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkInterface>
 #include <QNetworkReply>
-#include <QProcess>
 #include <QTest>
 #include <memory>
 
@@ -59,12 +57,7 @@ private Q_SLOTS:
     void daemonRestartIsFollowed();
 
 private:
-    // A program run on side A of the lab; waits for a line containing ready on its output.
-    std::unique_ptr<QProcess> startOnSideA(const QStringList &command, const QByteArray &ready);
-    void stop(std::unique_ptr<QProcess> &process);
-    bool runLabScript(const QString &script, const QStringList &arguments);
-
-    QString labDir_;
+    MdnsLab lab_;
     QString addressA_;
     QString addressA2_;
     std::unique_ptr<BonjourServiceFinder> finder_;
@@ -79,13 +72,9 @@ private:
 
 void TestBonjourLab::initTestCase()
 {
-    const QByteArray unavailable = qgetenv("REELCAST_LAB_UNAVAILABLE");
+    const QString unavailable = lab_.unavailableReason();
     if (!unavailable.isEmpty())
-        QSKIP(qPrintable("mDNS lab test skipped: " + QString::fromUtf8(unavailable)));
-    const QString exec = qEnvironmentVariable("REELCAST_LAB_EXEC");
-    if (exec.isEmpty())
-        QSKIP("mDNS lab test skipped: run it through tests/lab/run-in-lab.sh, as root with network namespaces");
-    labDir_ = QFileInfo(exec).absolutePath();
+        QSKIP(qPrintable(unavailable));
     addressA_ = qEnvironmentVariable("REELCAST_LAB_ADDR_A");
     addressA2_ = qEnvironmentVariable("REELCAST_LAB_ADDR_A2");
     QVERIFY(!addressA_.isEmpty() && !addressA2_.isEmpty());
@@ -98,8 +87,8 @@ void TestBonjourLab::initTestCase()
                                         [this](const Notification &) { ++hostChangedPosts_; });
 
     // The helper's HTTP side listens on A's first address only: its second address answers nothing.
-    responder_ = startOnSideA({"python3", QDir(labDir_).filePath("http-responder.py"), addressA_, HelperPort},
-                              "ready");
+    responder_ = lab_.startOnSideA({"python3", QDir(lab_.dir()).filePath("http-responder.py"), addressA_, HelperPort},
+                                   "ready");
     QVERIFY(responder_);
 
     finder_ = std::make_unique<BonjourServiceFinder>();
@@ -111,64 +100,19 @@ void TestBonjourLab::initTestCase()
 void TestBonjourLab::cleanupTestCase()
 {
     finder_.reset();
-    stop(helper9_);
-    stop(helper10_);
-    stop(responder_);
+    MdnsLab::stop(helper9_);
+    MdnsLab::stop(helper10_);
+    MdnsLab::stop(responder_);
     NSNotificationCenterQS::removeObserver(&observer_);
-}
-
-std::unique_ptr<QProcess> TestBonjourLab::startOnSideA(const QStringList &command, const QByteArray &ready)
-{
-    auto process = std::make_unique<QProcess>();
-    process->setProcessChannelMode(QProcess::MergedChannels);
-    process->start(QDir(labDir_).filePath("mdns-lab-exec.sh"), QStringList{"a"} + command);
-    if (!process->waitForStarted(5000)) {
-        qWarning("cannot start %s", qPrintable(command.join(' ')));
-        return nullptr;
-    }
-    QByteArray output;
-    QDeadlineTimer deadline(10000);
-    while (!output.contains(ready) && !deadline.hasExpired() && process->state() == QProcess::Running) {
-        process->waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
-        output += process->readAll();
-    }
-    if (!output.contains(ready)) {
-        qWarning("%s did not get ready: %s", qPrintable(command.join(' ')), output.constData());
-        stop(process);
-        return nullptr;
-    }
-    return process;
-}
-
-void TestBonjourLab::stop(std::unique_ptr<QProcess> &process)
-{
-    if (!process)
-        return;
-    if (process->state() != QProcess::NotRunning) {
-        process->terminate();
-        if (!process->waitForFinished(5000)) {
-            process->kill();
-            process->waitForFinished(5000);
-        }
-    }
-    process.reset();
-}
-
-bool TestBonjourLab::runLabScript(const QString &script, const QStringList &arguments)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    process.start(QDir(labDir_).filePath(script), arguments);
-    return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
 void TestBonjourLab::publishedHelperIsFoundWithItsValuesAndAddresses()
 {
     QVERIFY(finder_->services().isEmpty());
-    helper10_ = startOnSideA({"avahi-publish", "-s", "Lab Helper 10", ServiceType.chopped(1), HelperPort,
-                              "http=" + HelperPort, "version=5", "helperVersion=3.1.4 (lab)", "platform=Linux lab",
-                              "publicMode=1"},
-                             "Established");
+    helper10_ = lab_.startOnSideA({"avahi-publish", "-s", "Lab Helper 10", ServiceType.chopped(1), HelperPort,
+                                   "http=" + HelperPort, "version=5", "helperVersion=3.1.4 (lab)", "platform=Linux lab",
+                                   "publicMode=1"},
+                                  "Established");
     QVERIFY(helper10_);
 
     QTRY_COMPARE_WITH_TIMEOUT(names(*finder_), QStringList{"Lab Helper 10"}, FindTimeoutMs);
@@ -221,9 +165,9 @@ void TestBonjourLab::probeConfirmsTheAnsweringAddress()
 
 void TestBonjourLab::twoHelpersSortNaturally()
 {
-    helper9_ = startOnSideA({"avahi-publish", "-s", "Lab Helper 9", ServiceType.chopped(1), HelperPort,
-                             "http=" + HelperPort, "version=5"},
-                            "Established");
+    helper9_ = lab_.startOnSideA({"avahi-publish", "-s", "Lab Helper 9", ServiceType.chopped(1), HelperPort,
+                                  "http=" + HelperPort, "version=5"},
+                                 "Established");
     QVERIFY(helper9_);
     QTRY_COMPARE_WITH_TIMEOUT(names(*finder_), (QStringList{"Lab Helper 9", "Lab Helper 10"}), FindTimeoutMs);
     QTRY_COMPARE_WITH_TIMEOUT(finder_->serviceByName("Lab Helper 9")->status(), int(BonjourService::StatusResolved),
@@ -236,7 +180,7 @@ void TestBonjourLab::unpublishedHelperDisappears()
     const std::shared_ptr<BonjourService> kept = finder_->serviceByName("Lab Helper 10");
     QVERIFY(kept);
     const int postsBefore = foundPosts_;
-    stop(helper10_);
+    MdnsLab::stop(helper10_);
     QTRY_COMPARE_WITH_TIMEOUT(names(*finder_), QStringList{"Lab Helper 9"}, FindTimeoutMs);
     QVERIFY(foundPosts_ > postsBefore);
     // Whoever still holds the service keeps what it knew.
@@ -247,12 +191,12 @@ void TestBonjourLab::unpublishedHelperDisappears()
 void TestBonjourLab::daemonRestartIsFollowed()
 {
     QCOMPARE(names(*finder_), QStringList{"Lab Helper 9"});
-    QVERIFY(runLabScript("mdns-lab-avahi.sh", {"stop", "b"}));
+    QVERIFY(lab_.runScript("mdns-lab-avahi.sh", {"stop", "b"}));
     QTRY_VERIFY_WITH_TIMEOUT(finder_->services().isEmpty(), FindTimeoutMs);
     QVERIFY(!finder_->error().isEmpty());
     QVERIFY(finder_->isBrowsing());
 
-    QVERIFY(runLabScript("mdns-lab-avahi.sh", {"start", "b"}));
+    QVERIFY(lab_.runScript("mdns-lab-avahi.sh", {"start", "b"}));
     QTRY_COMPARE_WITH_TIMEOUT(names(*finder_), QStringList{"Lab Helper 9"}, FindTimeoutMs);
     QVERIFY(finder_->error().isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(finder_->services().first()->status(), int(BonjourService::StatusResolved), 15000);

@@ -11,6 +11,7 @@
 #include "helperlink/Remote.h"
 #include "platform/CloudKeyValueStore.h"
 #include "platform/SettingsStore.h"
+#include "support/MdnsLab.h"
 #include "support/TempDataRoot.h"
 
 #include <QDeadlineTimer>
@@ -19,7 +20,6 @@
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -79,12 +79,10 @@ private Q_SLOTS:
     void foundHelperConvertsAQueuedClipIntoAPlayableStream();
 
 private:
-    std::unique_ptr<QProcess> startOnSideA(const QStringList &command, const QByteArray &ready);
-    void stop(std::unique_ptr<QProcess> &process);
     // Waits until the remote's requests are done and their notifications delivered.
     bool settle(Remote &remote);
 
-    QString labDir_;
+    MdnsLab lab_;
     QString addressA_;
     std::unique_ptr<QTemporaryDir> folders_;
     QString clipPath_;
@@ -98,13 +96,9 @@ private:
 
 void TestEndToEndLab::initTestCase()
 {
-    const QByteArray unavailable = qgetenv("REELCAST_LAB_UNAVAILABLE");
+    const QString unavailable = lab_.unavailableReason();
     if (!unavailable.isEmpty())
-        QSKIP(qPrintable("mDNS lab test skipped: " + QString::fromUtf8(unavailable)));
-    const QString exec = qEnvironmentVariable("REELCAST_LAB_EXEC");
-    if (exec.isEmpty())
-        QSKIP("mDNS lab test skipped: run it through tests/lab/run-in-lab.sh, as root with network namespaces");
-    labDir_ = QFileInfo(exec).absolutePath();
+        QSKIP(qPrintable(unavailable));
     addressA_ = qEnvironmentVariable("REELCAST_LAB_ADDR_A");
     QVERIFY(!addressA_.isEmpty());
     QVERIFY2(QFileInfo(REELCAST_SAMPLE_HELPER).isExecutable(), REELCAST_SAMPLE_HELPER);
@@ -126,15 +120,15 @@ void TestEndToEndLab::initTestCase()
     QString error;
     QVERIFY2(MediaMaker::makeClip(clipPath_, spec, &error), qPrintable(error));
 
-    helper_ = startOnSideA({REELCAST_SAMPLE_HELPER, "--listen", addressA_, "--port", HelperPort, "--password",
-                            Password, "--root", folders.filePath("root"), "--jobs", folders.filePath("jobs"),
-                            "--speed", ConvertSpeed},
-                           "listening");
+    helper_ = lab_.startOnSideA({REELCAST_SAMPLE_HELPER, "--listen", addressA_, "--port", HelperPort, "--password",
+                                 Password, "--root", folders.filePath("root"), "--jobs", folders.filePath("jobs"),
+                                 "--speed", ConvertSpeed},
+                                "listening");
     QVERIFY(helper_);
-    publisher_ = startOnSideA({"avahi-publish", "-s", HelperName, ServiceType.chopped(1), HelperPort,
-                               "http=" + HelperPort, "version=4", "helperVersion=1.0 (sample)", "platform=Linux",
-                               "publicMode=0"},
-                              "Established");
+    publisher_ = lab_.startOnSideA({"avahi-publish", "-s", HelperName, ServiceType.chopped(1), HelperPort,
+                                    "http=" + HelperPort, "version=4", "helperVersion=1.0 (sample)", "platform=Linux",
+                                    "publicMode=0"},
+                                   "Established");
     QVERIFY(publisher_);
 }
 
@@ -144,52 +138,15 @@ void TestEndToEndLab::cleanupTestCase()
         settle(*remote_);
     remote_.reset();
     finder_.reset();
-    stop(publisher_);
+    MdnsLab::stop(publisher_);
     // The helper ends its conversion (ffmpeg) as it stops.
-    stop(helper_);
+    MdnsLab::stop(helper_);
     CentralAccessFactory::resetForTesting();
     QSCloudDefaults::resetForTesting();
     CloudKeyValueStore::resetDefaultForTesting();
     SettingsStore::resetSharedForTesting();
     dataRoot_.reset();
     folders_.reset();
-}
-
-std::unique_ptr<QProcess> TestEndToEndLab::startOnSideA(const QStringList &command, const QByteArray &ready)
-{
-    auto process = std::make_unique<QProcess>();
-    process->setProcessChannelMode(QProcess::MergedChannels);
-    process->start(QDir(labDir_).filePath("mdns-lab-exec.sh"), QStringList{"a"} + command);
-    if (!process->waitForStarted(5000)) {
-        qWarning("cannot start %s", qPrintable(command.join(' ')));
-        return nullptr;
-    }
-    QByteArray output;
-    QDeadlineTimer deadline(15000);
-    while (!output.contains(ready) && !deadline.hasExpired() && process->state() == QProcess::Running) {
-        process->waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
-        output += process->readAll();
-    }
-    if (!output.contains(ready)) {
-        qWarning("%s did not get ready: %s", qPrintable(command.join(' ')), output.constData());
-        stop(process);
-        return nullptr;
-    }
-    return process;
-}
-
-void TestEndToEndLab::stop(std::unique_ptr<QProcess> &process)
-{
-    if (!process)
-        return;
-    if (process->state() != QProcess::NotRunning) {
-        process->terminate();
-        if (!process->waitForFinished(10000)) {
-            process->kill();
-            process->waitForFinished(5000);
-        }
-    }
-    process.reset();
 }
 
 bool TestEndToEndLab::settle(Remote &remote)
