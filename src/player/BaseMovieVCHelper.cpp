@@ -1,0 +1,376 @@
+#include "player/BaseMovieVCHelper.h"
+
+#include "foundation/AnalyticsReporter.h"
+#include "foundation/NSNotificationCenterQS.h"
+#include "foundation/QSCloudDefaults.h"
+#include "foundation/QSGroupUserDefaults.h"
+#include "foundation/UIScreenQS.h"
+#include "helperlink/CentralAccessFactory.h"
+#include "library/PlayableMovie.h"
+#include "platform/SettingsStore.h"
+#include "player/BaseMovieAdaptor.h"
+#include "player/BaseMovieViewController.h"
+#include "player/MovieControlView.h"
+#include "player/PlayerAds.h"
+#include "player/PlayerHost.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <cmath>
+
+QS_DEFINE_LOGGING(BaseMovieVCHelper, 7)
+
+namespace {
+void removeToken(NotificationCenter::Token &token)
+{
+    if (token != 0)
+        NotificationCenter::defaultCenter().removeObserver(token);
+    token = 0;
+}
+} // namespace
+
+BaseMovieVCHelper::BaseMovieVCHelper(BaseMovieViewController *vc)
+    : vc_(vc)
+{
+}
+
+BaseMovieVCHelper::~BaseMovieVCHelper()
+{
+    removeToken(reinsertToken_);
+    removeToken(startingVideoToken_);
+    removeToken(endingVideoToken_);
+}
+
+BaseMovieViewController *BaseMovieVCHelper::vc() const
+{
+    return vc_;
+}
+
+void BaseMovieVCHelper::setMovieToPlay(const std::shared_ptr<PlayableMovie> &movie)
+{
+    movieToPlay_ = movie;
+    endedForMovie_ = false;
+}
+
+BaseMovieAdaptor *BaseMovieVCHelper::adaptor() const
+{
+    return controlView_ ? controlView_->movieAdaptor() : nullptr;
+}
+
+// ---- layout
+
+void BaseMovieVCHelper::loadView()
+{
+    QWidget *root = vc_->view();
+    auto *column = new QVBoxLayout(root);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    movieContainer_ = new QWidget(root);
+    movieContainer_->resize(320, 320);
+    auto *stack = new QGridLayout(movieContainer_);
+    stack->setContentsMargins(0, 0, 0, 0);
+    // Shown where the picture was while it is on an external screen.
+    auto *backup = new QLabel(movieContainer_);
+    backup->setObjectName(QStringLiteral("externalBackup.png"));
+    backup->setAutoFillBackground(true);
+    backup->setStyleSheet(QStringLiteral("background-color: black;"));
+    stack->addWidget(backup, 0, 0);
+    backupImage_ = backup;
+    column->addWidget(movieContainer_, 1);
+
+    adContainer_ = new QWidget(root);
+    adContainer_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto *adLayout = new QVBoxLayout(adContainer_);
+    adLayout->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(adContainer_, 0);
+
+    updateAdLayoutAnimated(false);
+    if (PlayerAds *ads = PlayerAds::current()) {
+        if (QWidget *strip = ads->bannerStrip())
+            adLayout->addWidget(strip);
+    }
+    QSLogInfo("load view");
+    showAds(true, false);
+}
+
+void BaseMovieVCHelper::addCustomControls()
+{
+    BaseMovieAdaptor *newAdaptor = vc_->getNewMovieAdaptor();
+    controlView_ = new MovieControlView(movieContainer_, newAdaptor);
+    controlView_->setCanGoFaster(true);
+    static_cast<QGridLayout *>(movieContainer_->layout())->addWidget(controlView_, 0, 0);
+    controlView_->raise();
+}
+
+void BaseMovieVCHelper::updateAdLayoutAnimated(bool animated)
+{
+    Q_UNUSED(animated); // the layout follows at once; there is nothing to animate between
+    if (adContainer_)
+        adContainer_->setVisible(adsVisible_);
+}
+
+void BaseMovieVCHelper::showAds(bool visible, bool animated)
+{
+    QSLogInfo("show ads: %d", int(visible));
+    // The banner area follows the flag its callers pass.
+    adsVisible_ = visible;
+    updateAdLayoutAnimated(animated);
+    if (PlayerAds *ads = PlayerAds::current())
+        ads->startAds();
+}
+
+// ---- life cycle
+
+void BaseMovieVCHelper::viewWillAppear()
+{
+    removeToken(reinsertToken_);
+    reinsertToken_ = NSNotificationCenterQS::addObserverForName(
+        ReinsertNotification, [this](const Notification &) { arrangeMovieAndControlViewsOnAppropriateScreens(); });
+    arrangeMovieAndControlViewsOnAppropriateScreens();
+    if (controlView_)
+        controlView_->viewControllerWillAppear();
+    if (PlayerHost *host = PlayerHost::current())
+        host->setLeftDrawerSwipeEnabled(false);
+    CentralAccessFactory::sharedFactory().setSleepDisabled(true);
+    if (SettingsStore *group = QSGroupUserDefaults::standardUserDefaults())
+        group->setObject(movieToPlay_ ? movieToPlay_->title() : QString(), CurrentMovieTitleKey);
+}
+
+void BaseMovieVCHelper::viewDidAppear()
+{
+    if (!SettingsStore::standard().boolForKey(EnableVideoAdvertKey)) {
+        AnalyticsReporter::report(QStringLiteral("QSNotificationVideoAdNotEnabled"));
+        return;
+    }
+    PlayerAds *ads = PlayerAds::current();
+    if (!ads || ads->videoHasShownInSeconds(10))
+        return;
+    setVideoNotificationActive(true);
+    tryPrerollAdvert();
+}
+
+void BaseMovieVCHelper::viewWillDisappear()
+{
+    removeToken(reinsertToken_);
+    if (controlView_)
+        controlView_->viewControllerWillDisappear();
+    if (PlayerHost *host = PlayerHost::current())
+        host->setLeftDrawerSwipeEnabled(true);
+    if (PlayerAds *ads = PlayerAds::current())
+        ads->pauseAds();
+    setVideoNotificationActive(false);
+    if (SettingsStore *group = QSGroupUserDefaults::standardUserDefaults())
+        group->removeObject(CurrentMovieTitleKey);
+}
+
+void BaseMovieVCHelper::viewDidDisappear()
+{
+    // The desktop re-evaluates the window's orientation by itself.
+    CentralAccessFactory::sharedFactory().setSleepDisabled(false);
+}
+
+// ---- adverts
+
+void BaseMovieVCHelper::setVideoNotificationActive(bool active)
+{
+    removeToken(startingVideoToken_);
+    removeToken(endingVideoToken_);
+    if (!active)
+        return;
+    startingVideoToken_ = NSNotificationCenterQS::addObserverForName(
+        PlayerAds::StartingVideoAttemptNotification, [this](const Notification &) {
+            if (BaseMovieAdaptor *a = adaptor())
+                a->pause();
+        });
+    endingVideoToken_ = NSNotificationCenterQS::addObserverForName(
+        PlayerAds::EndingVideoAttemptNotification, [this](const Notification &note) {
+            if (BaseMovieAdaptor *a = adaptor())
+                a->play();
+            if (note.userInfo.value(PlayerAds::VideoDidDisplayKey).toBool()) {
+                QSLogInfo("video advert was displayed");
+                showAds(false, true);
+                AnalyticsReporter::report(QStringLiteral("videoAttemptEnded"), note.userInfo);
+            } else {
+                showAds(true, true);
+            }
+        });
+}
+
+void BaseMovieVCHelper::tryPrerollAdvert()
+{
+    if (PlayerAds *ads = PlayerAds::current())
+        ads->playVideoFromViewController(vc_, QStringLiteral("movieViewWillAppear"));
+}
+
+void BaseMovieVCHelper::prepareForIadPreroll()
+{
+    if (controlView_)
+        controlView_->hide();
+    showAds(false, false);
+    if (PlayerAds *ads = PlayerAds::current())
+        ads->sendStartingAttemptNotification();
+}
+
+void BaseMovieVCHelper::cleanupAfterIadPreroll()
+{
+    if (controlView_)
+        controlView_->show();
+}
+
+// ---- start and end of play
+
+void BaseMovieVCHelper::playVideo()
+{
+    NSNotificationCenterQS::postNotificationName(StartingPlaybackNotification,
+                                                 dynamic_cast<QObject *>(movieToPlay_.get()));
+    QSLogInfo("play video");
+    PlayerAds *ads = PlayerAds::current();
+    showAds(!(ads && ads->videoHasShownInSeconds(60)), true);
+}
+
+void BaseMovieVCHelper::saveMoviePosition()
+{
+    BaseMovieAdaptor *a = adaptor();
+    if (!a || !movieToPlay_)
+        return;
+    const double position = a->currentPlaybackTime();
+    QSLogInfo("savingPosition: %f", position);
+    // An engine that no longer knows where it is reads negative or not a number: keep what is stored.
+    if (!std::isfinite(position) || position < 0) {
+        QSLogWarn("position unknown - not saved");
+        return;
+    }
+    movieToPlay_->savePosition(position, a->duration());
+}
+
+void BaseMovieVCHelper::playbackEnded()
+{
+    if (endedForMovie_) {
+        QSLogInfo("playback of this movie has ended already");
+        return;
+    }
+    endedForMovie_ = true;
+    saveMoviePosition();
+    if (PlayerHost *host = PlayerHost::current())
+        host->popPlayer(vc_);
+    else
+        QSLogError("no player host to leave the player");
+    if (!movieToPlay_)
+        return;
+    const std::shared_ptr<PlayableMovie> movie = movieToPlay_;
+    movie->playbackEnded();
+    const double playing = movie->timePlaying();
+    if (playing > 20)
+        SettingsStore::standard().setBool(true, EnableVideoAdvertKey);
+    if (playing > 600) {
+        if (PlayerHost *host = PlayerHost::current())
+            host->showVideoAdWithTrackingTag(QStringLiteral("movieEnded"));
+    }
+}
+
+// ---- remote control
+
+void BaseMovieVCHelper::handleRemoteEvent(const RemoteControlEvent &event)
+{
+    if (event.type != RemoteControlEvent::Type::RemoteControl)
+        return;
+    QSLogInfo("app level remote control : %ld", qint64(event.subtype));
+    doRemoteControlEvent(event.subtype);
+}
+
+void BaseMovieVCHelper::doRemoteControlEvent(qint64 code)
+{
+    BaseMovieAdaptor *a = adaptor();
+    if (!a) {
+        QSLogWarn("remote event %ld without a player", code);
+        return;
+    }
+    switch (code) {
+    case RemoteControlEvent::Play:
+        a->play();
+        break;
+    case RemoteControlEvent::Pause:
+    case RemoteControlEvent::Stop: // stopping from outside only pauses: the movie is not over
+        a->pause();
+        break;
+    case RemoteControlEvent::TogglePlayPause:
+        if (a->isPlaying())
+            a->pause();
+        else
+            a->play();
+        break;
+    case RemoteControlEvent::NextTrack:
+    case RemoteControlEvent::PreviousTrack: {
+        const QString message = a->smartSeekForwards(code == RemoteControlEvent::NextTrack);
+        if (controlView_)
+            controlView_->showMessage(message);
+        break;
+    }
+    default:
+        QSLogWarn("unrecognised remote event: %ld", code);
+        break;
+    }
+}
+
+// ---- TV output
+
+void BaseMovieVCHelper::arrangeMovieAndControlViewsOnAppropriateScreens()
+{
+    QWidget *movieView = vc_ ? vc_->movieView() : nullptr;
+    if (!movieView || !movieContainer_)
+        return;
+    QScreen *external = UIScreenQS::firstExternalScreen();
+    if (SettingsStore::standard().boolForKey(EnableTvOutKey) && external && !vc_->tvOutIsHandledNatively()) {
+        QSLogInfo("external display found");
+        tvWindow_ = std::make_unique<QWidget>();
+        tvWindow_->setWindowFlag(Qt::FramelessWindowHint);
+        tvWindow_->setStyleSheet(QStringLiteral("background-color: black;"));
+        const QSize mode = UIScreenQS::setPreferredMode(external);
+        tvWindow_->setScreen(external);
+        // The desktop applies the screen's own overscan setting; ours is only noted.
+        QSLogInfo("overscan compensation %ld", QSCloudDefaults::integerForKey(OverscanCompensationKey));
+        QSLogInfo("external display %@", QString::number(mode.width()) + QLatin1Char('x') + QString::number(mode.height()));
+        movieView->setParent(tvWindow_.get());
+        tvWindow_->setGeometry(QRect(external->geometry().topLeft(), mode));
+        movieView->setGeometry(QRect(QPoint(0, 0), mode));
+        movieView->show();
+        tvWindow_->show();
+        tvWindow_->activateWindow();
+        if (backupImage_)
+            backupImage_->show();
+        return;
+    }
+    auto *stack = static_cast<QGridLayout *>(movieContainer_->layout());
+    if (movieView->parentWidget() != movieContainer_) {
+        movieView->setParent(movieContainer_);
+        stack->addWidget(movieView, 0, 0);
+        movieView->show();
+    }
+    if (backupImage_)
+        backupImage_->hide();
+    movieView->setFocus();
+    if (controlView_)
+        controlView_->raise();
+}
+
+bool BaseMovieVCHelper::isShowingOnExternalScreen() const
+{
+    QWidget *movieView = vc_ ? vc_->movieView() : nullptr;
+    return tvWindow_ && movieView && movieView->parentWidget() == tvWindow_.get();
+}
+
+// ---- orientation
+
+int BaseMovieVCHelper::supportedInterfaceOrientations() const
+{
+    return QSCloudDefaults::boolForKey(AllowMovieRotationKey) ? 30 : 24;
+}
+
+bool BaseMovieVCHelper::shouldAutorotateToInterfaceOrientation(int orientation) const
+{
+    return orientation == 3 || orientation == 4 || QSCloudDefaults::boolForKey(AllowMovieRotationKey);
+}

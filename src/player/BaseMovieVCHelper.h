@@ -1,0 +1,98 @@
+#pragma once
+
+#include "platform/Logger.h"
+#include "platform/NotificationCenter.h"
+#include "player/MovieControlView.h"
+#include "player/RemoteControlEvent.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+
+class BaseMovieAdaptor;
+class BaseMovieViewController;
+class PlayableMovie;
+
+// The screen helper both player screens own: lays out the movie area and the banner area, makes
+// the control overlay with the screen's adaptor, moves the picture to an external screen when TV
+// output is on, announces the start of play, offers the pre-roll video advert, publishes what is
+// playing, turns remote-control events into adaptor commands and runs the end-of-play sequence
+// (once per movie). Main thread only.
+class BaseMovieVCHelper final : public QObject
+{
+    Q_OBJECT
+    QS_DECLARE_LOGGING
+public:
+    static inline const QString StartingPlaybackNotification = QStringLiteral("QS_MoviePlayerStartingPlayback");
+    static inline const QString ReinsertNotification = QStringLiteral("QSMovieViewShouldBeReinserted");
+    static inline const QString CurrentMovieTitleKey = QStringLiteral("QSGroupCurrentMovieTitle");
+    static inline const QString CurrentMovieIsPlayingKey = QStringLiteral("QSGroupCurrentMovieIsPlaying");
+    static inline const QString EnableTvOutKey = QStringLiteral("QSEnableTvOut");
+    static inline const QString OverscanCompensationKey = QStringLiteral("QSOverscanCompensation");
+    static inline const QString AllowMovieRotationKey = QStringLiteral("QSAllowMovieRotation");
+    static inline const QString EnableVideoAdvertKey = QStringLiteral("QSEnableVideoAdvert");
+
+    explicit BaseMovieVCHelper(BaseMovieViewController *vc);
+    ~BaseMovieVCHelper() override;
+
+    BaseMovieViewController *vc() const;
+    std::shared_ptr<PlayableMovie> movieToPlay() const { return movieToPlay_; }
+    void setMovieToPlay(const std::shared_ptr<PlayableMovie> &movie);
+
+    void loadView();
+    void viewWillAppear();
+    void viewDidAppear();
+    void viewWillDisappear();
+    void viewDidDisappear();
+
+    // Makes the overlay with the screen's new adaptor (the overlay owns it).
+    void addCustomControls();
+    BaseMovieAdaptor *adaptor() const;
+    MovieControlView *controlView() const { return controlView_; }
+    QWidget *movieContainer() const { return movieContainer_; }
+    QWidget *adContainer() const { return adContainer_; }
+    bool adsVisible() const { return adsVisible_; }
+
+    // The start announcement; the screens call it first when starting their engine.
+    void playVideo();
+    // The end-of-play sequence: position saved, screen left, movie told, video-advert policy.
+    // Runs once per movie.
+    void playbackEnded();
+    void saveMoviePosition();
+    void handleRemoteEvent(const RemoteControlEvent &event);
+    void doRemoteControlEvent(qint64 code);
+
+    void updateAdLayoutAnimated(bool animated);
+    void showAds(bool visible, bool animated);
+    void setVideoNotificationActive(bool active);
+    void tryPrerollAdvert();
+    void prepareForIadPreroll();
+    void cleanupAfterIadPreroll();
+
+    void arrangeMovieAndControlViewsOnAppropriateScreens();
+    // The picture is on an external screen now (TV output in use).
+    bool isShowingOnExternalScreen() const;
+
+    int preferredStatusBarStyle() const { return 1; }
+    bool prefersStatusBarHidden() const { return statusBarHidden_; }
+    void setStatusBarHidden(bool hidden) { statusBarHidden_ = hidden; }
+    bool shouldAutorotate() const { return true; }
+    int supportedInterfaceOrientations() const;
+    bool shouldAutorotateToInterfaceOrientation(int orientation) const;
+
+private:
+    QPointer<BaseMovieViewController> vc_;
+    std::shared_ptr<PlayableMovie> movieToPlay_;
+    bool endedForMovie_ = false;
+    std::unique_ptr<QWidget> tvWindow_;
+    QPointer<MovieControlView> controlView_;
+    QPointer<QWidget> movieContainer_;
+    QPointer<QWidget> backupImage_;
+    QPointer<QWidget> adContainer_;
+    bool statusBarHidden_ = false;
+    bool adsVisible_ = true;
+    NotificationCenter::Token reinsertToken_ = 0;
+    NotificationCenter::Token startingVideoToken_ = 0;
+    NotificationCenter::Token endingVideoToken_ = 0;
+};

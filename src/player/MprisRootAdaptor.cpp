@@ -1,0 +1,6 @@
+#include "player/MprisRootAdaptor.h"
+
+MprisRootAdaptor::MprisRootAdaptor(QObject *parent)
+    : QDBusAbstractAdaptor(parent)
+{
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+class Screen;
+
+// What the player screens need of the application shell around them (the drawer root and its
+// navigation stack). The shell installs its implementation at start-up; without one the requests
+// are logged and dropped. Main thread only.
+class PlayerHost
+{
+public:
+    virtual ~PlayerHost() = default;
+
+    // The player's navigation stack takes the screen off, animated.
+    virtual void popPlayer(Screen *player) = 0;
+    // Swiping the left drawer open (off while a movie plays).
+    virtual void setLeftDrawerSwipeEnabled(bool enabled) = 0;
+    // A full-screen video advert with the tracking tag.
+    virtual void showVideoAdWithTrackingTag(const QString &trackingTag) = 0;
+    // The help page about streaming from the helper.
+    virtual void showStreamingPage() = 0;
+
+    // Null when none is installed.
+    static PlayerHost *current();
+    static void install(PlayerHost *host); // nullptr uninstalls
+};

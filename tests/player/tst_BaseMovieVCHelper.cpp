@@ -1,0 +1,273 @@
+#include "foundation/QSGroupUserDefaults.h"
+#include "platform/SettingsStore.h"
+#include "player/BaseMovieAdaptor.h"
+#include "player/BaseMovieVCHelper.h"
+#include "player/BaseMovieViewController.h"
+#include "player/MovieControlView.h"
+#include "player/RemoteControlEvents.h"
+#include "support/FakeClock.h"
+#include "support/FakeScheduler.h"
+#include "support/RecordingPlayableMovie.h"
+#include "support/RecordingPlayerHost.h"
+#include "support/TempDataRoot.h"
+
+#include <QTest>
+#include <QWidget>
+#include <cmath>
+
+namespace {
+class ScriptedAdaptor final : public BaseMovieAdaptor
+{
+public:
+    using BaseMovieAdaptor::BaseMovieAdaptor;
+    double currentPlaybackTime() override
+    {
+        ++timeQueries;
+        return position;
+    }
+    void setCurrentPlaybackTime(double seconds) override { position = seconds; }
+    double duration() override { return 600; }
+    void play() override
+    {
+        calls.append(QStringLiteral("play"));
+        playing = true;
+    }
+    void pause() override
+    {
+        calls.append(QStringLiteral("pause"));
+        playing = false;
+    }
+    void stop() override { calls.append(QStringLiteral("stop")); }
+    bool isPlaying() override { return playing; }
+
+    double position = 100;
+    bool playing = false;
+    int timeQueries = 0;
+    QStringList calls;
+};
+
+class ScriptedScreen final : public BaseMovieViewController
+{
+public:
+    QWidget *movieView() override { return &picture; }
+    BaseMovieAdaptor *getNewMovieAdaptor() override
+    {
+        made = new ScriptedAdaptor(this);
+        return made;
+    }
+    void playVideo() override
+    {
+        ++plays;
+        helper()->playVideo();
+    }
+    void appear()
+    {
+        beginAppearanceTransition(true, false);
+        endAppearanceTransition();
+    }
+    void disappear()
+    {
+        beginAppearanceTransition(false, false);
+        endAppearanceTransition();
+    }
+    QWidget picture;
+    QPointer<ScriptedAdaptor> made;
+    int plays = 0;
+
+protected:
+    void loadView() override
+    {
+        BaseMovieViewController::loadView();
+        helper()->addCustomControls();
+    }
+};
+} // namespace
+
+class TestBaseMovieVCHelper : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void remoteCodes_data();
+    void remoteCodes();
+    void remoteEventsArriveOnlyWhileShown();
+    void playVideoOncePerMovieAroundAnAdvert();
+    void titlePublishedWhileShown();
+    void overlayRefreshesEveryHalfSecondWhileShown();
+    void endOfPlayAdvertPolicy_data();
+    void endOfPlayAdvertPolicy();
+    void unknownPositionIsNeverSaved_data();
+    void unknownPositionIsNeverSaved();
+
+private:
+    std::unique_ptr<TempDataRoot> root_;
+    std::unique_ptr<FakeClock> clock_;
+    std::unique_ptr<FakeScheduler> scheduler_;
+    std::unique_ptr<RecordingPlayerHost> host_;
+    std::unique_ptr<ScriptedScreen> screen_;
+    std::shared_ptr<RecordingPlayableMovie> movie_;
+};
+
+void TestBaseMovieVCHelper::init()
+{
+    root_ = std::make_unique<TempDataRoot>();
+    SettingsStore::resetSharedForTesting();
+    QSGroupUserDefaults::resetForTesting();
+    QVERIFY(QSGroupUserDefaults::groupDefaultsWithId(QStringLiteral("group.test")));
+    clock_ = std::make_unique<FakeClock>();
+    scheduler_ = std::make_unique<FakeScheduler>(*clock_);
+    host_ = std::make_unique<RecordingPlayerHost>();
+    screen_ = std::make_unique<ScriptedScreen>();
+    screen_->view();
+    movie_ = std::make_shared<RecordingPlayableMovie>(QUrl(QStringLiteral("http://127.0.0.1/a.m3u8")), "Film");
+    screen_->setMovieToPlay(movie_);
+}
+
+void TestBaseMovieVCHelper::cleanup()
+{
+    screen_.reset();
+    host_.reset();
+    scheduler_.reset();
+    clock_.reset();
+    QSGroupUserDefaults::resetForTesting();
+    SettingsStore::resetSharedForTesting();
+    root_.reset();
+}
+
+void TestBaseMovieVCHelper::remoteCodes_data()
+{
+    QTest::addColumn<qint64>("code");
+    QTest::addColumn<bool>("playing");
+    QTest::addColumn<QStringList>("calls");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("play") << qint64(100) << false << QStringList{"play"} << "";
+    QTest::newRow("pause") << qint64(101) << true << QStringList{"pause"} << "";
+    QTest::newRow("stop only pauses") << qint64(102) << true << QStringList{"pause"} << "";
+    QTest::newRow("toggle while playing") << qint64(103) << true << QStringList{"pause"} << "";
+    QTest::newRow("toggle while paused") << qint64(103) << false << QStringList{"play"} << "";
+    QTest::newRow("next") << qint64(104) << true << QStringList{} << "Smart seek : +00:10";
+    QTest::newRow("previous") << qint64(105) << true << QStringList{} << "Smart seek : -00:10";
+    QTest::newRow("below the range") << qint64(99) << true << QStringList{} << "";
+    QTest::newRow("above the range") << qint64(106) << true << QStringList{} << "";
+}
+
+void TestBaseMovieVCHelper::remoteCodes()
+{
+    QFETCH(qint64, code);
+    QFETCH(bool, playing);
+    QFETCH(QStringList, calls);
+    QFETCH(QString, message);
+    screen_->made->playing = playing;
+    screen_->helper()->doRemoteControlEvent(code);
+    QCOMPARE(screen_->made->calls, calls);
+    QCOMPARE(screen_->helper()->controlView()->isMessageVisible(), !message.isEmpty());
+    if (!message.isEmpty()) {
+        QCOMPARE(screen_->helper()->controlView()->message(), message);
+        scheduler_->advance(MovieControlView::MessageDurationMs);
+        QVERIFY(!screen_->helper()->controlView()->isMessageVisible());
+    }
+    // The screen stays whatever the code.
+    QVERIFY(host_->pops.isEmpty());
+}
+
+void TestBaseMovieVCHelper::remoteEventsArriveOnlyWhileShown()
+{
+    RemoteControlEvents &events = RemoteControlEvents::sharedInstance();
+    events.deliverCode(100);
+    screen_->appear();
+    QVERIFY(events.isReceiving());
+    events.deliverCode(100);
+    events.deliver(RemoteControlEvent{RemoteControlEvent::Type::Motion, 101});
+    screen_->disappear();
+    QVERIFY(!events.isReceiving());
+    events.deliverCode(101);
+    QCOMPARE(screen_->made->calls, QStringList{"play"});
+}
+
+void TestBaseMovieVCHelper::playVideoOncePerMovieAroundAnAdvert()
+{
+    screen_->appear();
+    QCOMPARE(screen_->plays, 1);
+    // A full-screen advert covers the player, then goes.
+    screen_->disappear();
+    screen_->appear();
+    QCOMPARE(screen_->plays, 1);
+    screen_->disappear();
+    screen_->setMovieToPlay(std::make_shared<RecordingPlayableMovie>());
+    screen_->appear();
+    QCOMPARE(screen_->plays, 2);
+}
+
+void TestBaseMovieVCHelper::titlePublishedWhileShown()
+{
+    SettingsStore *group = QSGroupUserDefaults::standardUserDefaults();
+    screen_->appear();
+    QCOMPARE(group->objectForKey(BaseMovieVCHelper::CurrentMovieTitleKey).toString(), QStringLiteral("Film"));
+    QCOMPARE(host_->swipeChanges, QList<bool>{false});
+    screen_->disappear();
+    QVERIFY(!group->objectForKey(BaseMovieVCHelper::CurrentMovieTitleKey).isValid());
+    QCOMPARE(host_->swipeChanges, (QList<bool>{false, true}));
+}
+
+void TestBaseMovieVCHelper::overlayRefreshesEveryHalfSecondWhileShown()
+{
+    SettingsStore *group = QSGroupUserDefaults::standardUserDefaults();
+    screen_->appear();
+    const int atStart = screen_->made->timeQueries;
+    screen_->made->playing = true;
+    scheduler_->advance(2000);
+    QCOMPARE(screen_->made->timeQueries - atStart, 4);
+    QVERIFY(group->boolForKey(BaseMovieVCHelper::CurrentMovieIsPlayingKey));
+    QCOMPARE(screen_->helper()->controlView()->timeText(), QStringLiteral("01:40 / 10:00"));
+    screen_->disappear();
+    const int atEnd = screen_->made->timeQueries;
+    scheduler_->advance(5000);
+    QCOMPARE(screen_->made->timeQueries, atEnd);
+}
+
+void TestBaseMovieVCHelper::endOfPlayAdvertPolicy_data()
+{
+    QTest::addColumn<double>("playing");
+    QTest::addColumn<bool>("advertsEnabled");
+    QTest::addColumn<QStringList>("adTags");
+    QTest::newRow("20 s") << 20.0 << false << QStringList{};
+    QTest::newRow("21 s") << 21.0 << true << QStringList{};
+    QTest::newRow("600 s") << 600.0 << true << QStringList{};
+    QTest::newRow("601 s") << 601.0 << true << QStringList{"movieEnded"};
+}
+
+void TestBaseMovieVCHelper::endOfPlayAdvertPolicy()
+{
+    QFETCH(double, playing);
+    QFETCH(bool, advertsEnabled);
+    QFETCH(QStringList, adTags);
+    movie_->playingSeconds = playing;
+    screen_->helper()->playbackEnded();
+    QCOMPARE(SettingsStore::standard().boolForKey(BaseMovieVCHelper::EnableVideoAdvertKey), advertsEnabled);
+    QCOMPARE(host_->videoAdTags, adTags);
+    QCOMPARE(movie_->ends, 1);
+    QCOMPARE(movie_->saves.size(), 1);
+}
+
+void TestBaseMovieVCHelper::unknownPositionIsNeverSaved_data()
+{
+    QTest::addColumn<double>("position");
+    QTest::newRow("after stop") << -1.0;
+    QTest::newRow("not a number") << std::nan("");
+    QTest::newRow("infinite") << double(INFINITY);
+}
+
+void TestBaseMovieVCHelper::unknownPositionIsNeverSaved()
+{
+    QFETCH(double, position);
+    screen_->made->position = position;
+    screen_->helper()->playbackEnded();
+    QVERIFY(movie_->saves.isEmpty());
+    // The rest of the end still happens.
+    QCOMPARE(host_->pops.size(), 1);
+    QCOMPARE(movie_->ends, 1);
+}
+
+QTEST_MAIN(TestBaseMovieVCHelper)
+#include "tst_BaseMovieVCHelper.moc"
