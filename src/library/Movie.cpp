@@ -6,12 +6,19 @@
 #include "foundation/QSBlockAlertView.h"
 #include "foundation/QSCloudDefaults.h"
 #include "helperlink/Params.h"
+#include "library/LocalFileMovie.h"
+#include "library/LocalFolderMovie.h"
 #include "library/MovieScreens.h"
+#include "library/NSStringFiletype.h"
 #include "platform/Clock.h"
+#include "platform/MainThread.h"
 #include "platform/PlistEqual.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QThread>
 #include <QMutexLocker>
 #include <cmath>
 
@@ -375,4 +382,72 @@ void Movie::setSelected(bool selected)
 {
     selected_ = selected;
     NSNotificationCenterQS::postNotificationName(SelectionChangedNotification, this);
+}
+
+// ---- the local movie folder
+
+std::shared_ptr<Movie> Movie::adoptOnMainThread(Movie *movie)
+{
+    if (const QCoreApplication *app = QCoreApplication::instance(); app && movie->thread() != app->thread())
+        movie->moveToThread(app->thread());
+    // The rescan's queue may drop the last reference to a list it does not keep.
+    return std::shared_ptr<Movie>(movie, [](Movie *doomed) {
+        if (isMainThread())
+            delete doomed;
+        else
+            runOnMain([doomed] { delete doomed; });
+    });
+}
+
+std::shared_ptr<Movie> Movie::movieForPath(const QString &path)
+{
+    const QFileInfo entry(path);
+    if (!entry.exists())
+        return nullptr;
+    if (!entry.isDir()) {
+        if (entry.fileName().startsWith(QLatin1Char('.')))
+            return nullptr;
+        const QString type = NSStringFiletype::filetypeFromPath(path);
+        if (type != QLatin1String("movie.png") && type != QLatin1String("unknown.png"))
+            return nullptr;
+        // Pictures fall under "unknown" among the file kinds, but are no movies.
+        if (NSStringFiletype::photoFileTypes().contains(entry.suffix().toLower()))
+            return nullptr;
+        if (entry.suffix() == QLatin1String("DBDownloadExtension")) {
+            QSLogInfo("Dropbox import not supported here - skipping %@", path);
+            return nullptr;
+        }
+        // An import in progress is listed through its information file.
+        if (QFileInfo::exists(path + QStringLiteral(".DBDownloadExtension")))
+            return nullptr;
+        return adoptOnMainThread(new LocalFileMovie(path));
+    }
+
+    QSLogVerbose("building folder movie : %@", path);
+    const QDir folder(path);
+    if (folder.exists(LocalFolderMovie::DeletedMarkerName)) {
+        QSLogInfo("Movie marked as deleted");
+        QString error;
+        if (PathMovie::removeItemAtPath(path, &error))
+            QSLogInfo("movie deleted");
+        else
+            QSLogError("movie not deleted : %@", error);
+        return nullptr;
+    }
+    if (folder.exists(QStringLiteral("downloader"))) {
+        QSLogInfo("movie is downloader1");
+        QSLogWarn("one-at-a-time copies are not supported here - skipping %@", path);
+        return nullptr;
+    }
+    if (folder.exists(QStringLiteral("downloader2"))) {
+        QSLogInfo("movie is downloader2");
+        QSLogWarn("segment copies are not supported yet - skipping %@", path);
+        return nullptr;
+    }
+    if (folder.exists(LocalFolderMovie::PlaylistName)) {
+        QSLogInfo("movie is local folder");
+        return adoptOnMainThread(new LocalFolderMovie(path));
+    }
+    QSLogInfo("no movie created for folder : %@", path);
+    return nullptr;
 }

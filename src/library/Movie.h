@@ -139,6 +139,14 @@ public:
     // Lower-case hex MD5 of the text's UTF-8 bytes.
     static QString md5Hex(const QString &text);
 
+    // ---- the local movie folder
+    // The movie for an entry of the local movie folder (full path), or null when the entry is no
+    // movie: a movie file, an HLS folder, a copy in progress. A folder marked "deleted" is
+    // removed. Runs on any thread (the rescan's queue); the movie is handed over to the main thread.
+    static std::shared_ptr<Movie> movieForPath(const QString &path);
+    // Shares a movie made on any thread: it moves to the main thread and is deleted there.
+    static std::shared_ptr<Movie> adoptOnMainThread(Movie *movie);
+
 protected:
     // The text of a localised interface string of the movies.
     static QString localized(const char *text);
