@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QMutex>
+#include <QString>
+#include <QUrl>
+#include <atomic>
+
+// One file transfer of the download session: made suspended, started by the session's resume(),
+// ended by its completion (which cancel() brings about early). The description travels with it:
+// the destination of its body relative to the local movie folder. Thread-safe.
+class DownloadManager2Task
+{
+public:
+    enum class State { Suspended, Running, Completed };
+
+    // source: the address text the task was asked for; bodyPath: where its body is to be placed
+    // (the session writes beside it).
+    DownloadManager2Task(quint64 taskIdentifier, const QString &source, const QUrl &url, const QString &bodyPath);
+
+    quint64 taskIdentifier() const { return taskIdentifier_; }
+    const QString &originalSource() const { return source_; }
+    const QUrl &url() const { return url_; }
+    const QString &bodyPath() const { return bodyPath_; }
+
+    QString taskDescription() const;
+    void setTaskDescription(const QString &description);
+
+    qint64 countOfBytesReceived() const { return bytesReceived_.load(); }
+    void addBytesReceived(qint64 count) { bytesReceived_ += count; }
+    State state() const { return state_.load(); }
+    void setState(State state) { state_.store(state); }
+
+private:
+    const quint64 taskIdentifier_;
+    const QString source_;
+    const QUrl url_;
+    const QString bodyPath_;
+    mutable QMutex lock_;
+    QString description_;
+    std::atomic<qint64> bytesReceived_{0};
+    std::atomic<State> state_{State::Suspended};
+};
