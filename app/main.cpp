@@ -2,8 +2,10 @@
 #include "analytics/QSCrashReportInfo.h"
 #include "foundation/QSOpenUriManager.h"
 #include "foundation/QS_Logging.h"
+#include "helperlink/CentralAccessFactory.h"
 #include "library/LibraryFactories.h"
 #include "library/LocalServerControl.h"
+#include "platform/DBusScreenSleepInhibitor.h"
 #include "platform/SecretServiceKeychainStore.h"
 #include "screens/AppController.h"
 
@@ -23,6 +25,10 @@ int main(int argc, char *argv[])
     // Remotes make library movies and folder pages; the on-device server answers the factory.
     LibraryFactories::install();
     LocalServerControl::install();
+    // Keeping the device awake (playing, serving local files) holds off the desktop's screensaver.
+    DBusScreenSleepInhibitor screenSleep;
+    CentralAccessFactory::sharedFactory().setIdleTimerHook(
+        [&screenSleep](bool disabled) { screenSleep.setInhibited(disabled); });
 
     // Each of these respects the user's statistics opt-out itself.
     QSAnalytics::installReporter();
@@ -36,5 +42,7 @@ int main(int argc, char *argv[])
     window.setWindowTitle(QStringLiteral("Reelcast"));
     window.resize(1024, 700);
     window.show();
-    return app.exec();
+    const int status = app.exec();
+    CentralAccessFactory::sharedFactory().setIdleTimerHook({});
+    return status;
 }
