@@ -75,6 +75,7 @@ void GstEngine::setUrl(const QUrl &url, double startSeconds)
     startTime_ = startSeconds;
     prerolled_ = false;
     failureReported_ = false;
+    lastFailure_ = {};
     rate_ = 1.0f;
     // A reload of the same address counts as a new load.
     status_ = None;
@@ -87,7 +88,7 @@ void GstEngine::setUrl(const QUrl &url, double startSeconds)
     }, this);
     g_object_set(playbin_, "uri", url.toEncoded().constData(), nullptr);
     if (gst_element_set_state(playbin_, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE)
-        fail(QStringLiteral("The address cannot be opened"));
+        fail({{}, 0, QStringLiteral("The address cannot be opened"), {}});
 }
 
 void GstEngine::play()
@@ -148,6 +149,25 @@ double GstEngine::duration() const
     return std::max(end, lengthPoller_->streamLength());
 }
 
+double GstEngine::playableDuration() const
+{
+    if (!playbin_)
+        return 0;
+    GstQuery *query = gst_query_new_buffering(GST_FORMAT_TIME);
+    double end = 0;
+    gint64 start = 0;
+    gint64 stop = 0;
+    GstFormat format = GST_FORMAT_UNDEFINED;
+    if (gst_element_query(playbin_, query) && gst_query_get_n_buffering_ranges(query) > 0
+        && gst_query_parse_nth_buffering_range(query, 0, &start, &stop)) {
+        gst_query_parse_buffering_range(query, &format, nullptr, nullptr, nullptr);
+        if (format == GST_FORMAT_TIME && stop > 0)
+            end = toSeconds(stop);
+    }
+    gst_query_unref(query);
+    return end > 0 ? end : duration();
+}
+
 void GstEngine::seek(double seconds)
 {
     if (!std::isfinite(seconds))
@@ -189,21 +209,48 @@ void GstEngine::setPlaybackStatus(int status)
 
 void GstEngine::pollPosition()
 {
-    if (status_ > Stalled)
+    if (status_ == Ended || status_ == Failed || !playbin_) {
+        stillPolls_ = 0;
         return;
-    if (std::abs(currentPlaybackTime() - positionAtLastStatusChange_) > 0.5)
+    }
+    // Only a running movie makes progress. While paused, or settling after a seek (the start
+    // seek included), playbin may read the position as 0 or as where it was before the seek.
+    GstState state = GST_STATE_NULL;
+    const GstStateChangeReturn settled = gst_element_get_state(playbin_, &state, nullptr, 0);
+    if ((settled != GST_STATE_CHANGE_SUCCESS && settled != GST_STATE_CHANGE_NO_PREROLL) || state != GST_STATE_PLAYING) {
+        stillPolls_ = 0;
+        lastPolledPosition_ = -1;
+        return;
+    }
+    gint64 position = 0;
+    if (!gst_element_query_position(playbin_, GST_FORMAT_TIME, &position) || position < 0) {
+        stillPolls_ = 0;
+        return;
+    }
+    const double now = toSeconds(position);
+    // A movie that has run out of data stands still in the playing state; playbin need not say
+    // so on the bus when no data comes at all.
+    if (status_ == Playing) {
+        stillPolls_ = std::abs(now - lastPolledPosition_) < 0.01 ? stillPolls_ + 1 : 0;
+        lastPolledPosition_ = now;
+        if (stillPolls_ >= stallPolls)
+            setPlaybackStatus(Stalled);
+        return;
+    }
+    if (std::abs(now - positionAtLastStatusChange_) > 0.5)
         setPlaybackStatus(Playing);
 }
 
-void GstEngine::fail(const QString &description)
+void GstEngine::fail(const Failure &failure)
 {
     autoPlay_ = false;
     setPlaybackStatus(Failed);
     if (failureReported_)
         return;
     failureReported_ = true;
-    QSLogError("playback failed: %@", description);
-    Q_EMIT failed(description);
+    lastFailure_ = failure;
+    QSLogError("playback failed: %@", failure.message);
+    Q_EMIT failed(failure.message);
 }
 
 gboolean GstEngine::onBusMessage(GstBus *, GstMessage *message, gpointer self)
@@ -239,12 +286,21 @@ void GstEngine::handle(GstMessage *message)
         GError *error = nullptr;
         gchar *debug = nullptr;
         gst_message_parse_error(message, &error, &debug);
-        const QString text = QString::fromUtf8(error ? error->message : "unknown error");
-        QSLogDebug("GStreamer error detail: %@", QString::fromUtf8(debug ? debug : ""));
+        Failure failure;
+        failure.message = QString::fromUtf8(error ? error->message : "unknown error");
+        failure.domain = QString::fromUtf8(error ? g_quark_to_string(error->domain) : "");
+        failure.code = error ? error->code : 0;
+        failure.detail = QString::fromUtf8(debug ? debug : "");
+        // The detail may quote the address: a password in it is never logged.
+        for (const QString &secret : {url_.password(QUrl::FullyDecoded), url_.password(QUrl::FullyEncoded)}) {
+            if (!secret.isEmpty())
+                failure.detail.replace(secret, QStringLiteral("***"));
+        }
+        QSLogDebug("GStreamer error detail: %@", failure.detail);
         g_clear_error(&error);
         g_free(debug);
         if (status_ != Failed)
-            fail(text);
+            fail(failure);
         break;
     }
     case GST_MESSAGE_BUFFERING: {

@@ -11,7 +11,9 @@ class StreamLengthPoller;
 class VideoPictureWidget;
 
 // GStreamer's playbin with an appsink that draws into a VideoPictureWidget. Turns bus messages
-// and a 0.5 s position poll into the loading statuses the player shows. Bus messages arrive on
+// and a 0.5 s position poll into the loading statuses the player shows: a running movie that
+// moves on more than 0.5 s from where its status last changed is playing; one whose position
+// stands still while it should play (or whose buffers run low) is stalled. Bus messages arrive on
 // the GLib main context Qt's main thread runs; all operations are for the main thread.
 class GstEngine final : public QObject
 {
@@ -29,6 +31,8 @@ public:
     };
     static constexpr qint64 slowStartMs = 20000;
     static constexpr qint64 positionPollMs = 500;
+    // Polls in a row that find a playing movie's position unchanged before it counts as stalled.
+    static constexpr int stallPolls = 2;
 
     // The picture view must outlive the engine.
     explicit GstEngine(VideoPictureWidget *picture, QObject *parent = nullptr);
@@ -47,6 +51,9 @@ public:
     int playbackStatus() const { return status_; }
     // Seconds; 0 when unknown.
     double currentPlaybackTime() const;
+    // Seconds that can be played without waiting: the end of the first range playbin has
+    // buffered, else the length known so far (duration()).
+    double playableDuration() const;
     // Seconds; 0 when unknown. A playlist still growing has no duration in playbin: its length is
     // then the larger of the end of the range that can be sought and the sum of its segments
     // (read by a stream-length poller made on first need).
@@ -56,6 +63,17 @@ public:
     void setRate(float rate);
     void setLoop(bool loop) { loop_ = loop; }
     bool loop() const { return loop_; }
+
+    // What went wrong in the last failed load: GStreamer's error domain and code (empty and 0 when
+    // the address could not be handed to playbin at all), its message and its debugging detail.
+    struct Failure
+    {
+        QString domain;
+        int code = 0;
+        QString message;
+        QString detail;
+    };
+    Failure lastFailure() const { return lastFailure_; }
 
 Q_SIGNALS:
     void playbackStatusChanged(int status);
@@ -68,7 +86,7 @@ private:
     void handle(GstMessage *message);
     void setPlaybackStatus(int status);
     void pollPosition();
-    void fail(const QString &description);
+    void fail(const Failure &failure);
     void seekTo(double seconds, float rate);
 
     VideoPictureWidget *picture_;
@@ -80,9 +98,12 @@ private:
     bool loop_ = false;
     bool prerolled_ = false;
     bool failureReported_ = false;
+    Failure lastFailure_;
     float rate_ = 1.0f;
     double startTime_ = 0;
     double positionAtLastStatusChange_ = 0;
+    double lastPolledPosition_ = -1;
+    int stillPolls_ = 0;
     Scheduler::TaskId slowStartTimer_ = 0;
     Scheduler::TaskId positionPoll_ = 0;
     mutable std::unique_ptr<StreamLengthPoller> lengthPoller_;

@@ -1,0 +1,347 @@
+#include "player/AVMovieViewManager.h"
+#include "player/APLPlayerView.h"
+#include "player/GstEngine.h"
+#include "player/VideoPictureWidget.h"
+
+#include "platform/NotificationCenter.h"
+#include "platform/SettingsStore.h"
+#include "support/FakeClock.h"
+#include "support/FakeScheduler.h"
+#include "support/PlaybackHttpServer.h"
+#include "support/RecordingAlertPresenter.h"
+#include "support/TempDataRoot.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+// The status of the manager at each "QS_AVMovieStatusChanged" it posts, with the position then.
+struct StatusRecorder
+{
+    explicit StatusRecorder(AVMovieViewManager &manager)
+    {
+        token = NotificationCenter::defaultCenter().addObserverForName(
+            AVMovieViewManager::StatusChangedNotification, &manager, [this, &manager](const Notification &) {
+                statuses.append(manager.playbackStatus());
+                positions.append(manager.currentPlaybackTime());
+            });
+    }
+    ~StatusRecorder() { NotificationCenter::defaultCenter().removeObserver(token); }
+    NotificationCenter::Token token;
+    QList<int> statuses;
+    QList<double> positions;
+};
+
+// Whether the picture shows more than one colour.
+bool showsAPicture(const QImage &image)
+{
+    const QRgb first = image.pixel(image.width() / 2, image.height() / 2);
+    for (int y = 0; y < image.height(); y += 4)
+        for (int x = 0; x < image.width(); x += 4)
+            if (image.pixel(x, y) != first)
+                return true;
+    return false;
+}
+} // namespace
+
+// The platform player manager over real playbin playback of ffmpeg-made HLS served on loopback.
+class TestAVMovieViewManager : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void playsToTheEndAndReplays();
+    void startPositionIsNotProgress();
+    void failedLoadGivesOneAlert_data();
+    void failedLoadGivesOneAlert();
+    void slowStartThenPlaying();
+    void stallThenPlayingAgain();
+    void growingPlaylistPlaysFromItsStart();
+    void gravityFromScalingSetting_data();
+    void gravityFromScalingSetting();
+
+private:
+    void writePlaylist(int segments, bool complete);
+    // Advances the fake clock in poll steps, letting playback run between them, until the
+    // manager shows status (false after about ten seconds of real time).
+    bool advanceUntil(FakeScheduler &scheduler, AVMovieViewManager &manager, int status);
+
+    QTemporaryDir dir_;
+    QList<QByteArray> entries_; // "#EXTINF:...\nname.ts\n" per segment
+    QByteArray head_;
+    std::unique_ptr<TempDataRoot> dataRoot_;
+};
+
+void TestAVMovieViewManager::initTestCase()
+{
+    QVERIFY(dir_.isValid());
+    QProcess ffmpeg;
+    ffmpeg.setWorkingDirectory(dir_.path());
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {"-v", "error", "-f", "lavfi", "-i", "testsrc=size=160x90:rate=10", "-t", "12", "-pix_fmt", "yuv420p",
+                  "-c:v", "libx264", "-preset", "ultrafast", "-g", "10", "-f", "hls", "-hls_time", "2",
+                  "-hls_list_size", "0", "-hls_segment_filename", "seg%d.ts", "full.m3u8"});
+    QVERIFY(ffmpeg.waitForFinished(60000));
+    QCOMPARE(ffmpeg.exitCode(), 0);
+    QFile full(dir_.filePath(QStringLiteral("full.m3u8")));
+    QVERIFY(full.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = full.readAll().split('\n');
+    for (int i = 0; i < lines.size(); ++i) {
+        if (lines[i].startsWith("#EXTINF:") && i + 1 < lines.size()) {
+            entries_.append(lines[i] + '\n' + lines[i + 1] + '\n');
+            ++i;
+        } else if (entries_.isEmpty() && !lines[i].isEmpty()) {
+            head_ += lines[i] + '\n';
+        }
+    }
+    QCOMPARE(entries_.size(), 6);
+    QFile garbage(dir_.filePath(QStringLiteral("garbage.m3u8")));
+    QVERIFY(garbage.open(QIODevice::WriteOnly));
+    garbage.write(QByteArray(4096, '\x5a'));
+}
+
+void TestAVMovieViewManager::init()
+{
+    dataRoot_ = std::make_unique<TempDataRoot>();
+    writePlaylist(6, true);
+}
+
+void TestAVMovieViewManager::cleanup()
+{
+    dataRoot_.reset();
+}
+
+void TestAVMovieViewManager::writePlaylist(int segments, bool complete)
+{
+    QByteArray text = head_;
+    for (int i = 0; i < segments; ++i)
+        text += entries_[i];
+    if (complete)
+        text += "#EXT-X-ENDLIST\n";
+    QFile file(dir_.filePath(QStringLiteral("index.m3u8")));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text);
+}
+
+bool TestAVMovieViewManager::advanceUntil(FakeScheduler &scheduler, AVMovieViewManager &manager, int status)
+{
+    for (int i = 0; i < 200 && manager.playbackStatus() != status; ++i) {
+        QTest::qWait(50);
+        scheduler.advance(GstEngine::positionPollMs);
+    }
+    return manager.playbackStatus() == status;
+}
+
+void TestAVMovieViewManager::playsToTheEndAndReplays()
+{
+    PlaybackHttpServer server(dir_.path());
+    AVMovieViewManager manager;
+    manager.setupWithAPLView();
+    QWidget *view = manager.playerView();
+    view->resize(320, 180);
+    view->show();
+    StatusRecorder recorder(manager);
+
+    manager.setURL(server.url(QStringLiteral("index.m3u8")), 8.0);
+    QCOMPARE(manager.playbackStatus(), int(GstEngine::Loading));
+    manager.play();
+    QTRY_COMPARE_WITH_TIMEOUT(manager.playbackStatus(), int(GstEngine::Playing), 15000);
+    QVERIFY(manager.isPlaying());
+    auto *picture = static_cast<APLPlayerView *>(view)->picture();
+    QTRY_VERIFY_WITH_TIMEOUT(picture->framesPresented() > 2, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(showsAPicture(view->grab().toImage()), 5000);
+    QVERIFY(qAbs(manager.duration() - 12.0) < 0.5);
+    QVERIFY(manager.playableDuration() > 0);
+
+    QTRY_COMPARE_WITH_TIMEOUT(manager.playbackStatus(), int(GstEngine::Ended), 10000);
+    QVERIFY(!manager.isPlaying());
+    QCOMPARE(recorder.statuses, (QList<int>{GstEngine::Loading, GstEngine::Playing, GstEngine::Ended}));
+
+    // The same address again loads it again and plays from the new start.
+    const int playlistReads = int(server.requested.count(QStringLiteral("index.m3u8")));
+    manager.setURL(server.url(QStringLiteral("index.m3u8")), 10.0);
+    QCOMPARE(manager.playbackStatus(), int(GstEngine::Loading));
+    manager.play();
+    QTRY_COMPARE_WITH_TIMEOUT(manager.playbackStatus(), int(GstEngine::Playing), 15000);
+    QVERIFY(server.requested.count(QStringLiteral("index.m3u8")) > playlistReads);
+    QVERIFY(manager.currentPlaybackTime() >= 10.0);
+    QCOMPARE(recorder.statuses.mid(3), (QList<int>{GstEngine::Loading, GstEngine::Playing}));
+    manager.stop();
+}
+
+// Landing on the saved position is not progress: "playing" comes only once the movie runs on
+// from there, however often the position is read on the way.
+void TestAVMovieViewManager::startPositionIsNotProgress()
+{
+    FakeClock clock;
+    FakeScheduler scheduler(clock);
+    PlaybackHttpServer server(dir_.path());
+    AVMovieViewManager manager;
+    manager.setupWithAPLView();
+    StatusRecorder recorder(manager);
+    manager.setURL(server.url(QStringLiteral("index.m3u8")), 6.0);
+    // Loaded and at the start position, but paused: still loading.
+    for (int i = 0; i < 40; ++i) {
+        QTest::qWait(25);
+        scheduler.advance(100);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(manager.currentPlaybackTime() >= 5.9, 10000);
+    QVERIFY(recorder.statuses.count(GstEngine::Playing) == 0);
+    manager.play();
+    QVERIFY(advanceUntil(scheduler, manager, GstEngine::Playing));
+    const int at = int(recorder.statuses.indexOf(GstEngine::Playing));
+    QVERIFY2(recorder.positions[at] > 6.5, qPrintable(QString::number(recorder.positions[at])));
+    manager.stop();
+}
+
+void TestAVMovieViewManager::failedLoadGivesOneAlert_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("missing") << "missing.m3u8" << "Not Found"
+                             << "The resource at the specified URL could not be loaded.";
+    QTest::newRow("not a movie") << "garbage.m3u8" << "Item cannot be played"
+                                 << "The contents of the resource at the specified URL are not playable.";
+}
+
+void TestAVMovieViewManager::failedLoadGivesOneAlert()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, title);
+    QFETCH(QString, message);
+    RecordingAlertPresenter alerts;
+    PlaybackHttpServer server(dir_.path());
+    AVMovieViewManager manager;
+    manager.setupWithAPLView();
+    StatusRecorder recorder(manager);
+    manager.setURL(server.url(name));
+    manager.play();
+    QTRY_COMPARE_WITH_TIMEOUT(manager.playbackStatus(), int(GstEngine::Failed), 10000);
+    QTest::qWait(500);
+    QCOMPARE(recorder.statuses, (QList<int>{GstEngine::Loading, GstEngine::Failed}));
+    QCOMPARE(alerts.alertShows.size(), 1);
+    QCOMPARE(alerts.alertShows[0].title, title);
+    QCOMPARE(alerts.alertShows[0].message, message);
+    QCOMPARE(alerts.alertShows[0].buttonTitles, QStringList{QStringLiteral("Ok")});
+    QVERIFY(!manager.isPlaying());
+    QCOMPARE(manager.duration(), 0.0);
+    QCOMPARE(manager.playableDuration(), 0.0);
+
+    // Each new load that fails has its own alert.
+    manager.setURL(server.url(name));
+    manager.play();
+    QTRY_COMPARE_WITH_TIMEOUT(alerts.alertShows.size(), 2, 10000);
+    QTest::qWait(300);
+    QCOMPARE(alerts.alertShows.size(), 2);
+}
+
+void TestAVMovieViewManager::slowStartThenPlaying()
+{
+    FakeClock clock;
+    FakeScheduler scheduler(clock);
+    PlaybackHttpServer server(dir_.path());
+    server.holdBack(QStringLiteral("seg0.ts"), 25000);
+    AVMovieViewManager manager;
+    manager.setupWithAPLView();
+    StatusRecorder recorder(manager);
+    manager.setURL(server.url(QStringLiteral("index.m3u8")), 0);
+    manager.play();
+    QTRY_VERIFY_WITH_TIMEOUT(server.requested.contains(QStringLiteral("seg0.ts")), 10000);
+    scheduler.advance(19999);
+    QCOMPARE(manager.playbackStatus(), int(GstEngine::Loading));
+    scheduler.advance(1);
+    QCOMPARE(manager.playbackStatus(), int(GstEngine::SlowStart));
+    QVERIFY(advanceUntil(scheduler, manager, GstEngine::Playing));
+    QCOMPARE(recorder.statuses, (QList<int>{GstEngine::Loading, GstEngine::SlowStart, GstEngine::Playing}));
+    QVERIFY(manager.currentPlaybackTime() > 0.5);
+    manager.stop();
+}
+
+// A segment that arrives late stalls playback; the position standing still keeps it stalled,
+// and the first advance once it arrives gives "playing" again.
+void TestAVMovieViewManager::stallThenPlayingAgain()
+{
+    FakeClock clock;
+    FakeScheduler scheduler(clock);
+    PlaybackHttpServer server(dir_.path());
+    server.holdBack(QStringLiteral("seg2.ts"), 600000);
+    AVMovieViewManager manager;
+    manager.setupWithAPLView();
+    StatusRecorder recorder(manager);
+    manager.setURL(server.url(QStringLiteral("index.m3u8")), 0);
+    manager.play();
+    QVERIFY(advanceUntil(scheduler, manager, GstEngine::Playing));
+    // Playback runs on in real time; the polls follow the fake clock.
+    QVERIFY(advanceUntil(scheduler, manager, GstEngine::Stalled));
+    const double stalledAt = manager.currentPlaybackTime();
+    QVERIFY2(stalledAt > 2.0 && stalledAt < 4.5, qPrintable(QString::number(stalledAt)));
+    for (int i = 0; i < 6; ++i) {
+        QTest::qWait(50);
+        scheduler.advance(GstEngine::positionPollMs);
+    }
+    QCOMPARE(manager.playbackStatus(), int(GstEngine::Stalled));
+    scheduler.advance(600000);
+    QVERIFY(advanceUntil(scheduler, manager, GstEngine::Playing));
+    QVERIFY(manager.currentPlaybackTime() > stalledAt + 0.5);
+    QCOMPARE(recorder.statuses,
+             (QList<int>{GstEngine::Loading, GstEngine::Playing, GstEngine::Stalled, GstEngine::Playing}));
+    manager.stop();
+}
+
+void TestAVMovieViewManager::growingPlaylistPlaysFromItsStart()
+{
+    writePlaylist(3, false);
+    PlaybackHttpServer server(dir_.path());
+    AVMovieViewManager manager;
+    manager.setupWithAPLView();
+    manager.setURL(server.url(QStringLiteral("index.m3u8")), 0);
+    manager.play();
+    QTRY_COMPARE_WITH_TIMEOUT(manager.playbackStatus(), int(GstEngine::Playing), 15000);
+    QVERIFY2(manager.currentPlaybackTime() < 3.0, qPrintable(QString::number(manager.currentPlaybackTime())));
+    QTRY_VERIFY_WITH_TIMEOUT(qAbs(manager.duration() - 6.0) < 0.5, 5000);
+    writePlaylist(5, false);
+    QTRY_VERIFY_WITH_TIMEOUT(qAbs(manager.duration() - 10.0) < 0.5, 15000);
+    writePlaylist(6, true);
+    QTRY_VERIFY_WITH_TIMEOUT(qAbs(manager.duration() - 12.0) < 0.5, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(manager.playbackStatus(), int(GstEngine::Ended), 20000);
+    manager.stop();
+}
+
+void TestAVMovieViewManager::gravityFromScalingSetting_data()
+{
+    QTest::addColumn<QVariant>("mode");
+    QTest::addColumn<QString>("gravity");
+    QTest::addColumn<bool>("fill");
+    QTest::newRow("unset") << QVariant() << APLPlayerView::ResizeAspect << false;
+    QTest::newRow("none") << QVariant(qint64(0)) << APLPlayerView::ResizeAspect << false;
+    QTest::newRow("fit") << QVariant(qint64(1)) << APLPlayerView::ResizeAspect << false;
+    QTest::newRow("fill") << QVariant(qint64(2)) << APLPlayerView::ResizeAspectFill << true;
+    QTest::newRow("stretch") << QVariant(qint64(3)) << APLPlayerView::Resize << false;
+    QTest::newRow("unknown") << QVariant(qint64(7)) << APLPlayerView::ResizeAspect << false;
+}
+
+void TestAVMovieViewManager::gravityFromScalingSetting()
+{
+    QFETCH(QVariant, mode);
+    QFETCH(QString, gravity);
+    QFETCH(bool, fill);
+    if (mode.isValid())
+        SettingsStore::standard().setObject(mode, QStringLiteral("QSAspectRatio"));
+    AVMovieViewManager manager;
+    manager.setupWithAPLView();
+    QCOMPARE(manager.videoGravity(), gravity);
+    auto *view = static_cast<APLPlayerView *>(manager.playerView());
+    QCOMPARE(view->picture()->fill(), fill);
+    view->show();
+    view->resize(400, 100);
+    QCOMPARE(view->picture()->aspectRatio(), gravity == APLPlayerView::Resize ? QStringLiteral("400:100") : QString());
+    SettingsStore::standard().removeObject(QStringLiteral("QSAspectRatio"));
+}
+
+QTEST_MAIN(TestAVMovieViewManager)
+#include "tst_AVMovieViewManager.moc"

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QStringList>
+#include <QUrl>
+
+class QTcpServer;
+class QTcpSocket;
+
+// Serves the files of one folder over HTTP/1.1 on 127.0.0.1 (any free port) for playback tests,
+// one request per connection; anything missing is answered 404. One file can be held back for a
+// while on the current Scheduler (so a fake clock decides when it arrives), as a helper that
+// falls behind would. Runs on the thread that made it.
+class PlaybackHttpServer final : public QObject
+{
+    Q_OBJECT
+public:
+    explicit PlaybackHttpServer(const QString &folder);
+    ~PlaybackHttpServer() override;
+
+    // "http://127.0.0.1:<port>/<name>".
+    QUrl url(const QString &name) const;
+    // Answers requests for name only delayMs after they arrive.
+    void holdBack(const QString &name, qint64 delayMs);
+
+    // The names asked for, in order.
+    QStringList requested;
+
+private:
+    void answer(QTcpSocket *socket);
+
+    QString root_;
+    QTcpServer *server_;
+    QHash<QTcpSocket *, QByteArray> pending_;
+    QString heldName_;
+    qint64 heldMs_ = 0;
+};
