@@ -120,7 +120,7 @@ public:
     QString serverIdOrHash();
     QString savedPositionKey();
     QString watchedKey();
-    bool hasBeenWatched();
+    virtual bool hasBeenWatched();
     void setWatched();
     double duration();
     float percentageWatched();
