@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <mutex>
 #include <system_error>
+#include <unistd.h>
 
 QS_DEFINE_LOGGING(DownloadManager2, 7)
 
@@ -234,10 +235,19 @@ void DownloadManager2::taskCompleted(const std::shared_ptr<DownloadManager2Task>
     setLastActivity(Clock::current().now());
 }
 
-// One rename within the destination's folder: readers see the old file or the whole new one.
+// One rename within the destination's folder: readers see the old file or the whole new one. The
+// body reaches the disk first, so that a crash never leaves a short file under the real name. Done
+// here rather than on the network thread, so that transfers go on meanwhile.
 bool DownloadManager2::placeFile(const QString &bodyFile, const QString &description)
 {
     const QString destination = Paths::documentsDir() + QLatin1Char('/') + description;
+    QFile body(bodyFile);
+    if (!body.open(QIODevice::ReadOnly) || ::fdatasync(body.handle()) != 0) {
+        QSLogError("error copying %@ - from: %@ to : %@", body.errorString(), bodyFile, destination);
+        QFile::remove(bodyFile);
+        return false;
+    }
+    body.close();
     std::error_code error;
     std::filesystem::rename(std::filesystem::path(QFile::encodeName(bodyFile).toStdString()),
                             std::filesystem::path(QFile::encodeName(destination).toStdString()), error);
