@@ -1,0 +1,366 @@
+#include "foundation/QSCloudDefaults.h"
+#include "foundation/QSGroupUserDefaults.h"
+#include "platform/SettingsStore.h"
+#include "platform/ui/ProgressHUD.h"
+#include "player/APLPlayerView.h"
+#include "player/AVMovieAdaptor.h"
+#include "player/AVMovieViewController.h"
+#include "player/AVMovieViewManager.h"
+#include "player/GstEngine.h"
+#include "player/VideoPictureWidget.h"
+#include "support/FakeClock.h"
+#include "support/FakeScheduler.h"
+#include "support/LogCapture.h"
+#include "support/PlaybackHttpServer.h"
+#include "support/RecordingAlertPresenter.h"
+#include "support/RecordingAnalyticsReporter.h"
+#include "support/RecordingPlayableMovie.h"
+#include "support/RecordingPlayerHost.h"
+#include "support/TempDataRoot.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cmath>
+
+namespace {
+bool makeHls(const QString &folder, const QString &name, int seconds)
+{
+    QProcess ffmpeg;
+    ffmpeg.setWorkingDirectory(folder);
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {"-v", "error", "-f", "lavfi", "-i", "testsrc=size=160x90:rate=10", "-t", QString::number(seconds),
+                  "-pix_fmt", "yuv420p", "-c:v", "libx264", "-preset", "ultrafast", "-g", "10", "-f", "hls",
+                  "-hls_time", "2", "-hls_list_size", "0", "-hls_segment_filename", name + "%d.ts", name + ".m3u8"});
+    return ffmpeg.waitForFinished(120000) && ffmpeg.exitCode() == 0;
+}
+
+// A grab with more than one colour in it: a picture, not a blank view.
+bool notBlank(const QImage &image)
+{
+    if (image.isNull())
+        return false;
+    const QRgb first = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); y += 3)
+        for (int x = 0; x < image.width(); x += 3)
+            if (image.pixel(x, y) != first)
+                return true;
+    return false;
+}
+
+QString hudTitle(AVMovieViewController &screen)
+{
+    return screen.hud() ? screen.hud()->labelText() : QString();
+}
+} // namespace
+
+// The platform player screen and its adaptor on real playbin playback of ffmpeg-made HLS served
+// over loopback.
+class TestAVMovieViewController : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void playsPausesSeeksAndEndsOnce();
+    void seeksLandOnWholeSeconds_data();
+    void seeksLandOnWholeSeconds();
+    void pauseWhilePausedRemembersNormalSpeed();
+    void missingMovieShowsOneErrorAndStays();
+    void growingPlaylistPlaysFromItsStart();
+    void slowStartShowsItsHudOnTheFakeClock();
+    void scalingModeIsAppliedAndStored();
+
+private:
+    void show(const QUrl &url, double saved = 1.0);
+    void leave();
+    void writeGrowingPlaylist(int segments, bool complete);
+
+    QTemporaryDir dir_;
+    std::unique_ptr<PlaybackHttpServer> server_;
+    std::unique_ptr<TempDataRoot> root_;
+    std::unique_ptr<RecordingPlayerHost> host_;
+    std::unique_ptr<RecordingAlertPresenter> alerts_;
+    std::unique_ptr<RecordingAnalyticsReporter> analytics_;
+    std::unique_ptr<AVMovieViewController> screen_;
+    std::shared_ptr<RecordingPlayableMovie> movie_;
+    QByteArray growingHead_;
+    QList<QByteArray> growingEntries_;
+};
+
+void TestAVMovieViewController::initTestCase()
+{
+    QVERIFY(dir_.isValid());
+    QVERIFY(makeHls(dir_.path(), QStringLiteral("long"), 12));
+    QFile full(dir_.filePath(QStringLiteral("long.m3u8")));
+    QVERIFY(full.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = full.readAll().split('\n');
+    for (int i = 0; i < lines.size(); ++i) {
+        if (lines[i].startsWith("#EXTINF:") && i + 1 < lines.size()) {
+            growingEntries_.append(lines[i] + '\n' + lines[i + 1] + '\n');
+            ++i;
+        } else if (growingEntries_.isEmpty() && !lines[i].isEmpty()) {
+            growingHead_ += lines[i] + '\n';
+        }
+    }
+    QCOMPARE(growingEntries_.size(), 6);
+}
+
+void TestAVMovieViewController::init()
+{
+    root_ = std::make_unique<TempDataRoot>();
+    SettingsStore::resetSharedForTesting();
+    QSGroupUserDefaults::resetForTesting();
+    QVERIFY(QSGroupUserDefaults::groupDefaultsWithId(QStringLiteral("group.test")));
+    server_ = std::make_unique<PlaybackHttpServer>(dir_.path());
+    host_ = std::make_unique<RecordingPlayerHost>();
+    alerts_ = std::make_unique<RecordingAlertPresenter>();
+    analytics_ = std::make_unique<RecordingAnalyticsReporter>();
+    screen_ = std::make_unique<AVMovieViewController>();
+    // Leaving the player takes it off screen, as the shell does.
+    host_->onPop = [this](Screen *) { leave(); };
+    screen_->view()->resize(320, 200);
+}
+
+void TestAVMovieViewController::cleanup()
+{
+    leave();
+    screen_.reset();
+    analytics_.reset();
+    alerts_.reset();
+    host_.reset();
+    server_.reset();
+    QSGroupUserDefaults::resetForTesting();
+    SettingsStore::resetSharedForTesting();
+    root_.reset();
+}
+
+void TestAVMovieViewController::show(const QUrl &url, double saved)
+{
+    movie_ = std::make_shared<RecordingPlayableMovie>(url, QStringLiteral("Clip"));
+    movie_->saved = saved;
+    screen_->setMovieToPlay(movie_);
+    screen_->view()->show();
+    screen_->beginAppearanceTransition(true, false);
+    screen_->endAppearanceTransition();
+}
+
+void TestAVMovieViewController::leave()
+{
+    if (screen_ && screen_->isAppeared()) {
+        screen_->beginAppearanceTransition(false, false);
+        screen_->endAppearanceTransition();
+    }
+}
+
+void TestAVMovieViewController::writeGrowingPlaylist(int segments, bool complete)
+{
+    QByteArray text = growingHead_;
+    for (int i = 0; i < segments; ++i)
+        text += growingEntries_[i];
+    if (complete)
+        text += "#EXT-X-ENDLIST\n";
+    QFile file(dir_.filePath(QStringLiteral("growing.m3u8")));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text);
+}
+
+void TestAVMovieViewController::playsPausesSeeksAndEndsOnce()
+{
+    show(server_->url(QStringLiteral("long.m3u8")));
+    AVMovieAdaptor *adaptor = screen_->adaptor();
+    QVERIFY(adaptor);
+    // The load began as the screen appeared, before it listened: it still says so.
+    QCOMPARE(adaptor->playbackStatus(), std::optional<int>(GstEngine::Loading));
+    QCOMPARE(hudTitle(*screen_), QStringLiteral("Initialising"));
+    QCOMPARE(screen_->hud()->detailsLabelText(), QStringLiteral("Please wait, this can take a minute or so..."));
+    QCOMPARE(screen_->hud()->yOffset(), -45.0);
+    QVERIFY(screen_->hud()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    bool watched = false;
+    for (const auto &event : analytics_->events)
+        watched = watched || event.name == QLatin1String("watchMovie2");
+    QVERIFY(watched);
+
+    QTRY_COMPARE_WITH_TIMEOUT(adaptor->playbackStatus(), std::optional<int>(GstEngine::Playing), 15000);
+    QVERIFY(!screen_->hud());
+    QVERIFY(movie_->starts > 0);
+    QVERIFY(adaptor->isPlaying());
+    auto *picture = static_cast<APLPlayerView *>(screen_->movieView())->picture();
+    QTRY_VERIFY_WITH_TIMEOUT(picture->framesPresented() > 2, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(notBlank(screen_->movieView()->grab().toImage()), 5000);
+    QVERIFY(qAbs(adaptor->duration() - 12) < 0.5);
+
+    adaptor->pause();
+    QVERIFY(!adaptor->isPlaying());
+    QCOMPARE(adaptor->playbackRate(), 1.0f);
+    QTest::qWait(200);
+    const double pausedAt = adaptor->currentPlaybackTime();
+    QTest::qWait(700);
+    QVERIFY(qAbs(adaptor->currentPlaybackTime() - pausedAt) < 0.05);
+    adaptor->play();
+    QVERIFY(adaptor->isPlaying());
+
+    // Twice as fast, kept across a pause.
+    adaptor->setPlaybackRate(2.0f);
+    QCOMPARE(adaptor->playbackRate(), 2.0f);
+    adaptor->pause();
+    QCOMPARE(adaptor->prePauseRate(), 2.0f);
+    adaptor->play();
+    QCOMPARE(adaptor->playbackRate(), 2.0f);
+    QCOMPARE(adaptor->prePauseRate(), 1.0f);
+    QTest::qWait(300);
+    const double from = adaptor->currentPlaybackTime();
+    QTest::qWait(1000);
+    const double moved = adaptor->currentPlaybackTime() - from;
+    QVERIFY2(moved > 1.4, qPrintable(QString::number(moved)));
+    adaptor->setPlaybackRate(1.0f);
+
+    adaptor->setCurrentPlaybackTime(8.4);
+    QTRY_VERIFY_WITH_TIMEOUT(adaptor->currentPlaybackTime() >= 8.0, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(host_->pops.size() == 1, 10000);
+    QTest::qWait(800);
+    QCOMPARE(host_->pops.size(), 1);
+    QCOMPARE(movie_->ends, 1);
+    QCOMPARE(movie_->saves.size(), 1);
+    QVERIFY2(movie_->saves[0].first > 11.0, qPrintable(QString::number(movie_->saves[0].first)));
+    QVERIFY(qAbs(movie_->saves[0].second - 12.0) < 0.5);
+    QVERIFY(!screen_->isAppeared());
+
+    // The same address again plays again, from its saved position.
+    show(server_->url(QStringLiteral("long.m3u8")), 10.0);
+    QCOMPARE(hudTitle(*screen_), QStringLiteral("Initialising"));
+    QTRY_COMPARE_WITH_TIMEOUT(adaptor->playbackStatus(), std::optional<int>(GstEngine::Playing), 15000);
+    QVERIFY(adaptor->currentPlaybackTime() >= 10.0);
+    QTRY_VERIFY_WITH_TIMEOUT(host_->pops.size() == 2, 10000);
+    QCOMPARE(movie_->saves.size(), 1);
+    QCOMPARE(movie_->ends, 1);
+}
+
+void TestAVMovieViewController::seeksLandOnWholeSeconds_data()
+{
+    QTest::addColumn<double>("target");
+    QTest::addColumn<double>("expected");
+    QTest::newRow("before the first second") << 0.4 << 1.0;
+    QTest::newRow("rounded up") << 10.6 << 11.0;
+    QTest::newRow("rounded down") << 5.2 << 5.0;
+    QTest::newRow("not a number") << std::nan("") << 3.0;
+}
+
+void TestAVMovieViewController::seeksLandOnWholeSeconds()
+{
+    QFETCH(double, target);
+    QFETCH(double, expected);
+    show(server_->url(QStringLiteral("long.m3u8")), 3.0);
+    AVMovieAdaptor *adaptor = screen_->adaptor();
+    adaptor->pause();
+    QTRY_VERIFY_WITH_TIMEOUT(qAbs(adaptor->currentPlaybackTime() - 3.0) < 0.05, 10000);
+    adaptor->setCurrentPlaybackTime(target);
+    QTRY_VERIFY_WITH_TIMEOUT(qAbs(adaptor->currentPlaybackTime() - expected) < 0.05, 5000);
+    QTest::qWait(300);
+    QVERIFY2(qAbs(adaptor->currentPlaybackTime() - expected) < 0.05,
+             qPrintable(QString::number(adaptor->currentPlaybackTime())));
+}
+
+void TestAVMovieViewController::pauseWhilePausedRemembersNormalSpeed()
+{
+    show(server_->url(QStringLiteral("long.m3u8")));
+    AVMovieAdaptor *adaptor = screen_->adaptor();
+    QTRY_COMPARE_WITH_TIMEOUT(adaptor->playbackStatus(), std::optional<int>(GstEngine::Playing), 15000);
+    adaptor->setPlaybackRate(2.0f);
+    adaptor->pause();
+    adaptor->pause();
+    QCOMPARE(adaptor->prePauseRate(), 1.0f);
+    adaptor->play();
+    QCOMPARE(adaptor->playbackRate(), 1.0f);
+    // A new movie starts at normal speed.
+    adaptor->setPlaybackRate(2.0f);
+    adaptor->pause();
+    screen_->setMovieToPlay(movie_);
+    QCOMPARE(adaptor->prePauseRate(), 1.0f);
+}
+
+// A movie that cannot be had is said once, and the screen stays for the user to leave.
+void TestAVMovieViewController::missingMovieShowsOneErrorAndStays()
+{
+    show(server_->url(QStringLiteral("missing.m3u8")));
+    AVMovieAdaptor *adaptor = screen_->adaptor();
+    QTRY_COMPARE_WITH_TIMEOUT(adaptor->playbackStatus(), std::optional<int>(GstEngine::Failed), 10000);
+    QTest::qWait(1000);
+    QCOMPARE(alerts_->alertShows.size(), 1);
+    QCOMPARE(alerts_->alertShows[0].title, QStringLiteral("Not Found"));
+    QVERIFY(!screen_->hud());
+    QVERIFY(host_->pops.isEmpty());
+    QVERIFY(screen_->isAppeared());
+    QCOMPARE(movie_->ends, 0);
+    QVERIFY(!adaptor->isPlaying());
+    // Done leaves, saving nothing the engine does not know.
+    adaptor->done();
+    QCOMPARE(host_->pops.size(), 1);
+    QCOMPARE(movie_->ends, 1);
+}
+
+void TestAVMovieViewController::growingPlaylistPlaysFromItsStart()
+{
+    writeGrowingPlaylist(3, false);
+    show(server_->url(QStringLiteral("growing.m3u8")));
+    AVMovieAdaptor *adaptor = screen_->adaptor();
+    QTRY_COMPARE_WITH_TIMEOUT(adaptor->playbackStatus(), std::optional<int>(GstEngine::Playing), 15000);
+    QVERIFY2(adaptor->currentPlaybackTime() < 3.0, qPrintable(QString::number(adaptor->currentPlaybackTime())));
+    auto *picture = static_cast<APLPlayerView *>(screen_->movieView())->picture();
+    QTRY_VERIFY_WITH_TIMEOUT(picture->framesPresented() > 0, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(qAbs(adaptor->duration() - 6.0) < 0.5, 5000);
+    writeGrowingPlaylist(6, true);
+    QTRY_VERIFY_WITH_TIMEOUT(qAbs(adaptor->duration() - 12.0) < 0.5, 15000);
+    QVERIFY(adaptor->currentPlaybackTime() < 12.0);
+}
+
+void TestAVMovieViewController::slowStartShowsItsHudOnTheFakeClock()
+{
+    FakeClock clock;
+    FakeScheduler scheduler(clock);
+    LogCapture log;
+    server_->holdBack(QStringLiteral("long.m3u8"), 25000);
+    show(server_->url(QStringLiteral("long.m3u8")));
+    QCOMPARE(hudTitle(*screen_), QStringLiteral("Initialising"));
+    QTRY_VERIFY_WITH_TIMEOUT(server_->requested.contains(QStringLiteral("long.m3u8")), 10000);
+    scheduler.advance(19999);
+    QCOMPARE(hudTitle(*screen_), QStringLiteral("Initialising"));
+    scheduler.advance(1);
+    QCOMPARE(hudTitle(*screen_), QStringLiteral("This is taking unusually long."));
+    QCOMPARE(screen_->hud()->detailsLabelText(), QStringLiteral("There may be a problem with the connection quality"));
+    QVERIFY(log.errors().contains(QStringLiteral("slowInitalisation in AVMovieVC")));
+    scheduler.advance(4000);
+    QCOMPARE(hudTitle(*screen_), QStringLiteral("This is taking unusually long."));
+    // The playlist arrives; the first advance of the position hides the HUD.
+    scheduler.advance(1000);
+    for (int i = 0; i < 200 && screen_->adaptor()->playbackStatus() != GstEngine::Playing; ++i) {
+        QTest::qWait(50);
+        scheduler.advance(GstEngine::positionPollMs);
+    }
+    QCOMPARE(screen_->adaptor()->playbackStatus(), std::optional<int>(GstEngine::Playing));
+    QVERIFY(!screen_->hud());
+    QVERIFY(movie_->starts > 0);
+    leave();
+}
+
+void TestAVMovieViewController::scalingModeIsAppliedAndStored()
+{
+    QSCloudDefaults::setObject(APLPlayerView::ResizeAspectFill, AVMovieAdaptor::AspectRatioKey);
+    // The stored choice is applied when the screen makes its view.
+    screen_ = std::make_unique<AVMovieViewController>();
+    screen_->view();
+    auto *view = static_cast<APLPlayerView *>(screen_->movieView());
+    QCOMPARE(view->videoGravity(), APLPlayerView::ResizeAspectFill);
+    QVERIFY(view->picture()->fill());
+    screen_->adaptor()->setScalingMode(APLPlayerView::Resize);
+    QCOMPARE(view->videoGravity(), APLPlayerView::Resize);
+    QCOMPARE(QSCloudDefaults::stringForKey(AVMovieAdaptor::AspectRatioKey), APLPlayerView::Resize);
+    screen_->adaptor()->setScalingMode(QStringLiteral("sideways"));
+    QCOMPARE(view->videoGravity(), APLPlayerView::ResizeAspect);
+    QCOMPARE(QSCloudDefaults::stringForKey(AVMovieAdaptor::AspectRatioKey), APLPlayerView::ResizeAspect);
+}
+
+QTEST_MAIN(TestAVMovieViewController)
+#include "tst_AVMovieViewController.moc"
