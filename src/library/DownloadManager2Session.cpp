@@ -379,12 +379,22 @@ void DownloadManager2Session::Transfers::cancelAll()
 void DownloadManager2Session::Transfers::timeOut(quint64 taskIdentifier)
 {
     const auto it = running_.find(taskIdentifier);
-    if (it == running_.end() || it->second->ending != Ending::None)
+    if (it == running_.end())
         return;
+    Transfer &transfer = *it->second;
     QSLogWarn("no data for %lld ms from %@ - giving up", configuration_.timeoutIntervalForRequestMs,
-              it->second->task->url().toString());
-    it->second->ending = Ending::TimedOut;
-    it->second->reply->abort();
+              transfer.task->url().toString());
+    switch (transfer.ending) {
+    case Ending::None:
+        transfer.ending = Ending::TimedOut;
+        break;
+    case Ending::Failed:
+        break; // an error page still coming: ended, its error kept
+    case Ending::Cancelled:
+    case Ending::TimedOut:
+        return; // already ending
+    }
+    transfer.reply->abort();
 }
 
 void DownloadManager2Session::Transfers::shutDown()

@@ -485,21 +485,35 @@ private Q_SLOTS:
         QTRY_VERIFY(again);
     }
 
+    void stalledTransferTimesOut_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::newRow("a segment") << 200;
+        QTest::newRow("an error page") << 500;
+    }
+
     void stalledTransferTimesOut()
     {
+        QFETCH(int, status);
         FakeClock clock;
         FakeScheduler scheduler(clock);
-        server_->set("a/stream-1.ts", {200, segmentBytes(1, 5000), 0, true});
+        server_->set("a/stream-1.ts", {status, segmentBytes(1, 5000), 0, true});
         manager().downloadFrom(server_->url("a/stream-1.ts"), "Alien/stream-1.ts");
-        // The first bytes have reached the temporary file.
-        QTRY_VERIFY_WITH_TIMEOUT(entries("Alien").size() == 1 && entries("Alien").first().startsWith('.'), 20000);
+        if (status == 200) // the first bytes have reached the temporary file
+            QTRY_VERIFY_WITH_TIMEOUT(entries("Alien").size() == 1 && entries("Alien").first().startsWith('.'), 20000);
+        else
+            QTRY_COMPARE_WITH_TIMEOUT(server_->gatedWaiting(), 1, 20000);
 
         scheduler.advance(59000);
         QTest::qWait(200);
         QCOMPARE(delegate_->count(), 0);
         scheduler.advance(1000);
         QTRY_COMPARE_WITH_TIMEOUT(delegate_->count(), 1, 20000);
-        QCOMPARE(delegate_->completions().first().error.code, int(URLError::TimedOut));
+        const URLError error = delegate_->completions().first().error;
+        if (status == 200)
+            QCOMPARE(error.code, int(URLError::TimedOut));
+        else
+            QVERIFY(error.code == DownloadManager2Session::BadServerResponse || error.code == URLError::TimedOut);
         QVERIFY(entries("Alien").isEmpty());
         QCOMPARE(manager().liveTaskCount(), 0);
         DownloadManager2::resetForTesting(); // before the fake scheduler goes
