@@ -7,6 +7,7 @@
 #include "platform/SettingsStore.h"
 #include "support/FakeClock.h"
 #include "support/FakeScheduler.h"
+#include "support/LogCapture.h"
 #include "support/PlaybackHttpServer.h"
 #include "support/RecordingAlertPresenter.h"
 #include "support/TempDataRoot.h"
@@ -160,6 +161,12 @@ void TestAVMovieViewManager::playsToTheEndAndReplays()
     QTRY_COMPARE_WITH_TIMEOUT(manager.playbackStatus(), int(GstEngine::Ended), 10000);
     QVERIFY(!manager.isPlaying());
     QCOMPARE(recorder.statuses, (QList<int>{GstEngine::Loading, GstEngine::Playing, GstEngine::Ended}));
+    {
+        LogCapture log;
+        manager.dumpLogs();
+        QVERIFY(log.texts(LogFlagInfo).contains(QStringLiteral("No error log for movie")));
+        QVERIFY(log.errors().isEmpty());
+    }
 
     // The same address again loads it again and plays from the new start.
     const int playlistReads = int(server.requested.count(QStringLiteral("index.m3u8")));
@@ -231,6 +238,10 @@ void TestAVMovieViewManager::failedLoadGivesOneAlert()
     QVERIFY(!manager.isPlaying());
     QCOMPARE(manager.duration(), 0.0);
     QCOMPARE(manager.playableDuration(), 0.0);
+    LogCapture log;
+    manager.dumpLogs();
+    QVERIFY(log.errors().contains(QStringLiteral("--error event--")));
+    QVERIFY(log.errors().contains(QStringLiteral("URI ") + server.url(name).toString()));
 
     // Each new load that fails has its own alert.
     manager.setURL(server.url(name));
