@@ -8,7 +8,9 @@
 #include "platform/MainThread.h"
 #include "platform/Paths.h"
 
+#include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSemaphore>
 #include <QUrl>
 #include <atomic>
@@ -75,6 +77,9 @@ DownloadManager2::DownloadManager2()
             taskCompleted(task, bodyFile, error);
         },
         [this] { eventsDelivered(); });
+    // Before any request of this process: what an earlier one left half-written.
+    NSOperationQueueQS::addOperationWithPriority(creationQueue_, NSOperationQueueQS::QueuePriorityVeryHigh,
+                                                 [] { removeLeftoverBodies(); });
     // A change of the application's state starts the inactivity measure afresh.
     NotificationCenter &center = NotificationCenter::defaultCenter();
     resignObserver_ = center.addObserverForName(WillResignActive, nullptr, [this](const Notification &) {
@@ -108,6 +113,22 @@ void DownloadManager2::onCreationQueue(int priority, std::function<void()> opera
     if (stopping_)
         return;
     NSOperationQueueQS::addOperationWithPriority(creationQueue_, priority, std::move(operation));
+}
+
+void DownloadManager2::removeLeftoverBodies()
+{
+    // The session's temporary files: ".<file>.XXXXXX.part" in a copy folder.
+    static const QRegularExpression partial(QStringLiteral("^\\..+\\.[A-Za-z0-9]{6}\\.part$"));
+    const QDir documents(Paths::documentsDir());
+    for (const QString &folder : documents.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QDir copy(documents.filePath(folder));
+        for (const QString &name : copy.entryList({QStringLiteral(".*.part")}, QDir::Files | QDir::Hidden)) {
+            if (!partial.match(name).hasMatch())
+                continue;
+            if (QFile::remove(copy.filePath(name)))
+                QSLogInfo("removed a partly fetched file: %@/%@", folder, name);
+        }
+    }
 }
 
 // ---- requests

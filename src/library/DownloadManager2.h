@@ -84,6 +84,7 @@ private:
     void onCreationQueue(int priority, std::function<void()> operation);
     void tellDelegate(const std::function<void(DownloadManager2Delegate &)> &call);
     static bool isSafeDestination(const QString &destination);
+    static void removeLeftoverBodies();
 
     SerialQueue operationQueue_; // the delegate queue
     QThreadPool creationQueue_;  // owns liveDownloadTasks_

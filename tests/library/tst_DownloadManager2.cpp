@@ -295,6 +295,19 @@ private Q_SLOTS:
         QCOMPARE(server_->requestCount("job/stream-2.ts"), 2);
     }
 
+    void leftoversOfAnEarlierRunAreRemoved()
+    {
+        DownloadManager2::resetForTesting();
+        const QStringList names{".stream-4.ts.Ab12Cd.part", ".stream.m3u8.x9Y8z7.part", ".keep", "stream-1.ts",
+                                "notes.part"};
+        for (const QString &name : names) {
+            QFile file(docs_ + "/Alien 2/" + name);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write("x") == 1);
+        }
+        QCOMPARE(manager().liveTaskCount(), 0); // waits for the start-up work
+        QCOMPARE(entries("Alien 2"), QStringList({".keep", "notes.part", "stream-1.ts"}));
+    }
+
     void duplicateRequestIsIgnored()
     {
         server_->set("job/stream-1.ts", {200, segmentBytes(1, 5000), 300});
