@@ -106,7 +106,7 @@ void BM_BytesToMoviesChanged(benchmark::State &state)
         const QByteArray &bytes = reply(round++);
         QElapsedTimer main;
         main.start();
-        remote.processMovieListJson(QJsonDocument::fromJson(bytes).toVariant());
+        remote.processMovieListJson(QVariant::fromValue(QJsonDocument::fromJson(bytes)));
         const qint64 processNs = main.nsecsElapsed();
         longestProcessNs = std::max(longestProcessNs, processNs);
         totalProcessNs += processNs;

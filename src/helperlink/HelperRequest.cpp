@@ -259,7 +259,7 @@ void HelperRequest::replyFinished()
             finish(Error::BadBody, parseError.errorString());
             return;
         }
-        finish(Error::None, {}, document.toVariant());
+        finish(Error::None, {}, deliversJsonDocument_ ? QVariant::fromValue(document) : document.toVariant());
         return;
     }
     if (httpStatus_ != 0) {

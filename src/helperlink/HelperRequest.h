@@ -54,6 +54,9 @@ public:
     int httpStatus() const { return httpStatus_; }
     QByteArray responseHeader(const QByteArray &name) const;
     QByteArray body() const { return body_; }
+    // The success closure gets the parsed QJsonDocument itself instead of its variant form: for
+    // long replies whose reader works on JSON directly. Set before the reply arrives.
+    void setDeliversJsonDocument(bool deliver) { deliversJsonDocument_ = deliver; }
     // "GET <url> → <status>, <error>", without credentials.
     QString description() const;
 
@@ -81,6 +84,7 @@ private:
     QString password_;
     int type_ = 0;
     Success success_;
+    bool deliversJsonDocument_ = false;
     Failure failure_;
     QPointer<QNetworkAccessManager> manager_;
     QPointer<QNetworkReply> reply_;

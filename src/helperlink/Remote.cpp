@@ -16,6 +16,9 @@
 #include "helperlink/RemoteMovieFactory.h"
 #include "platform/SerialQueue.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMutexLocker>
 #include <algorithm>
 
@@ -369,17 +372,20 @@ void Remote::updateMovieList()
         return;
     cancelRequestsOfTypes({RequestMovieList});
     QPointer<Remote> self(this);
-    send(QStringLiteral("secure?command=movies"), RequestMovieList,
-         [self](HelperRequest *request, const QVariant &reply) {
-             if (!self)
-                 return;
-             const QString etag = QString::fromLatin1(request->responseHeader("etag"));
-             if (!etag.isEmpty() && etag == self->lastMovieListEtag_)
-                 return;
-             self->processMovieListJson(reply);
-             self->lastMovieListEtag_ = etag.isEmpty() ? QString() : etag;
-         },
-         {});
+    HelperRequest *request = send(
+        QStringLiteral("secure?command=movies"), RequestMovieList,
+        [self](HelperRequest *finished, const QVariant &reply) {
+            if (!self)
+                return;
+            const QString etag = QString::fromLatin1(finished->responseHeader("etag"));
+            if (!etag.isEmpty() && etag == self->lastMovieListEtag_)
+                return;
+            self->processMovieListJson(reply);
+            self->lastMovieListEtag_ = etag.isEmpty() ? QString() : etag;
+        },
+        {});
+    if (request)
+        request->setDeliversJsonDocument(true);
 }
 
 void Remote::clearAndUpdateMovieList()
@@ -399,11 +405,16 @@ void Remote::checkConnection()
 
 void Remote::processMovieListJson(const QVariant &reply)
 {
-    if (reply.typeId() != QMetaType::QVariantMap) {
+    QJsonObject object;
+    if (reply.typeId() == QMetaType::QJsonDocument && reply.value<QJsonDocument>().isObject())
+        object = reply.value<QJsonDocument>().object();
+    else if (reply.typeId() == QMetaType::QVariantMap)
+        object = QJsonObject::fromVariantMap(reply.toMap());
+    else {
         QSLogError("bad response for movie info");
         return;
     }
-    const QVariantList entries = reply.toMap().value(QStringLiteral("movies")).toList();
+    const QJsonArray entries = object.value(QStringLiteral("movies")).toArray();
     struct Titled
     {
         QString title;
@@ -411,12 +422,12 @@ void Remote::processMovieListJson(const QVariant &reply)
     };
     std::vector<Titled> titled;
     titled.reserve(entries.size());
-    for (const QVariant &entry : entries) {
-        if (entry.typeId() != QMetaType::QVariantMap) {
+    for (const QJsonValue &entry : entries) {
+        if (!entry.isObject()) {
             QSLogError("skipping a movie entry that is not an object");
             continue;
         }
-        auto movie = RemoteMovieFactory::makeMovie(*this, entry.toMap());
+        auto movie = RemoteMovieFactory::makeMovie(*this, entry.toObject());
         if (movie)
             titled.push_back({movie->title().toCaseFolded(), std::move(movie)});
     }

@@ -121,6 +121,8 @@ public:
     void updateMovieList();
     void clearAndUpdateMovieList();
     void checkConnection();
+    // The reply as the helper request gives it: a QJsonDocument (the list's own request asks for
+    // one), or its variant form.
     void processMovieListJson(const QVariant &reply);
     MovieList remoteMovies() const;
     bool hasMovieList() const;
@@ -156,6 +158,8 @@ public:
     QString queueVideo(const QString &path, const QString &type, const QString &name,
                        const std::shared_ptr<Params> &additionalParams = nullptr);
     void getInfo(const QString &path);
+    // Takes the helper's reply to getInfo (also called directly by the fuzz targets).
+    void handleMovieInfo(const QVariant &reply);
     QVariantMap infoForMoviePath(const QString &path) const { return infoForMovies_.value(path).toMap(); }
     void renameMovie(const std::shared_ptr<RemoteMovieItem> &movie, const QString &name);
     void setTags(const QSet<QString> &tags, const std::shared_ptr<RemoteMovieItem> &movie);
@@ -171,7 +175,6 @@ public:
 
 private:
     void serviceIpChanged();
-    void handleMovieInfo(const QVariant &reply);
     void removeMovieFromLists(const std::shared_ptr<RemoteMovieItem> &movie);
     void setRemoteMovies(const MovieList &movies);
     // No list (as before the first one) and no ETag.

@@ -13,6 +13,11 @@ void RemoteMovieFactory::install(RemoteMovieFactory *factory)
 
 std::shared_ptr<RemoteMovieItem> RemoteMovieFactory::makeMovie(Remote &remote, const QVariantMap &entry)
 {
+    return makeMovie(remote, QJsonObject::fromVariantMap(entry));
+}
+
+std::shared_ptr<RemoteMovieItem> RemoteMovieFactory::makeMovie(Remote &remote, const QJsonObject &entry)
+{
     if (RemoteMovieFactory *factory = installedFactory.load())
         return factory->make(remote, entry);
     return std::make_shared<RemoteMovieItem>(entry);

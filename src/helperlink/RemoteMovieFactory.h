@@ -3,6 +3,7 @@
 #include "helperlink/Remote.h"
 #include "helperlink/RemoteMovieItem.h"
 
+#include <QJsonObject>
 #include <QVariantMap>
 #include <memory>
 
@@ -12,10 +13,11 @@ class RemoteMovieFactory
 {
 public:
     virtual ~RemoteMovieFactory() = default;
-    virtual std::shared_ptr<RemoteMovieItem> make(Remote &remote, const QVariantMap &entry) = 0;
+    virtual std::shared_ptr<RemoteMovieItem> make(Remote &remote, const QJsonObject &entry) = 0;
 
     // nullptr uninstalls (back to plain items). The factory is not owned.
     static void install(RemoteMovieFactory *factory);
     // The installed factory's movie, or a plain item.
+    static std::shared_ptr<RemoteMovieItem> makeMovie(Remote &remote, const QJsonObject &entry);
     static std::shared_ptr<RemoteMovieItem> makeMovie(Remote &remote, const QVariantMap &entry);
 };

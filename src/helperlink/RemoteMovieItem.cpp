@@ -2,17 +2,15 @@
 
 #include "foundation/NSDateQS.h"
 #include "helperlink/Params.h"
-#include "platform/PlistEqual.h"
 
-RemoteMovieItem::RemoteMovieItem(const QVariantMap &entry)
+RemoteMovieItem::RemoteMovieItem(const QJsonObject &entry)
     : entry_(entry)
 {
-    const QVariantMap params = this->params();
-    const QVariant name = params.value(QStringLiteral("name"));
+    const QJsonObject params = entry_.value(QStringLiteral("params")).toObject();
+    const QJsonValue name = params.value(QStringLiteral("name"));
     // A stored name is the title; only without one is it derived from the file.
-    title_ = name.typeId() == QMetaType::QString ? name.toString()
-                                                  : Params::paramsWithDictionary(params)->name();
-    const QString dateText = params.value(QStringLiteral("date")).toString();
+    title_ = name.isString() ? name.toString() : Params::paramsWithDictionary(params.toVariantMap())->name();
+    const QString dateText = params.value(QStringLiteral("date")).toVariant().toString();
     if (!dateText.isEmpty()) {
         const QDateTime date = NSDateQS::dateFromDescription(dateText);
         if (date.isValid())
@@ -20,10 +18,23 @@ RemoteMovieItem::RemoteMovieItem(const QVariantMap &entry)
     }
 }
 
+RemoteMovieItem::RemoteMovieItem(const QVariantMap &entry)
+    : RemoteMovieItem(QJsonObject::fromVariantMap(entry))
+{
+}
+
 QVariantMap RemoteMovieItem::params() const
 {
-    return entry_.value(QStringLiteral("params")).toMap();
+    return entry_.value(QStringLiteral("params")).toObject().toVariantMap();
 }
+
+namespace {
+// A params value as text, read as property-list values are (numbers give their digits).
+QString paramsText(const QJsonObject &entry, const QString &key)
+{
+    return entry.value(QStringLiteral("params")).toObject().value(key).toVariant().toString();
+}
+} // namespace
 
 QString RemoteMovieItem::title() const
 {
@@ -37,17 +48,17 @@ qint64 RemoteMovieItem::dateSeconds() const
 
 QString RemoteMovieItem::clientId() const
 {
-    return params().value(QStringLiteral("clientid")).toString();
+    return paramsText(entry_, QStringLiteral("clientid"));
 }
 
 QString RemoteMovieItem::serverId() const
 {
-    return params().value(QStringLiteral("serverid")).toString();
+    return paramsText(entry_, QStringLiteral("serverid"));
 }
 
 int RemoteMovieItem::status() const
 {
-    const QString status = entry_.value(QStringLiteral("status")).toString();
+    const QString status = entryValue(QStringLiteral("status")).toString();
     if (status == QLatin1String("complete"))
         return 4;
     if (status == QLatin1String("queued"))
@@ -59,5 +70,5 @@ int RemoteMovieItem::status() const
 
 bool RemoteMovieItem::isEqualTo(const RemoteMovieItem &other) const
 {
-    return plistEqual(entry_, other.entry_);
+    return entry_ == other.entry_;
 }

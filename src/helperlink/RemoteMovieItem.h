@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QString>
 #include <QVariantMap>
 
@@ -10,11 +11,17 @@
 class RemoteMovieItem
 {
 public:
+    explicit RemoteMovieItem(const QJsonObject &entry);
     explicit RemoteMovieItem(const QVariantMap &entry);
     virtual ~RemoteMovieItem() = default;
 
-    // The entry as the helper sent it.
-    const QVariantMap &entry() const { return entry_; }
+    // The entry as the helper sent it. Kept in its JSON form: a list of thousands of jobs is made
+    // and dropped on every refresh, and one JSON object is far cheaper to build and free than a
+    // tree of variants.
+    const QJsonObject &jsonEntry() const { return entry_; }
+    QVariantMap entry() const { return entry_.toVariantMap(); }
+    // A value of the entry, as a property-list value (invalid when absent).
+    QVariant entryValue(const QString &key) const { return entry_.value(key).toVariant(); }
     QVariantMap params() const;
 
     // The params' display name: "name", else the file name of "file".
@@ -32,7 +39,7 @@ public:
     virtual void startCopyToDevice() {}
 
 private:
-    QVariantMap entry_;
+    QJsonObject entry_;
     // Worked out once, so that the remote's queue reads them without races.
     QString title_;
     qint64 dateSeconds_ = 0;

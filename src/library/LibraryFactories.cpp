@@ -11,7 +11,7 @@ namespace {
 class MovieFactory final : public RemoteMovieFactory
 {
 public:
-    std::shared_ptr<RemoteMovieItem> make(Remote &remote, const QVariantMap &entry) override
+    std::shared_ptr<RemoteMovieItem> make(Remote &remote, const QJsonObject &entry) override
     {
         // The remote's queue may hold the last reference to a replaced list: the movies are
         // objects of the main thread and are deleted there.

@@ -53,17 +53,29 @@ QHash<QString, QDateTime> &creationDates()
 
 } // namespace
 
-RemoteMovie::RemoteMovie(const QVariantMap &dictionary, Remote *remote)
+RemoteMovie::RemoteMovie(const QJsonObject &dictionary, Remote *remote)
     : RemoteMovieItem(dictionary)
     , remote_(remote)
 {
-    const QVariant params = dictionary.value(QStringLiteral("params"));
-    cachedParams_ = Params::paramsWithDictionary(params.typeId() == QMetaType::QVariantMap ? params.toMap()
-                                                                                          : QVariantMap());
-    // The base worked out the display name and the date from the same params: not twice. They
-    // are fixed now, so that the remote's queue only ever reads them.
+    // The base worked out the display name and the date from the params: not twice. They are
+    // fixed now, so that the remote's queue only ever reads them.
     title_ = RemoteMovieItem::title();
     dateSeconds_ = RemoteMovieItem::dateSeconds();
+}
+
+RemoteMovie::RemoteMovie(const QVariantMap &dictionary, Remote *remote)
+    : RemoteMovie(QJsonObject::fromVariantMap(dictionary), remote)
+{
+}
+
+std::shared_ptr<Params> RemoteMovie::cachedParams() const
+{
+    QMutexLocker locker(&paramsLock_);
+    if (!cachedParams_) {
+        const QJsonValue params = jsonEntry().value(QStringLiteral("params"));
+        cachedParams_ = Params::paramsWithDictionary(params.isObject() ? params.toObject().toVariantMap() : QVariantMap());
+    }
+    return cachedParams_;
 }
 
 RemoteMovie::~RemoteMovie() = default;
@@ -92,28 +104,28 @@ QString RemoteMovie::title() const
 
 std::shared_ptr<Params> RemoteMovie::params()
 {
-    return cachedParams_;
+    return cachedParams();
 }
 
 QString RemoteMovie::remoteFolderName() const
 {
-    const QVariant name = dictionary().value(QStringLiteral("name"));
-    return name.typeId() == QMetaType::QString ? name.toString() : QString();
+    const QJsonValue name = jsonEntry().value(QStringLiteral("name"));
+    return name.isString() ? name.toString() : QString();
 }
 
 QString RemoteMovie::set() const
 {
-    return cachedParams_->setDescription();
+    return cachedParams()->setDescription();
 }
 
 QString RemoteMovie::clientId() const
 {
-    return cachedParams_->clientId();
+    return cachedParams()->clientId();
 }
 
 QString RemoteMovie::serverId() const
 {
-    return cachedParams_->serverId();
+    return cachedParams()->serverId();
 }
 
 qint64 RemoteMovie::dateSeconds() const
@@ -128,18 +140,18 @@ QString RemoteMovie::suggestionIfPlaybackFails()
 
 QSet<QString> RemoteMovie::tags()
 {
-    return cachedParams_->tags();
+    return cachedParams()->tags();
 }
 
 bool RemoteMovie::isEqualTo(const RemoteMovieItem &other) const
 {
     const auto *movie = dynamic_cast<const RemoteMovie *>(&other);
-    return movie && plistEqual(dictionary(), movie->dictionary());
+    return movie && jsonEntry() == movie->jsonEntry();
 }
 
 size_t RemoteMovie::hash() const
 {
-    return qHash(QJsonDocument::fromVariant(dictionary()).toJson(QJsonDocument::Compact));
+    return qHash(QJsonDocument(jsonEntry()).toJson(QJsonDocument::Compact));
 }
 
 // ---- creation dates of the jobs this application queued
@@ -177,7 +189,7 @@ double RemoteMovie::timeSinceCreation() const
     if (!client.isEmpty())
         date = creationDateForClientId(client);
     if (!date.isValid())
-        date = cachedParams_->date();
+        date = cachedParams()->date();
     if (!date.isValid())
         return UnknownAge;
     return double(date.msecsTo(Clock::current().now())) / 1000.0;
@@ -192,7 +204,7 @@ int RemoteMovie::status()
 
 int RemoteMovie::status() const
 {
-    const QVariant value = dictionary().value(QStringLiteral("status"));
+    const QVariant value = entryValue(QStringLiteral("status"));
     const QString text = value.typeId() == QMetaType::QString ? value.toString() : QString();
     if (text == QLatin1String("complete"))
         return StatusReady;
@@ -205,14 +217,14 @@ int RemoteMovie::status() const
 
 qint64 RemoteMovie::processedSeconds() const
 {
-    const QVariant value = dictionary().value(QStringLiteral("status"));
+    const QVariant value = entryValue(QStringLiteral("status"));
     if (value.typeId() != QMetaType::QString)
         return 0;
     const QString text = value.toString();
     if (!text.startsWith(SegmentsPrefix))
         return 0;
     const qint64 segments = std::max<qint64>(0, integerValue(text.mid(SegmentsPrefix.size())));
-    qint64 segmentLength = integerValue(cachedParams_->seglenString());
+    qint64 segmentLength = integerValue(cachedParams()->seglenString());
     if (segmentLength <= 0)
         segmentLength = 10;
     return segments * segmentLength;
@@ -220,7 +232,7 @@ qint64 RemoteMovie::processedSeconds() const
 
 QString RemoteMovie::percentConverted() const
 {
-    const QVariant value = dictionary().value(QStringLiteral("convertedpercent"));
+    const QVariant value = entryValue(QStringLiteral("convertedpercent"));
     if (!plistIsNumber(value))
         return {};
     return qsFormat("%@%%", value);
@@ -290,7 +302,7 @@ void RemoteMovie::updateProgressMessage()
         }
         progressMessage_ = localized("Processed") + qsFormat(" : %@, %@", time, percent);
         // Whole percent, as the helper counts; anything out of range is held to 0 ... 1.
-        const double converted = dictionary().value(QStringLiteral("convertedpercent")).toDouble();
+        const double converted = entryValue(QStringLiteral("convertedpercent")).toDouble();
         progress_ = std::isfinite(converted) ? std::clamp(float(std::trunc(converted)) / 100.0f, 0.0f, 1.0f) : 0.0f;
         return;
     }
@@ -414,7 +426,7 @@ void RemoteMovie::setTags(const QSet<QString> &newTags)
         remote_->setTags(newTags, self);
     else
         QSLogError("no remote to tag %@ on", title());
-    cachedParams_->setTags(newTags);
+    cachedParams()->setTags(newTags);
 }
 
 void RemoteMovie::copyToDeviceFromViewController(QObject *viewController)

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QMutex>
 #include <QPointer>
 #include <QVariantMap>
 #include <memory>
@@ -24,10 +25,11 @@ class RemoteMovie final : public Movie, public RemoteMovieItem
     QS_DECLARE_LOGGING
 public:
     // remote: the remote whose list holds the entry (held weakly; may be null).
+    RemoteMovie(const QJsonObject &dictionary, Remote *remote = nullptr);
     RemoteMovie(const QVariantMap &dictionary, Remote *remote = nullptr);
     ~RemoteMovie() override;
 
-    const QVariantMap &dictionary() const { return entry(); }
+    QVariantMap dictionary() const { return entry(); }
     Remote *remote() const;
 
     // ---- the movie
@@ -38,7 +40,8 @@ public:
     int status() const override;
     QString imageString() override;
     std::shared_ptr<Params> params() override;
-    std::shared_ptr<Params> cachedParams() const { return cachedParams_; }
+    // Made from the entry on first use: most jobs of a long list are never asked.
+    std::shared_ptr<Params> cachedParams() const;
     QSet<QString> tags() override;
     void setTags(const QSet<QString> &tags) override;
     QStringList supportedActions() override;
@@ -89,7 +92,8 @@ private:
     std::shared_ptr<RemoteMovie> sharedSelf();
 
     QPointer<Remote> remote_;
-    std::shared_ptr<Params> cachedParams_;
+    mutable QMutex paramsLock_;
+    mutable std::shared_ptr<Params> cachedParams_;
     QString title_;
     qint64 dateSeconds_ = 0;
     QString progressMessage_;

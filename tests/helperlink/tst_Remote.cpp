@@ -430,7 +430,7 @@ void TestRemote::copyQueueStartsReadyMovies()
 {
     struct CopyMovie : RemoteMovieItem
     {
-        CopyMovie(const QVariantMap &entry, QStringList *copies)
+        CopyMovie(const QJsonObject &entry, QStringList *copies)
             : RemoteMovieItem(entry)
             , copies_(copies)
         {
@@ -440,7 +440,7 @@ void TestRemote::copyQueueStartsReadyMovies()
     };
     struct Factory : RemoteMovieFactory
     {
-        std::shared_ptr<RemoteMovieItem> make(Remote &, const QVariantMap &entry) override
+        std::shared_ptr<RemoteMovieItem> make(Remote &, const QJsonObject &entry) override
         {
             return std::make_shared<CopyMovie>(entry, &copies);
         }
