@@ -261,6 +261,14 @@ QSize VlcEngine::videoSize() const
     return QSize(int(w), int(h));
 }
 
+QSize VlcEngine::parsedVideoSize() const
+{
+    if (!parsedReported_)
+        return QSize();
+    const quint64 size = parsedSize_.load();
+    return QSize(int(size >> 32), int(size & 0xffffffffu));
+}
+
 void VlcEngine::setCropGeometry(const QString &ratio)
 {
     picture_->setCropGeometry(ratio);
@@ -340,6 +348,7 @@ void VlcEngine::updatePictureSize()
     }
     parsedSize_ = (quint64(size.width()) << 32) | quint64(size.height());
     picture_->setPictureSize(size);
+    Q_EMIT videoSizeKnown(size);
 }
 
 void VlcEngine::handleParsed()

@@ -82,6 +82,8 @@ public:
     void setSubtitleTrack(int id);
     // The picture's size as decoded; empty before the first picture.
     QSize videoSize() const;
+    // The picture's size as the parse found it; empty until mediaParsed (or for no video).
+    QSize parsedVideoSize() const;
 
     // Applied by the picture view: crop to a ratio ("" none), display aspect ("" the picture's own).
     void setCropGeometry(const QString &ratio);
@@ -94,6 +96,8 @@ Q_SIGNALS:
     void mediaParsed();
     void lengthChanged(qint64 ms);
     void seekableChanged(bool seekable);
+    // The video output's picture size, once it is known (again at each new output).
+    void videoSizeKnown(QSize size);
 
 private:
     static void onEvent(const libvlc_event_t *event, void *opaque);

@@ -1,0 +1,356 @@
+#include "foundation/QSBlockAlertView.h"
+#include "foundation/QSGroupUserDefaults.h"
+#include "platform/SettingsStore.h"
+#include "player/BaseMovieVCHelper.h"
+#include "player/StreamLengthPoller.h"
+#include "player/VLCMovieAdaptor.h"
+#include "player/VLCMovieViewController.h"
+#include "player/VideoPictureWidget.h"
+#include "player/VlcEngine.h"
+#include "support/FolderHttpServer.h"
+#include "fixtures/MediaMaker.h"
+#include "support/RecordingAlertPresenter.h"
+#include "support/RecordingPlayableMovie.h"
+#include "support/RecordingPlayerHost.h"
+#include "support/TempDataRoot.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cmath>
+
+namespace {
+bool makeHls(const QString &folder, const QString &name, int seconds, QSize size = QSize(160, 90))
+{
+    QProcess ffmpeg;
+    ffmpeg.setWorkingDirectory(folder);
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {"-v", "error", "-f", "lavfi", "-i",
+                  QStringLiteral("testsrc=size=%1x%2:rate=10").arg(size.width()).arg(size.height()), "-t",
+                  QString::number(seconds), "-pix_fmt", "yuv420p", "-c:v", "libx264", "-preset", "ultrafast", "-g", "10",
+                  "-f", "hls", "-hls_time", "2", "-hls_list_size", "0", "-hls_segment_filename", name + "%d.ts",
+                  name + ".m3u8"});
+    return ffmpeg.waitForFinished(120000) && ffmpeg.exitCode() == 0;
+}
+
+// A grab with more than one colour in it: a picture, not a blank view.
+bool notBlank(const QImage &image)
+{
+    if (image.isNull())
+        return false;
+    const QRgb first = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); y += 3) {
+        for (int x = 0; x < image.width(); x += 3) {
+            if (image.pixel(x, y) != first)
+                return true;
+        }
+    }
+    return false;
+}
+} // namespace
+
+// The libvlc player screen on real playback of ffmpeg-made HLS served over loopback.
+class TestVLCMovieViewController : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void playsPausesSeeksAndEndsOnce();
+    void unplayableAddressShowsOneError();
+    void growingPlaylistPlaysFromItsStart();
+    void resumesFromTheSavedPosition();
+    void repeatDoesNotEnd();
+    void trackListsCarryLibvlcIds();
+    void seeksNeverLeaveTheMovie();
+    void tooLargePictureAsksOnce();
+    void pollerStopsWhenThePlayerIsLeft();
+
+private:
+    void show(const QUrl &url, double saved = 1.0);
+    void writeGrowingPlaylist(int segments, bool complete);
+
+    QTemporaryDir dir_;
+    std::unique_ptr<FolderHttpServer> server_;
+    std::unique_ptr<TempDataRoot> root_;
+    std::unique_ptr<RecordingPlayerHost> host_;
+    std::unique_ptr<RecordingAlertPresenter> alerts_;
+    std::unique_ptr<VLCMovieViewController> screen_;
+    std::shared_ptr<RecordingPlayableMovie> movie_;
+    QByteArray growingHead_;
+    QList<QByteArray> growingEntries_;
+};
+
+void TestVLCMovieViewController::initTestCase()
+{
+    QVERIFY(dir_.isValid());
+    QFile alsa(dir_.filePath(QStringLiteral("asound.conf")));
+    QVERIFY(alsa.open(QIODevice::WriteOnly));
+    alsa.write("pcm.!default { type null }\n");
+    alsa.close();
+    qputenv("ALSA_CONFIG_PATH", alsa.fileName().toLocal8Bit());
+    QVERIFY(makeHls(dir_.path(), QStringLiteral("clip"), 6));
+    QVERIFY(makeHls(dir_.path(), QStringLiteral("long"), 12));
+    QVERIFY(makeHls(dir_.path(), QStringLiteral("huge"), 4, QSize(4096, 2304)));
+    QString error;
+    MediaMaker::Spec spec;
+    spec.seconds = 4;
+    spec.audioLanguages = {QStringLiteral("eng"), QStringLiteral("fra")};
+    spec.subtitleLanguages = {QStringLiteral("eng"), QStringLiteral("deu")};
+    QVERIFY2(MediaMaker::makeClip(dir_.filePath(QStringLiteral("tracks.mkv")), spec, &error), qPrintable(error));
+    // The growing playlist starts from the long clip's segments.
+    QFile full(dir_.filePath(QStringLiteral("long.m3u8")));
+    QVERIFY(full.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = full.readAll().split('\n');
+    for (int i = 0; i < lines.size(); ++i) {
+        if (lines[i].startsWith("#EXTINF:") && i + 1 < lines.size()) {
+            growingEntries_.append(lines[i] + '\n' + lines[i + 1] + '\n');
+            ++i;
+        } else if (growingEntries_.isEmpty() && !lines[i].isEmpty()) {
+            growingHead_ += lines[i] + '\n';
+        }
+    }
+    QCOMPARE(growingEntries_.size(), 6);
+    server_ = std::make_unique<FolderHttpServer>(dir_.path());
+    QVERIFY(server_->isListening());
+}
+
+void TestVLCMovieViewController::init()
+{
+    root_ = std::make_unique<TempDataRoot>();
+    SettingsStore::resetSharedForTesting();
+    QSGroupUserDefaults::resetForTesting();
+    QVERIFY(QSGroupUserDefaults::groupDefaultsWithId(QStringLiteral("group.test")));
+    host_ = std::make_unique<RecordingPlayerHost>();
+    alerts_ = std::make_unique<RecordingAlertPresenter>();
+    screen_ = std::make_unique<VLCMovieViewController>();
+    // Leaving the player takes it off screen, as the shell does.
+    host_->onPop = [this](Screen *screen) {
+        screen->beginAppearanceTransition(false, true);
+        screen->endAppearanceTransition();
+    };
+    screen_->view()->resize(320, 200);
+}
+
+void TestVLCMovieViewController::cleanup()
+{
+    if (screen_ && screen_->isAppeared()) {
+        screen_->beginAppearanceTransition(false, false);
+        screen_->endAppearanceTransition();
+    }
+    screen_.reset();
+    alerts_.reset();
+    host_.reset();
+    QSGroupUserDefaults::resetForTesting();
+    SettingsStore::resetSharedForTesting();
+    root_.reset();
+}
+
+void TestVLCMovieViewController::show(const QUrl &url, double saved)
+{
+    movie_ = std::make_shared<RecordingPlayableMovie>(url, QStringLiteral("Clip"));
+    movie_->saved = saved;
+    screen_->setMovieToPlay(movie_);
+    screen_->view()->show();
+    screen_->beginAppearanceTransition(true, false);
+    screen_->endAppearanceTransition();
+}
+
+void TestVLCMovieViewController::writeGrowingPlaylist(int segments, bool complete)
+{
+    QByteArray text = growingHead_;
+    for (int i = 0; i < segments; ++i)
+        text += growingEntries_[i];
+    if (complete)
+        text += "#EXT-X-ENDLIST\n";
+    QFile file(dir_.filePath(QStringLiteral("growing.m3u8")));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text);
+}
+
+void TestVLCMovieViewController::playsPausesSeeksAndEndsOnce()
+{
+    show(server_->url(QStringLiteral("clip.m3u8")));
+    VLCMovieAdaptor *adaptor = screen_->adaptor();
+    QVERIFY(adaptor);
+    QTRY_VERIFY_WITH_TIMEOUT(adaptor->isPlaying(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(screen_->pictureView()->framesPresented() > 2, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(notBlank(screen_->pictureView()->grab().toImage()), 5000);
+    QVERIFY(movie_->starts > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(qAbs(adaptor->duration() - 6) <= 1, 5000);
+
+    adaptor->pause();
+    QTRY_VERIFY_WITH_TIMEOUT(!adaptor->isPlaying(), 5000);
+    const qint64 pausedAt = screen_->engine()->timeMs();
+    QTest::qWait(1500);
+    QCOMPARE(screen_->engine()->timeMs(), pausedAt);
+    adaptor->play();
+    QTRY_VERIFY_WITH_TIMEOUT(adaptor->isPlaying(), 5000);
+    // Pausing acts on the player's reported state.
+    QTRY_COMPARE_WITH_TIMEOUT(screen_->engine()->state(), VlcStateTranslator::Playing, 5000);
+    adaptor->setPlaybackRate(2.0f);
+    QCOMPARE(adaptor->playbackRate(), 2.0f);
+    // Paused at rate 2, played again: the rate comes back.
+    adaptor->pause();
+    QTRY_VERIFY_WITH_TIMEOUT(!adaptor->isPlaying(), 5000);
+    QCOMPARE(adaptor->prePauseRate(), 2.0f);
+    adaptor->play();
+    QTRY_VERIFY_WITH_TIMEOUT(adaptor->isPlaying(), 5000);
+    QCOMPARE(adaptor->playbackRate(), 2.0f);
+    QCOMPARE(adaptor->prePauseRate(), 1.0f);
+    adaptor->setPlaybackRate(1.0f);
+
+    adaptor->setCurrentPlaybackTime(3);
+    QTRY_VERIFY_WITH_TIMEOUT(adaptor->currentPlaybackTime() >= 3, 5000);
+
+    // The end: one save of the end position, the screen left, the movie told once.
+    QTRY_COMPARE_WITH_TIMEOUT(host_->pops.size(), 1, 15000);
+    QTest::qWait(700);
+    QCOMPARE(host_->pops.size(), 1);
+    QCOMPARE(movie_->ends, 1);
+    QCOMPARE(movie_->saves.size(), 1);
+    QVERIFY2(movie_->saves.first().first >= 5 && movie_->saves.first().first <= 7,
+             qPrintable(QString::number(movie_->saves.first().first)));
+    QVERIFY(!screen_->isAppeared());
+    QVERIFY(alerts_->alertShows.isEmpty());
+}
+
+void TestVLCMovieViewController::unplayableAddressShowsOneError()
+{
+    show(server_->url(QStringLiteral("missing.m3u8")));
+    QTRY_COMPARE_WITH_TIMEOUT(alerts_->alertShows.size(), 1, 15000);
+    QCOMPARE(alerts_->alertShows.first().title, QStringLiteral("Playback failed"));
+    // libvlc's stop after the failure neither closes the player nor ends the movie.
+    QTest::qWait(1000);
+    QCOMPARE(alerts_->alertShows.size(), 1);
+    QVERIFY(host_->pops.isEmpty());
+    QCOMPARE(movie_->ends, 0);
+    QVERIFY(screen_->isAppeared());
+    QVERIFY(alerts_->tapAlertButton(QStringLiteral("Ok")));
+    QCOMPARE(host_->pops.size(), 1);
+    QCOMPARE(movie_->ends, 1);
+    // Nothing was ever known of the position: nothing saved.
+    QVERIFY(movie_->saves.isEmpty());
+}
+
+void TestVLCMovieViewController::growingPlaylistPlaysFromItsStart()
+{
+    writeGrowingPlaylist(3, false);
+    show(server_->url(QStringLiteral("growing.m3u8")));
+    VLCMovieAdaptor *adaptor = screen_->adaptor();
+    QTRY_VERIFY_WITH_TIMEOUT(screen_->pictureView()->framesPresented() > 0, 15000);
+    // The length so far is the segments listed.
+    QTRY_VERIFY_WITH_TIMEOUT(qAbs(adaptor->simpleDuration() - 6) < 0.5, 10000);
+    // Started at its beginning (libvlc alone would start near the live end), not near 6 s.
+    QTRY_VERIFY_WITH_TIMEOUT(adaptor->requestedStartTime() == 0, 5000);
+    QTest::qWait(1000);
+    const double early = adaptor->currentPlaybackTime();
+    QVERIFY2(early < 4.0, qPrintable(QString::number(early)));
+    writeGrowingPlaylist(6, true);
+    QTRY_VERIFY_WITH_TIMEOUT(adaptor->duration() >= 11.5, 15000);
+    QVERIFY(host_->pops.isEmpty());
+}
+
+void TestVLCMovieViewController::resumesFromTheSavedPosition()
+{
+    show(server_->url(QStringLiteral("long.m3u8")), 7.0);
+    VLCMovieAdaptor *adaptor = screen_->adaptor();
+    QCOMPARE(adaptor->requestedStartTime(), 7.0);
+    QTRY_VERIFY_WITH_TIMEOUT(adaptor->currentPlaybackTime() >= 7, 15000);
+    QCOMPARE(adaptor->requestedStartTime(), 0.0);
+    QVERIFY(adaptor->currentPlaybackTime() < 11);
+}
+
+void TestVLCMovieViewController::repeatDoesNotEnd()
+{
+    show(server_->url(QStringLiteral("clip.m3u8")));
+    VLCMovieAdaptor *adaptor = screen_->adaptor();
+    QVERIFY(!adaptor->looping());
+    adaptor->toggleLoop();
+    QVERIFY(adaptor->looping());
+    QTRY_VERIFY_WITH_TIMEOUT(adaptor->isPlaying(), 15000);
+    adaptor->setCurrentPlaybackTime(4);
+    // Past the end and round again.
+    QTest::qWait(6000);
+    QVERIFY(host_->pops.isEmpty());
+    QVERIFY(movie_->saves.isEmpty());
+    QCOMPARE(movie_->ends, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(adaptor->isPlaying(), 5000);
+    adaptor->toggleLoop();
+    QVERIFY(!adaptor->looping());
+}
+
+void TestVLCMovieViewController::trackListsCarryLibvlcIds()
+{
+    show(QUrl::fromLocalFile(dir_.filePath(QStringLiteral("tracks.mkv"))));
+    VLCMovieAdaptor *adaptor = screen_->adaptor();
+    QTRY_VERIFY_WITH_TIMEOUT(adaptor->isPlaying(), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(adaptor->audioTracks().size(), 3, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(adaptor->subtitleTracks().size(), 3, 5000);
+    const QList<VlcEngine::Track> audio = adaptor->audioTracks();
+    const QList<VlcEngine::Track> subtitles = adaptor->subtitleTracks();
+    // "Disable" first (-1), then the tracks with ids that libvlc itself accepts.
+    QCOMPARE(audio.first().id, -1);
+    QCOMPARE(subtitles.first().id, -1);
+    QVERIFY(audio[1].id >= 0 && audio[2].id > audio[1].id);
+    screen_->engine()->setAudioTrack(audio[2].id);
+    QTRY_COMPARE_WITH_TIMEOUT(screen_->engine()->audioTrack(), audio[2].id, 5000);
+    screen_->engine()->setSubtitleTrack(subtitles[1].id);
+    QTRY_COMPARE_WITH_TIMEOUT(screen_->engine()->subtitleTrack(), subtitles[1].id, 5000);
+}
+
+void TestVLCMovieViewController::seeksNeverLeaveTheMovie()
+{
+    show(server_->url(QStringLiteral("clip.m3u8")));
+    VLCMovieAdaptor *adaptor = screen_->adaptor();
+    // Before anything is known: no length, no fraction made up from it.
+    adaptor->setCurrentPlaybackTime(3);
+    adaptor->setCurrentPlaybackTime(std::nan(""));
+    QTRY_VERIFY_WITH_TIMEOUT(adaptor->isPlaying(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(adaptor->simpleDuration() > 0, 5000);
+    adaptor->setCurrentPlaybackTime(1e6);
+    const double position = screen_->engine()->position();
+    QVERIFY(position <= 1.0);
+    QTRY_COMPARE_WITH_TIMEOUT(host_->pops.size(), 1, 15000);
+    QCOMPARE(movie_->ends, 1);
+    QCOMPARE(movie_->saves.size(), 1);
+    QVERIFY(std::isfinite(movie_->saves.first().first));
+}
+
+void TestVLCMovieViewController::tooLargePictureAsksOnce()
+{
+    show(server_->url(QStringLiteral("huge.m3u8")));
+    QTRY_COMPARE_WITH_TIMEOUT(alerts_->alertShows.size(), 1, 20000);
+    QCOMPARE(alerts_->alertShows.first().title, QStringLiteral("Movie resolution is too high"));
+    QCOMPARE(alerts_->alertShows.first().message,
+             QStringLiteral("Your device probably can't play this movie smoothly\n\n"
+                            "Streaming from the helper will probably work better"));
+    QCOMPARE(alerts_->alertShows.first().buttonTitles,
+             (QStringList{"Cancel", "Read about streaming", "Try anyway"}));
+    QTest::qWait(1000);
+    QCOMPARE(alerts_->alertShows.size(), 1);
+    QVERIFY(alerts_->tapAlertButton(QStringLiteral("Cancel")));
+    QCOMPARE(host_->pops.size(), 1);
+    QVERIFY(VLCMovieViewController::pictureSizeSuitsDevice(QSize(3840, 2160)));
+    QVERIFY(!VLCMovieViewController::pictureSizeSuitsDevice(QSize(4096, 2304)));
+}
+
+void TestVLCMovieViewController::pollerStopsWhenThePlayerIsLeft()
+{
+    writeGrowingPlaylist(3, false);
+    show(server_->url(QStringLiteral("growing.m3u8")));
+    VLCMovieAdaptor *adaptor = screen_->adaptor();
+    QTRY_VERIFY_WITH_TIMEOUT(adaptor->streamLengthCalculator(), 15000);
+    adaptor->done();
+    QCOMPARE(host_->pops.size(), 1);
+    QVERIFY(!adaptor->streamLengthCalculator());
+    const int requests = server_->requestCount();
+    QTest::qWait(6000);
+    // The playlist is no longer fetched for its length (libvlc is stopped too).
+    QCOMPARE(server_->requestCount(), requests);
+}
+
+QTEST_MAIN(TestVLCMovieViewController)
+#include "tst_VLCMovieViewController.moc"
