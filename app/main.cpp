@@ -1,6 +1,7 @@
 #include "analytics/QSAnalytics.h"
 #include "analytics/QSCrashReportInfo.h"
 #include "foundation/QSOpenUriManager.h"
+#include "foundation/WidgetAlertPresenter.h"
 #include "foundation/QS_Logging.h"
 #include "helperlink/CentralAccessFactory.h"
 #include "library/LibraryFactories.h"
@@ -8,9 +9,11 @@
 #include "platform/DBusScreenSleepInhibitor.h"
 #include "platform/SecretServiceKeychainStore.h"
 #include "screens/AppController.h"
+#include "screens/WindowMovieScreens.h"
 
 #include <QApplication>
 #include <QMainWindow>
+#include <QStackedWidget>
 
 int main(int argc, char *argv[])
 {
@@ -41,6 +44,13 @@ int main(int argc, char *argv[])
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Reelcast"));
     window.resize(1024, 700);
+    // Alerts, and the player screens shown over the window's content when a movie plays.
+    WidgetAlertPresenter alerts;
+    auto *content = new QStackedWidget(&window);
+    content->addWidget(new QWidget(content));
+    window.setCentralWidget(content);
+    WindowMovieScreens movieScreens(content);
+    movieScreens.install();
     window.show();
     const int status = app.exec();
     CentralAccessFactory::sharedFactory().setIdleTimerHook({});

@@ -7,6 +7,7 @@
 #include "foundation/UIScreenQS.h"
 #include "helperlink/CentralAccessFactory.h"
 #include "library/PlayableMovie.h"
+#include "library/WormholeManager.h"
 #include "platform/SettingsStore.h"
 #include "player/BaseMovieAdaptor.h"
 #include "player/BaseMovieViewController.h"
@@ -138,6 +139,13 @@ void BaseMovieVCHelper::viewWillAppear()
     CentralAccessFactory::sharedFactory().setSleepDisabled(true);
     if (SettingsStore *group = QSGroupUserDefaults::standardUserDefaults())
         group->setObject(movieToPlay_ ? movieToPlay_->title() : QString(), CurrentMovieTitleKey);
+    WormholeManager &wormhole = WormholeManager::sharedInstance();
+    wormhole.passStatusChanged();
+    QPointer<BaseMovieVCHelper> self(this);
+    wormhole.listenForCommands([self](int command) {
+        if (self)
+            self->doRemoteControlEvent(command);
+    });
 }
 
 void BaseMovieVCHelper::viewDidAppear()
@@ -156,6 +164,7 @@ void BaseMovieVCHelper::viewDidAppear()
 void BaseMovieVCHelper::viewWillDisappear()
 {
     removeToken(reinsertToken_);
+    WormholeManager::sharedInstance().stopListeningForCommands();
     if (controlView_)
         controlView_->viewControllerWillDisappear();
     if (PlayerHost *host = PlayerHost::current())
@@ -165,6 +174,7 @@ void BaseMovieVCHelper::viewWillDisappear()
     setVideoNotificationActive(false);
     if (SettingsStore *group = QSGroupUserDefaults::standardUserDefaults())
         group->removeObject(CurrentMovieTitleKey);
+    WormholeManager::sharedInstance().passStatusChanged();
 }
 
 void BaseMovieVCHelper::viewDidDisappear()

@@ -1,4 +1,6 @@
 #include "foundation/QSGroupUserDefaults.h"
+#include "library/Wormhole.h"
+#include "library/WormholeManager.h"
 #include "platform/SettingsStore.h"
 #include "player/BaseMovieAdaptor.h"
 #include "player/BaseMovieVCHelper.h"
@@ -92,6 +94,7 @@ private Q_SLOTS:
     void remoteCodes_data();
     void remoteCodes();
     void remoteEventsArriveOnlyWhileShown();
+    void extensionCommandsWhileShown();
     void playVideoOncePerMovieAroundAnAdvert();
     void titlePublishedWhileShown();
     void overlayRefreshesEveryHalfSecondWhileShown();
@@ -130,6 +133,7 @@ void TestBaseMovieVCHelper::cleanup()
     host_.reset();
     scheduler_.reset();
     clock_.reset();
+    WormholeManager::resetForTesting();
     QSGroupUserDefaults::resetForTesting();
     SettingsStore::resetSharedForTesting();
     root_.reset();
@@ -182,6 +186,27 @@ void TestBaseMovieVCHelper::remoteEventsArriveOnlyWhileShown()
     screen_->disappear();
     QVERIFY(!events.isReceiving());
     events.deliverCode(101);
+    QCOMPARE(screen_->made->calls, QStringList{"play"});
+}
+
+void TestBaseMovieVCHelper::extensionCommandsWhileShown()
+{
+    // The extension's end of the channel.
+    Wormhole extension(WormholeManager::GroupId, WormholeManager::DirectoryName);
+    QVariant status;
+    int statusPasses = 0;
+    extension.listenForMessageWithIdentifier(WormholeManager::StatusChangedMessage, [&](const QVariant &) { ++statusPasses; });
+    screen_->appear();
+    QTRY_COMPARE(statusPasses, 1);
+    QVERIFY(extension.passMessageObject(qint64(104), WormholeManager::CommandMessage));
+    QTRY_VERIFY(screen_->helper()->controlView()->isMessageVisible());
+    QCOMPARE(screen_->helper()->controlView()->message(), QStringLiteral("Smart seek : +00:10"));
+    QVERIFY(extension.passMessageObject(qint64(100), WormholeManager::CommandMessage));
+    QTRY_COMPARE(screen_->made->calls, QStringList{"play"});
+    screen_->disappear();
+    QTRY_COMPARE(statusPasses, 2);
+    QVERIFY(extension.passMessageObject(qint64(101), WormholeManager::CommandMessage));
+    QTest::qWait(300);
     QCOMPARE(screen_->made->calls, QStringList{"play"});
 }
 
