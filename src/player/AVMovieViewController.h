@@ -2,13 +2,13 @@
 
 #include "platform/Logger.h"
 #include "platform/NotificationCenter.h"
-#include "player/AVMovieAdaptor.h"
 #include "platform/ui/ProgressHUD.h"
+#include "player/AVMovieAdaptor.h"
+#include "player/AVMovieViewManager.h"
 #include "player/BaseMovieViewController.h"
 
 #include <QPointer>
 
-class AVMovieViewManager;
 
 // The player screen that plays with the platform player (playbin through AVMovieViewManager).
 // While the movie loads, starts slowly or stalls, a HUD says so; playing hides it and tells the

@@ -71,6 +71,7 @@ private Q_SLOTS:
     void missingMovieShowsOneErrorAndStays();
     void growingPlaylistPlaysFromItsStart();
     void slowStartShowsItsHudOnTheFakeClock();
+    void stallShowsBufferingUntilPlayingAgain();
     void scalingModeIsAppliedAndStored();
 
 private:
@@ -342,6 +343,35 @@ void TestAVMovieViewController::slowStartShowsItsHudOnTheFakeClock()
     QCOMPARE(screen_->adaptor()->playbackStatus(), std::optional<int>(GstEngine::Playing));
     QVERIFY(!screen_->hud());
     QVERIFY(movie_->starts > 0);
+    leave();
+}
+
+// A segment that is late stalls the movie: "Buffering" until it plays on, and each return to
+// playing tells the movie again.
+void TestAVMovieViewController::stallShowsBufferingUntilPlayingAgain()
+{
+    FakeClock clock;
+    FakeScheduler scheduler(clock);
+    server_->holdBack(QStringLiteral("long2.ts"), 600000);
+    show(server_->url(QStringLiteral("long.m3u8")), 0);
+    AVMovieAdaptor *adaptor = screen_->adaptor();
+    const auto pollUntil = [&](int status) {
+        for (int i = 0; i < 200 && adaptor->playbackStatus() != status; ++i) {
+            QTest::qWait(50);
+            scheduler.advance(GstEngine::positionPollMs);
+        }
+        return adaptor->playbackStatus() == status;
+    };
+    QVERIFY(pollUntil(GstEngine::Playing));
+    QVERIFY(!screen_->hud());
+    const int starts = movie_->starts;
+    QVERIFY(pollUntil(GstEngine::Stalled));
+    QCOMPARE(hudTitle(*screen_), QStringLiteral("Buffering"));
+    QCOMPARE(screen_->hud()->detailsLabelText(), QStringLiteral("Please wait..."));
+    scheduler.advance(600000);
+    QVERIFY(pollUntil(GstEngine::Playing));
+    QVERIFY(!screen_->hud());
+    QCOMPARE(movie_->starts, starts + 1);
     leave();
 }
 
