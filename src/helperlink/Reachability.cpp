@@ -5,7 +5,7 @@
 #include <algorithm>
 
 namespace {
-using Interface = NetworkInterfaceSource::Interface;
+using Interface = NetworkInterfaceEntry;
 
 bool usable(const Interface &interface)
 {
@@ -74,7 +74,7 @@ Reachability::NetworkStatus Reachability::statusFor(Kind kind, const QList<Inter
 
 Reachability::NetworkStatus Reachability::currentReachabilityStatus() const
 {
-    return statusFor(kind_, NetworkInterfaceSource::current().interfaces());
+    return statusFor(kind_, NetworkInterfaces::current().interfaces());
 }
 
 bool Reachability::startNotifier()

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "helperlink/NetworkInterfaceSource.h"
+#include "platform/NetworkInterfaces.h"
 #include "platform/Scheduler.h"
 
 #include <QObject>
 #include <memory>
 
-// A network-reachability monitor over the interfaces of NetworkInterfaceSource: one for the
+// A network-reachability monitor over the interfaces of NetworkInterfaces: one for the
 // internet, one for the local network ("Wi-Fi": the first usable LAN interface, whatever its
 // kind). An interface counts when it is up, has a carrier and is not the loopback.
 // - Local network: such an interface, not point-to-point, with an IPv4 address.
@@ -35,7 +35,7 @@ public:
     bool startNotifier();
     void stopNotifier();
 
-    static NetworkStatus statusFor(Kind kind, const QList<NetworkInterfaceSource::Interface> &interfaces);
+    static NetworkStatus statusFor(Kind kind, const QList<NetworkInterfaceEntry> &interfaces);
 
 private:
     explicit Reachability(Kind kind);

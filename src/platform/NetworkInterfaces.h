@@ -12,6 +12,7 @@ struct NetworkInterfaceEntry
     bool running = false;
     bool loopback = false;
     QList<QHostAddress> addresses; // in the system's order
+    bool pointToPoint = false; // a modem, a mobile-data or tunnel link: no local network behind it
 };
 
 // The machine's network interfaces, behind an interface that tests replace. The phone's Wi-Fi

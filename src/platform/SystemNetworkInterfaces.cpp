@@ -13,6 +13,7 @@ QList<NetworkInterfaceEntry> SystemNetworkInterfaces::interfaces() const
         entry.up = flags.testFlag(QNetworkInterface::IsUp);
         entry.running = flags.testFlag(QNetworkInterface::IsRunning);
         entry.loopback = flags.testFlag(QNetworkInterface::IsLoopBack);
+        entry.pointToPoint = flags.testFlag(QNetworkInterface::IsPointToPoint);
         const QList<QNetworkAddressEntry> addresses = interface.addressEntries();
         for (const QNetworkAddressEntry &address : addresses)
             entry.addresses.append(address.ip());

@@ -1,24 +1,18 @@
 #include "foundation/NSNotificationCenterQS.h"
 #include "foundation/QSBlockAlertView.h"
 #include "helperlink/QSReachabilityChecker.h"
+#include "support/FakeNetworkInterfaces.h"
 #include "support/FakeScheduler.h"
 #include "support/RecordingAlertPresenter.h"
 
 #include <QTest>
 
-using Interface = NetworkInterfaceSource::Interface;
+using Interface = NetworkInterfaceEntry;
 using Interfaces = QList<Interface>;
 Q_DECLARE_METATYPE(Interfaces)
 
 namespace {
-class FakeInterfaces final : public NetworkInterfaceSource
-{
-public:
-    FakeInterfaces() { NetworkInterfaceSource::setCurrent(this); }
-    ~FakeInterfaces() override { NetworkInterfaceSource::setCurrent(nullptr); }
-    QList<Interface> interfaces() const override { return list; }
-    QList<Interface> list;
-};
+using FakeInterfaces = FakeNetworkInterfaces;
 
 Interface interface(const QString &name, const QStringList &addresses, bool pointToPoint = false, bool up = true,
                     bool running = true)
@@ -123,7 +117,7 @@ void TestQSReachabilityChecker::statusFromTheInterfaces()
 void TestQSReachabilityChecker::systemInterfacesAreRead()
 {
     interfaces_.reset(); // the system's own list
-    const QList<Interface> system = NetworkInterfaceSource::current().interfaces();
+    const QList<Interface> system = NetworkInterfaces::current().interfaces();
     const auto loopback = std::find_if(system.cbegin(), system.cend(), [](const Interface &i) { return i.loopback; });
     QVERIFY(loopback != system.cend());
     QVERIFY(loopback->addresses.contains(QHostAddress::LocalHost));

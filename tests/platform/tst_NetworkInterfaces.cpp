@@ -76,6 +76,7 @@ void TestNetworkInterfaces::systemListMirrorsQNetworkInterface()
     for (qsizetype i = 0; i < list.size(); ++i) {
         QCOMPARE(list[i].name, all[i].name());
         QCOMPARE(list[i].loopback, all[i].flags().testFlag(QNetworkInterface::IsLoopBack));
+        QCOMPARE(list[i].pointToPoint, all[i].flags().testFlag(QNetworkInterface::IsPointToPoint));
         QCOMPARE(list[i].addresses.size(), all[i].addressEntries().size());
     }
     // Never the loopback, whatever the machine has.
