@@ -14,6 +14,8 @@ const QString DurationTag = QStringLiteral("#EXTINF:");
 const QString EndTag = QStringLiteral("#EXT-X-ENDLIST");
 // A playlist is a few hundred kilobytes at most; anything far bigger is not one.
 constexpr qint64 MaxPlaylistBytes = 16 * 1024 * 1024;
+// Whole seconds are exact in a double up to 2^53; a running total past that has no whole-second form.
+constexpr double MaxWholeSeconds = 9007199254740992.0;
 
 bool isNewline(QChar c)
 {
@@ -124,6 +126,9 @@ void Playlist::forceInteger()
         if (!line.startsWith(DurationTag))
             continue;
         const double duration = durationOf(line);
+        // A duration no segment has ("1e300", an overflowing number) stays as written, uncounted.
+        if (!std::isfinite(total + duration) || std::fabs(total + duration) >= MaxWholeSeconds)
+            continue;
         total += duration;
         // Sums of decimal durations drift by a few ulps; 0.1 added thirty times is still 3 s.
         const qint64 whole = qint64(std::ceil(total - 1e-9));

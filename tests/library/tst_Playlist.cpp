@@ -134,6 +134,9 @@ private Q_SLOTS:
         // Whole totals -1 and 2 against real totals -1 and 1.5.
         QTest::newRow("negative") << QStringLiteral("#EXTINF:-1,\n#EXTINF:2.5,") << QStringLiteral("#EXTINF:-1,\n#EXTINF:3,");
         QTest::newRow("no durations") << QStringLiteral("#EXTM3U\n") << QStringLiteral("#EXTM3U\n");
+        // Beyond whole seconds a double can hold: left as written, the rest still rounded.
+        QTest::newRow("absurd duration") << QStringLiteral("#EXTINF:1e300,\n#EXTINF:9.6,\n#EXTINF:1e999,\n#EXTINF:9.6,")
+                                         << QStringLiteral("#EXTINF:1e300,\n#EXTINF:10,\n#EXTINF:1e999,\n#EXTINF:10,");
     }
     void forceInteger()
     {
