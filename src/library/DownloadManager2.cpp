@@ -70,7 +70,6 @@ DownloadManager2Delegate *DownloadManager2::delegate()
 
 DownloadManager2::DownloadManager2()
 {
-    creationQueue_.setMaxThreadCount(1);
     session_ = std::make_unique<DownloadManager2Session>(
         nextConfiguration, operationQueue_,
         [this](const std::shared_ptr<DownloadManager2Task> &task, const QString &bodyFile, const URLError &error) {
@@ -78,8 +77,7 @@ DownloadManager2::DownloadManager2()
         },
         [this] { eventsDelivered(); });
     // Before any request of this process: what an earlier one left half-written.
-    NSOperationQueueQS::addOperationWithPriority(creationQueue_, NSOperationQueueQS::QueuePriorityVeryHigh,
-                                                 [] { removeLeftoverBodies(); });
+    creationQueue_.addOperationWithPriority(NSOperationQueueQS::QueuePriorityVeryHigh, [] { removeLeftoverBodies(); });
     // A change of the application's state starts the inactivity measure afresh.
     NotificationCenter &center = NotificationCenter::defaultCenter();
     resignObserver_ = center.addObserverForName(WillResignActive, nullptr, [this](const Notification &) {
@@ -112,7 +110,7 @@ void DownloadManager2::onCreationQueue(int priority, std::function<void()> opera
 {
     if (stopping_)
         return;
-    NSOperationQueueQS::addOperationWithPriority(creationQueue_, priority, std::move(operation));
+    creationQueue_.addOperationWithPriority(priority, std::move(operation));
 }
 
 void DownloadManager2::removeLeftoverBodies()
@@ -384,7 +382,7 @@ int DownloadManager2::liveTaskCount()
 {
     int count = 0;
     QSemaphore done;
-    NSOperationQueueQS::addOperationWithPriority(creationQueue_, NSOperationQueueQS::QueuePriorityVeryLow, [&] {
+    creationQueue_.addOperationWithPriority(NSOperationQueueQS::QueuePriorityVeryLow, [&] {
         count = int(liveDownloadTasks_.size());
         done.release();
     });
@@ -396,7 +394,7 @@ bool DownloadManager2::isFetching(const QString &source)
 {
     bool fetching = false;
     QSemaphore done;
-    NSOperationQueueQS::addOperationWithPriority(creationQueue_, NSOperationQueueQS::QueuePriorityVeryLow, [&] {
+    creationQueue_.addOperationWithPriority(NSOperationQueueQS::QueuePriorityVeryLow, [&] {
         fetching = liveDownloadTasks_.contains(source);
         done.release();
     });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "helperlink/URLError.h"
+#include "library/DownloadManager2CreationQueue.h"
 #include "library/DownloadManager2Session.h"
 #include "platform/Logger.h"
 #include "platform/NotificationCenter.h"
@@ -11,7 +12,6 @@
 #include <QHash>
 #include <QMutex>
 #include <QString>
-#include <QThreadPool>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -87,7 +87,7 @@ private:
     static void removeLeftoverBodies();
 
     SerialQueue operationQueue_; // the delegate queue
-    QThreadPool creationQueue_;  // owns liveDownloadTasks_
+    DownloadManager2CreationQueue creationQueue_; // owns liveDownloadTasks_
     std::unique_ptr<DownloadManager2Session> session_;
     QHash<QString, std::shared_ptr<TaskInfo>> liveDownloadTasks_;
     std::atomic<bool> stopping_{false};

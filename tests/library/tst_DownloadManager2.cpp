@@ -480,6 +480,18 @@ private Q_SLOTS:
         QCOMPARE(fileBytes("Alien/stream-1.ts"), QByteArray::fromStdString(segmentBytes(1, 5000)));
     }
 
+    void droppedMidTransferLeavesNothing()
+    {
+        server_->set("a/stream-1.ts", {200, segmentBytes(1, 5000), 0, true});
+        manager().downloadFrom(server_->url("a/stream-1.ts"), "Alien/stream-1.ts");
+        QTRY_VERIFY_WITH_TIMEOUT(entries("Alien").size() == 1, 20000); // the temporary file
+        DownloadManager2::resetForTesting();
+        QVERIFY(entries("Alien").isEmpty());
+        server_->openGate();
+        QTest::qWait(200);
+        QCOMPARE(delegate_->count(), 0); // ended without a report
+    }
+
     void completionHandlerRunsWhenTransfersHaveEnded()
     {
         server_->set("a/stream-1.ts", {200, segmentBytes(1, 5000), 0, true});

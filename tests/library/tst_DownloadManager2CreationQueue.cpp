@@ -1,0 +1,75 @@
+#include "library/DownloadManager2CreationQueue.h"
+
+#include <QMutex>
+#include <QSemaphore>
+#include <QStringList>
+#include <QtTest>
+
+// One at a time, the most urgent first, in order of arrival within a priority.
+class tst_DownloadManager2CreationQueue : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void mostUrgentFirstThenInOrder()
+    {
+        DownloadManager2CreationQueue queue;
+        QMutex lock;
+        QStringList ran;
+        auto record = [&](const QString &name) {
+            return [&, name] {
+                QMutexLocker locker(&lock);
+                ran << name;
+            };
+        };
+        QSemaphore started, release;
+        queue.addOperationWithPriority(0, [&] {
+            started.release();
+            release.acquire();
+        });
+        started.acquire(); // the queue is busy: everything below waits
+        queue.addOperationWithPriority(-4, record("low 1"));
+        queue.addOperationWithPriority(0, record("normal"));
+        queue.addOperationWithPriority(4, record("high 1"));
+        queue.addOperationWithPriority(-4, record("low 2"));
+        queue.addOperationWithPriority(4, record("high 2"));
+        release.release();
+        queue.waitForDone();
+        QCOMPARE(ran, QStringList({"high 1", "high 2", "normal", "low 1", "low 2"}));
+    }
+
+    // An operation given to an idle queue is not overtaken by a more urgent one given after it.
+    void idleQueueKeepsTheOrderGiven()
+    {
+        for (int round = 0; round < 200; ++round) {
+            DownloadManager2CreationQueue queue;
+            QStringList ran;
+            QMutex lock;
+            queue.addOperationWithPriority(4, [&] {
+                QMutexLocker locker(&lock);
+                ran << "first";
+            });
+            queue.addOperationWithPriority(4, [&] {
+                QMutexLocker locker(&lock);
+                ran << "second";
+            });
+            queue.waitForDone();
+            QCOMPARE(ran, QStringList({"first", "second"}));
+        }
+    }
+
+    void operationsAddedByOperationsAreWaitedFor()
+    {
+        DownloadManager2CreationQueue queue;
+        std::atomic<int> count{0};
+        queue.addOperationWithPriority(0, [&] {
+            queue.addOperationWithPriority(-4, [&] { ++count; });
+            ++count;
+        });
+        queue.waitForDone();
+        QCOMPARE(count.load(), 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_DownloadManager2CreationQueue)
+#include "tst_DownloadManager2CreationQueue.moc"
