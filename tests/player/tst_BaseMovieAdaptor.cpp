@@ -118,6 +118,11 @@ void TestBaseMovieAdaptor::smartSeekRuns_data()
         << QStringList{"Smart seek : +00:10", "Smart seek : +00:20", "Smart seek : +00:30", "Smart seek : +01:00",
                        "Smart seek : +05:00", "Smart seek : +05:00"}
         << QList<int>{10, 20, 30, 60, 300, 300};
+    QTest::newRow("a run backwards")
+        << "-----" << QList<int>{0, 100, 100, 100, 100}
+        << QStringList{"Smart seek : -00:10", "Smart seek : -00:20", "Smart seek : -00:30", "Smart seek : -01:00",
+                       "Smart seek : -05:00"}
+        << QList<int>{-10, -20, -30, -60, -300};
     QTest::newRow("a change of direction starts again")
         << "++-" << QList<int>{0, 500, 500} << QStringList{"Smart seek : +00:10", "Smart seek : +00:20", "Smart seek : -00:10"}
         << QList<int>{10, 20, -10};
