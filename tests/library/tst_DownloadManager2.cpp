@@ -384,6 +384,14 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(delegate_->count(), 1, 20000);
         QVERIFY(delegate_->completions().first().error.isError());
         QVERIFY(!QFileInfo::exists(docs_ + "/Deleted copy")); // never made for a copy that went away
+
+        // The rename into place fails: a folder stands where the file should go.
+        QVERIFY(QDir().mkpath(docs_ + "/Alien/stream-1.ts/inside"));
+        manager().downloadFrom(server_->url("job/stream-1.ts"), "Alien/stream-1.ts");
+        QTRY_COMPARE_WITH_TIMEOUT(delegate_->count(), 2, 20000);
+        QCOMPARE(delegate_->completions().last().error.code, DownloadManager2::CannotMoveFile);
+        QCOMPARE(entries("Alien"), QStringList()); // no temporary left beside it
+        QVERIFY(QFileInfo(docs_ + "/Alien/stream-1.ts").isDir());
         QCOMPARE(manager().liveTaskCount(), 0);
     }
 
