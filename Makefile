@@ -1,8 +1,12 @@
-# Two entry points for a fresh Debian 12 machine: `make run` and `make test`.
+# Entry points for a fresh Debian 12 machine: `make run` and `make test`; `make fuzz` runs the
+# fuzz targets (clang, libFuzzer) for FUZZ_SECONDS each, FUZZ_JOBS at once.
 JOBS ?= $(shell nproc)
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Unix Makefiles")
 
-.PHONY: deps run build test clean
+FUZZ_SECONDS ?= 600
+FUZZ_JOBS ?= 4
+
+.PHONY: deps fuzz-deps run build test fuzz clean
 
 deps:
 	bash scripts/install-deps
@@ -23,6 +27,15 @@ test: deps
 	cmake -S . -B build/test -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Debug -DREELCAST_SANITIZE=ON -DREELCAST_TESTS=ON
 	cmake --build build/test -j $(JOBS)
 	cd build/test && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+fuzz-deps: deps
+	bash scripts/install-fuzz-deps
+
+fuzz: fuzz-deps
+	cmake -S . -B build/fuzz -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
+		-DCMAKE_CXX_COMPILER=clang++ -DREELCAST_FUZZ=ON
+	cmake --build build/fuzz -j $(JOBS) --target fuzz_all
+	bash fuzz/run-fuzzers.sh build/fuzz $(FUZZ_SECONDS) $(FUZZ_JOBS)
 
 clean:
 	rm -rf build
