@@ -118,6 +118,10 @@ public:
     int segmentSeconds() const { return segmentSeconds_.load(); }
     // The copy folder's name: the first part of every destination of its files.
     QString folderName() const;
+    // Reads the copy folder's playlist: the files still to fetch (its segments not yet there, and
+    // the playlist itself while it has no end tag); nothing when it cannot be read. Also used
+    // directly by the fuzz targets.
+    std::optional<QStringList> parsePlaylistForRequiredParts();
 
 private:
     explicit DownloadMovie2(const QString &path);
@@ -128,7 +132,6 @@ private:
     void readSegmentLength();
 
     void runQueueUpdate(bool force);
-    std::optional<QStringList> parsePlaylistForRequiredParts();
     void downloadCompletedWithSuccess(bool success);
     void setupPostErrorRetry();
     void checkForServerProgress();
