@@ -7,7 +7,9 @@
 #include "foundation/QSCloudDefaults.h"
 #include "helperlink/Params.h"
 #include "library/LocalFileMovie.h"
+#include "library/DownloadMovie2.h"
 #include "library/LocalFolderMovie.h"
+#include "library/MovieController.h"
 #include "library/MovieScreens.h"
 #include "library/NSStringFiletype.h"
 #include "platform/Clock.h"
@@ -439,10 +441,18 @@ std::shared_ptr<Movie> Movie::movieForPath(const QString &path)
         QSLogWarn("one-at-a-time copies are not supported here - skipping %@", path);
         return nullptr;
     }
-    if (folder.exists(QStringLiteral("downloader2"))) {
+    if (folder.exists(DownloadMovie2::SettingsFileName)) {
         QSLogInfo("movie is downloader2");
-        QSLogWarn("segment copies are not supported yet - skipping %@", path);
-        return nullptr;
+        // One object per copy: the listed one goes on; otherwise the state file revives it.
+        const QString archive = folder.filePath(DownloadMovie2::SettingsFileName);
+        if (MovieController *controller = MovieController::instanceIfMade()) {
+            if (auto existing = controller->existingDownloadMovieForPath(archive))
+                return existing;
+        }
+        auto copy = DownloadMovie2::downloaderFromFile(archive);
+        if (copy)
+            copy->restartDownload();
+        return copy;
     }
     if (folder.exists(LocalFolderMovie::PlaylistName)) {
         QSLogInfo("movie is local folder");

@@ -1,5 +1,11 @@
 #include "library/MovieController.h"
 
+#include "foundation/NSTimerQSBlockTimer.h"
+#include "foundation/NSUserDefaultsQS.h"
+#include "library/DownloadManager2.h"
+#include "library/DownloadMovie2.h"
+#include "library/RemoteMovie.h"
+
 #include "foundation/NSFileManagerQS.h"
 #include "foundation/NSNotificationCenterQS.h"
 #include "foundation/QSCloudDefaults.h"
@@ -85,6 +91,11 @@ MovieController &MovieController::sharedInstance()
     return *controller;
 }
 
+MovieController *MovieController::instanceIfMade()
+{
+    return instance().get();
+}
+
 void MovieController::resetForTesting()
 {
     instance().reset();
@@ -101,10 +112,25 @@ MovieController::MovieController()
         QSLogError("cannot create the local movie folder %@", folder);
     docWatcher_ = DirectoryWatcher::watchFolderWithPath(folder, this);
     updateLocalMoviesForceUpdate(false);
+    QPointer<MovieController> self(this);
+    NSNotificationCenterQS::addObserverOwnedBy(this, CentralAccessFactory::WillResignActiveNotification,
+                                               [self](const Notification &) {
+                                                   if (self)
+                                                       self->goingToBackground();
+                                               });
+    // Copies asked for by the movies, and the files the download manager finishes, come here.
+    MovieDownloads::install(this);
+    DownloadManager2::setDelegate(this);
 }
 
 MovieController::~MovieController()
 {
+    if (MovieDownloads::current() == this)
+        MovieDownloads::install(nullptr);
+    if (DownloadManager2::delegate() == this)
+        DownloadManager2::setDelegate(nullptr);
+    if (backgroundFetchTimer_)
+        backgroundFetchTimer_->invalidate();
     docWatcher_.reset();
     // Rescans still running read this object.
     rescanQueue_.reset();
@@ -548,4 +574,149 @@ QList<std::shared_ptr<StreamMovie>> MovieController::debugStreams() const
         std::make_shared<StreamMovie>(QUrl(QStringLiteral("rtmp://wowzaec2demo.streamlock.net/vod/mp4:BigBuckBunny_115k.mp4")),
                                       QStringLiteral("Big Buck Bunny (RTMP test stream)")),
     };
+}
+
+// ---- offline copies
+
+void MovieController::downloadMovie(const std::shared_ptr<Movie> &movie)
+{
+    const auto remoteMovie = std::dynamic_pointer_cast<RemoteMovie>(movie);
+    if (!remoteMovie) {
+        QSLogError("only helper movies can be copied: %@", movie ? movie->description() : QString());
+        return;
+    }
+    if (NSUserDefaultsQS::boolForKey(QStringLiteral("QSForceOldMovieDownloadSystem")))
+        QSLogWarn("the one-at-a-time copy is not available - using the segment copy");
+    // The folder watcher's rescan revives the copy from its state file and starts it.
+    if (!DownloadMovie2::movieWithRemoteMovie(*remoteMovie))
+        QSLogInfo("no copy started for %@", remoteMovie->title());
+}
+
+void MovieController::segment(const QString &description, const URLError &error)
+{
+    for (const auto &copy : download2MovieList()) {
+        // "Alien/" does not begin "Alien 2/…": the separator is part of the match.
+        if (description.startsWith(copy->folderName() + QLatin1Char('/')))
+            copy->segment(description, error);
+    }
+}
+
+void MovieController::segmentCompleted(const QString &description, const URLError &error)
+{
+    segment(description, error);
+}
+
+std::shared_ptr<DownloadMovie2> MovieController::existingDownloadMovieForPath(const QString &path) const
+{
+    for (const auto &copy : download2MovieList())
+        if (copy->downloaderSettingsPath() == path)
+            return copy;
+    return nullptr;
+}
+
+void MovieController::updateAllDownloadQueues()
+{
+    for (const auto &copy : download2MovieList())
+        copy->updateDownloadQueue(false);
+}
+
+void MovieController::restartDownloads2()
+{
+    for (const auto &copy : download2MovieList())
+        copy->restartDownload();
+}
+
+QList<std::shared_ptr<DownloadMovie2>> MovieController::download2MovieList() const
+{
+    QList<std::shared_ptr<DownloadMovie2>> copies;
+    for (const auto &movie : localMovies())
+        if (auto copy = std::dynamic_pointer_cast<DownloadMovie2>(movie))
+            copies.append(std::move(copy));
+    return copies;
+}
+
+bool MovieController::download2MoviesNeedTimeToRequestDownloads()
+{
+    updateLocalMoviesForceUpdate(false);
+    const auto copies = download2MovieList();
+    return std::any_of(copies.cbegin(), copies.cend(), [](const auto &copy) { return copy->needsBackgroundProcessingTime(); });
+}
+
+void MovieController::updateBackgroundFetchStatus()
+{
+    BackgroundServices *services = BackgroundServices::current();
+    if (!services)
+        return;
+    services->setMinimumBackgroundFetchInterval(download2MoviesNeedTimeToRequestDownloads()
+                                                    ? services->minimumFetchInterval()
+                                                    : BackgroundServices::FetchIntervalNever);
+}
+
+void MovieController::startBackgroundFetchWithCompletionHandler(FetchHandler handler)
+{
+    QSLogInfo("background fetch - startBackgroundFetchWithCompletionHandler");
+    if (!download2MoviesNeedTimeToRequestDownloads()) {
+        QSLogInfo("background fetch - nothing to download");
+        updateBackgroundFetchStatus();
+        if (handler)
+            handler(BackgroundServices::FetchResult::NoData);
+        return;
+    }
+    restartDownloads2();
+    const QDateTime started = Clock::current().now();
+    if (backgroundFetchTimer_)
+        backgroundFetchTimer_->invalidate();
+    QPointer<MovieController> self(this);
+    backgroundFetchTimer_ = NSTimerQSBlockTimer::scheduledTimerWithTimeInterval(
+        BackgroundFetchTickSeconds,
+        [self, started, handler] {
+            if (!self)
+                return;
+            if (started.msecsTo(Clock::current().now()) > BackgroundFetchLimitMs) {
+                QSLogInfo("background fetch time has expired");
+            } else if (self->download2MoviesNeedTimeToRequestDownloads()) {
+                QSLogDebug("background fetch still needs time");
+                return;
+            } else {
+                QSLogInfo("background fetch no more work required");
+            }
+            self->stopBackgroundFetchWithCompletionHandler(handler);
+        },
+        true);
+}
+
+void MovieController::stopBackgroundFetchWithCompletionHandler(FetchHandler handler)
+{
+    if (backgroundFetchTimer_) {
+        backgroundFetchTimer_->invalidate();
+        backgroundFetchTimer_.reset();
+    }
+    updateBackgroundFetchStatus();
+    if (handler)
+        handler(BackgroundServices::FetchResult::NewData);
+}
+
+void MovieController::goingToBackground()
+{
+    BackgroundServices *services = BackgroundServices::current();
+    if (!services)
+        return;
+    updateBackgroundFetchStatus();
+    if (backgroundTask_ != BackgroundServices::InvalidTask) {
+        services->endBackgroundTask(backgroundTask_);
+        backgroundTask_ = BackgroundServices::InvalidTask;
+    }
+    if (!download2MoviesNeedTimeToRequestDownloads())
+        return;
+    QPointer<MovieController> self(this);
+    backgroundTask_ = services->beginBackgroundTask(QStringLiteral("reelcastDownload2"), [self] {
+        runOnMain([self] {
+            BackgroundServices *current = BackgroundServices::current();
+            if (!self || !current)
+                return;
+            self->updateBackgroundFetchStatus();
+            current->endBackgroundTask(self->backgroundTask_);
+            self->backgroundTask_ = BackgroundServices::InvalidTask;
+        });
+    });
 }

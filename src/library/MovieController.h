@@ -1,6 +1,9 @@
 #pragma once
 
 #include "foundation/QSOrderedMutableDictionary.h"
+#include "library/BackgroundServices.h"
+#include "library/DownloadManager2Delegate.h"
+#include "library/MovieDownloads.h"
 #include "library/DirectoryWatcherDelegate.h"
 #include "platform/Logger.h"
 
@@ -18,6 +21,8 @@
 #include <optional>
 
 class DirectoryWatcher;
+class DownloadMovie2;
+class NSTimerQSBlockTimer;
 class Movie;
 class SerialQueue;
 class StreamMovie;
@@ -28,7 +33,10 @@ class StreamMovie;
 // handed to the application. One instance, made on first use. Main thread only, except
 // localMovies(), which any thread may read, and the rescan's folder listing, which runs on a
 // queue of its own.
-class MovieController final : public QObject, public DirectoryWatcherDelegate
+class MovieController final : public QObject,
+                              public DirectoryWatcherDelegate,
+                              public DownloadManager2Delegate,
+                              public MovieDownloads
 {
     Q_OBJECT
     QS_DECLARE_LOGGING
@@ -48,6 +56,8 @@ public:
 
     // Made on first call, on the main thread.
     static MovieController &sharedInstance();
+    // The controller when it has been made, else null; never makes one (for the rescan's queue).
+    static MovieController *instanceIfMade();
     // Test-only: waits for rescans under way, then drops the controller; the next
     // sharedInstance() is made afresh.
     static void resetForTesting();
@@ -133,6 +143,34 @@ public:
     // Two public test streams, offered in debug mode.
     QList<std::shared_ptr<StreamMovie>> debugStreams() const;
 
+    // ---- offline copies (the segment copies of helper movies)
+    using FetchHandler = std::function<void(BackgroundServices::FetchResult)>;
+    static constexpr double BackgroundFetchTickSeconds = 2.0;
+    static constexpr qint64 BackgroundFetchLimitMs = 20000;
+    // Starts a copy of a helper movie; the folder watcher's rescan then revives and runs it.
+    void downloadMovie(const std::shared_ptr<Movie> &movie) override;
+    // Hands a finished file ("<copy folder>/<file>") to the listed copy whose folder holds it.
+    // Called on the download manager's delegate queue.
+    void segment(const QString &description, const URLError &error);
+    void segmentCompleted(const QString &description, const URLError &error) override;
+    // The listed copy whose state file is at path, or null.
+    std::shared_ptr<DownloadMovie2> existingDownloadMovieForPath(const QString &path) const;
+    // Every copy looks again at what it is missing.
+    void updateAllDownloadQueues() override;
+    void restartDownloads2();
+    // The segment copies among the local movies, in list order; safe from any thread.
+    QList<std::shared_ptr<DownloadMovie2>> download2MovieList() const;
+    // Starts an unforced rescan, then answers whether a listed copy still has files to ask for.
+    bool download2MoviesNeedTimeToRequestDownloads();
+    // The platform's shortest fetch interval while a copy needs time, else none.
+    void updateBackgroundFetchStatus();
+    // A background fetch: copies restart, and the handler learns the result once none needs
+    // time any more or 20 s have gone (checked every 2 s).
+    void startBackgroundFetchWithCompletionHandler(FetchHandler handler);
+    void stopBackgroundFetchWithCompletionHandler(FetchHandler handler);
+    // On each will-resign-active: background time while copies need it.
+    void goingToBackground();
+
 private:
     MovieController();
     void setLocalMovies(const MovieList &movies);
@@ -149,6 +187,8 @@ private:
     std::unique_ptr<DirectoryWatcher> docWatcher_;
     std::optional<QList<std::shared_ptr<StreamMovie>>> streamArray_;
     std::unique_ptr<SerialQueue> rescanQueue_;
+    std::shared_ptr<NSTimerQSBlockTimer> backgroundFetchTimer_;
+    BackgroundServices::TaskId backgroundTask_ = BackgroundServices::InvalidTask;
 };
 
 Q_DECLARE_METATYPE(MovieController::MovieList)
