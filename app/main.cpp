@@ -6,6 +6,7 @@
 #include "helperlink/CentralAccessFactory.h"
 #include "library/LibraryFactories.h"
 #include "library/LocalServerControl.h"
+#include "library/MovieController.h"
 #include "platform/DBusScreenSleepInhibitor.h"
 #include "platform/SecretServiceKeychainStore.h"
 #include "screens/AppController.h"
@@ -28,6 +29,10 @@ int main(int argc, char *argv[])
     // Remotes make library movies and folder pages; the on-device server answers the factory.
     LibraryFactories::install();
     LocalServerControl::install();
+    // The local pseudo-remote is named like the local movies; the library makes and watches
+    // its folder from the start.
+    CentralAccessFactory::sharedFactory().setLocalTitleProvider(&MovieController::titleForLocalMovies);
+    MovieController::sharedInstance();
     // Keeping the device awake (playing, serving local files) holds off the desktop's screensaver.
     DBusScreenSleepInhibitor screenSleep;
     CentralAccessFactory::sharedFactory().setIdleTimerHook(
