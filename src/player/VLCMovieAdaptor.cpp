@@ -50,6 +50,7 @@ void VLCMovieAdaptor::movieChanged()
     lastKnownTime_ = -1;
     lastKnownLength_ = 0;
     played_ = false;
+    ended_ = false;
 }
 
 void VLCMovieAdaptor::dropStreamLengthPoller()
@@ -75,7 +76,7 @@ double VLCMovieAdaptor::currentPlaybackTime()
     VlcEngine *e = engine();
     // Before the movie has played (opening, or failed to open) there is no position to report
     // or save: a 0 here would replace the saved resume position.
-    if (!e || !played_)
+    if (!e || !played_ || ended_)
         return lastKnownTime_;
     if (!e->isParsed()) {
         QSLogVerbose("not parsed yet");
@@ -106,6 +107,7 @@ double VLCMovieAdaptor::currentPlaybackTime()
 void VLCMovieAdaptor::noteEnded()
 {
     lastKnownTime_ = std::max({lastKnownTime_, simpleDuration(), lastKnownLength_});
+    ended_ = true;
 }
 
 double VLCMovieAdaptor::simpleDuration()

@@ -52,7 +52,11 @@ public:
     QList<VlcEngine::Track> audioTracks() const;
     QList<VlcEngine::Track> subtitleTracks() const;
     // The movie is playing: from now on its position is known.
-    void notePlaying() { played_ = true; }
+    void notePlaying()
+    {
+        played_ = true;
+        ended_ = false;
+    }
     // The movie played to its end: its end is the last known position.
     void noteEnded();
     // Stops polling the stream's length (when the player is left).
@@ -67,6 +71,8 @@ private:
     double requestedStartTime_ = 0;
     double lastKnownTime_ = -1;
     bool played_ = false;
+    // Played to its end (until it plays again): libvlc's time is stale then, the end is the position.
+    bool ended_ = false;
     // The media's length while libvlc still reported it (it reads 0 once ended).
     double lastKnownLength_ = 0;
 };

@@ -126,8 +126,11 @@ void VLCMovieViewController::movieStopped()
         QSLogInfo("stopped as asked");
         return;
     }
-    if (engine_->repeatMode() == 0 && adaptor_)
+    if (engine_->repeatMode() == 0 && adaptor_) {
+        // Stopped by itself: played to the end, whatever libvlc's time reads now.
+        adaptor_->noteEnded();
         adaptor_->done();
+    }
 }
 
 bool VLCMovieViewController::pictureSizeSuitsDevice(QSize size)

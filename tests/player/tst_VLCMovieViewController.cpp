@@ -1,4 +1,7 @@
+#include "foundation/NSNotificationCenterQS.h"
 #include "foundation/QSBlockAlertView.h"
+#include "foundation/QSCloudDefaults.h"
+#include "helperlink/CentralAccessFactory.h"
 #include "foundation/QSGroupUserDefaults.h"
 #include "platform/SettingsStore.h"
 #include "player/BaseMovieVCHelper.h"
@@ -201,6 +204,14 @@ void TestVLCMovieViewController::playsPausesSeeksAndEndsOnce()
     QCOMPARE(adaptor->playbackRate(), 2.0f);
     QCOMPARE(adaptor->prePauseRate(), 1.0f);
     adaptor->setPlaybackRate(1.0f);
+
+    // Leaving the application pauses (the picture is on no other screen).
+    QSCloudDefaults::setBool(true, VLCMovieAdaptor::PauseOnCloseKey);
+    QTRY_COMPARE_WITH_TIMEOUT(screen_->engine()->state(), VlcStateTranslator::Playing, 5000);
+    NSNotificationCenterQS::postNotificationName(CentralAccessFactory::WillResignActiveNotification, nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(!adaptor->isPlaying(), 5000);
+    adaptor->play();
+    QTRY_VERIFY_WITH_TIMEOUT(adaptor->isPlaying(), 5000);
 
     adaptor->setCurrentPlaybackTime(3);
     QTRY_VERIFY_WITH_TIMEOUT(adaptor->currentPlaybackTime() >= 3, 5000);
