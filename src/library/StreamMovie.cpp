@@ -1,6 +1,7 @@
 #include "library/StreamMovie.h"
 
 #include "foundation/QSJsonableRegistry.h"
+#include "library/MovieController.h"
 
 QS_DEFINE_LOGGING(StreamMovie, 7)
 
@@ -41,6 +42,17 @@ void StreamMovie::savePosition(double position, double fullLength)
     // A stream always starts from the beginning.
     Q_UNUSED(position);
     Q_UNUSED(fullLength);
+}
+
+void StreamMovie::playbackStarted()
+{
+    if (!streamAddressIsTemporary_) {
+        if (const auto self = std::dynamic_pointer_cast<StreamMovie>(weak_from_this().lock()))
+            MovieController::sharedInstance().addStream(self);
+        else
+            QSLogError("stream not shared - not added to the history");
+    }
+    Movie::playbackStarted();
 }
 
 bool StreamMovie::isEqual(const Movie *other) const

@@ -40,6 +40,8 @@ public:
     QString imageString() override { return QStringLiteral("movie.png"); }
     void savePosition(double position, double fullLength) override;
     double savedPosition() override { return 0; }
+    // Joins the stream history (unless the address is temporary), then marks the start.
+    void playbackStarted() override;
 
     // An address that must never enter the history (a Dropbox link).
     bool streamAddressIsTemporary() const { return streamAddressIsTemporary_; }

@@ -1,10 +1,12 @@
 #include "foundation/QSCloudDefaults.h"
 #include "foundation/QSJsonableDefaults.h"
+#include "library/MovieController.h"
 #include "library/StreamMovie.h"
 #include "platform/PlistEqual.h"
 #include "support/LogCapture.h"
 #include "support/SyncedStoresFixture.h"
 
+#include <QCoreApplication>
 #include <QTest>
 
 namespace {
@@ -48,6 +50,8 @@ private slots:
     void unusableHistoryEntriesAreSkipped();
     void noPositionIsKept();
     void quietNeutralAnswers();
+    void playingJoinsTheHistory();
+    void temporaryAddressNeverJoins();
 };
 
 void TestStreamMovie::initTestCase()
@@ -216,6 +220,49 @@ void TestStreamMovie::quietNeutralAnswers()
     QVERIFY(!stream.isFileBased());
     QVERIFY(!stream.alwaysPlayInVLC());
     QVERIFY(log.errors().isEmpty());
+}
+
+void TestStreamMovie::playingJoinsTheHistory()
+{
+    SyncedStoresFixture fixture;
+    MovieController &movies = MovieController::sharedInstance();
+    const auto first = std::make_shared<StreamMovie>(QUrl("http://one.example/live"), QStringLiteral("News"));
+    first->playbackStarted();
+    // Typed again with the same title: one entry, moved to the front.
+    const auto other = std::make_shared<StreamMovie>(QUrl("http://two.example/live"));
+    other->playbackStarted();
+    const auto again = std::make_shared<StreamMovie>(QUrl("http://one.example/live"), QStringLiteral("News"));
+    again->playbackStarted();
+    // The same address under another title is another entry.
+    const auto renamed = std::make_shared<StreamMovie>(QUrl("http://one.example/live"), QStringLiteral("Morning"));
+    renamed->playbackStarted();
+
+    const auto history = movies.previousStreams();
+    QCOMPARE(history.size(), 3);
+    QCOMPARE(history.at(0), renamed);
+    QCOMPARE(history.at(1), again);
+    QCOMPARE(history.at(2), other);
+    QCOMPARE(QSCloudDefaults::objectForKey(HistoryKey).toList().size(), 3);
+    QVERIFY(again->hasBeenWatched());
+    QVERIFY(again->moviePlayStartTime().isValid());
+
+    MovieController::resetForTesting();
+    QCoreApplication::processEvents();
+}
+
+void TestStreamMovie::temporaryAddressNeverJoins()
+{
+    SyncedStoresFixture fixture;
+    const auto dropbox = std::make_shared<StreamMovie>(QUrl("https://dl.example.com/s/abc/movie.mp4"));
+    dropbox->setStreamAddressIsTemporary(true);
+    dropbox->playbackStarted();
+    QVERIFY(MovieController::sharedInstance().previousStreams().isEmpty());
+    QVERIFY(!QSCloudDefaults::objectForKey(HistoryKey).isValid());
+    // Still a playback like any other.
+    QVERIFY(dropbox->moviePlayStartTime().isValid());
+
+    MovieController::resetForTesting();
+    QCoreApplication::processEvents();
 }
 
 QTEST_GUILESS_MAIN(TestStreamMovie)
