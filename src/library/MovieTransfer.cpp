@@ -4,6 +4,8 @@
 #include "foundation/QSBlockActionSheet.h"
 #include "foundation/QSBlockAlertView.h"
 #include "foundation/QSOpenUriManager.h"
+#include "library/Movie.h"
+#include "library/MovieController.h"
 #include "platform/Paths.h"
 
 #include <QCoreApplication>
@@ -157,7 +159,7 @@ QString MovieTransfer::transferredMovies() const
 
 QString MovieTransfer::documentsDirectory() const
 {
-    return Paths::documentsDir();
+    return MovieController::localMovieFolder();
 }
 
 void MovieTransfer::setHasSendableMovies(bool hasMovies)
@@ -205,6 +207,7 @@ void MovieTransfer::moveMoviesToTransferFolder()
         showDoh(QStringLiteral("There was an error creating the transfer folder"), error);
         return;
     }
+    pauseCopiesInProgress();
 
     QStringList names;
     QString error;
@@ -224,6 +227,17 @@ void MovieTransfer::moveMoviesToTransferFolder()
         }
     }
     launchPaidVersion();
+}
+
+void MovieTransfer::pauseCopiesInProgress()
+{
+    // A copy keeps writing into its folder until paused; its folder is about to move.
+    for (const auto &movie : MovieController::sharedInstance().localMovies()) {
+        if (movie->showsProgress()) {
+            QSLogInfo("pausing %@ before the transfer", movie->title());
+            movie->pauseDownload();
+        }
+    }
 }
 
 void MovieTransfer::receiveMovies()

@@ -14,7 +14,8 @@ class QWidget;
 // up to date by every rescan of the local folder); the folder "transferMovies" exists from a send
 // until the receiving edition has emptied it. The editions hand over by opening each other's
 // "<scheme>://transfer" address through the outgoing-URL guard.
-// Sending always asks the user first. Main thread only, except setHasSendableMovies() and hasSendableMovies().
+// Sending always asks the user first, and pauses the copies in progress before their folders
+// move. Main thread only, except setHasSendableMovies() and hasSendableMovies().
 class MovieTransfer
 {
     QS_DECLARE_LOGGING
@@ -65,5 +66,6 @@ private:
     MovieTransfer() = default;
 
     void moveMoviesToTransferFolder();
+    void pauseCopiesInProgress();
     void launchVersion(const QUrl &address, bool installed, const QString &unableMessage);
 };

@@ -1,11 +1,13 @@
 #include "foundation/QSBlockActionSheet.h"
 #include "foundation/QSBlockAlertView.h"
+#include "library/MovieController.h"
 #include "library/MovieTransfer.h"
 #include "platform/Paths.h"
 #include "support/RecordingAlertPresenter.h"
 #include "support/RecordingUrlOpener.h"
 #include "support/TempDataRoot.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <cerrno>
 #include <QFile>
@@ -52,6 +54,12 @@ struct Fixture
         if (paidInstalled)
             opener.handledSchemes.insert(QStringLiteral("reelcastpaid"));
         Paths::ensureDir(documents());
+    }
+    ~Fixture()
+    {
+        // Sending looks for copies to pause in the movie controller's list.
+        MovieController::resetForTesting();
+        QCoreApplication::processEvents();
     }
     QString documents() const { return Paths::documentsDir(); }
     QString transfer() const { return MovieTransfer::sharedInstance().transferredMovies(); }
