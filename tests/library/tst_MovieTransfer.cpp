@@ -1,10 +1,16 @@
 #include "foundation/QSBlockActionSheet.h"
 #include "foundation/QSBlockAlertView.h"
+#include "helperlink/CentralAccessFactory.h"
+#include "helperlink/Remote.h"
+#include "library/DownloadManager2.h"
+#include "library/DownloadMovie2.h"
 #include "library/MovieController.h"
+#include "library/RemoteMovie.h"
 #include "library/MovieTransfer.h"
 #include "platform/Paths.h"
 #include "support/RecordingAlertPresenter.h"
 #include "support/RecordingUrlOpener.h"
+#include "support/SyncedStoresFixture.h"
 #include "support/TempDataRoot.h"
 
 #include <QCoreApplication>
@@ -13,6 +19,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 namespace {
 
@@ -88,6 +95,7 @@ private slots:
     void secondSendMovesNothing();
     void transferFolderThatCannotBeMade();
     void failedMovesAreEachReported();
+    void copiesInProgressArePausedBeforeTheyMove();
     void receiveKeepsBothUnderUniqueNames();
     void partialReceiveSaysWhatFailed();
     void receiveWithoutTransferFolderDoesNothing();
@@ -316,6 +324,48 @@ void TestMovieTransfer::failedMovesAreEachReported()
     }
     QCOMPARE(entries(f.documents()), (QStringList{"a.mp4", "b.mp4"}));
     QCOMPARE(f.opener.opened, QList<QUrl>{PaidAddress});
+}
+
+void TestMovieTransfer::copiesInProgressArePausedBeforeTheyMove()
+{
+    SyncedStoresFixture stores;
+    CentralAccessFactory::resetForTesting();
+    {
+        Fixture f;
+        // A copy under way from a helper that answers nothing (a closed loopback port).
+        const auto remote = std::make_shared<Remote>();
+        remote->setHost(QStringLiteral("http://127.0.0.1:9"));
+        const QVariantMap params{{QStringLiteral("name"), QStringLiteral("Film")},
+                                 {QStringLiteral("serverid"), QStringLiteral("job7")}};
+        RemoteMovie helperMovie(QVariantMap{{QStringLiteral("name"), QStringLiteral("Film")},
+                                            {QStringLiteral("status"), QStringLiteral("segments-3")},
+                                            {QStringLiteral("params"), params}},
+                                remote.get());
+        QVERIFY(DownloadMovie2::movieWithRemoteMovie(helperMovie));
+        MovieController &movies = MovieController::sharedInstance();
+        movies.updateLocalMoviesForceUpdate(true);
+        std::shared_ptr<DownloadMovie2> copy;
+        QTRY_VERIFY((copy = movies.localMovies().isEmpty()
+                                ? nullptr
+                                : std::dynamic_pointer_cast<DownloadMovie2>(movies.localMovies().first())));
+        QCOMPARE(copy->pauseStatus(), int(DownloadMovie2::Running));
+        QVERIFY(copy->showsProgress());
+        const QString folderName = QFileInfo(copy->path()).fileName();
+
+        MovieTransfer::sharedInstance().sendMovies();
+        QVERIFY(f.alerts.tapAlertButton(QStringLiteral("Move movies")));
+
+        QCOMPARE(copy->pauseStatus(), int(DownloadMovie2::UserPaused));
+        QCOMPARE(entries(f.transfer()), QStringList{folderName});
+        QVERIFY(QFileInfo::exists(f.transfer() + QLatin1Char('/') + folderName + QStringLiteral("/downloader2")));
+        // Nothing of the paused copy comes back into the local folder afterwards.
+        QThreadPool::globalInstance()->waitForDone();
+        QTest::qWait(100);
+        QVERIFY(entries(f.documents()).isEmpty());
+        copy.reset();
+    }
+    DownloadManager2::resetForTesting();
+    CentralAccessFactory::resetForTesting();
 }
 
 void TestMovieTransfer::receiveKeepsBothUnderUniqueNames()
