@@ -1,4 +1,6 @@
+#include "foundation/NSNotificationCenterQS.h"
 #include "foundation/QSGroupUserDefaults.h"
+#include "player/PlayerAds.h"
 #include "library/Wormhole.h"
 #include "library/WormholeManager.h"
 #include "platform/SettingsStore.h"
@@ -9,6 +11,8 @@
 #include "player/RemoteControlEvents.h"
 #include "support/FakeClock.h"
 #include "support/FakeScheduler.h"
+#include "support/RecordingAnalyticsReporter.h"
+#include "support/RecordingPlayerAds.h"
 #include "support/RecordingPlayableMovie.h"
 #include "support/RecordingPlayerHost.h"
 #include "support/TempDataRoot.h"
@@ -95,6 +99,7 @@ private Q_SLOTS:
     void remoteCodes();
     void remoteEventsArriveOnlyWhileShown();
     void extensionCommandsWhileShown();
+    void advertsAroundPlay();
     void playVideoOncePerMovieAroundAnAdvert();
     void titlePublishedWhileShown();
     void overlayRefreshesEveryHalfSecondWhileShown();
@@ -208,6 +213,62 @@ void TestBaseMovieVCHelper::extensionCommandsWhileShown()
     QVERIFY(extension.passMessageObject(qint64(101), WormholeManager::CommandMessage));
     QTest::qWait(300);
     QCOMPARE(screen_->made->calls, QStringList{"play"});
+}
+
+void TestBaseMovieVCHelper::advertsAroundPlay()
+{
+    RecordingPlayerAds ads;
+    RecordingAnalyticsReporter analytics;
+    ScriptedScreen screen;
+    screen.view();
+    QCOMPARE(ads.strip->parentWidget(), screen.helper()->adContainer());
+    auto events = [&] {
+        QStringList names;
+        for (const auto &event : analytics.events)
+            names.append(event.name);
+        return names;
+    };
+
+    // Video adverts not enabled yet: only the analytics event.
+    screen.setMovieToPlay(movie_);
+    screen.appear();
+    QVERIFY(events().contains(QStringLiteral("QSNotificationVideoAdNotEnabled")));
+    QVERIFY(ads.videoTags.isEmpty());
+    QVERIFY(screen.helper()->adsVisible());
+    QVERIFY(ads.starts >= 2); // at load and at the start of play
+    screen.disappear();
+    QCOMPARE(ads.pauses, 1);
+
+    // Enabled: a pre-roll is offered; its attempt pauses and resumes the movie.
+    SettingsStore::standard().setBool(true, BaseMovieVCHelper::EnableVideoAdvertKey);
+    screen.setMovieToPlay(std::make_shared<RecordingPlayableMovie>());
+    screen.appear();
+    QCOMPARE(ads.videoTags, QStringList{"movieViewWillAppear"});
+    QCOMPARE(ads.videoScreens.first(), &screen);
+    NSNotificationCenterQS::postNotificationName(PlayerAds::StartingVideoAttemptNotification, nullptr);
+    QCOMPARE(screen.made->calls, QStringList{"pause"});
+    const QVariantMap shown{{PlayerAds::VideoDidDisplayKey, true}, {QStringLiteral("network"), QStringLiteral("house")}};
+    NSNotificationCenterQS::postNotificationName(PlayerAds::EndingVideoAttemptNotification, nullptr, shown);
+    QCOMPARE(screen.made->calls, (QStringList{"pause", "play"}));
+    QVERIFY(!screen.helper()->adsVisible());
+    QCOMPARE(analytics.events.last().name, QStringLiteral("videoAttemptEnded"));
+    QCOMPARE(analytics.events.last().parameters, shown);
+    NSNotificationCenterQS::postNotificationName(PlayerAds::EndingVideoAttemptNotification, nullptr);
+    QVERIFY(screen.helper()->adsVisible());
+    screen.disappear();
+    // Left: the attempts are no longer heard.
+    NSNotificationCenterQS::postNotificationName(PlayerAds::StartingVideoAttemptNotification, nullptr);
+    QCOMPARE(screen.made->calls.size(), 3);
+
+    // A video advert 5 s ago: no pre-roll, and no banner at the start of play.
+    ads.lastVideoSecondsAgo = 5;
+    screen.setMovieToPlay(std::make_shared<RecordingPlayableMovie>());
+    screen.appear();
+    QCOMPARE(ads.videoTags.size(), 1);
+    QVERIFY(!screen.helper()->adsVisible());
+    QVERIFY(ads.shownQuestions.contains(60.0));
+    QVERIFY(ads.shownQuestions.contains(10.0));
+    screen.disappear();
 }
 
 void TestBaseMovieVCHelper::playVideoOncePerMovieAroundAnAdvert()
