@@ -5,6 +5,9 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 // A string the platform reads as a number: leading white space, then a decimal number; "YES" and
 // "true" (any case) read as 1.
@@ -20,6 +23,20 @@ bool numberFromString(const QString &text, double *number)
     *number = trimmed.toDouble(&ok);
     return ok;
 }
+
+// A stored number as an integer: truncated, clamped to the 64-bit range ("1e300" from a synced
+// value is not undefined behaviour), NaN as 0.
+qint64 integerFromDouble(double number)
+{
+    constexpr double limit = 9223372036854775808.0; // 2^63
+    if (std::isnan(number))
+        return 0;
+    if (number >= limit)
+        return std::numeric_limits<qint64>::max();
+    if (number <= -limit)
+        return std::numeric_limits<qint64>::min();
+    return qint64(number);
+}
 } // namespace
 
 bool DefaultsStore::boolForKey(const QString &key) const
@@ -27,7 +44,7 @@ bool DefaultsStore::boolForKey(const QString &key) const
     const QVariant v = objectForKey(key);
     if (v.typeId() == QMetaType::QString) {
         double number = 0;
-        return numberFromString(v.toString(), &number) && qint64(number) != 0;
+        return numberFromString(v.toString(), &number) && integerFromDouble(number) != 0;
     }
     return plistIsNumber(v) && v.toDouble() != 0;
 }
@@ -37,10 +54,10 @@ qint64 DefaultsStore::integerForKey(const QString &key) const
     const QVariant v = objectForKey(key);
     if (v.typeId() == QMetaType::QString) {
         double number = 0;
-        return numberFromString(v.toString(), &number) ? qint64(number) : 0;
+        return numberFromString(v.toString(), &number) ? integerFromDouble(number) : 0;
     }
     if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
-        return qint64(v.toDouble());
+        return integerFromDouble(v.toDouble());
     return plistIsNumber(v) ? v.toLongLong() : 0;
 }
 

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QThread>
 #include <fcntl.h>
+#include <limits>
 #include <linux/fs.h>
 #include <optional>
 #include <sys/ioctl.h>
@@ -199,6 +200,11 @@ void TestSettingsStore::typedGetters_data()
     QTest::newRow("number text") << QVariant(QStringLiteral(" 7")) << true << qint64(7) << 7.0 << QStringLiteral(" 7");
     QTest::newRow("word") << QVariant(QStringLiteral("no")) << false << qint64(0) << 0.0 << QStringLiteral("no");
     QTest::newRow("data") << QVariant(QByteArray("1")) << false << qint64(0) << 0.0 << QString();
+    // Numbers past the 64-bit range (a synced value, an old file) read as the nearest integer.
+    QTest::newRow("huge real") << QVariant(1e300) << true << std::numeric_limits<qint64>::max() << 1e300
+                               << QStringLiteral("1e+300");
+    QTest::newRow("huge number text") << QVariant(QStringLiteral("-1e300")) << true
+                                      << std::numeric_limits<qint64>::min() << -1e300 << QStringLiteral("-1e300");
 }
 
 void TestSettingsStore::typedGetters()
