@@ -79,7 +79,7 @@ public:
     void removeDownloaderFile();
     void handleMovieComplete();
     bool isCopyInProgress() const override { return true; }
-    // Test aid: whether completion has run (the copy then requests nothing more).
+    // Whether the copy is over: completed, or deleted. It then requests nothing more.
     bool isComplete() const { return completed_.load(); }
 
     // ---- the movie

@@ -587,9 +587,13 @@ void MovieController::downloadMovie(const std::shared_ptr<Movie> &movie)
     }
     if (NSUserDefaultsQS::boolForKey(QStringLiteral("QSForceOldMovieDownloadSystem")))
         QSLogWarn("the one-at-a-time copy is not available - using the segment copy");
-    // The folder watcher's rescan revives the copy from its state file and starts it.
-    if (!DownloadMovie2::movieWithRemoteMovie(*remoteMovie))
+    if (!DownloadMovie2::movieWithRemoteMovie(*remoteMovie)) {
         QSLogInfo("no copy started for %@", remoteMovie->title());
+        return;
+    }
+    // The rescan revives the copy from its state file and starts it. Forced: an unforced scan
+    // that finds as many entries as before (a folder gone meanwhile) would never list it.
+    updateLocalMoviesForceUpdate(true);
 }
 
 void MovieController::segment(const QString &description, const URLError &error)
@@ -608,8 +612,10 @@ void MovieController::segmentCompleted(const QString &description, const URLErro
 
 std::shared_ptr<DownloadMovie2> MovieController::existingDownloadMovieForPath(const QString &path) const
 {
+    // A copy that has finished (or was deleted) is over, even when a new copy of the same title
+    // has written its state file again before the list was rescanned.
     for (const auto &copy : download2MovieList())
-        if (copy->downloaderSettingsPath() == path)
+        if (copy->downloaderSettingsPath() == path && !copy->isComplete())
             return copy;
     return nullptr;
 }

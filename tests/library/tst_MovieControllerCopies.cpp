@@ -106,6 +106,14 @@ void TestMovieControllerCopies::startsCopiesAndListsThemOnce()
     QCOMPARE(controller.download2MovieList().first(), copy);
     QVERIFY(controller.download2MoviesNeedTimeToRequestDownloads());
 
+    // A finished copy is over: a new copy of the same title writing its state file before the
+    // list is rescanned gets an object of its own.
+    copy->handleMovieComplete();
+    QVERIFY(QFile::copy(QFINDTESTDATA("tst_MovieControllerCopies.cpp"), copy->downloaderSettingsPath()));
+    QCOMPARE(controller.download2MovieList().first(), copy);
+    QVERIFY(!controller.existingDownloadMovieForPath(copy->downloaderSettingsPath()));
+    QFile::remove(copy->downloaderSettingsPath());
+
     // Only helper movies are copied.
     MovieController::sharedInstance().downloadMovie(copy);
     QCOMPARE(QDir(MovieController::localMovieFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
