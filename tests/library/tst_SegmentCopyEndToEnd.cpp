@@ -108,21 +108,16 @@ bool queueJob(SampleHelper &helper, const QString &clip, int seglen)
     while (!remote->operations().isEmpty() && timer.elapsed() < 20000)
         QTest::qWait(10);
     remote.reset();
-    QTest::qWait(200);
+    // Its kept-open connection ends when the helper's keep-alive of 5 s runs out.
+    QTest::qWait(5500);
     return helper.movieEntries().size() == 1;
 }
 
-// At most two connections to the helper at once, by the helper's own gauge. The download
-// manager keeps two transfers in flight; its network access manager may still open a spare
-// connection when the next transfer starts the moment one finishes — a known fault of the
-// manager's session, recorded here instead of hidden.
+// At most two connections to the helper at once, by the helper's own gauge.
 void checkConnectionGauge(SampleHelper &helper)
 {
     const int connections = helper.maxSimultaneousConnections();
-    qInfo("most connections the helper saw at once: %d", connections);
     QVERIFY(connections >= 1);
-    if (connections > 2)
-        QEXPECT_FAIL("", "the download manager's session opened a spare connection", Continue);
     QVERIFY2(connections <= 2, qPrintable(QString::number(connections)));
 }
 
