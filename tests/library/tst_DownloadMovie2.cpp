@@ -473,8 +473,8 @@ void TestDownloadMovie2::playNeedsFiveParts()
 {
     RecordingAlertPresenter alerts;
     RecordingMovieScreens screens;
-    QVERIFY(makeCopy(10));
-    writeLocal(20, false, 10, 4);
+    QVERIFY(makeCopy(4));
+    writeLocal(20, false, 4, 4);
     copy_->pauseDownload();
     copy_->updateDownloadQueue(true);
     settle();
@@ -486,12 +486,12 @@ void TestDownloadMovie2::playNeedsFiveParts()
     QCOMPARE(alerts.alertShows.first().message, QStringLiteral("This movie isn't ready yet."));
     QVERIFY(screens.playerShows.isEmpty());
 
-    writeLocal(20, false, 10, 5);
+    writeLocal(20, false, 4, 5);
     copy_->updateDownloadQueue(true);
     settle();
     QCOMPARE(copy_->downloadedPartsEstimate(), 5);
     QSCloudDefaults::setDouble(3000, copy_->savedPositionKey());
-    QCOMPARE(copy_->savedPosition(), 40.0); // 80 % of 5 × 10 s
+    QCOMPARE(copy_->savedPosition(), 16.0); // 80 % of 5 parts of the job's 4 s
     copy_->playMovie();
     QCOMPARE(screens.playerShows.size(), 1);
 }
