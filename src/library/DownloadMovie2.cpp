@@ -610,8 +610,11 @@ double DownloadMovie2::copyDuration()
 {
     if (const double cached = cachedDuration(); cached != 0)
         return cached;
+    // The parameters and the other movies belong to the main thread; elsewhere the cached length serves.
+    if (!isMainThread())
+        return 0;
     double length = Movie::duration();
-    if (length == 0 && isMainThread())
+    if (length == 0)
         length = MovieController::sharedInstance().durationFromOtherMoviesForMovie(shared_from_this());
     if (length != 0)
         setCachedDuration(length);
