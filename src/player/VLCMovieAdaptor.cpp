@@ -78,7 +78,7 @@ double VLCMovieAdaptor::currentPlaybackTime()
     // or save: a 0 here would replace the saved resume position.
     if (!e || !played_ || ended_)
         return lastKnownTime_;
-    if (!e->isParsed()) {
+    if (!e->isParseFinished()) {
         QSLogVerbose("not parsed yet");
         return 0;
     }
@@ -113,7 +113,7 @@ void VLCMovieAdaptor::noteEnded()
 double VLCMovieAdaptor::simpleDuration()
 {
     VlcEngine *e = engine();
-    if (!e || !e->isParsed()) {
+    if (!e || !e->isParseFinished()) {
         QSLogVerbose("duration not parsed yet");
         return 0;
     }

@@ -27,7 +27,8 @@ public:
     static VLCMovieAdaptor *adaptorWithMovieViewController(VLCMovieViewController *movieViewController);
 
     void setCurrentPlaybackTime(double seconds) override;
-    // Whole seconds; -1 (unknown) until the movie has played, 0 before the parse.
+    // Whole seconds; -1 (unknown) until the movie has played, 0 until the parse is over (done,
+    // failed or timed out: a live stream's may never succeed, and must not hold the resume back).
     double currentPlaybackTime() override;
     double duration() override;
     double playableDuration() override { return duration(); }

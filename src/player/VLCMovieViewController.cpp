@@ -12,6 +12,7 @@
 #include "player/VlcEngine.h"
 
 #include <QCoreApplication>
+#include <QPalette>
 #include <QWidget>
 
 QS_DEFINE_LOGGING(VLCMovieViewController, 7)
@@ -19,7 +20,14 @@ QS_DEFINE_LOGGING(VLCMovieViewController, 7)
 namespace {
 VLCMovieViewController *shared = nullptr;
 
-const char *const OrangeStyle = "background-color: rgb(255, 128, 0);";
+// The theme's orange, behind the picture.
+void paintOrange(QWidget *view)
+{
+    QPalette palette = view->palette();
+    palette.setColor(QPalette::Window, QColor(255, 128, 0));
+    view->setPalette(palette);
+    view->setAutoFillBackground(true);
+}
 
 QString localized(const char *text)
 {
@@ -80,10 +88,9 @@ void VLCMovieViewController::loadView()
 {
     BaseMovieViewController::loadView();
     QWidget *root = view();
-    root->setStyleSheet(QString::fromLatin1(OrangeStyle));
+    paintOrange(root);
     movieView_ = new VideoPictureWidget(root);
     movieView_->setGeometry(root->rect());
-    movieView_->setStyleSheet(QString::fromLatin1(OrangeStyle));
     engine_ = new VlcEngine(movieView_, this);
     connect(engine_, &VlcEngine::stateChanged, this, &VLCMovieViewController::mediaPlayerStateChanged);
     connect(engine_, &VlcEngine::mediaParsed, this, &VLCMovieViewController::mediaDidFinishParsing);

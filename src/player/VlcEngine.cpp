@@ -158,6 +158,11 @@ bool VlcEngine::isParsed() const
     return media_ && libvlc_media_get_parsed_status(media_) == libvlc_media_parsed_status_done;
 }
 
+bool VlcEngine::isParseFinished() const
+{
+    return media_ && libvlc_media_get_parsed_status(media_) != 0;
+}
+
 qint64 VlcEngine::timeMs() const
 {
     if (!player_ || !media_)

@@ -55,6 +55,8 @@ public:
     bool isSeekable() const;
     // The root media has been parsed.
     bool isParsed() const;
+    // The parse is over, whether it succeeded, failed or timed out (a live stream's may time out).
+    bool isParseFinished() const;
 
     // Milliseconds; -1 when unknown (no media, not started, after a stop). libvlc's value steps
     // about once a second and reads 0 for the first second and a half of playback.

@@ -186,6 +186,8 @@ void TestVLCMovieViewController::playsPausesSeeksAndEndsOnce()
 
     adaptor->pause();
     QTRY_VERIFY_WITH_TIMEOUT(!adaptor->isPlaying(), 5000);
+    // libvlc's time catches up with what was decoded before the pause, then stands still.
+    QTest::qWait(500);
     const qint64 pausedAt = screen_->engine()->timeMs();
     QTest::qWait(1500);
     QCOMPARE(screen_->engine()->timeMs(), pausedAt);

@@ -7,28 +7,37 @@
 
 FolderHttpServer::FolderHttpServer(const QString &folder)
     : root_(folder)
-    , server_(new QTcpServer(this))
 {
-    server_->listen(QHostAddress::LocalHost);
-    connect(server_, &QTcpServer::newConnection, this, [this] {
-        while (QTcpSocket *socket = server_->nextPendingConnection()) {
-            connect(socket, &QTcpSocket::readyRead, this, [this, socket] { answer(socket); });
-            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            connect(socket, &QObject::destroyed, this, [this, socket] { pending_.remove(socket); });
-        }
-    });
+    thread_.start();
+    context_ = new QObject();
+    context_->moveToThread(&thread_);
+    QMetaObject::invokeMethod(
+        context_,
+        [this] {
+            auto *server = new QTcpServer(context_);
+            if (server->listen(QHostAddress::LocalHost))
+                port_ = server->serverPort();
+            QObject::connect(server, &QTcpServer::newConnection, context_, [this, server] {
+                while (QTcpSocket *socket = server->nextPendingConnection()) {
+                    QObject::connect(socket, &QTcpSocket::readyRead, context_, [this, socket] { answer(socket); });
+                    QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+                    QObject::connect(socket, &QObject::destroyed, context_, [this, socket] { pending_.remove(socket); });
+                }
+            });
+        },
+        Qt::BlockingQueuedConnection);
 }
 
-FolderHttpServer::~FolderHttpServer() = default;
-
-bool FolderHttpServer::isListening() const
+FolderHttpServer::~FolderHttpServer()
 {
-    return server_->isListening();
+    QMetaObject::invokeMethod(context_, [this] { delete context_; }, Qt::BlockingQueuedConnection);
+    thread_.quit();
+    thread_.wait();
 }
 
 QUrl FolderHttpServer::url(const QString &name) const
 {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(server_->serverPort()).arg(name));
+    return QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(port_).arg(name));
 }
 
 void FolderHttpServer::answer(QTcpSocket *socket)

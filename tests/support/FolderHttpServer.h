@@ -1,33 +1,36 @@
 #pragma once
 
 #include <QHash>
-#include <QObject>
 #include <QString>
+#include <QThread>
 #include <QUrl>
+#include <atomic>
 
 class QTcpServer;
 class QTcpSocket;
 
 // Serves the files of one folder over HTTP/1.1 on 127.0.0.1 (any free port), one request per
-// connection: 200 with the file, 404 for anything else (and for any path with ".."). Runs on
-// the thread that made it.
-class FolderHttpServer final : public QObject
+// connection: 200 with the file, 404 for anything else (and for any path with ".."). It answers
+// on a thread of its own, so a test's main thread may block (libvlc's stop waits for its input
+// thread, which may be waiting for this server) without stalling it.
+class FolderHttpServer final
 {
-    Q_OBJECT
 public:
     explicit FolderHttpServer(const QString &folder);
-    ~FolderHttpServer() override;
+    ~FolderHttpServer();
 
-    bool isListening() const;
+    bool isListening() const { return port_ != 0; }
     // "http://127.0.0.1:<port>/<name>".
     QUrl url(const QString &name) const;
-    int requestCount() const { return requests_; }
+    int requestCount() const { return requests_.load(); }
 
 private:
     void answer(QTcpSocket *socket);
 
-    QString root_;
-    QTcpServer *server_;
-    QHash<QTcpSocket *, QByteArray> pending_;
-    int requests_ = 0;
+    const QString root_;
+    QThread thread_;
+    QObject *context_ = nullptr; // lives on thread_
+    QHash<QTcpSocket *, QByteArray> pending_; // thread_ only
+    quint16 port_ = 0;
+    std::atomic<int> requests_{0};
 };
