@@ -401,7 +401,9 @@ void Params::setMovieInfo(const QVariantMap &value) { dataStore_.insert(QStringL
 qint64 Params::movieDuration() const
 {
     const float duration = NSDictionaryQS::floatForKey(movieInfo(), QStringLiteral("duration"));
-    return std::isfinite(duration) ? qint64(duration) : 0;
+    // No movie lasts 2^63 s: a larger number (a broken helper reply) is as unknown as none.
+    constexpr float limit = 9223372036854775808.0f; // 2^63
+    return std::isfinite(duration) && std::fabs(duration) < limit ? qint64(duration) : 0;
 }
 
 bool Params::synced() const { return boolForKey(QStringLiteral("synced")); }

@@ -431,6 +431,12 @@ void TestParams::wrongTypedValuesAreReadSafely()
     QCOMPARE(params->status(), 2);
     // Texts and numbers only: name, tags, subtitles, adjustspeedrate, date, vb, width, status.
     QCOMPARE(pairs(params->urlString()).size(), 8);
+
+    // A duration past any integer second count reads as unknown.
+    params->setMovieInfo({{"duration", 2.3e34}});
+    QCOMPARE(params->movieDuration(), 0);
+    params->setMovieInfo({{"duration", 125.7}});
+    QCOMPARE(params->movieDuration(), 125);
 }
 
 void TestParams::unsavableSetWritesNothing()
