@@ -1,6 +1,7 @@
 // Time from play to the first picture of a local HLS copy: through our libvlc player screen
 // (movie handed to the screen, screen shown, adaptor and overlay in place) beside a bare libvlc
-// player on the same playlist, in one run. Run: ./bench_VlcPlayerFirstFrame (offscreen unless
+// player on the same playlist, in one run; BM_ScreenBesideBare alternates the two play by play and
+// reports both medians and their ratio. Run: ./bench_VlcPlayerFirstFrame (offscreen unless
 // QT_QPA_PLATFORM is set; needs ffmpeg to make the clip).
 #include "foundation/QSGroupUserDefaults.h"
 #include "library/PlayableMovie.h"
@@ -17,6 +18,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -150,7 +152,8 @@ BENCHMARK(BM_EngineOnly)->UseManualTime()->Unit(benchmark::kMillisecond)
     ->Repetitions(3);
 
 // One play through the screen: nanoseconds from handing it the movie to the first picture, or -1.
-qint64 screenPlay(VLCMovieViewController *screen)
+// appearNs: how long the main thread spent handing over the movie and showing the screen.
+qint64 screenPlay(VLCMovieViewController *screen, qint64 *appearNs = nullptr)
 {
     const qint64 before = screen->pictureView()->framesPresented();
     QElapsedTimer timer;
@@ -158,6 +161,8 @@ qint64 screenPlay(VLCMovieViewController *screen)
     screen->setMovieToPlay(std::make_shared<BenchMovie>());
     screen->beginAppearanceTransition(true, false);
     screen->endAppearanceTransition();
+    if (appearNs)
+        *appearNs = timer.nsecsElapsed();
     const bool shown = waitFor([&] { return screen->pictureView()->framesPresented() > before; });
     const qint64 elapsed = timer.nsecsElapsed();
     screen->adaptor()->stop();
@@ -173,18 +178,62 @@ void BM_PlayerScreen(benchmark::State &state)
     screen->view()->resize(640, 360);
     screen->view()->show();
     screenPlay(screen); // warm-up
+    qint64 appearTotal = 0;
     for (auto _ : state) {
-        const qint64 ns = screenPlay(screen);
+        qint64 appear = 0;
+        const qint64 ns = screenPlay(screen, &appear);
+        appearTotal += appear;
         if (ns < 0) {
             state.SkipWithError("no picture");
             break;
         }
         state.SetIterationTime(double(ns) / 1e9);
     }
+    state.counters["appear ms"] = double(appearTotal) / 1e6 / double(state.iterations());
 }
 BENCHMARK(BM_PlayerScreen)->UseManualTime()->Unit(benchmark::kMillisecond)
     ->Iterations(10)
     ->Repetitions(3);
+
+double medianMs(std::vector<qint64> ns)
+{
+    if (ns.empty())
+        return 0;
+    std::sort(ns.begin(), ns.end());
+    return double(ns[ns.size() / 2]) / 1e6;
+}
+
+// Both, play by play in turn, so that a change of load on the machine weighs on both alike:
+// the headline figure. The iteration time is the screen's.
+void BM_ScreenBesideBare(benchmark::State &state)
+{
+    libvlc_instance_t *instance = libvlc_new(0, nullptr);
+    VLCMovieViewController *screen = VLCMovieViewController::sharedInstance();
+    screen->view()->resize(640, 360);
+    screen->view()->show();
+    barePlay(instance);
+    screenPlay(screen);
+    std::vector<qint64> bare;
+    std::vector<qint64> ours;
+    for (auto _ : state) {
+        const qint64 b = barePlay(instance);
+        const qint64 o = screenPlay(screen);
+        if (b < 0 || o < 0) {
+            state.SkipWithError("no picture");
+            break;
+        }
+        bare.push_back(b);
+        ours.push_back(o);
+        state.SetIterationTime(double(o) / 1e9);
+    }
+    const double bareMedian = medianMs(bare);
+    const double oursMedian = medianMs(ours);
+    state.counters["bare median ms"] = bareMedian;
+    state.counters["screen median ms"] = oursMedian;
+    state.counters["screen/bare"] = bareMedian > 0 ? oursMedian / bareMedian : 0;
+    libvlc_release(instance);
+}
+BENCHMARK(BM_ScreenBesideBare)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 
 bool makeClip(const QString &folder)
 {
