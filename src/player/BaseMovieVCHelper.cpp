@@ -40,6 +40,7 @@ BaseMovieVCHelper::BaseMovieVCHelper(BaseMovieViewController *vc)
 
 BaseMovieVCHelper::~BaseMovieVCHelper()
 {
+    bringMovieViewHome();
     removeToken(reinsertToken_);
     removeToken(startingVideoToken_);
     removeToken(endingVideoToken_);
@@ -336,15 +337,20 @@ void BaseMovieVCHelper::arrangeMovieAndControlViewsOnAppropriateScreens()
     QScreen *external = UIScreenQS::firstExternalScreen();
     if (SettingsStore::standard().boolForKey(EnableTvOutKey) && external && !vc_->tvOutIsHandledNatively()) {
         QSLogInfo("external display found");
-        tvWindow_ = std::make_unique<QWidget>();
-        tvWindow_->setWindowFlag(Qt::FramelessWindowHint);
-        tvWindow_->setStyleSheet(QStringLiteral("background-color: black;"));
+        // One TV window for the life of the screen: replacing it would delete the movie view
+        // inside it along with it.
+        if (!tvWindow_) {
+            tvWindow_ = std::make_unique<QWidget>();
+            tvWindow_->setWindowFlag(Qt::FramelessWindowHint);
+            tvWindow_->setStyleSheet(QStringLiteral("background-color: black;"));
+        }
         const QSize mode = UIScreenQS::setPreferredMode(external);
         tvWindow_->setScreen(external);
         // The desktop applies the screen's own overscan setting; ours is only noted.
         QSLogInfo("overscan compensation %ld", QSCloudDefaults::integerForKey(OverscanCompensationKey));
         QSLogInfo("external display %@", QString::number(mode.width()) + QLatin1Char('x') + QString::number(mode.height()));
         movieView->setParent(tvWindow_.get());
+        tvMovieView_ = movieView;
         tvWindow_->setGeometry(QRect(external->geometry().topLeft(), mode));
         movieView->setGeometry(QRect(QPoint(0, 0), mode));
         movieView->show();
@@ -354,17 +360,31 @@ void BaseMovieVCHelper::arrangeMovieAndControlViewsOnAppropriateScreens()
             backupImage_->show();
         return;
     }
+    bringMovieViewHome();
     auto *stack = static_cast<QGridLayout *>(movieContainer_->layout());
     if (movieView->parentWidget() != movieContainer_) {
         movieView->setParent(movieContainer_);
         stack->addWidget(movieView, 0, 0);
-        movieView->show();
     }
+    movieView->show();
     if (backupImage_)
         backupImage_->hide();
     movieView->setFocus();
     if (controlView_)
         controlView_->raise();
+}
+
+void BaseMovieVCHelper::bringMovieViewHome()
+{
+    // The view belongs to its screen, never to the TV window. Not asked of the screen: this also
+    // runs while the screen is being destroyed.
+    if (tvMovieView_ && tvMovieView_->parentWidget() == tvWindow_.get()) {
+        tvMovieView_->setParent(movieContainer_);
+        if (movieContainer_)
+            static_cast<QGridLayout *>(movieContainer_->layout())->addWidget(tvMovieView_, 0, 0);
+    }
+    tvMovieView_ = nullptr;
+    tvWindow_.reset();
 }
 
 bool BaseMovieVCHelper::isShowingOnExternalScreen() const

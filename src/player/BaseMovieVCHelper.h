@@ -82,10 +82,14 @@ public:
     bool shouldAutorotateToInterfaceOrientation(int orientation) const;
 
 private:
+    // Puts the movie view back on the screen's own container and drops the TV window.
+    void bringMovieViewHome();
+
     QPointer<BaseMovieViewController> vc_;
     std::shared_ptr<PlayableMovie> movieToPlay_;
     bool endedForMovie_ = false;
     std::unique_ptr<QWidget> tvWindow_;
+    QPointer<QWidget> tvMovieView_; // the movie view while it is in the TV window
     QPointer<MovieControlView> controlView_;
     QPointer<QWidget> movieContainer_;
     QPointer<QWidget> backupImage_;

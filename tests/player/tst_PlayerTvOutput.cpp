@@ -1,0 +1,165 @@
+#include "foundation/QSGroupUserDefaults.h"
+#include "library/WormholeManager.h"
+#include "platform/SettingsStore.h"
+#include "player/BaseMovieAdaptor.h"
+#include "player/BaseMovieVCHelper.h"
+#include "player/BaseMovieViewController.h"
+#include "support/FakeClock.h"
+#include "support/FakeScheduler.h"
+#include "support/RecordingPlayableMovie.h"
+#include "support/RecordingPlayerHost.h"
+#include "support/TempDataRoot.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+
+// The picture on a TV: the application runs on an offscreen desktop with a second screen, and
+// the player moves its movie view there and back as the screen appears and the setting changes.
+namespace {
+class StillAdaptor final : public BaseMovieAdaptor
+{
+public:
+    using BaseMovieAdaptor::BaseMovieAdaptor;
+    double currentPlaybackTime() override { return 0; }
+    void setCurrentPlaybackTime(double) override {}
+    double duration() override { return 600; }
+    void play() override {}
+    void pause() override {}
+    void stop() override {}
+    bool isPlaying() override { return false; }
+};
+
+class TvScreen final : public BaseMovieViewController
+{
+public:
+    // Owned by the screen, as the real players' views are.
+    TvScreen()
+        : picture(new QWidget)
+    {
+    }
+    ~TvScreen() override { delete picture.data(); }
+    QWidget *movieView() override { return picture; }
+    BaseMovieAdaptor *getNewMovieAdaptor() override { return new StillAdaptor(this); }
+    void appear()
+    {
+        beginAppearanceTransition(true, false);
+        endAppearanceTransition();
+    }
+    void disappear()
+    {
+        beginAppearanceTransition(false, false);
+        endAppearanceTransition();
+    }
+    QPointer<QWidget> picture;
+};
+} // namespace
+
+class TestPlayerTvOutput : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void pictureMovesToTheTvAndBack();
+    void screenGoesWhileThePictureIsOnTheTv();
+
+private:
+    std::unique_ptr<TempDataRoot> root_;
+    std::unique_ptr<FakeClock> clock_;
+    std::unique_ptr<FakeScheduler> scheduler_;
+    std::unique_ptr<RecordingPlayerHost> host_;
+    std::unique_ptr<TvScreen> screen_;
+};
+
+void TestPlayerTvOutput::init()
+{
+    QCOMPARE(QGuiApplication::screens().size(), 2);
+    root_ = std::make_unique<TempDataRoot>();
+    SettingsStore::resetSharedForTesting();
+    QSGroupUserDefaults::resetForTesting();
+    QVERIFY(QSGroupUserDefaults::groupDefaultsWithId(QStringLiteral("group.test")));
+    clock_ = std::make_unique<FakeClock>();
+    scheduler_ = std::make_unique<FakeScheduler>(*clock_);
+    host_ = std::make_unique<RecordingPlayerHost>();
+    SettingsStore::standard().setBool(true, BaseMovieVCHelper::EnableTvOutKey);
+    screen_ = std::make_unique<TvScreen>();
+    screen_->view();
+    screen_->setMovieToPlay(
+        std::make_shared<RecordingPlayableMovie>(QUrl(QStringLiteral("http://127.0.0.1/a.m3u8")), "Film"));
+}
+
+void TestPlayerTvOutput::cleanup()
+{
+    screen_.reset();
+    host_.reset();
+    scheduler_.reset();
+    clock_.reset();
+    WormholeManager::resetForTesting();
+    QSGroupUserDefaults::resetForTesting();
+    SettingsStore::resetSharedForTesting();
+    root_.reset();
+}
+
+void TestPlayerTvOutput::pictureMovesToTheTvAndBack()
+{
+    BaseMovieVCHelper *helper = screen_->helper();
+    QScreen *tv = QGuiApplication::screens().at(1);
+    screen_->appear();
+    QVERIFY(helper->isShowingOnExternalScreen());
+    QWidget *tvWindow = screen_->picture->window();
+    QCOMPARE(tvWindow->screen(), tv);
+    QCOMPARE(screen_->picture->size(), tv->geometry().size());
+
+    // Shown again (around a full-screen advert, say): the same window, the same view.
+    screen_->disappear();
+    screen_->appear();
+    QVERIFY(screen_->picture);
+    QVERIFY(helper->isShowingOnExternalScreen());
+    QCOMPARE(screen_->picture->window(), tvWindow);
+
+    // TV output turned off: the view is back on the screen, visible, and the TV window is gone.
+    SettingsStore::standard().setBool(false, BaseMovieVCHelper::EnableTvOutKey);
+    screen_->disappear();
+    screen_->appear();
+    QVERIFY(screen_->picture);
+    QVERIFY(!helper->isShowingOnExternalScreen());
+    QCOMPARE(screen_->picture->window(), screen_->view()->window());
+    QVERIFY(!screen_->picture->isHidden());
+    screen_->disappear();
+}
+
+void TestPlayerTvOutput::screenGoesWhileThePictureIsOnTheTv()
+{
+    screen_->appear();
+    QVERIFY(screen_->helper()->isShowingOnExternalScreen());
+    QPointer<QWidget> picture = screen_->picture;
+    screen_->disappear();
+    // The screen deletes its own view; the TV window must not have deleted it first.
+    screen_.reset();
+    QVERIFY(!picture);
+}
+
+int main(int argc, char **argv)
+{
+    // Two offscreen screens: the desktop and a TV beside it.
+    QTemporaryDir dir;
+    const QString config = dir.filePath(QStringLiteral("screens.json"));
+    QFile file(config);
+    if (!file.open(QIODevice::WriteOnly))
+        return 1;
+    file.write(R"({"screens": [{"name": "desktop", "x": 0, "y": 0, "width": 800, "height": 600},
+                             {"name": "tv", "x": 800, "y": 0, "width": 1280, "height": 720}]})");
+    file.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.toUtf8());
+    QApplication app(argc, argv);
+    TestPlayerTvOutput test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_PlayerTvOutput.moc"
