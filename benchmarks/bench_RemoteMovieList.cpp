@@ -1,6 +1,7 @@
 // A helper's movie list of 2,000 jobs: from the reply's bytes to the "QS_MoviesChanged" it causes
 // (library movies made, sorted, compared with the last list, recents worked out), beside parsing
 // the same bytes alone. Run: ./bench_RemoteMovieList (offscreen unless QT_QPA_PLATFORM is set).
+#include "fixtures/BusyMovieList.h"
 #include "foundation/QSCloudDefaults.h"
 #include "helperlink/Remote.h"
 #include "library/LibraryFactories.h"
@@ -9,9 +10,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonObject>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <algorithm>
@@ -20,42 +19,9 @@ namespace {
 
 constexpr int Jobs = 2000;
 
-// A movie-list reply as a busy helper sends it: every job with its full parameters. Variants
-// differ in which jobs are still converting, so consecutive lists are never equal.
-QByteArray movieListReply(int variant)
-{
-    QJsonArray movies;
-    for (int i = 0; i < Jobs; ++i) {
-        const QString name = QStringLiteral("Film %1 - Part %2").arg(i * 7919 % Jobs).arg(i % 3);
-        QJsonObject params{{QStringLiteral("name"), name},
-                           {QStringLiteral("file"), QStringLiteral("D:\\Videos\\Collection\\%1.mkv").arg(name)},
-                           {QStringLiteral("set"), QStringLiteral("High quality")},
-                           {QStringLiteral("date"), QStringLiteral("2026-01-%1 10:%2:00 +0000")
-                                                        .arg(1 + i % 28, 2, 10, QLatin1Char('0'))
-                                                        .arg(i % 60, 2, 10, QLatin1Char('0'))},
-                           {QStringLiteral("serverid"), QStringLiteral("srv-%1").arg(i)},
-                           {QStringLiteral("clientid"), QStringLiteral("c%1").arg(i, 7, 10, QLatin1Char('0'))},
-                           {QStringLiteral("seglen"), QStringLiteral("10")},
-                           {QStringLiteral("vb"), 1200},
-                           {QStringLiteral("ab"), 128},
-                           {QStringLiteral("width"), 1280},
-                           {QStringLiteral("movieinfo"), QJsonObject{{QStringLiteral("duration"), 3600 + i}}},
-                           {QStringLiteral("tags"),
-                            QJsonArray{QStringLiteral("drama"), QStringLiteral("tag%1").arg(i % 5)}}};
-        const bool converting = (i + variant) % 10 == 0;
-        movies.append(QJsonObject{
-            {QStringLiteral("name"), QStringLiteral("job-%1").arg(i)},
-            {QStringLiteral("status"),
-             converting ? QStringLiteral("segments-%1").arg(i % 50) : QStringLiteral("complete")},
-            {QStringLiteral("convertedpercent"), converting ? 40 : 100},
-            {QStringLiteral("params"), params}});
-    }
-    return QJsonDocument(QJsonObject{{QStringLiteral("movies"), movies}}).toJson(QJsonDocument::Compact);
-}
-
 const QByteArray &reply(int variant)
 {
-    static const QByteArray replies[2] = {movieListReply(0), movieListReply(1)};
+    static const QByteArray replies[2] = {BusyMovieList::reply(Jobs, 0), BusyMovieList::reply(Jobs, 1)};
     return replies[variant % 2];
 }
 

@@ -1,0 +1,115 @@
+#include "fixtures/BusyMovieList.h"
+#include "foundation/QSCloudDefaults.h"
+#include "helperlink/Params.h"
+#include "helperlink/Remote.h"
+#include "library/LibraryFactories.h"
+#include "library/RemoteMovie.h"
+#include "platform/NotificationCenter.h"
+#include "support/SyncedStoresFixture.h"
+
+#include <QJsonDocument>
+#include <QTest>
+
+// A helper's list of 2,000 jobs, as its own request delivers it (the parsed JSON document, not
+// its variant form): every changed list is applied and posted once, an identical one is not, and
+// the variant form of the same reply gives the same movies. The time it takes is measured by the
+// movie-list benchmark.
+class TestLongMovieList : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void changedListsPostOnceIdenticalNever();
+    void variantFormGivesTheSameMovies();
+
+private:
+    std::unique_ptr<SyncedStoresFixture> stores_;
+};
+
+namespace {
+constexpr int Jobs = 2000;
+
+QVariant asDocument(const QByteArray &bytes)
+{
+    return QVariant::fromValue(QJsonDocument::fromJson(bytes));
+}
+
+QStringList titles(const Remote::MovieList &movies)
+{
+    QStringList result;
+    for (const auto &movie : movies)
+        result << movie->title();
+    return result;
+}
+} // namespace
+
+void TestLongMovieList::init()
+{
+    stores_ = std::make_unique<SyncedStoresFixture>();
+    QSCloudDefaults::addDefault(true, QStringLiteral("QSShowRecents"));
+    LibraryFactories::install();
+}
+
+void TestLongMovieList::cleanup()
+{
+    LibraryFactories::uninstall();
+    stores_.reset();
+}
+
+void TestLongMovieList::changedListsPostOnceIdenticalNever()
+{
+    const QByteArray replies[2] = {BusyMovieList::reply(Jobs, 0), BusyMovieList::reply(Jobs, 1)};
+    Remote remote;
+    int posts = 0;
+    QObject observer;
+    NotificationCenter::defaultCenter().addObserver(&observer, Remote::MoviesChangedNotification,
+                                                    [&posts](const Notification &) { ++posts; });
+    for (int round = 0; round < 3; ++round) {
+        remote.processMovieListJson(asDocument(replies[round % 2]));
+        remote.waitForRecents();
+        QTRY_COMPARE(posts, round + 1);
+    }
+    const auto movies = remote.remoteMovies();
+    QCOMPARE(movies.size(), Jobs);
+    const QStringList sorted = titles(movies);
+    QVERIFY(std::is_sorted(sorted.cbegin(), sorted.cend(), [](const QString &a, const QString &b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    }));
+    const auto first = std::dynamic_pointer_cast<RemoteMovie>(movies.first());
+    QVERIFY(first);
+    // The params are made from the JSON entry when first asked.
+    QCOMPARE(first->params()->setDescription(), QStringLiteral("High quality"));
+    QCOMPARE(remote.recentMovies().size(), 7);
+
+    remote.processMovieListJson(asDocument(replies[0])); // the list just applied, again
+    remote.waitForRecents();
+    QCoreApplication::processEvents();
+    QCOMPARE(posts, 3);
+    NotificationCenter::defaultCenter().removeObserver(&observer);
+}
+
+void TestLongMovieList::variantFormGivesTheSameMovies()
+{
+    const QByteArray reply = BusyMovieList::reply(50, 0);
+    Remote fromDocument;
+    Remote fromVariant;
+    fromDocument.processMovieListJson(asDocument(reply));
+    fromVariant.processMovieListJson(QJsonDocument::fromJson(reply).toVariant());
+    fromDocument.waitForRecents();
+    fromVariant.waitForRecents();
+    const auto a = fromDocument.remoteMovies();
+    const auto b = fromVariant.remoteMovies();
+    QCOMPARE(a.size(), 50);
+    QCOMPARE(titles(a), titles(b));
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        QVERIFY(a[i]->isEqualTo(*b[i]));
+        QCOMPARE(a[i]->clientId(), b[i]->clientId());
+        QCOMPARE(a[i]->dateSeconds(), b[i]->dateSeconds());
+        QCOMPARE(a[i]->status(), b[i]->status());
+    }
+    QCoreApplication::processEvents();
+}
+
+QTEST_GUILESS_MAIN(TestLongMovieList)
+#include "tst_LongMovieList.moc"
