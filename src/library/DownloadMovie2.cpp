@@ -128,10 +128,12 @@ QString DownloadMovie2::folderNameForTitle(const QString &title)
             name.append(c);
     }
     name = name.trimmed();
-    // A leading dot would hide the folder (and "." and ".." name no folder of their own).
-    while (name.startsWith(QLatin1Char('.')))
+    // A leading dot would hide the folder (and "." and ".." name no folder of their own); blanks
+    // between dots (". .x") must not leave one in front once trimmed.
+    while (name.startsWith(QLatin1Char('.'))) {
         name.remove(0, 1);
-    name = name.trimmed();
+        name = name.trimmed();
+    }
     while (name.toUtf8().size() > MaxFolderNameBytes)
         name.chop(name.size() >= 2 && name.at(name.size() - 1).isLowSurrogate() ? 2 : 1);
     name = name.trimmed();

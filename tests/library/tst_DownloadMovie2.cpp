@@ -222,6 +222,7 @@ void TestDownloadMovie2::folderNames_data()
     QTest::newRow("empty") << "" << "Movie";
     QTest::newRow("blank") << "   " << "Movie";
     QTest::newRow("hidden") << " .hidden film" << "hidden film";
+    QTest::newRow("hidden behind blanks") << ". ./e," << "-e,";
     QTest::newRow("control") << "tab\there\nnow" << "tab-here-now";
     QTest::newRow("nul") << QStringLiteral("a") + QChar(0) + QStringLiteral("b") << "a-b";
     QTest::newRow("dots kept inside") << "Mr. Robot 1.5" << "Mr. Robot 1.5";
