@@ -114,11 +114,11 @@ void TestEndToEndLab::initTestCase()
     const QDir folders(folders_->path());
     QVERIFY(folders.mkpath(QStringLiteral("root/Films")) && folders.mkpath(QStringLiteral("jobs")));
     clipPath_ = folders.filePath(QStringLiteral("root/Films/lab clip.mkv"));
-    MediaMaker::Spec spec;
-    spec.seconds = ClipSeconds;
-    spec.audioLanguages = {QStringLiteral("eng")};
+    MediaMaker::ClipOptions clipOptions;
+    clipOptions.seconds = ClipSeconds;
+    clipOptions.audioLanguages = {QStringLiteral("eng")};
     QString error;
-    QVERIFY2(MediaMaker::makeClip(clipPath_, spec, &error), qPrintable(error));
+    QVERIFY2(MediaMaker::makeClip(clipPath_, clipOptions, &error), qPrintable(error));
 
     helper_ = lab_.startOnSideA({REELCAST_SAMPLE_HELPER, "--listen", addressA_, "--port", HelperPort, "--password",
                                  Password, "--root", folders.filePath("root"), "--jobs", folders.filePath("jobs"),

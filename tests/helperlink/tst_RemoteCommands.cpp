@@ -473,11 +473,11 @@ void TestRemoteCommands::infoWithSortedTracks()
 void TestRemoteCommands::infoFromARealClip()
 {
     const QString path = helper_->rootFolder() + QStringLiteral("/Films/tracks.mkv");
-    MediaMaker::Spec spec;
-    spec.seconds = 3;
-    spec.audioLanguages = {QStringLiteral("eng"), QStringLiteral("fra")};
+    MediaMaker::ClipOptions clipOptions;
+    clipOptions.seconds = 3;
+    clipOptions.audioLanguages = {QStringLiteral("eng"), QStringLiteral("fra")};
     QString error;
-    QVERIFY2(MediaMaker::makeClip(path, spec, &error), qPrintable(error));
+    QVERIFY2(MediaMaker::makeClip(path, clipOptions, &error), qPrintable(error));
     auto remote = makeRemote();
     remote->getInfo(path);
     QVERIFY(settle(*remote));
@@ -492,10 +492,10 @@ void TestRemoteCommands::infoFromARealClip()
 void TestRemoteCommands::create2WithClientIdAndEscaping()
 {
     const QString path = helper_->rootFolder() + QStringLiteral("/Films/a&c:d.mkv");
-    MediaMaker::Spec spec;
-    spec.seconds = 2;
+    MediaMaker::ClipOptions clipOptions;
+    clipOptions.seconds = 2;
     QString error;
-    QVERIFY2(MediaMaker::makeClip(path, spec, &error), qPrintable(error));
+    QVERIFY2(MediaMaker::makeClip(path, clipOptions, &error), qPrintable(error));
     auto remote = makeRemote();
     Recorder queued(Remote::VideoQueuedNotification, remote.get());
     const QString clientId = remote->queueVideo(path, QStringLiteral("file"), QStringLiteral("a&b"));

@@ -516,10 +516,10 @@ void TestRemoteMovie::realJobLife()
     QTemporaryDir folders;
     const QString clip = folders.path() + QStringLiteral("/root/clip.mp4");
     QVERIFY(QDir().mkpath(folders.path() + QStringLiteral("/root")));
-    MediaMaker::Spec spec;
-    spec.seconds = 30;
+    MediaMaker::ClipOptions clipOptions;
+    clipOptions.seconds = 30;
     QString error;
-    QVERIFY2(MediaMaker::makeClip(clip, spec, &error), qPrintable(error));
+    QVERIFY2(MediaMaker::makeClip(clip, clipOptions, &error), qPrintable(error));
     SampleHelper::Options options;
     options.password = QStringLiteral("pw");
     options.rootFolder = folders.path() + QStringLiteral("/root");

@@ -153,14 +153,14 @@ void TestSegmentCopyEndToEnd::initTestCase()
     LibraryFactories::install();
     QVERIFY(QDir().mkpath(folders_.path() + QStringLiteral("/root")));
     clip_ = folders_.path() + QStringLiteral("/root/clip.mp4");
-    MediaMaker::Spec spec;
-    spec.seconds = 24;
-    spec.width = 320;
-    spec.height = 180;
-    spec.fps = 25;
-    spec.audioLanguages = {QStringLiteral("en")};
+    MediaMaker::ClipOptions clipOptions;
+    clipOptions.seconds = 24;
+    clipOptions.width = 320;
+    clipOptions.height = 180;
+    clipOptions.fps = 25;
+    clipOptions.audioLanguages = {QStringLiteral("en")};
     QString error;
-    QVERIFY2(MediaMaker::makeClip(clip_, spec, &error), qPrintable(error));
+    QVERIFY2(MediaMaker::makeClip(clip_, clipOptions, &error), qPrintable(error));
     QVERIFY(Paths::ensureDir(MovieController::localMovieFolder()));
 }
 

@@ -98,11 +98,11 @@ void TestVLCMovieViewController::initTestCase()
     QVERIFY(makeHls(dir_.path(), QStringLiteral("long"), 12));
     QVERIFY(makeHls(dir_.path(), QStringLiteral("huge"), 4, QSize(4096, 2304)));
     QString error;
-    MediaMaker::Spec spec;
-    spec.seconds = 4;
-    spec.audioLanguages = {QStringLiteral("eng"), QStringLiteral("fra")};
-    spec.subtitleLanguages = {QStringLiteral("eng"), QStringLiteral("deu")};
-    QVERIFY2(MediaMaker::makeClip(dir_.filePath(QStringLiteral("tracks.mkv")), spec, &error), qPrintable(error));
+    MediaMaker::ClipOptions clipOptions;
+    clipOptions.seconds = 4;
+    clipOptions.audioLanguages = {QStringLiteral("eng"), QStringLiteral("fra")};
+    clipOptions.subtitleLanguages = {QStringLiteral("eng"), QStringLiteral("deu")};
+    QVERIFY2(MediaMaker::makeClip(dir_.filePath(QStringLiteral("tracks.mkv")), clipOptions, &error), qPrintable(error));
     // The growing playlist starts from the long clip's segments.
     QFile full(dir_.filePath(QStringLiteral("long.m3u8")));
     QVERIFY(full.open(QIODevice::ReadOnly));

@@ -339,10 +339,10 @@ void TestSecrets::helperSessionLeavesNoSecret()
     QTemporaryDir media;
     QVERIFY(media.isValid());
     const QString clip = media.filePath(QStringLiteral("clip.mp4"));
-    MediaMaker::Spec spec;
-    spec.seconds = 8;
+    MediaMaker::ClipOptions clipOptions;
+    clipOptions.seconds = 8;
     QString error;
-    QVERIFY2(MediaMaker::makeClip(clip, spec, &error), qPrintable(error));
+    QVERIFY2(MediaMaker::makeClip(clip, clipOptions, &error), qPrintable(error));
     SampleHelper::Options options;
     options.password = Password;
     options.rootFolder = media.path();
@@ -436,9 +436,9 @@ void TestSecrets::serverListensOnLoopbackOnly()
 
 int main(int argc, char *argv[])
 {
-    if (const QByteArray spec = qgetenv(ChildVariable); !spec.isEmpty()) {
+    if (const QByteArray clipOptions = qgetenv(ChildVariable); !clipOptions.isEmpty()) {
         QApplication app(argc, argv);
-        const QStringList parts = QString::fromUtf8(spec).split(u'|');
+        const QStringList parts = QString::fromUtf8(clipOptions).split(u'|');
         return runChild(parts.value(0), parts.value(1), parts.value(2));
     }
     QApplication app(argc, argv);
