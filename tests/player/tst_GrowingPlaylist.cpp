@@ -1,77 +1,14 @@
 #include "player/GstEngine.h"
 #include "player/StreamLengthPoller.h"
 #include "player/VideoPictureWidget.h"
-#include "platform/Scheduler.h"
 #include "player/VlcEngine.h"
+#include "support/PlaybackHttpServer.h"
 
-#include <QDir>
 #include <QFile>
-#include <QPointer>
 #include <QProcess>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QTest>
-
-namespace {
-// Serves the files of one folder over HTTP on 127.0.0.1, one request per connection.
-struct FolderServer
-{
-    explicit FolderServer(const QString &folder)
-        : root(folder)
-    {
-        QVERIFY(server.listen(QHostAddress::LocalHost));
-        QObject::connect(&server, &QTcpServer::newConnection, &server, [this] {
-            while (QTcpSocket *socket = server.nextPendingConnection()) {
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { answer(socket); });
-                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            }
-        });
-    }
-    void answer(QTcpSocket *socket)
-    {
-        QByteArray &buffer = pending[socket];
-        buffer += socket->readAll();
-        if (!buffer.contains("\r\n\r\n"))
-            return;
-        const QList<QByteArray> requestLine = buffer.left(buffer.indexOf("\r\n")).split(' ');
-        pending.remove(socket);
-        const QString name = requestLine.size() > 1 ? QString::fromUtf8(requestLine[1]).section('?', 0, 0).mid(1) : QString();
-        QFile file(QDir(root).filePath(name));
-        QByteArray reply;
-        if (!name.contains(QLatin1String("..")) && file.open(QIODevice::ReadOnly)) {
-            const QByteArray body = file.readAll();
-            reply = "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size())
-                    + "\r\nConnection: close\r\n\r\n" + body;
-        } else {
-            reply = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-        }
-        if (name == slowFile) {
-            // Held back, as a helper that falls behind would.
-            QPointer<QTcpSocket> later(socket);
-            Scheduler::current().schedule(slowMs, [later, reply] {
-                if (later) {
-                    later->write(reply);
-                    later->disconnectFromHost();
-                }
-            });
-            return;
-        }
-        socket->write(reply);
-        socket->disconnectFromHost();
-    }
-    QString slowFile;
-    qint64 slowMs = 0;
-    QUrl url(const QString &name) const
-    {
-        return QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(server.serverPort()).arg(name));
-    }
-    QString root;
-    QTcpServer server;
-    QHash<QTcpSocket *, QByteArray> pending;
-};
-} // namespace
 
 // A playlist that grows while it plays, as the helper writes it while transcoding, served over
 // loopback HTTP: playback starts at its beginning when asked to, and the length follows.
@@ -136,7 +73,7 @@ void TestGrowingPlaylist::writePlaylist(int segments, bool complete)
 
 void TestGrowingPlaylist::playbinPlaysFromTheStartAndTheLengthGrows()
 {
-    FolderServer server(dir_.path());
+    PlaybackHttpServer server(dir_.path());
     VideoPictureWidget picture;
     GstEngine engine(&picture);
     engine.setUrl(server.url(QStringLiteral("index.m3u8")), 0);
@@ -154,7 +91,7 @@ void TestGrowingPlaylist::playbinPlaysFromTheStartAndTheLengthGrows()
 
 void TestGrowingPlaylist::libvlcLengthGrows()
 {
-    FolderServer server(dir_.path());
+    PlaybackHttpServer server(dir_.path());
     const QUrl url = server.url(QStringLiteral("index.m3u8"));
     VideoPictureWidget picture;
     VlcEngine engine(&picture);
@@ -177,11 +114,10 @@ void TestGrowingPlaylist::libvlcLengthGrows()
 void TestGrowingPlaylist::playbinStallsAndRecovers()
 {
     writePlaylist(6, true);
-    FolderServer server(dir_.path());
+    PlaybackHttpServer server(dir_.path());
     // The third segment arrives long after the first two have played.
     const QList<QByteArray> third = entries_[2].split('\n');
-    server.slowFile = QString::fromUtf8(third[1]);
-    server.slowMs = 7000;
+    server.holdBack(QString::fromUtf8(third[1]), 7000);
     VideoPictureWidget picture;
     GstEngine engine(&picture);
     QSignalSpy statuses(&engine, &GstEngine::playbackStatusChanged);
