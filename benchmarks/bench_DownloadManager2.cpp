@@ -2,6 +2,7 @@
 // made by ffmpeg and served by the on-device server, beside one curl fetching the same files into
 // files with two kept-open connections (the manager's limit per host). Both write every file.
 // Run: ./bench_DownloadManager2 (needs ffmpeg and curl; the media is made once per run).
+#include "fixtures/MediaMaker.h"
 #include "library/DownloadManager2.h"
 #include "library/DownloadManager2Delegate.h"
 #include "library/ReelcastHttpServer.h"
@@ -43,17 +44,10 @@ struct Fixture
             if (QStandardPaths::findExecutable(tool).isEmpty())
                 return QStringLiteral("%1 is not installed").arg(tool);
         const QString dir = media.filePath(Folder);
-        QDir().mkpath(dir);
         // About 100 s at a constant 8 Mbit/s, cut every 4 s.
-        QProcess ffmpeg;
-        ffmpeg.setWorkingDirectory(dir);
-        ffmpeg.start("ffmpeg", {"-nostdin", "-loglevel", "error", "-f", "lavfi", "-i",
-                                "testsrc2=size=1280x720:rate=25", "-t", "100", "-c:v", "libx264", "-preset",
-                                "ultrafast", "-b:v", "8M", "-minrate", "8M", "-maxrate", "8M", "-bufsize", "2M",
-                                "-x264-params", "nal-hrd=cbr", "-g", "100", "-f", "hls", "-hls_time", "4",
-                                "-hls_list_size", "0", "-hls_segment_filename", "stream-%d.ts", "stream.m3u8"});
-        if (!ffmpeg.waitForFinished(600000) || ffmpeg.exitCode() != 0)
-            return "ffmpeg failed: " + QString::fromUtf8(ffmpeg.readAllStandardError());
+        QString failure;
+        if (!MediaMaker::makeConstantRateHls(dir, 100, 4, 8, &failure))
+            return failure;
         for (const QFileInfo &info : QDir(dir).entryInfoList({"stream-*.ts"}, QDir::Files)) {
             segments << info.fileName();
             totalBytes += info.size();
@@ -61,7 +55,6 @@ struct Fixture
         if (segments.isEmpty())
             return QStringLiteral("no segments made");
         server = std::make_unique<ReelcastHttpServer>(media.path());
-        QString failure;
         if (!server->start(0, &failure))
             return "the on-device server did not start: " + failure;
         return QString();

@@ -2,6 +2,7 @@
 // folder: about 100 MB of 4 s HLS segments made by ffmpeg, each fetched whole by one curl over a
 // kept-open connection (python's server closes each one), then by two at a time as a copy does.
 // Run: ./bench_ReelcastHttpServer (needs ffmpeg, curl and python3; the media is made once per run).
+#include "fixtures/MediaMaker.h"
 #include "library/ReelcastHttpServer.h"
 
 #include <QCoreApplication>
@@ -43,16 +44,9 @@ struct Fixture
     QString makeMedia()
     {
         const QString dir = root.filePath(Folder);
-        QDir().mkpath(dir);
-        QProcess ffmpeg;
-        ffmpeg.setWorkingDirectory(dir);
-        ffmpeg.start("ffmpeg", {"-nostdin", "-loglevel", "error", "-f", "lavfi", "-i",
-                                "testsrc2=size=1280x720:rate=25", "-t", "100", "-c:v", "libx264", "-preset",
-                                "ultrafast", "-b:v", "8M", "-minrate", "8M", "-maxrate", "8M", "-bufsize", "2M",
-                                "-x264-params", "nal-hrd=cbr", "-g", "100", "-f", "hls", "-hls_time", "4",
-                                "-hls_list_size", "0", "-hls_segment_filename", "stream-%d.ts", "stream.m3u8"});
-        if (!ffmpeg.waitForFinished(600000) || ffmpeg.exitCode() != 0)
-            return "ffmpeg failed: " + QString::fromUtf8(ffmpeg.readAllStandardError());
+        QString failure;
+        if (!MediaMaker::makeConstantRateHls(dir, 100, 4, 8, &failure))
+            return failure;
         for (const QFileInfo &info : QDir(dir).entryInfoList({"stream-*.ts"}, QDir::Files)) {
             segments << info.fileName();
             totalBytes += info.size();
