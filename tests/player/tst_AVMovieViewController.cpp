@@ -1,3 +1,4 @@
+#include "fixtures/GrowingPlaylist.h"
 #include "foundation/QSCloudDefaults.h"
 #include "foundation/QSGroupUserDefaults.h"
 #include "platform/SettingsStore.h"
@@ -87,26 +88,15 @@ private:
     std::unique_ptr<RecordingAnalyticsReporter> analytics_;
     std::unique_ptr<AVMovieViewController> screen_;
     std::shared_ptr<RecordingPlayableMovie> movie_;
-    QByteArray growingHead_;
-    QList<QByteArray> growingEntries_;
+    GrowingPlaylist growing_;
 };
 
 void TestAVMovieViewController::initTestCase()
 {
     QVERIFY(dir_.isValid());
     QVERIFY(makeHls(dir_.path(), QStringLiteral("long"), 12));
-    QFile full(dir_.filePath(QStringLiteral("long.m3u8")));
-    QVERIFY(full.open(QIODevice::ReadOnly));
-    const QList<QByteArray> lines = full.readAll().split('\n');
-    for (int i = 0; i < lines.size(); ++i) {
-        if (lines[i].startsWith("#EXTINF:") && i + 1 < lines.size()) {
-            growingEntries_.append(lines[i] + '\n' + lines[i + 1] + '\n');
-            ++i;
-        } else if (growingEntries_.isEmpty() && !lines[i].isEmpty()) {
-            growingHead_ += lines[i] + '\n';
-        }
-    }
-    QCOMPARE(growingEntries_.size(), 6);
+    QVERIFY(growing_.load(dir_.filePath(QStringLiteral("long.m3u8"))));
+    QCOMPARE(growing_.segmentCount(), 6);
 }
 
 void TestAVMovieViewController::init()
@@ -158,14 +148,7 @@ void TestAVMovieViewController::leave()
 
 void TestAVMovieViewController::writeGrowingPlaylist(int segments, bool complete)
 {
-    QByteArray text = growingHead_;
-    for (int i = 0; i < segments; ++i)
-        text += growingEntries_[i];
-    if (complete)
-        text += "#EXT-X-ENDLIST\n";
-    QFile file(dir_.filePath(QStringLiteral("growing.m3u8")));
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(text);
+    QVERIFY(growing_.write(dir_.filePath(QStringLiteral("growing.m3u8")), segments, complete));
 }
 
 void TestAVMovieViewController::playsPausesSeeksAndEndsOnce()

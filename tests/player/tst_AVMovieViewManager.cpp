@@ -1,3 +1,4 @@
+#include "fixtures/GrowingPlaylist.h"
 #include "player/AVMovieViewManager.h"
 #include "player/APLPlayerView.h"
 #include "player/GstEngine.h"
@@ -72,8 +73,7 @@ private:
     bool advanceUntil(FakeScheduler &scheduler, AVMovieViewManager &manager, int status);
 
     QTemporaryDir dir_;
-    QList<QByteArray> entries_; // "#EXTINF:...\nname.ts\n" per segment
-    QByteArray head_;
+    GrowingPlaylist growing_;
     std::unique_ptr<TempDataRoot> dataRoot_;
 };
 
@@ -88,18 +88,8 @@ void TestAVMovieViewManager::initTestCase()
                   "-hls_list_size", "0", "-hls_segment_filename", "seg%d.ts", "full.m3u8"});
     QVERIFY(ffmpeg.waitForFinished(60000));
     QCOMPARE(ffmpeg.exitCode(), 0);
-    QFile full(dir_.filePath(QStringLiteral("full.m3u8")));
-    QVERIFY(full.open(QIODevice::ReadOnly));
-    const QList<QByteArray> lines = full.readAll().split('\n');
-    for (int i = 0; i < lines.size(); ++i) {
-        if (lines[i].startsWith("#EXTINF:") && i + 1 < lines.size()) {
-            entries_.append(lines[i] + '\n' + lines[i + 1] + '\n');
-            ++i;
-        } else if (entries_.isEmpty() && !lines[i].isEmpty()) {
-            head_ += lines[i] + '\n';
-        }
-    }
-    QCOMPARE(entries_.size(), 6);
+    QVERIFY(growing_.load(dir_.filePath(QStringLiteral("full.m3u8"))));
+    QCOMPARE(growing_.segmentCount(), 6);
     QFile garbage(dir_.filePath(QStringLiteral("garbage.m3u8")));
     QVERIFY(garbage.open(QIODevice::WriteOnly));
     garbage.write(QByteArray(4096, '\x5a'));
@@ -118,14 +108,7 @@ void TestAVMovieViewManager::cleanup()
 
 void TestAVMovieViewManager::writePlaylist(int segments, bool complete)
 {
-    QByteArray text = head_;
-    for (int i = 0; i < segments; ++i)
-        text += entries_[i];
-    if (complete)
-        text += "#EXT-X-ENDLIST\n";
-    QFile file(dir_.filePath(QStringLiteral("index.m3u8")));
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(text);
+    QVERIFY(growing_.write(dir_.filePath(QStringLiteral("index.m3u8")), segments, complete));
 }
 
 bool TestAVMovieViewManager::advanceUntil(FakeScheduler &scheduler, AVMovieViewManager &manager, int status)

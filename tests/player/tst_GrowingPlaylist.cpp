@@ -1,3 +1,4 @@
+#include "fixtures/GrowingPlaylist.h"
 #include "player/GstEngine.h"
 #include "player/StreamLengthPoller.h"
 #include "player/VideoPictureWidget.h"
@@ -25,8 +26,7 @@ private Q_SLOTS:
 private:
     void writePlaylist(int segments, bool complete);
     QTemporaryDir dir_;
-    QList<QByteArray> entries_; // "#EXTINF:...\nname.ts\n" per segment
-    QByteArray head_;
+    GrowingPlaylist growing_;
 };
 
 void TestGrowingPlaylist::initTestCase()
@@ -40,18 +40,8 @@ void TestGrowingPlaylist::initTestCase()
                   "-hls_list_size", "0", "full.m3u8"});
     QVERIFY(ffmpeg.waitForFinished(60000));
     QCOMPARE(ffmpeg.exitCode(), 0);
-    QFile full(dir_.filePath(QStringLiteral("full.m3u8")));
-    QVERIFY(full.open(QIODevice::ReadOnly));
-    const QList<QByteArray> lines = full.readAll().split('\n');
-    for (int i = 0; i < lines.size(); ++i) {
-        if (lines[i].startsWith("#EXTINF:") && i + 1 < lines.size()) {
-            entries_.append(lines[i] + '\n' + lines[i + 1] + '\n');
-            ++i;
-        } else if (entries_.isEmpty() && !lines[i].isEmpty()) {
-            head_ += lines[i] + '\n';
-        }
-    }
-    QCOMPARE(entries_.size(), 6);
+    QVERIFY(growing_.load(dir_.filePath(QStringLiteral("full.m3u8"))));
+    QCOMPARE(growing_.segmentCount(), 6);
 }
 
 void TestGrowingPlaylist::init()
@@ -61,14 +51,7 @@ void TestGrowingPlaylist::init()
 
 void TestGrowingPlaylist::writePlaylist(int segments, bool complete)
 {
-    QByteArray text = head_;
-    for (int i = 0; i < segments; ++i)
-        text += entries_[i];
-    if (complete)
-        text += "#EXT-X-ENDLIST\n";
-    QFile file(dir_.filePath(QStringLiteral("index.m3u8")));
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(text);
+    QVERIFY(growing_.write(dir_.filePath(QStringLiteral("index.m3u8")), segments, complete));
 }
 
 void TestGrowingPlaylist::playbinPlaysFromTheStartAndTheLengthGrows()
@@ -116,7 +99,7 @@ void TestGrowingPlaylist::playbinStallsAndRecovers()
     writePlaylist(6, true);
     PlaybackHttpServer server(dir_.path());
     // The third segment arrives long after the first two have played.
-    const QList<QByteArray> third = entries_[2].split('\n');
+    const QList<QByteArray> third = growing_.entry(2).split('\n');
     server.holdBack(QString::fromUtf8(third[1]), 7000);
     VideoPictureWidget picture;
     GstEngine engine(&picture);

@@ -1,3 +1,4 @@
+#include "fixtures/GrowingPlaylist.h"
 #include "foundation/NSNotificationCenterQS.h"
 #include "foundation/QSBlockAlertView.h"
 #include "foundation/QSCloudDefaults.h"
@@ -82,8 +83,7 @@ private:
     std::unique_ptr<RecordingAlertPresenter> alerts_;
     std::unique_ptr<VLCMovieViewController> screen_;
     std::shared_ptr<RecordingPlayableMovie> movie_;
-    QByteArray growingHead_;
-    QList<QByteArray> growingEntries_;
+    GrowingPlaylist growing_;
 };
 
 void TestVLCMovieViewController::initTestCase()
@@ -104,18 +104,8 @@ void TestVLCMovieViewController::initTestCase()
     clipOptions.subtitleLanguages = {QStringLiteral("eng"), QStringLiteral("deu")};
     QVERIFY2(MediaMaker::makeClip(dir_.filePath(QStringLiteral("tracks.mkv")), clipOptions, &error), qPrintable(error));
     // The growing playlist starts from the long clip's segments.
-    QFile full(dir_.filePath(QStringLiteral("long.m3u8")));
-    QVERIFY(full.open(QIODevice::ReadOnly));
-    const QList<QByteArray> lines = full.readAll().split('\n');
-    for (int i = 0; i < lines.size(); ++i) {
-        if (lines[i].startsWith("#EXTINF:") && i + 1 < lines.size()) {
-            growingEntries_.append(lines[i] + '\n' + lines[i + 1] + '\n');
-            ++i;
-        } else if (growingEntries_.isEmpty() && !lines[i].isEmpty()) {
-            growingHead_ += lines[i] + '\n';
-        }
-    }
-    QCOMPARE(growingEntries_.size(), 6);
+    QVERIFY(growing_.load(dir_.filePath(QStringLiteral("long.m3u8"))));
+    QCOMPARE(growing_.segmentCount(), 6);
     server_ = std::make_unique<FolderHttpServer>(dir_.path());
     QVERIFY(server_->isListening());
 }
@@ -163,14 +153,7 @@ void TestVLCMovieViewController::show(const QUrl &url, double saved)
 
 void TestVLCMovieViewController::writeGrowingPlaylist(int segments, bool complete)
 {
-    QByteArray text = growingHead_;
-    for (int i = 0; i < segments; ++i)
-        text += growingEntries_[i];
-    if (complete)
-        text += "#EXT-X-ENDLIST\n";
-    QFile file(dir_.filePath(QStringLiteral("growing.m3u8")));
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(text);
+    QVERIFY(growing_.write(dir_.filePath(QStringLiteral("growing.m3u8")), segments, complete));
 }
 
 void TestVLCMovieViewController::playsPausesSeeksAndEndsOnce()
