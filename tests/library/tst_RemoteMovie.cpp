@@ -73,6 +73,34 @@ bool settle(Remote &remote)
     return remote.operations().isEmpty();
 }
 
+// The defaults and factories the application's helper sessions run with.
+void startHelperSession()
+{
+    QSCloudDefaults::addDefault(true, QStringLiteral("QSShowRecents"));
+    QSCloudDefaults::addDefault(true, QStringLiteral("QSSavePasswords"));
+    CentralAccessFactory::resetForTesting();
+    LibraryFactories::install();
+}
+
+// A saved remote on the sample helper, with the password it logs in with.
+std::shared_ptr<Remote> loggedInRemote(const SampleHelper &helper, const QString &password)
+{
+    auto remote = std::make_shared<Remote>();
+    remote->setIsSavedRemote(true);
+    remote->setHost(helper.baseUrl());
+    CentralAccessFactory::sharedFactory().setPassword(password, remote->remoteId());
+    return remote;
+}
+
+// The remote goes before the helper stops, and both before the factories are reset.
+void endHelperSession(std::shared_ptr<Remote> &remote, SampleHelper &helper)
+{
+    LibraryFactories::uninstall();
+    remote.reset();
+    helper.stop();
+    CentralAccessFactory::resetForTesting();
+}
+
 std::shared_ptr<RemoteMovie> movieFor(const QVariantMap &entry, Remote *remote = nullptr)
 {
     return std::make_shared<RemoteMovie>(entry, remote);
@@ -450,10 +478,7 @@ void TestRemoteMovie::copyGoesToTheMovieController()
 
 void TestRemoteMovie::listedByTheSampleHelper()
 {
-    QSCloudDefaults::addDefault(true, QStringLiteral("QSShowRecents"));
-    QSCloudDefaults::addDefault(true, QStringLiteral("QSSavePasswords"));
-    CentralAccessFactory::resetForTesting();
-    LibraryFactories::install();
+    startHelperSession();
     QTemporaryDir folders;
     SampleHelper::Options options;
     options.password = QStringLiteral("pw");
@@ -472,10 +497,7 @@ void TestRemoteMovie::listedByTheSampleHelper()
     }
     RemoteMovie::setCreationDateForClientId(QStringLiteral("c3")); // queued here just now
 
-    auto remote = std::make_shared<Remote>();
-    remote->setIsSavedRemote(true);
-    remote->setHost(helper.baseUrl());
-    CentralAccessFactory::sharedFactory().setPassword(QStringLiteral("pw"), remote->remoteId());
+    auto remote = loggedInRemote(helper, QStringLiteral("pw"));
     remote->updateMovieList();
     QVERIFY(settle(*remote));
     const auto movies = remote->remoteMovies();
@@ -500,18 +522,12 @@ void TestRemoteMovie::listedByTheSampleHelper()
     QCOMPARE(remote->remoteMovies().size(), 3);
     QCOMPARE(helper.movieEntries().size(), 3);
 
-    LibraryFactories::uninstall();
-    remote.reset();
-    helper.stop();
-    CentralAccessFactory::resetForTesting();
+    endHelperSession(remote, helper);
 }
 
 void TestRemoteMovie::realJobLife()
 {
-    QSCloudDefaults::addDefault(true, QStringLiteral("QSShowRecents"));
-    QSCloudDefaults::addDefault(true, QStringLiteral("QSSavePasswords"));
-    CentralAccessFactory::resetForTesting();
-    LibraryFactories::install();
+    startHelperSession();
     RecordingMovieScreens screens;
     QTemporaryDir folders;
     const QString clip = folders.path() + QStringLiteral("/root/clip.mp4");
@@ -529,10 +545,7 @@ void TestRemoteMovie::realJobLife()
     SampleHelper helper(options);
     QVERIFY(helper.start());
 
-    auto remote = std::make_shared<Remote>();
-    remote->setIsSavedRemote(true);
-    remote->setHost(helper.baseUrl());
-    CentralAccessFactory::sharedFactory().setPassword(QStringLiteral("pw"), remote->remoteId());
+    auto remote = loggedInRemote(helper, QStringLiteral("pw"));
     const QString clientId = remote->queueVideo(helper.rootFolder() + QStringLiteral("/clip.mp4"), QStringLiteral("file"),
                                                 QStringLiteral("Clip & Co"));
     RemoteMovie::setCreationDateForClientId(clientId);
@@ -592,18 +605,12 @@ void TestRemoteMovie::realJobLife()
     QVERIFY(playlist.open(QIODevice::ReadOnly));
     QVERIFY(playlist.readAll().contains("#EXT-X-ENDLIST"));
 
-    LibraryFactories::uninstall();
-    remote.reset();
-    helper.stop();
-    CentralAccessFactory::resetForTesting();
+    endHelperSession(remote, helper);
 }
 
 void TestRemoteMovie::renameAndTagThroughTheHelper()
 {
-    QSCloudDefaults::addDefault(true, QStringLiteral("QSShowRecents"));
-    QSCloudDefaults::addDefault(true, QStringLiteral("QSSavePasswords"));
-    CentralAccessFactory::resetForTesting();
-    LibraryFactories::install();
+    startHelperSession();
     RecordingMovieScreens screens;
     RecordingAlertPresenter alerts;
     QTemporaryDir folders;
@@ -615,10 +622,7 @@ void TestRemoteMovie::renameAndTagThroughTheHelper()
     QVERIFY(helper.start());
     helper.addMovieEntry(QJsonObject::fromVariantMap(job(QStringLiteral("complete"))));
 
-    auto remote = std::make_shared<Remote>();
-    remote->setIsSavedRemote(true);
-    remote->setHost(helper.baseUrl());
-    CentralAccessFactory::sharedFactory().setPassword(QStringLiteral("pw"), remote->remoteId());
+    auto remote = loggedInRemote(helper, QStringLiteral("pw"));
     remote->updateMovieList();
     QVERIFY(settle(*remote));
     auto movie = std::dynamic_pointer_cast<RemoteMovie>(remote->remoteMovies().value(0));
@@ -646,10 +650,7 @@ void TestRemoteMovie::renameAndTagThroughTheHelper()
     QVERIFY(movie);
     QCOMPARE(movie->title(), QStringLiteral("Elephants Dream"));
 
-    LibraryFactories::uninstall();
-    remote.reset();
-    helper.stop();
-    CentralAccessFactory::resetForTesting();
+    endHelperSession(remote, helper);
 }
 
 void TestRemoteMovie::oldHelperRefusesRename()
