@@ -2,10 +2,9 @@
 
 namespace NSOperationQueueQS {
 
-void addOperationWithPriority(QThreadPool &queue, int priority, std::function<void()> block)
+void addOperationWithPriority(OperationQueue &queue, int priority, std::function<void()> block)
 {
-    if (block)
-        queue.start(std::move(block), priority);
+    queue.addOperationWithPriority(priority, std::move(block));
 }
 
 } // namespace NSOperationQueueQS

@@ -1,9 +1,10 @@
 #pragma once
 
-#include <QThreadPool>
+#include "platform/OperationQueue.h"
+
 #include <functional>
 
-// Closure operations with a queue priority on a thread pool standing in for an operation queue.
+// Closure operations with a queue priority on an operation queue.
 namespace NSOperationQueueQS {
 
 // The platform's queue priorities; a higher one starts before a lower one still waiting.
@@ -15,6 +16,6 @@ enum QueuePriority : int {
     QueuePriorityVeryHigh = 8,
 };
 
-void addOperationWithPriority(QThreadPool &queue, int priority, std::function<void()> block);
+void addOperationWithPriority(OperationQueue &queue, int priority, std::function<void()> block);
 
 } // namespace NSOperationQueueQS

@@ -77,7 +77,8 @@ DownloadManager2::DownloadManager2()
         },
         [this] { eventsDelivered(); });
     // Before any request of this process: what an earlier one left half-written.
-    creationQueue_.addOperationWithPriority(NSOperationQueueQS::QueuePriorityVeryHigh, [] { removeLeftoverBodies(); });
+    NSOperationQueueQS::addOperationWithPriority(creationQueue_, NSOperationQueueQS::QueuePriorityVeryHigh,
+                                                 [] { removeLeftoverBodies(); });
     // A change of the application's state starts the inactivity measure afresh.
     NotificationCenter &center = NotificationCenter::defaultCenter();
     resignObserver_ = center.addObserverForName(WillResignActive, nullptr, [this](const Notification &) {
@@ -110,7 +111,7 @@ void DownloadManager2::onCreationQueue(int priority, std::function<void()> opera
 {
     if (stopping_)
         return;
-    creationQueue_.addOperationWithPriority(priority, std::move(operation));
+    NSOperationQueueQS::addOperationWithPriority(creationQueue_, priority, std::move(operation));
 }
 
 void DownloadManager2::removeLeftoverBodies()
@@ -382,7 +383,7 @@ int DownloadManager2::liveTaskCount()
 {
     int count = 0;
     QSemaphore done;
-    creationQueue_.addOperationWithPriority(NSOperationQueueQS::QueuePriorityVeryLow, [&] {
+    NSOperationQueueQS::addOperationWithPriority(creationQueue_, NSOperationQueueQS::QueuePriorityVeryLow, [&] {
         count = int(liveDownloadTasks_.size());
         done.release();
     });
@@ -394,7 +395,7 @@ bool DownloadManager2::isFetching(const QString &source)
 {
     bool fetching = false;
     QSemaphore done;
-    creationQueue_.addOperationWithPriority(NSOperationQueueQS::QueuePriorityVeryLow, [&] {
+    NSOperationQueueQS::addOperationWithPriority(creationQueue_, NSOperationQueueQS::QueuePriorityVeryLow, [&] {
         fetching = liveDownloadTasks_.contains(source);
         done.release();
     });

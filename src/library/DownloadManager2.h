@@ -1,10 +1,10 @@
 #pragma once
 
 #include "helperlink/URLError.h"
-#include "library/DownloadManager2CreationQueue.h"
 #include "library/DownloadManager2Session.h"
 #include "platform/Logger.h"
 #include "platform/NotificationCenter.h"
+#include "platform/OperationQueue.h"
 #include "platform/Scheduler.h"
 #include "platform/SerialQueue.h"
 
@@ -87,7 +87,7 @@ private:
     static void removeLeftoverBodies();
 
     SerialQueue operationQueue_; // the delegate queue
-    DownloadManager2CreationQueue creationQueue_; // owns liveDownloadTasks_
+    OperationQueue creationQueue_; // owns liveDownloadTasks_
     std::unique_ptr<DownloadManager2Session> session_;
     QHash<QString, std::shared_ptr<TaskInfo>> liveDownloadTasks_;
     std::atomic<bool> stopping_{false};

@@ -14,8 +14,7 @@ private Q_SLOTS:
 void TestNSOperationQueueQS::waitingOperationsStartByPriority()
 {
     using namespace NSOperationQueueQS;
-    QThreadPool queue;
-    queue.setMaxThreadCount(1);
+    OperationQueue queue;
     QSemaphore started, release;
     QMutex lock;
     QStringList order;
@@ -36,7 +35,7 @@ void TestNSOperationQueueQS::waitingOperationsStartByPriority()
         });
     }
     release.release();
-    QVERIFY(queue.waitForDone(5000));
+    queue.waitForDone();
     QCOMPARE(order, (QStringList{"very high", "high", "normal", "low", "very low"}));
 }
 

@@ -1,4 +1,4 @@
-#include "library/DownloadManager2CreationQueue.h"
+#include "platform/OperationQueue.h"
 
 #include <QMutex>
 #include <QSemaphore>
@@ -6,14 +6,14 @@
 #include <QtTest>
 
 // One at a time, the most urgent first, in order of arrival within a priority.
-class tst_DownloadManager2CreationQueue : public QObject
+class TestOperationQueue : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
     void mostUrgentFirstThenInOrder()
     {
-        DownloadManager2CreationQueue queue;
+        OperationQueue queue;
         QMutex lock;
         QStringList ran;
         auto record = [&](const QString &name) {
@@ -42,7 +42,7 @@ private Q_SLOTS:
     void idleQueueKeepsTheOrderGiven()
     {
         for (int round = 0; round < 200; ++round) {
-            DownloadManager2CreationQueue queue;
+            OperationQueue queue;
             QStringList ran;
             QMutex lock;
             queue.addOperationWithPriority(4, [&] {
@@ -60,7 +60,7 @@ private Q_SLOTS:
 
     void operationsAddedByOperationsAreWaitedFor()
     {
-        DownloadManager2CreationQueue queue;
+        OperationQueue queue;
         std::atomic<int> count{0};
         queue.addOperationWithPriority(0, [&] {
             queue.addOperationWithPriority(-4, [&] { ++count; });
@@ -71,5 +71,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_DownloadManager2CreationQueue)
-#include "tst_DownloadManager2CreationQueue.moc"
+QTEST_GUILESS_MAIN(TestOperationQueue)
+#include "tst_OperationQueue.moc"

@@ -1,6 +1,6 @@
-#include "library/DownloadManager2CreationQueue.h"
+#include "platform/OperationQueue.h"
 
-void DownloadManager2CreationQueue::addOperationWithPriority(int priority, std::function<void()> operation)
+void OperationQueue::addOperationWithPriority(int priority, std::function<void()> operation)
 {
     if (!operation)
         return;
@@ -11,7 +11,7 @@ void DownloadManager2CreationQueue::addOperationWithPriority(int priority, std::
     runner_.async([this] { runNext(); });
 }
 
-void DownloadManager2CreationQueue::runNext()
+void OperationQueue::runNext()
 {
     std::function<void()> operation;
     {
@@ -27,7 +27,7 @@ void DownloadManager2CreationQueue::runNext()
     operation();
 }
 
-void DownloadManager2CreationQueue::waitForDone()
+void OperationQueue::waitForDone()
 {
     runner_.waitForDone();
 }
