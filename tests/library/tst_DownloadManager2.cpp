@@ -451,12 +451,18 @@ private Q_SLOTS:
 
     void cancelBeforeTheTransferStarts()
     {
-        server_->set("a/stream-1.ts", {200, segmentBytes(1, 5000)});
+        // The reply is held back until every cancellation has been handled, so that a transfer which
+        // started before its cancellation cannot finish first and leave a file legitimately.
+        server_->set("a/stream-1.ts", {200, segmentBytes(1, 5000), 0, true});
         for (int i = 0; i < 20; ++i) {
             manager().downloadFrom(server_->url("a/stream-1.ts"), "Alien/stream-1.ts");
             manager().cancelTasksCopyingTo("Alien");
         }
         QCOMPARE(manager().liveTaskCount(), 0);
+        bool ended = false;
+        manager().setCompletionHandler([&ended] { ended = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(ended, 20000);
+        server_->openGate();
         QTest::qWait(300);
         QVERIFY(!QFileInfo::exists(docs_ + "/Alien/stream-1.ts"));
         for (const auto &c : delegate_->completions())
