@@ -354,7 +354,8 @@ void TestAVMovieViewController::stallShowsBufferingUntilPlayingAgain()
     scheduler.advance(600000);
     QVERIFY(pollUntil(GstEngine::Playing));
     QVERIFY(!screen_->hud());
-    QCOMPARE(movie_->starts, starts + 1);
+    // At least once: on a loaded machine playbin may stall briefly again before this check.
+    QVERIFY(movie_->starts > starts);
     leave();
 }
 

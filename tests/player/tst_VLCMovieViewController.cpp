@@ -335,7 +335,9 @@ void TestVLCMovieViewController::tooLargePictureAsksOnce()
 
 void TestVLCMovieViewController::pollerStopsWhenThePlayerIsLeft()
 {
-    writeGrowingPlaylist(3, false);
+    // A helper stream before its first segment: libvlc knows no length, so the playlist is polled
+    // for one. (Once segments are listed, libvlc may report their sum itself.)
+    writeGrowingPlaylist(0, false);
     show(server_->url(QStringLiteral("growing.m3u8")));
     VLCMovieAdaptor *adaptor = screen_->adaptor();
     QTRY_VERIFY_WITH_TIMEOUT(adaptor->streamLengthCalculator(), 15000);
