@@ -2,6 +2,7 @@
 
 #include "platform/MainThread.h"
 
+#include <QCoreApplication>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -21,6 +22,20 @@ DBusScreenSleepInhibitor::DBusScreenSleepInhibitor(const QDBusConnection &connec
 DBusScreenSleepInhibitor::~DBusScreenSleepInhibitor()
 {
     release();
+    if (!pendingInhibit_)
+        return;
+    // An inhibition granted after we are gone would hold the screen awake until the application
+    // quits: give it back as soon as its cookie comes.
+    auto *orphan = new QDBusPendingCallWatcher(*pendingInhibit_, QCoreApplication::instance());
+    QObject::connect(orphan, &QDBusPendingCallWatcher::finished, orphan, [orphan, connection = connection_] {
+        orphan->deleteLater();
+        const QDBusPendingReply<uint> reply = *orphan;
+        if (reply.isError())
+            return;
+        QDBusMessage call = QDBusMessage::createMethodCall(Service, Path, Interface, QStringLiteral("UnInhibit"));
+        call << reply.value();
+        QDBusConnection(connection).send(call);
+    });
 }
 
 void DBusScreenSleepInhibitor::setInhibited(bool inhibited)
@@ -35,7 +50,7 @@ void DBusScreenSleepInhibitor::setInhibited(bool inhibited)
 
 void DBusScreenSleepInhibitor::update()
 {
-    if (pending_)
+    if (pendingInhibit_)
         return; // looked at again when the reply comes
     if (!wanted_) {
         release();
@@ -51,11 +66,11 @@ void DBusScreenSleepInhibitor::update()
     }
     QDBusMessage call = QDBusMessage::createMethodCall(Service, Path, Interface, QStringLiteral("Inhibit"));
     call << QStringLiteral("Reelcast") << QStringLiteral("Playing or serving a movie");
-    pending_ = true;
-    auto *watcher = new QDBusPendingCallWatcher(connection_.asyncCall(call, CallTimeoutMs), this);
+    pendingInhibit_ = connection_.asyncCall(call, CallTimeoutMs);
+    auto *watcher = new QDBusPendingCallWatcher(*pendingInhibit_, this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher] {
         watcher->deleteLater();
-        pending_ = false;
+        pendingInhibit_.reset();
         const QDBusPendingReply<uint> reply = *watcher;
         if (reply.isError()) {
             if (!reportedUnavailable_)

@@ -4,6 +4,7 @@
 #include "platform/ScreenSleepInhibitor.h"
 
 #include <QDBusConnection>
+#include <QDBusPendingCall>
 #include <QObject>
 #include <optional>
 
@@ -21,7 +22,7 @@ public:
 
     explicit DBusScreenSleepInhibitor(const QDBusConnection &connection = QDBusConnection::sessionBus(),
                                       QObject *parent = nullptr);
-    ~DBusScreenSleepInhibitor() override; // releases an inhibition it holds
+    ~DBusScreenSleepInhibitor() override; // releases an inhibition it holds or is being granted
 
     void setInhibited(bool inhibited) override;
     bool isInhibited() const override { return wanted_; }
@@ -34,7 +35,7 @@ private:
 
     QDBusConnection connection_;
     bool wanted_ = false;
-    bool pending_ = false;
+    std::optional<QDBusPendingCall> pendingInhibit_;
     bool reportedUnavailable_ = false;
     std::optional<uint> cookie_;
 };

@@ -136,6 +136,25 @@ private Q_SLOTS:
         service.unregisterObject(DBusScreenSleepInhibitor::Path);
     }
 
+    // Gone before the screensaver answered: the inhibition it is granted is given back.
+    void goingAwayWhileBeingGrantedReleasesIt()
+    {
+        FakeScreenSaver saver;
+        QDBusConnection service = connect("service");
+        QVERIFY(service.registerObject(DBusScreenSleepInhibitor::Path, &saver, QDBusConnection::ExportAllSlots));
+        QVERIFY(service.registerService(DBusScreenSleepInhibitor::Service));
+        {
+            DBusScreenSleepInhibitor inhibitor(connect("client"));
+            inhibitor.setInhibited(true);
+            QVERIFY(!inhibitor.holdsInhibition()); // the screensaver runs on this thread: not yet asked
+        }
+        QTRY_COMPARE(saver.uninhibitCalls, 1);
+        QCOMPARE(saver.inhibitCalls, 1);
+        QVERIFY(saver.active.isEmpty());
+        service.unregisterService(DBusScreenSleepInhibitor::Service);
+        service.unregisterObject(DBusScreenSleepInhibitor::Path);
+    }
+
     void nothingHappensWithoutAScreenSaver()
     {
         DBusScreenSleepInhibitor inhibitor(connect("client"));

@@ -109,7 +109,6 @@ class TestLogger : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase();
     void init();
     void cleanup();
     void levels_data();
@@ -124,12 +123,6 @@ private Q_SLOTS:
     void exitWritesEverything_data();
     void exitWritesEverything();
 };
-
-void TestLogger::initTestCase()
-{
-    if (qEnvironmentVariableIsSet(childDirVariable))
-        runChild();
-}
 
 void TestLogger::init()
 {
@@ -323,5 +316,15 @@ void TestLogger::exitWritesEverything()
         QVERIFY2(written[i].endsWith("  line " + QByteArray::number(i)), written[i].constData());
 }
 
-QTEST_GUILESS_MAIN(TestLogger)
+// The child of exitWritesEverything runs before any Qt application object exists, so that what it
+// leaves at exit is the logger's alone.
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsSet(childDirVariable))
+        runChild();
+    QCoreApplication app(argc, argv);
+    TestLogger test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_Logger.moc"
