@@ -39,6 +39,27 @@ private:
     uint nextCookie_ = 17;
 };
 
+// The fake screensaver served on a connection for as long as this lives, so that a failed test
+// never leaves the name taken for the next one.
+struct ScreenSaverOnBus
+{
+    explicit ScreenSaverOnBus(const QDBusConnection &connection)
+        : service(connection)
+    {
+        registered = service.registerObject(DBusScreenSleepInhibitor::Path, &saver, QDBusConnection::ExportAllSlots) &&
+                     service.registerService(DBusScreenSleepInhibitor::Service);
+    }
+    ~ScreenSaverOnBus()
+    {
+        service.unregisterService(DBusScreenSleepInhibitor::Service);
+        service.unregisterObject(DBusScreenSleepInhibitor::Path);
+    }
+
+    FakeScreenSaver saver;
+    QDBusConnection service;
+    bool registered = false;
+};
+
 // The screen-sleep policy over a private session bus of the test's own (never the user's).
 class tst_DBusScreenSleepInhibitor : public QObject
 {
@@ -85,10 +106,9 @@ private Q_SLOTS:
 
     void inhibitsAndReleases()
     {
-        FakeScreenSaver saver;
-        QDBusConnection service = connect("service");
-        QVERIFY(service.registerObject(DBusScreenSleepInhibitor::Path, &saver, QDBusConnection::ExportAllSlots));
-        QVERIFY(service.registerService(DBusScreenSleepInhibitor::Service));
+        ScreenSaverOnBus bus(connect("service"));
+        QVERIFY(bus.registered);
+        FakeScreenSaver &saver = bus.saver;
 
         DBusScreenSleepInhibitor inhibitor(connect("client"));
         inhibitor.setInhibited(true);
@@ -106,17 +126,14 @@ private Q_SLOTS:
         QTRY_COMPARE(saver.active.size(), 0);
         QCOMPARE(saver.uninhibitCalls, 1);
         QVERIFY(!inhibitor.holdsInhibition());
-        service.unregisterService(DBusScreenSleepInhibitor::Service);
-        service.unregisterObject(DBusScreenSleepInhibitor::Path);
     }
 
     // Changes faster than the bus answers end in the last one asked for.
     void quickChangesSettleOnTheLast()
     {
-        FakeScreenSaver saver;
-        QDBusConnection service = connect("service");
-        QVERIFY(service.registerObject(DBusScreenSleepInhibitor::Path, &saver, QDBusConnection::ExportAllSlots));
-        QVERIFY(service.registerService(DBusScreenSleepInhibitor::Service));
+        ScreenSaverOnBus bus(connect("service"));
+        QVERIFY(bus.registered);
+        FakeScreenSaver &saver = bus.saver;
         {
             DBusScreenSleepInhibitor inhibitor(connect("client"));
             inhibitor.setInhibited(true);
@@ -132,17 +149,14 @@ private Q_SLOTS:
         }
         // Going away releases what it held.
         QTRY_VERIFY(saver.active.isEmpty());
-        service.unregisterService(DBusScreenSleepInhibitor::Service);
-        service.unregisterObject(DBusScreenSleepInhibitor::Path);
     }
 
     // Gone before the screensaver answered: the inhibition it is granted is given back.
     void goingAwayWhileBeingGrantedReleasesIt()
     {
-        FakeScreenSaver saver;
-        QDBusConnection service = connect("service");
-        QVERIFY(service.registerObject(DBusScreenSleepInhibitor::Path, &saver, QDBusConnection::ExportAllSlots));
-        QVERIFY(service.registerService(DBusScreenSleepInhibitor::Service));
+        ScreenSaverOnBus bus(connect("service"));
+        QVERIFY(bus.registered);
+        FakeScreenSaver &saver = bus.saver;
         {
             DBusScreenSleepInhibitor inhibitor(connect("client"));
             inhibitor.setInhibited(true);
@@ -151,8 +165,6 @@ private Q_SLOTS:
         QTRY_COMPARE(saver.uninhibitCalls, 1);
         QCOMPARE(saver.inhibitCalls, 1);
         QVERIFY(saver.active.isEmpty());
-        service.unregisterService(DBusScreenSleepInhibitor::Service);
-        service.unregisterObject(DBusScreenSleepInhibitor::Path);
     }
 
     void nothingHappensWithoutAScreenSaver()
@@ -181,10 +193,9 @@ private Q_SLOTS:
     void followsTheFactorysIdleTimer()
     {
         SyncedStoresFixture stores;
-        FakeScreenSaver saver;
-        QDBusConnection service = connect("service");
-        QVERIFY(service.registerObject(DBusScreenSleepInhibitor::Path, &saver, QDBusConnection::ExportAllSlots));
-        QVERIFY(service.registerService(DBusScreenSleepInhibitor::Service));
+        ScreenSaverOnBus bus(connect("service"));
+        QVERIFY(bus.registered);
+        FakeScreenSaver &saver = bus.saver;
         CentralAccessFactory::resetForTesting();
         DBusScreenSleepInhibitor inhibitor(connect("client"));
         CentralAccessFactory &factory = CentralAccessFactory::sharedFactory();
