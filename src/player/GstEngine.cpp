@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <dlfcn.h>
 #include <gst/video/video.h>
 #include <mutex>
 
@@ -22,7 +23,15 @@ GstEngine::GstEngine(VideoPictureWidget *picture, QObject *parent)
     , picture_(picture)
 {
     static std::once_flag initialised;
-    std::call_once(initialised, [] { gst_init(nullptr, nullptr); });
+    std::call_once(initialised, [] {
+        // GStreamer's HTTP source uses whichever libsoup the process already has, else libsoup 3.
+        // Debian 12's libsoup 3.2 now and then crashes on its own thread when a flushing seek
+        // closes a download in flight; libsoup 2.4 is loaded first so that the source uses it.
+        // Nothing else here links libsoup, so the two never meet.
+        if (!dlopen("libsoup-2.4.so.1", RTLD_NOW | RTLD_LOCAL))
+            QSLogWarn("libsoup 2.4 not found - HTTP playback uses libsoup 3");
+        gst_init(nullptr, nullptr);
+    });
 
     playbin_ = gst_element_factory_make("playbin", nullptr);
     GstElement *sink = gst_element_factory_make("appsink", nullptr);
