@@ -116,7 +116,7 @@ private Q_SLOTS:
         QTRY_COMPARE(saver.active.size(), 1);
         QCOMPARE(saver.active.values().first(), QStringLiteral("Reelcast"));
         QVERIFY(!saver.lastReason.isEmpty());
-        QVERIFY(inhibitor.holdsInhibition());
+        QTRY_VERIFY(inhibitor.holdsInhibition()); // once the reply is back
 
         inhibitor.setInhibited(true); // already held: nothing more asked
         QTest::qWait(100);
