@@ -1,7 +1,7 @@
 #include "FolderHttpServer.h"
 
-#include <QDir>
-#include <QFile>
+#include "support/FolderHttpReply.h"
+
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -44,22 +44,11 @@ void FolderHttpServer::answer(QTcpSocket *socket)
 {
     QByteArray &buffer = pending_[socket];
     buffer += socket->readAll();
-    if (!buffer.contains("\r\n\r\n"))
+    const std::optional<QString> name = FolderHttpReply::requestedName(buffer);
+    if (!name)
         return;
-    const QList<QByteArray> requestLine = buffer.left(buffer.indexOf("\r\n")).split(' ');
     pending_.remove(socket);
     ++requests_;
-    const QString name =
-        requestLine.size() > 1 ? QString::fromUtf8(requestLine[1]).section(QLatin1Char('?'), 0, 0).mid(1) : QString();
-    QFile file(QDir(root_).filePath(name));
-    QByteArray reply;
-    if (!name.isEmpty() && !name.contains(QLatin1String("..")) && file.open(QIODevice::ReadOnly)) {
-        const QByteArray body = file.readAll();
-        reply = "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size())
-                + "\r\nConnection: close\r\n\r\n" + body;
-    } else {
-        reply = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-    }
-    socket->write(reply);
+    socket->write(FolderHttpReply::replyFor(root_, *name));
     socket->disconnectFromHost();
 }

@@ -1,9 +1,8 @@
 #include "support/PlaybackHttpServer.h"
 
 #include "platform/Scheduler.h"
+#include "support/FolderHttpReply.h"
 
-#include <QDir>
-#include <QFile>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -39,23 +38,13 @@ void PlaybackHttpServer::answer(QTcpSocket *socket)
 {
     QByteArray &buffer = pending_[socket];
     buffer += socket->readAll();
-    if (!buffer.contains("\r\n\r\n"))
+    const std::optional<QString> name = FolderHttpReply::requestedName(buffer);
+    if (!name)
         return;
-    const QList<QByteArray> requestLine = buffer.left(buffer.indexOf("\r\n")).split(' ');
     pending_.remove(socket);
-    const QString name =
-        requestLine.size() > 1 ? QString::fromUtf8(requestLine[1]).section(QLatin1Char('?'), 0, 0).mid(1) : QString();
-    requested.append(name);
-    QFile file(QDir(root_).filePath(name));
-    QByteArray reply;
-    if (!name.isEmpty() && !name.contains(QLatin1String("..")) && file.open(QIODevice::ReadOnly)) {
-        const QByteArray body = file.readAll();
-        reply = "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size())
-                + "\r\nConnection: close\r\n\r\n" + body;
-    } else {
-        reply = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-    }
-    if (name == heldName_) {
+    requested.append(*name);
+    const QByteArray reply = FolderHttpReply::replyFor(root_, *name);
+    if (*name == heldName_) {
         QPointer<QTcpSocket> later(socket);
         Scheduler::current().schedule(heldMs_, [later, reply] {
             if (later) {
