@@ -1,12 +1,13 @@
-# Entry points for a fresh Debian 12 machine: `make run` and `make test`; `make fuzz` runs the
-# fuzz targets (clang, libFuzzer) for FUZZ_SECONDS each, FUZZ_JOBS at once.
+# Entry points for a fresh Debian 12 machine: `make run` and `make test`; `make bench` runs the
+# speed measurements; `make fuzz` runs the fuzz targets (clang, libFuzzer) for FUZZ_SECONDS each,
+# FUZZ_JOBS at once.
 JOBS ?= $(shell nproc)
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Unix Makefiles")
 
 FUZZ_SECONDS ?= 600
 FUZZ_JOBS ?= 4
 
-.PHONY: deps fuzz-deps run build test fuzz clean
+.PHONY: deps fuzz-deps run build test bench fuzz clean
 
 deps:
 	bash scripts/install-deps
@@ -27,6 +28,17 @@ test: deps
 	cmake -S . -B build/test -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Debug -DREELCAST_SANITIZE=ON -DREELCAST_TESTS=ON
 	cmake --build build/test -j $(JOBS)
 	cd build/test && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# The speed measurements: a Release build without sanitizers, each benchmark run in turn (they time
+# the machine's cores and disk, so never side by side).
+bench: deps
+	cmake -S . -B build/bench -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Release -DREELCAST_BENCHMARKS=ON
+	cmake --build build/bench -j $(JOBS)
+	@set -e; for b in build/bench/benchmarks/bench_*; do \
+		[ -x "$$b" ] || continue; \
+		echo "== $$(basename $$b)"; \
+		QT_QPA_PLATFORM=offscreen "$$b"; \
+	done
 
 fuzz-deps: deps
 	bash scripts/install-fuzz-deps

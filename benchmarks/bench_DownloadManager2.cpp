@@ -3,9 +3,9 @@
 // files with two kept-open connections (the manager's limit per host). Both write every file.
 // Run: ./bench_DownloadManager2 (needs ffmpeg and curl; the media is made once per run).
 #include "fixtures/MediaMaker.h"
-#include "library/DownloadManager2.h"
-#include "library/DownloadManager2Delegate.h"
-#include "library/ReelcastHttpServer.h"
+#include "library/downloads/DownloadManager2.h"
+#include "library/downloads/DownloadManager2Delegate.h"
+#include "library/server/ReelcastHttpServer.h"
 #include "platform/Paths.h"
 
 #include <QCoreApplication>

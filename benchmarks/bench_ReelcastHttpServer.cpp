@@ -3,7 +3,7 @@
 // kept-open connection (python's server closes each one), then by two at a time as a copy does.
 // Run: ./bench_ReelcastHttpServer (needs ffmpeg, curl and python3; the media is made once per run).
 #include "fixtures/MediaMaker.h"
-#include "library/ReelcastHttpServer.h"
+#include "library/server/ReelcastHttpServer.h"
 
 #include <QCoreApplication>
 #include <QDir>

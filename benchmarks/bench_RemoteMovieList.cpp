@@ -4,8 +4,8 @@
 #include "fixtures/BusyMovieList.h"
 #include "foundation/QSCloudDefaults.h"
 #include "helperlink/Remote.h"
-#include "library/LibraryFactories.h"
-#include "library/RemoteMovie.h"
+#include "library/controller/LibraryFactories.h"
+#include "library/movies/RemoteMovie.h"
 #include "platform/NotificationCenter.h"
 
 #include <QCoreApplication>

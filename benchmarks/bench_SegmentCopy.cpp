@@ -8,12 +8,12 @@
 #include "fixtures/SampleHelper.h"
 #include "helperlink/CentralAccessFactory.h"
 #include "helperlink/Remote.h"
-#include "library/DownloadManager2.h"
-#include "library/DownloadManager2Delegate.h"
-#include "library/DownloadMovie2.h"
-#include "library/LibraryFactories.h"
-#include "library/MovieController.h"
-#include "library/RemoteMovie.h"
+#include "library/downloads/DownloadManager2.h"
+#include "library/downloads/DownloadManager2Delegate.h"
+#include "library/downloads/DownloadMovie2.h"
+#include "library/controller/LibraryFactories.h"
+#include "library/controller/MovieController.h"
+#include "library/movies/RemoteMovie.h"
 #include "platform/Paths.h"
 
 #include <QCoreApplication>

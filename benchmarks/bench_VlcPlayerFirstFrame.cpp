@@ -4,11 +4,11 @@
 // reports both medians and their ratio. Run: ./bench_VlcPlayerFirstFrame (offscreen unless
 // QT_QPA_PLATFORM is set; needs ffmpeg to make the clip).
 #include "foundation/QSGroupUserDefaults.h"
-#include "library/PlayableMovie.h"
-#include "player/VLCMovieAdaptor.h"
-#include "player/VLCMovieViewController.h"
+#include "library/movies/PlayableMovie.h"
+#include "player/vlc/VLCMovieAdaptor.h"
+#include "player/vlc/VLCMovieViewController.h"
 #include "player/VideoPictureWidget.h"
-#include "player/VlcEngine.h"
+#include "player/vlc/VlcEngine.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,9 +6,9 @@
 
 #include "helperlink/DirectoryFactory.h"
 #include "helperlink/Remote.h"
-#include "library/BrowseItem.h"
-#include "library/Directory.h"
-#include "library/LibraryFactories.h"
+#include "library/movies/BrowseItem.h"
+#include "library/movies/Directory.h"
+#include "library/controller/LibraryFactories.h"
 
 namespace {
 

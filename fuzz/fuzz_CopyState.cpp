@@ -4,7 +4,7 @@
 
 #include "FuzzSupport.h"
 
-#include "library/DownloadMovie2.h"
+#include "library/downloads/DownloadMovie2.h"
 
 #include <QFileInfo>
 

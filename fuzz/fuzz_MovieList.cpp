@@ -5,8 +5,8 @@
 
 #include "helperlink/Params.h"
 #include "helperlink/Remote.h"
-#include "library/LibraryFactories.h"
-#include "library/RemoteMovie.h"
+#include "library/controller/LibraryFactories.h"
+#include "library/movies/RemoteMovie.h"
 
 #include <QJsonDocument>
 

@@ -4,8 +4,8 @@
 #include "FuzzSupport.h"
 
 #include "foundation/NSDataQS.h"
-#include "library/HTTPDataHeaderResponse.h"
-#include "library/Playlist.h"
+#include "library/server/HTTPDataHeaderResponse.h"
+#include "library/server/Playlist.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "FuzzSupport.h"
 
-#include "library/HTTPResponse.h"
+#include "library/server/HTTPResponse.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

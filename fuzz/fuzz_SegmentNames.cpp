@@ -6,7 +6,7 @@
 
 #include "FuzzSupport.h"
 
-#include "library/DownloadMovie2.h"
+#include "library/downloads/DownloadMovie2.h"
 #include "platform/PlistCodec.h"
 
 #include <QDir>

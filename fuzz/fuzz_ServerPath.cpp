@@ -5,8 +5,8 @@
 
 #include "FuzzSupport.h"
 
-#include "library/HTTPResponse.h"
-#include "library/ReelcastHttpConnection.h"
+#include "library/server/HTTPResponse.h"
+#include "library/server/ReelcastHttpConnection.h"
 
 #include <QDir>
 #include <QFile>

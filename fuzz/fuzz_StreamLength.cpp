@@ -3,7 +3,7 @@
 
 #include "FuzzSupport.h"
 
-#include "player/StreamLengthPoller.h"
+#include "player/vlc/StreamLengthPoller.h"
 
 #include <cmath>
 

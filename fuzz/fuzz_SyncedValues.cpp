@@ -5,7 +5,7 @@
 #include "FuzzSupport.h"
 
 #include "foundation/NSObjectQSJsonableDefaults.h"
-#include "library/StreamMovie.h"
+#include "library/movies/StreamMovie.h"
 #include "platform/PlistCodec.h"
 #include "platform/SettingsStore.h"
 

@@ -50,3 +50,10 @@ QString qsFormat(const QString &format, const Args &...args)
 {
     return qsFormatList(format, QVariantList{qsformat_detail::arg(args)...});
 }
+
+// The log macros and most callers pass a literal: it is UTF-8.
+template<typename... Args>
+QString qsFormat(const char *format, const Args &...args)
+{
+    return qsFormatList(QString::fromUtf8(format), QVariantList{qsformat_detail::arg(args)...});
+}

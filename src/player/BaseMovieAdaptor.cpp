@@ -2,7 +2,7 @@
 
 #include "foundation/NSNotificationCenterQS.h"
 #include "foundation/NSStringQS.h"
-#include "library/PlayableMovie.h"
+#include "library/movies/PlayableMovie.h"
 #include "platform/Clock.h"
 #include "platform/QsFormat.h"
 #include "player/BaseMovieVCHelper.h"

@@ -2,7 +2,7 @@
 
 #include "platform/Logger.h"
 #include "platform/NotificationCenter.h"
-#include "player/MovieControlView.h"
+#include "player/overlay/MovieControlView.h"
 #include "player/RemoteControlEvent.h"
 
 #include <QObject>

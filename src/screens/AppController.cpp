@@ -2,7 +2,7 @@
 
 #include "foundation/QSCloudDefaults.h"
 #include "platform/SettingsStore.h"
-#include "player/GesturesViewController.h"
+#include "player/overlay/GesturesViewController.h"
 
 void AppController::initialize()
 {

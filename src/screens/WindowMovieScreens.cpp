@@ -1,8 +1,8 @@
 #include "screens/WindowMovieScreens.h"
 
-#include "library/Movie.h"
-#include "player/AVMovieViewController.h"
-#include "player/VLCMovieViewController.h"
+#include "library/movies/Movie.h"
+#include "player/gstreamer/AVMovieViewController.h"
+#include "player/vlc/VLCMovieViewController.h"
 
 #include <QStackedWidget>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/MovieScreens.h"
+#include "library/movies/MovieScreens.h"
 #include "platform/Logger.h"
 #include "platform/ui/Screen.h"
 #include "player/PlayerHost.h"

@@ -1,5 +1,5 @@
-#include "library/DirectoryWatcher.h"
-#include "library/DirectoryWatcherDelegate.h"
+#include "library/controller/DirectoryWatcher.h"
+#include "library/controller/DirectoryWatcherDelegate.h"
 #include "support/FakeScheduler.h"
 
 #include <QDir>

@@ -1,5 +1,5 @@
-#include "library/DownloadManager2.h"
-#include "library/DownloadManager2Delegate.h"
+#include "library/downloads/DownloadManager2.h"
+#include "library/downloads/DownloadManager2Delegate.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Paths.h"
 #include "support/FakeClock.h"

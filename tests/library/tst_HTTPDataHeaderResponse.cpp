@@ -1,6 +1,6 @@
 #include "foundation/QSJson.h"
-#include "library/HTTPDataHeaderResponse.h"
-#include "library/xmlCategory.h"
+#include "library/server/HTTPDataHeaderResponse.h"
+#include "library/server/xmlCategory.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
 #include "foundation/QSCloudDefaults.h"
-#include "library/DeleteMeMovie.h"
-#include "library/InfoMovie.h"
+#include "library/movies/DeleteMeMovie.h"
+#include "library/movies/InfoMovie.h"
 #include "support/LogCapture.h"
 #include "support/RecordingAlertPresenter.h"
 #include "support/SyncedStoresFixture.h"

@@ -2,8 +2,8 @@
 #include "foundation/QSCloudDefaults.h"
 #include "helperlink/Params.h"
 #include "helperlink/Remote.h"
-#include "library/LibraryFactories.h"
-#include "library/RemoteMovie.h"
+#include "library/controller/LibraryFactories.h"
+#include "library/movies/RemoteMovie.h"
 #include "platform/NotificationCenter.h"
 #include "support/SyncedStoresFixture.h"
 

@@ -1,7 +1,7 @@
 #include "foundation/NSUserDefaultsQS.h"
 #include "foundation/QSCloudDefaults.h"
 #include "helperlink/Params.h"
-#include "library/Movie.h"
+#include "library/movies/Movie.h"
 #include "platform/NotificationCenter.h"
 #include "support/LogCapture.h"
 #include "support/RecordingAlertPresenter.h"

@@ -1,7 +1,7 @@
 #include "foundation/QSCloudDefaults.h"
 #include "helperlink/Params.h"
-#include "library/LocalFolderMovie.h"
-#include "library/RemoteMovie.h"
+#include "library/movies/LocalFolderMovie.h"
+#include "library/movies/RemoteMovie.h"
 #include "platform/Paths.h"
 #include "support/SyncedStoresFixture.h"
 

@@ -1,4 +1,4 @@
-#include "library/NSStringFiletype.h"
+#include "library/movies/NSStringFiletype.h"
 
 #include <QTest>
 

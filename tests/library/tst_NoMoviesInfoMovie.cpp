@@ -1,6 +1,6 @@
-#include "library/MovieController.h"
-#include "library/NoMoviesInfoMovie.h"
-#include "library/NoMoviesInfoMovieDelegate.h"
+#include "library/controller/MovieController.h"
+#include "library/movies/NoMoviesInfoMovie.h"
+#include "library/movies/NoMoviesInfoMovieDelegate.h"
 #include "support/RecordingAlertPresenter.h"
 #include "support/SyncedStoresFixture.h"
 

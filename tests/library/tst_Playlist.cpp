@@ -1,5 +1,5 @@
-#include "library/HTTPDataHeaderResponse.h"
-#include "library/Playlist.h"
+#include "library/server/HTTPDataHeaderResponse.h"
+#include "library/server/Playlist.h"
 
 #include <QFile>
 #include <QProcess>

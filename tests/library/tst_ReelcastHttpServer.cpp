@@ -1,7 +1,7 @@
-#include "library/LocalServerControl.h"
-#include "library/Playlist.h"
-#include "library/ReelcastHttpConnection.h"
-#include "library/ReelcastHttpServer.h"
+#include "library/server/LocalServerControl.h"
+#include "library/server/Playlist.h"
+#include "library/server/ReelcastHttpConnection.h"
+#include "library/server/ReelcastHttpServer.h"
 #include "platform/Paths.h"
 #include "support/TempDataRoot.h"
 

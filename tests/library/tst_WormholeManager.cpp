@@ -1,6 +1,6 @@
 #include "fixtures/ChildProcess.h"
-#include "library/Wormhole.h"
-#include "library/WormholeManager.h"
+#include "library/controller/Wormhole.h"
+#include "library/controller/WormholeManager.h"
 #include "platform/Paths.h"
 #include "support/LogCapture.h"
 #include "support/TempDataRoot.h"

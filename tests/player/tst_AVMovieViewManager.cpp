@@ -1,7 +1,7 @@
 #include "fixtures/GrowingPlaylist.h"
-#include "player/AVMovieViewManager.h"
-#include "player/APLPlayerView.h"
-#include "player/GstEngine.h"
+#include "player/gstreamer/AVMovieViewManager.h"
+#include "player/gstreamer/APLPlayerView.h"
+#include "player/gstreamer/GstEngine.h"
 #include "player/VideoPictureWidget.h"
 
 #include "platform/NotificationCenter.h"

@@ -1,4 +1,4 @@
-#include "player/GesturesViewController.h"
+#include "player/overlay/GesturesViewController.h"
 
 #include <QTest>
 

@@ -1,8 +1,8 @@
 #include "fixtures/GrowingPlaylist.h"
-#include "player/GstEngine.h"
-#include "player/StreamLengthPoller.h"
+#include "player/gstreamer/GstEngine.h"
+#include "player/vlc/StreamLengthPoller.h"
 #include "player/VideoPictureWidget.h"
-#include "player/VlcEngine.h"
+#include "player/vlc/VlcEngine.h"
 #include "support/PlaybackHttpServer.h"
 
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "player/GstEngine.h"
+#include "player/gstreamer/GstEngine.h"
 #include "player/VideoPictureWidget.h"
 
 #include "support/FakeClock.h"

@@ -1,5 +1,5 @@
 #include "foundation/QSGroupUserDefaults.h"
-#include "library/WormholeManager.h"
+#include "library/controller/WormholeManager.h"
 #include "platform/SettingsStore.h"
 #include "player/BaseMovieAdaptor.h"
 #include "player/BaseMovieVCHelper.h"

@@ -1,4 +1,4 @@
-#include "player/StreamLengthPoller.h"
+#include "player/vlc/StreamLengthPoller.h"
 #include "support/FakeClock.h"
 #include "support/FakeScheduler.h"
 #include "support/LocalHttpServer.h"

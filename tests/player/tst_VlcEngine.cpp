@@ -1,5 +1,5 @@
 #include "player/VideoPictureWidget.h"
-#include "player/VlcEngine.h"
+#include "player/vlc/VlcEngine.h"
 
 #include <QFile>
 #include <QProcess>

@@ -1,4 +1,4 @@
-#include "player/VlcStateTranslator.h"
+#include "player/vlc/VlcStateTranslator.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/BackgroundServices.h"
+#include "library/downloads/BackgroundServices.h"
 
 #include <QList>
 #include <QMap>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/MovieDownloads.h"
+#include "library/downloads/MovieDownloads.h"
 
 #include <QList>
 #include <memory>

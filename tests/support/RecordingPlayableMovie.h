@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/PlayableMovie.h"
+#include "library/movies/PlayableMovie.h"
 
 #include <QList>
 #include <QObject>

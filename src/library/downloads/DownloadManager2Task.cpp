@@ -1,0 +1,22 @@
+#include "library/downloads/DownloadManager2Task.h"
+
+DownloadManager2Task::DownloadManager2Task(quint64 taskIdentifier, const QString &source, const QUrl &url,
+                                           const QString &bodyPath)
+    : taskIdentifier_(taskIdentifier)
+    , source_(source)
+    , url_(url)
+    , bodyPath_(bodyPath)
+{
+}
+
+QString DownloadManager2Task::taskDescription() const
+{
+    QMutexLocker locker(&lock_);
+    return description_;
+}
+
+void DownloadManager2Task::setTaskDescription(const QString &description)
+{
+    QMutexLocker locker(&lock_);
+    description_ = description;
+}

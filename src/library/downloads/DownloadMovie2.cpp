@@ -1,0 +1,725 @@
+#include "library/downloads/DownloadMovie2.h"
+
+#include "foundation/NSFileManagerQS.h"
+#include "foundation/NSNotificationCenterQS.h"
+#include "foundation/NSStringQS.h"
+#include "foundation/NSTimerQSBlockTimer.h"
+#include "foundation/NSUserDefaultsQS.h"
+#include "foundation/QSBlockAlertView.h"
+#include "foundation/QSWeakTimer.h"
+#include "helperlink/CentralAccessFactory.h"
+#include "helperlink/Params.h"
+#include "helperlink/Remote.h"
+#include "library/downloads/DownloadManager2.h"
+#include "library/controller/MovieController.h"
+#include "library/movies/RemoteMovie.h"
+#include "platform/Clock.h"
+#include "platform/MainThread.h"
+#include "platform/PlistCodec.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QStringDecoder>
+#include <QThread>
+#include <QThreadPool>
+#include <algorithm>
+#include <cmath>
+
+QS_DEFINE_LOGGING(DownloadMovie2, 7)
+
+namespace {
+
+const QString BaseAddressKey = QStringLiteral("baseAddress");
+const QString RemoteIdKey = QStringLiteral("remoteId");
+const QString CachedDurationKey = QStringLiteral("cachedDuration");
+const QString ClassKey = QStringLiteral("$class");
+
+// The most UTF-8 bytes of a folder name we make: room for a suffix under the usual 255.
+constexpr qsizetype MaxFolderNameBytes = 200;
+// Parts from which the row offers playing, and from which a tap plays.
+constexpr int ReadyParts = 6;
+constexpr int PlayableParts = 5;
+
+} // namespace
+
+DownloadMovie2::DownloadMovie2(const QString &path)
+    : LocalFolderMovie(path)
+{
+    setDetailsAreImportant(true);
+    readSegmentLength();
+}
+
+DownloadMovie2::~DownloadMovie2()
+{
+    if (watchdogTimer_)
+        watchdogTimer_->invalidate();
+    checkForServerProgressTimer_.reset();
+    checkAfterErrorTimer_.reset();
+    NSNotificationCenterQS::removeObserver(this);
+}
+
+std::shared_ptr<DownloadMovie2> DownloadMovie2::make(const QString &path)
+{
+    auto *movie = new DownloadMovie2(path);
+    // A copy revived by the library's scan is made on its background queue: it belongs to the
+    // main thread, where its timers and observers run and where it is deleted.
+    if (QCoreApplication *app = QCoreApplication::instance(); app && movie->thread() != app->thread())
+        movie->moveToThread(app->thread());
+    std::shared_ptr<DownloadMovie2> shared(movie, [](DownloadMovie2 *doomed) {
+        if (isMainThread())
+            delete doomed;
+        else
+            runOnMain([doomed] { delete doomed; });
+    });
+    shared->start();
+    return shared;
+}
+
+std::weak_ptr<DownloadMovie2> DownloadMovie2::weakSelf()
+{
+    return std::static_pointer_cast<DownloadMovie2>(shared_from_this());
+}
+
+void DownloadMovie2::start()
+{
+    const std::weak_ptr<DownloadMovie2> weak = weakSelf();
+    NSNotificationCenterQS::addObserverOwnedBy(this, PlaybackStartingNotification, [weak](const Notification &note) {
+        const auto self = weak.lock();
+        // Only a helper stream competes for the network; local playback leaves copies running.
+        if (self && qobject_cast<RemoteMovie *>(note.object.data())) {
+            QSLogInfo("Downloader pausing for movie watching");
+            self->autoTriggeredPauseDownload();
+        }
+    });
+    NSNotificationCenterQS::addObserverOwnedBy(this, RestartAutopausedNotification, [weak](const Notification &) {
+        if (const auto self = weak.lock())
+            self->autoTriggeredResumeDownload();
+    });
+    watchdogTimer_ = NSTimerQSBlockTimer::scheduledTimerWithTimeInterval(
+        1.0,
+        [weak] {
+            if (const auto self = weak.lock())
+                self->updateDownloadQueue(false);
+        },
+        true);
+}
+
+void DownloadMovie2::readSegmentLength()
+{
+    const auto stored = Params::paramsWithFile(path() + QLatin1Char('/') + ParamsName);
+    bool ok = false;
+    const int seconds = stored ? stored->seglenString().toInt(&ok) : 0;
+    segmentSeconds_.store(ok && seconds > 0 && seconds <= 3600 ? seconds : 10);
+}
+
+// ---- names
+
+QString DownloadMovie2::folderNameForTitle(const QString &title)
+{
+    QString name;
+    name.reserve(title.size());
+    for (const QChar c : title) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.isNull() || c.category() == QChar::Other_Control)
+            name.append(QLatin1Char('-'));
+        else
+            name.append(c);
+    }
+    name = name.trimmed();
+    // A leading dot would hide the folder (and "." and ".." name no folder of their own); blanks
+    // between dots (". .x") must not leave one in front once trimmed.
+    while (name.startsWith(QLatin1Char('.'))) {
+        name.remove(0, 1);
+        name = name.trimmed();
+    }
+    while (name.toUtf8().size() > MaxFolderNameBytes)
+        name.chop(name.size() >= 2 && name.at(name.size() - 1).isLowSurrogate() ? 2 : 1);
+    name = name.trimmed();
+    return name.isEmpty() ? QStringLiteral("Movie") : name;
+}
+
+bool DownloadMovie2::isPlainFileName(const QString &name)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    return std::none_of(name.cbegin(), name.cend(), [](QChar c) {
+        return c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char('?') || c == QLatin1Char('#') ||
+               c == QLatin1Char('%') || c.isNull() || c.category() == QChar::Other_Control;
+    });
+}
+
+QString DownloadMovie2::folderName() const
+{
+    return QFileInfo(path()).fileName();
+}
+
+// ---- creation
+
+std::shared_ptr<DownloadMovie2> DownloadMovie2::movieWithRemoteMovie(RemoteMovie &movie)
+{
+    // The helper that lists the movie is the one it is copied from.
+    std::shared_ptr<Remote> current = CentralAccessFactory::sharedFactory().currentRemote();
+    Remote *remote = movie.remote() ? movie.remote() : current.get();
+    if (!remote) {
+        QSLogError("no helper to copy %@ from", movie.title());
+        return nullptr;
+    }
+    const QString remoteFolder = movie.remoteFolderName();
+    if (remoteFolder.isEmpty()) {
+        QSLogError("no stream folder to copy %@ from", movie.title());
+        return nullptr;
+    }
+    const QString root = MovieController::localMovieFolder();
+    const QString base = root + QLatin1Char('/') + folderNameForTitle(movie.title());
+    if (QFileInfo::exists(base + QLatin1Char('/') + SettingsFileName)) {
+        QSLogInfo("downloader already exists");
+        return nullptr;
+    }
+    // Whatever is there already stays: a copy of the same title gets a name of its own.
+    QString folder = base;
+    for (int n = 1; QFileInfo::exists(folder) || QFileInfo(folder).isSymLink(); ++n)
+        folder = base + QStringLiteral("_%1").arg(n);
+    if (!QDir().mkdir(folder)) {
+        QSLogError("dir not created");
+        return nullptr;
+    }
+
+    const std::shared_ptr<Params> params = movie.params();
+    QByteArray json = params ? params->qsJsonData() : QByteArray();
+    if (params && json.isNull())
+        QSLogError("-JSONRepresentation failed. %@", params->description());
+    if (!NSFileManagerQS::saveData(json, folder + QLatin1Char('/') + ParamsName, true))
+        QSLogError("unable to write the parameters of %@", folder);
+
+    auto copy = make(folder);
+    copy->setRemoteId(remote->remoteId());
+    copy->setBaseAddress(qsFormat("%@/%@", remote->host(), NSStringQS::fullyEscapedStringForUrl(remoteFolder)));
+    if (params)
+        copy->setCachedDuration(double(params->movieDuration()));
+    if (!copy->saveFile()) {
+        QSLogError("unable to save the copy state in %@", folder);
+        QDir(folder).removeRecursively();
+        return nullptr;
+    }
+    return copy;
+}
+
+std::shared_ptr<DownloadMovie2> DownloadMovie2::downloaderFromFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        QSLogError("unable to read download settings %@", path);
+        return nullptr;
+    }
+    bool ok = false;
+    const QVariantMap root = PlistCodec::unarchive(file.readAll(), &ok).toMap();
+    if (!ok || root.value(ClassKey).toString() != ArchiveClassName ||
+        root.value(BaseAddressKey).typeId() != QMetaType::QString) {
+        QSLogError("unable to read download settings %@", path);
+        return nullptr;
+    }
+    auto copy = make(QFileInfo(path).absolutePath());
+    copy->setBaseAddress(root.value(BaseAddressKey).toString());
+    copy->setRemoteId(root.value(RemoteIdKey).toString());
+    const double duration = root.value(CachedDurationKey).toDouble();
+    copy->setCachedDuration(std::isfinite(duration) && duration > 0 ? duration : 0);
+    return copy;
+}
+
+QString DownloadMovie2::downloaderSettingsPath() const
+{
+    return path() + QLatin1Char('/') + SettingsFileName;
+}
+
+bool DownloadMovie2::saveFile()
+{
+    const QVariantMap root{{ClassKey, ArchiveClassName},
+                           {BaseAddressKey, baseAddress()},
+                           {RemoteIdKey, remoteId()},
+                           // Stored as the 32-bit float the state file has always held.
+                           {CachedDurationKey, double(float(cachedDuration()))}};
+    return NSFileManagerQS::saveData(PlistCodec::archive(root), downloaderSettingsPath());
+}
+
+void DownloadMovie2::removeDownloaderFile()
+{
+    const QString file = downloaderSettingsPath();
+    if (QFile::remove(file))
+        QSLogInfo("removed settings : %@", file);
+    else
+        QSLogError("unable to remove download settings file : %@", file);
+}
+
+// ---- fields
+
+QString DownloadMovie2::baseAddress() const
+{
+    QMutexLocker lock(&fieldsLock_);
+    return baseAddress_;
+}
+
+void DownloadMovie2::setBaseAddress(const QString &address)
+{
+    QMutexLocker lock(&fieldsLock_);
+    baseAddress_ = address;
+}
+
+QString DownloadMovie2::remoteId() const
+{
+    QMutexLocker lock(&fieldsLock_);
+    return remoteId_;
+}
+
+void DownloadMovie2::setRemoteId(const QString &id)
+{
+    QMutexLocker lock(&fieldsLock_);
+    remoteId_ = id;
+}
+
+QString DownloadMovie2::forceUpdateSegmentPath() const
+{
+    QMutexLocker lock(&fieldsLock_);
+    return forceUpdateSegmentPath_;
+}
+
+QDateTime DownloadMovie2::firstError() const
+{
+    QMutexLocker lock(&fieldsLock_);
+    return firstError_;
+}
+
+QDateTime DownloadMovie2::lastIndexDownload() const
+{
+    QMutexLocker lock(&fieldsLock_);
+    return lastIndexDownload_;
+}
+
+void DownloadMovie2::setDownloadStatus(int status)
+{
+    if (downloadStatus_.exchange(status) != status)
+        notifyProgressChange();
+}
+
+void DownloadMovie2::setPauseStatus(int status)
+{
+    if (pauseStatus_.exchange(status) != status)
+        notifyProgressChange();
+}
+
+void DownloadMovie2::notifyProgressChange()
+{
+    NSNotificationCenterQS::postNotificationName(InfoChangedNotification, this);
+}
+
+// ---- the queue
+
+void DownloadMovie2::updateDownloadQueue(bool force)
+{
+    const std::weak_ptr<DownloadMovie2> weak = weakSelf();
+    QThreadPool::globalInstance()->start([weak, force] {
+        if (const auto self = weak.lock())
+            self->runQueueUpdate(force);
+    });
+}
+
+std::optional<QStringList> DownloadMovie2::parsePlaylistForRequiredParts()
+{
+    const QDir folder(path());
+    const QString playlistPath = folder.filePath(PlaylistName);
+    QStringList required;
+    int present = 0;
+    bool refused = false;
+    if (!QFileInfo::exists(playlistPath)) {
+        playlistIsComplete_.store(false);
+    } else {
+        QFile file(playlistPath);
+        const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        QStringDecoder decoder(QStringDecoder::Utf8);
+        const QString text = decoder.decode(bytes);
+        if (file.error() != QFile::NoError || decoder.hasError()) {
+            QSLogError("unable to load playlist: %@", playlistPath);
+            setupPostErrorRetry();
+            return std::nullopt;
+        }
+        bool complete = text.contains(EndTag);
+        int segments = 0;
+        for (const QString &line : text.split(QLatin1Char('\n'))) {
+            if (!line.startsWith(SegmentPrefix))
+                continue;
+            const QString name = line.trimmed();
+            // The name becomes a file of this folder and part of an address: nothing but a plain name.
+            if (!isPlainFileName(name)) {
+                QSLogError("playlist names a file that is not a plain file name: %@", name);
+                refused = true;
+                continue;
+            }
+            ++segments;
+            if (QFileInfo(folder.filePath(name)).isFile())
+                ++present;
+            else
+                required.append(name);
+        }
+        // A playlist that lists no segment, or one we refuse, makes no finished copy.
+        if (segments == 0 || refused)
+            complete = false;
+        playlistIsComplete_.store(complete);
+    }
+    playlistHasRefusedNames_.store(refused);
+    if (!playlistIsComplete_.load())
+        required.append(PlaylistName);
+    downloadedPartsEstimate_.store(present);
+    return required;
+}
+
+void DownloadMovie2::runQueueUpdate(bool force)
+{
+    if (completed_.load())
+        return;
+    if (!updatingQueue_.tryLock()) {
+        QSLogDebug("update queue – locked");
+        return;
+    }
+    const auto unlock = qScopeGuard([this] { updatingQueue_.unlock(); });
+
+    const std::optional<QStringList> parsed = parsePlaylistForRequiredParts();
+    if (!parsed)
+        return;
+    const QStringList &list = *parsed;
+    notifyProgressChange();
+    if (playlistHasRefusedNames_.load())
+        setDownloadStatus(DownloadError);
+
+    const bool onlyPlaylist = list.size() == 1 && list.first() == PlaylistName;
+    const QDateTime lastFetch = lastIndexDownload();
+    if (onlyPlaylist && lastFetch.isValid() &&
+        lastFetch.msecsTo(Clock::current().now()) < PlaylistRefetchMs) {
+        const std::weak_ptr<DownloadMovie2> weak = weakSelf();
+        runOnMain([weak] {
+            const auto self = weak.lock();
+            if (!self || self->checkForServerProgressTimer_)
+                return;
+            QSLogInfo("pausing downloads to wait for server progress");
+            self->checkForServerProgressTimer_ = QSWeakTimer::scheduledTimerWithTimeInterval(
+                RetrySeconds, self.get(), [weak](QSWeakTimer &) {
+                    if (const auto copy = weak.lock())
+                        copy->checkForServerProgress();
+                },
+                QVariant(), false);
+        });
+        setDownloadStatus(WaitingForConversion);
+        QSLogDebug("too soon to download m3u8 again");
+        return;
+    }
+    if (!onlyPlaylist && downloadStatus() == WaitingForConversion)
+        setDownloadStatus(Downloading);
+
+    if (!force && (downloadStatus() == DownloadError || pauseStatus() != Running)) {
+        QSLogDebug("status doesn't allow download");
+        return;
+    }
+    if (list.isEmpty()) {
+        handleMovieComplete();
+        return;
+    }
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (pauseStatus() != Running) {
+            QSLogInfo("Downloader paused - stopping task update");
+            break;
+        }
+        downloadSegment(list.at(i), i == list.size() - 1);
+    }
+    if (playlistIsComplete())
+        haveRequestedAll_.store(true);
+}
+
+void DownloadMovie2::downloadSegment(const QString &file, bool forceUpdateOnCompletion)
+{
+    const QString destination = folderName() + QLatin1Char('/') + file;
+    if (forceUpdateOnCompletion) {
+        QMutexLocker lock(&fieldsLock_);
+        forceUpdateSegmentPath_ = destination;
+    }
+    const QString source =
+        NSStringQS::urlStringByAppendingPathComponent(baseAddress(), NSStringQS::fullyEscapedStringForUrl(file));
+    if (source.isEmpty()) {
+        QSLogError("no address to fetch %@ from", file);
+        return;
+    }
+    if (DownloadManager2 *manager = DownloadManager2::sharedInstance())
+        manager->downloadFrom(source, destination);
+}
+
+void DownloadMovie2::checkForServerProgress()
+{
+    checkForServerProgressTimer_.reset();
+    updateDownloadQueue(true);
+}
+
+void DownloadMovie2::retryAfterError()
+{
+    checkAfterErrorTimer_.reset();
+    updateDownloadQueue(true);
+}
+
+// ---- completions
+
+void DownloadMovie2::segment(const QString &path, const URLError &error)
+{
+    if (error.isError()) {
+        downloadCompletedWithSuccess(false);
+        return;
+    }
+    downloadCompletedWithSuccess(true);
+    const QString file = path.section(QLatin1Char('/'), -1);
+    if (file == PlaylistName || path == forceUpdateSegmentPath()) {
+        {
+            QMutexLocker lock(&fieldsLock_);
+            lastIndexDownload_ = Clock::current().now();
+        }
+        QSLogDebug("download got stream - recalculate required parts");
+        updateDownloadQueue(false);
+        return;
+    }
+    if (!file.startsWith(SegmentPrefix))
+        return;
+    QString number = file.mid(SegmentPrefix.size());
+    if (number.endsWith(QLatin1String(".ts")))
+        number.chop(3);
+    const int n = number.toInt();
+    const int estimate = downloadedPartsEstimate();
+    if (n != 0 && estimate < n && n < estimate + 10) {
+        downloadedPartsEstimate_.store(n);
+        notifyProgressChange();
+    }
+}
+
+void DownloadMovie2::downloadCompletedWithSuccess(bool success)
+{
+    if (success) {
+        int error = DownloadError;
+        if (downloadStatus_.compare_exchange_strong(error, Downloading))
+            notifyProgressChange();
+        QMutexLocker lock(&fieldsLock_);
+        firstError_ = QDateTime();
+    } else {
+        const QDateTime now = Clock::current().now();
+        QDateTime first;
+        {
+            QMutexLocker lock(&fieldsLock_);
+            if (!firstError_.isValid())
+                firstError_ = now;
+            first = firstError_;
+        }
+        if (first.msecsTo(now) > ErrorSpanMs)
+            setDownloadStatus(DownloadError);
+        else
+            setupPostErrorRetry();
+    }
+    updateProgressMessage();
+}
+
+void DownloadMovie2::setupPostErrorRetry()
+{
+    const std::weak_ptr<DownloadMovie2> weak = weakSelf();
+    runOnMain([weak] {
+        const auto self = weak.lock();
+        if (!self || self->checkAfterErrorTimer_)
+            return;
+        QSLogInfo("error noted - try again in 10 seconds");
+        self->checkAfterErrorTimer_ = QSWeakTimer::scheduledTimerWithTimeInterval(
+            RetrySeconds, self.get(), [weak](QSWeakTimer &) {
+                if (const auto copy = weak.lock())
+                    copy->retryAfterError();
+            },
+            QVariant(), false);
+    });
+}
+
+void DownloadMovie2::handleMovieComplete()
+{
+    if (completed_.exchange(true))
+        return;
+    QSLogInfo("copy complete: %@", path());
+    cancelOutstandingTasks();
+    removeDownloaderFile();
+    const std::weak_ptr<DownloadMovie2> weak = weakSelf();
+    runOnMain([weak] {
+        if (const auto self = weak.lock()) {
+            // A size counted while parts were still arriving is not the finished copy's size.
+            self->resetCachedSize();
+            if (self->watchdogTimer_)
+                self->watchdogTimer_->invalidate();
+        }
+        MovieController::sharedInstance().updateLocalMoviesForceUpdate(true);
+    });
+}
+
+// ---- pausing
+
+void DownloadMovie2::pauseDownload()
+{
+    autoTriggeredPauseDownload();
+    setPauseStatus(UserPaused);
+}
+
+void DownloadMovie2::restartDownload()
+{
+    setDownloadStatus(Downloading);
+    setPauseStatus(Running);
+    {
+        QMutexLocker lock(&fieldsLock_);
+        lastIndexDownload_ = QDateTime();
+        firstError_ = QDateTime();
+    }
+    updateDownloadQueue(true);
+}
+
+void DownloadMovie2::autoTriggeredPauseDownload()
+{
+    setPauseStatus(AutoPaused);
+    cancelOutstandingTasks();
+}
+
+void DownloadMovie2::autoTriggeredResumeDownload()
+{
+    if (pauseStatus() != AutoPaused)
+        return;
+    // The tasks cancelled by the pause failed long ago: they must not count against the copy.
+    {
+        QMutexLocker lock(&fieldsLock_);
+        firstError_ = QDateTime();
+    }
+    setPauseStatus(Running);
+    updateDownloadQueue(true);
+}
+
+void DownloadMovie2::cancelOutstandingTasks()
+{
+    if (DownloadManager2 *manager = DownloadManager2::sharedInstance())
+        manager->cancelTasksCopyingTo(folderName());
+}
+
+bool DownloadMovie2::needsBackgroundProcessingTime() const
+{
+    return downloadStatus() == Downloading && !haveRequestedAllSegmentsInMovie();
+}
+
+// ---- progress and texts
+
+double DownloadMovie2::copyDuration()
+{
+    if (const double cached = cachedDuration(); cached != 0)
+        return cached;
+    // The parameters and the other movies belong to the main thread; elsewhere the cached length serves.
+    if (!isMainThread())
+        return 0;
+    double length = Movie::duration();
+    if (length == 0)
+        length = MovieController::sharedInstance().durationFromOtherMoviesForMovie(shared_from_this());
+    if (length != 0)
+        setCachedDuration(length);
+    return length;
+}
+
+void DownloadMovie2::updateProgressMessage()
+{
+    const int parts = downloadedPartsEstimate();
+    const qint64 seconds = qint64(parts) * segmentSeconds();
+    const QString message =
+        parts == 0 ? localized("Preparing")
+                   : qsFormat("%@ - %@", localized("Downloaded"), NSStringQS::timeStringFromSecs(seconds));
+    const double length = copyDuration();
+    const float fraction = length == 0 ? -1.0f : std::clamp(float(double(seconds) / length), 0.0f, 1.0f);
+    {
+        QMutexLocker lock(&fieldsLock_);
+        progressMessage_ = message;
+    }
+    progress_.store(fraction);
+}
+
+bool DownloadMovie2::showsProgress()
+{
+    updateProgressMessage();
+    return !progressMessage().isEmpty();
+}
+
+QString DownloadMovie2::progressMessage()
+{
+    QMutexLocker lock(&fieldsLock_);
+    return progressMessage_;
+}
+
+float DownloadMovie2::progress()
+{
+    return progress_.load();
+}
+
+int DownloadMovie2::status()
+{
+    if (pauseStatus() != Running)
+        return StatusNone;
+    return downloadStatus() == DownloadError ? StatusFailed : StatusInProgress;
+}
+
+QString DownloadMovie2::details()
+{
+    if (pauseStatus() != Running)
+        return localized("Paused");
+    const int parts = downloadedPartsEstimate();
+    const QString fetched = NSStringQS::timeStringFromSecs(qint64(parts) * segmentSeconds());
+    switch (downloadStatus()) {
+    case Downloading:
+        return parts < ReadyParts ? localized("Downloading") : localized("Ready to play. Tap to begin.");
+    case WaitingForConversion:
+        return qsFormat("%@ - %@", localized("Waiting for conversion"), fetched);
+    default:
+        return qsFormat("%@ - ", fetched) + localized("Error downloading, tap to re-try");
+    }
+}
+
+QString DownloadMovie2::imageString()
+{
+    return QStringLiteral("download.png");
+}
+
+QStringList DownloadMovie2::supportedActions()
+{
+    QStringList actions{ActionPlay, ActionPlayInVLC,
+                        pauseStatus() != Running ? ActionRestartDownload : ActionPauseDownload,
+                        ActionEditTags, ActionDelete, ActionSettings, ActionInfo};
+    if (NSUserDefaultsQS::boolForKey(DebuggingKey))
+        actions.append(ActionDebug);
+    return actions;
+}
+
+double DownloadMovie2::savedPosition()
+{
+    // Never start near the end of what has arrived so far.
+    const double fetched = double(downloadedPartsEstimate()) * segmentSeconds() * 0.8;
+    return std::min(LocalFolderMovie::savedPosition(), fetched);
+}
+
+void DownloadMovie2::playMovie()
+{
+    if (downloadStatus() == DownloadError) {
+        restartDownload();
+        return;
+    }
+    if (downloadedPartsEstimate() < PlayableParts) {
+        QSBlockAlertView::alertWithTitle(localized("Sorry!"), localized("This movie isn't ready yet."), localized("Ok"))
+            ->show();
+        return;
+    }
+    LocalFolderMovie::playMovie();
+}
+
+void DownloadMovie2::deleteMovie()
+{
+    QSLogInfo("delete download2 movie: %@", details());
+    autoTriggeredPauseDownload();
+    completed_.store(true);
+    removeDownloaderFile();
+    LocalFolderMovie::deleteMovie();
+}

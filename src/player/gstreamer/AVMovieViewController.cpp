@@ -1,0 +1,188 @@
+#include "player/gstreamer/AVMovieViewController.h"
+
+#include "analytics/QSAnalytics.h"
+#include "foundation/AnalyticsReporter.h"
+#include "foundation/NSNotificationCenterQS.h"
+#include "foundation/QSCloudDefaults.h"
+#include "library/movies/PlayableMovie.h"
+#include "platform/ui/ProgressHUD.h"
+#include "player/gstreamer/AVMovieViewManager.h"
+#include "player/BaseMovieVCHelper.h"
+#include "player/gstreamer/GstEngine.h"
+
+#include <QCoreApplication>
+#include <QWidget>
+
+QS_DEFINE_LOGGING(AVMovieViewController, 7)
+
+namespace {
+AVMovieViewController *shared = nullptr;
+
+QString localized(const char *text)
+{
+    return QCoreApplication::translate("AVMovieViewController", text);
+}
+} // namespace
+
+AVMovieViewController::AVMovieViewController(QObject *parent)
+    : BaseMovieViewController(parent)
+{
+}
+
+AVMovieViewController::~AVMovieViewController()
+{
+    if (statusToken_)
+        NotificationCenter::defaultCenter().removeObserver(statusToken_);
+    if (shared == this)
+        shared = nullptr;
+}
+
+AVMovieViewController *AVMovieViewController::sharedInstance()
+{
+    if (!shared)
+        shared = new AVMovieViewController();
+    return shared;
+}
+
+void AVMovieViewController::resetSharedForTesting()
+{
+    delete shared;
+    shared = nullptr;
+}
+
+void AVMovieViewController::setMovieToPlay(const std::shared_ptr<PlayableMovie> &movie)
+{
+    if (adaptor_)
+        adaptor_->movieChanged();
+    BaseMovieViewController::setMovieToPlay(movie);
+}
+
+QWidget *AVMovieViewController::movieView()
+{
+    return movieViewManager_ ? movieViewManager_->playerView() : nullptr;
+}
+
+AVMovieAdaptor *AVMovieViewController::getNewMovieAdaptor()
+{
+    adaptor_ = AVMovieAdaptor::adaptorWithMovieViewController(this);
+    return adaptor_;
+}
+
+void AVMovieViewController::loadView()
+{
+    BaseMovieViewController::loadView();
+    view()->setStyleSheet(QStringLiteral("background-color: grey;"));
+    movieViewManager_ = new AVMovieViewManager(this);
+    movieViewManager_->setupWithAPLView();
+    helper()->addCustomControls();
+    adaptor_->setScalingMode(QSCloudDefaults::stringForKey(AVMovieAdaptor::AspectRatioKey));
+}
+
+void AVMovieViewController::viewWillAppear(bool animated)
+{
+    QSAnalytics::trackScreen(QStringLiteral("AVMovieViewController"));
+    BaseMovieViewController::viewWillAppear(animated);
+}
+
+void AVMovieViewController::viewDidAppear(bool animated)
+{
+    BaseMovieViewController::viewDidAppear(animated);
+    if (!statusToken_) {
+        statusToken_ = NotificationCenter::defaultCenter().addObserverForName(
+            AVMovieViewManager::StatusChangedNotification, nullptr, [this](const Notification &) { movieStatusChanged(); });
+    }
+    // The load began before the screen was listening: show where it stands now.
+    movieStatusChanged();
+}
+
+void AVMovieViewController::viewWillDisappear(bool animated)
+{
+    if (statusToken_) {
+        NotificationCenter::defaultCenter().removeObserver(statusToken_);
+        statusToken_ = 0;
+    }
+    hideHud();
+    BaseMovieViewController::viewWillDisappear(animated);
+}
+
+void AVMovieViewController::playVideo()
+{
+    helper()->playVideo();
+    AnalyticsReporter::report(QStringLiteral("watchMovie2"));
+    const std::shared_ptr<PlayableMovie> movie = helper()->movieToPlay();
+    if (!movie || !movieViewManager_) {
+        QSLogError("nothing to play");
+        return;
+    }
+    movieViewManager_->setURL(movie->movieURLWithWorkaroundForNoWifiLocalPlayback(), movie->savedPosition());
+    movieViewManager_->play();
+}
+
+void AVMovieViewController::showHud()
+{
+    if (hud_ || !isViewLoaded())
+        return;
+    hud_ = ProgressHUD::showHUDAddedTo(view(), true);
+    hud_->setLabelText(QString());
+    hud_->setDetailsLabelText(QString());
+    hud_->setYOffset(-45);
+    // Touches reach the overlay underneath.
+    hud_->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void AVMovieViewController::hideHud()
+{
+    if (hud_)
+        hud_->hideHUD(true);
+    hud_ = nullptr;
+}
+
+void AVMovieViewController::movieStatusChanged()
+{
+    if (!movieViewManager_)
+        return;
+    QString title;
+    QString detail;
+    switch (movieViewManager_->playbackStatus()) {
+    case GstEngine::Loading:
+        title = localized("Initialising");
+        detail = localized("Please wait, this can take a minute or so...");
+        break;
+    case GstEngine::SlowStart:
+        title = localized("This is taking unusually long.");
+        detail = localized("There may be a problem with the connection quality");
+        QSLogError("slowInitalisation in AVMovieVC");
+        break;
+    case GstEngine::Stalled:
+        title = localized("Buffering");
+        detail = localized("Please wait...");
+        break;
+    case GstEngine::Playing:
+        if (const std::shared_ptr<PlayableMovie> movie = helper()->movieToPlay())
+            movie->playbackStarted();
+        break;
+    case GstEngine::Ended:
+        hideHud();
+        playbackEnded();
+        return;
+    default:
+        break;
+    }
+    if (title.isEmpty()) {
+        hideHud();
+        return;
+    }
+    showHud();
+    if (hud_) {
+        hud_->setLabelText(title);
+        hud_->setDetailsLabelText(detail);
+    }
+}
+
+void AVMovieViewController::playbackEnded()
+{
+    if (movieViewManager_)
+        movieViewManager_->dumpLogs();
+    hideHud();
+    helper()->playbackEnded();
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/Logger.h"
+#include "platform/NotificationCenter.h"
+#include "platform/ui/ProgressHUD.h"
+#include "player/gstreamer/AVMovieAdaptor.h"
+#include "player/gstreamer/AVMovieViewManager.h"
+#include "player/BaseMovieViewController.h"
+
+#include <QPointer>
+
+
+// The player screen that plays with the platform player (playbin through AVMovieViewManager).
+// While the movie loads, starts slowly or stalls, a HUD says so; playing hides it and tells the
+// movie; the end leaves the screen; a failure leaves the screen in place behind the manager's
+// alert. Main thread only.
+class AVMovieViewController final : public BaseMovieViewController
+{
+    Q_OBJECT
+    QS_DECLARE_LOGGING
+public:
+    explicit AVMovieViewController(QObject *parent = nullptr);
+    ~AVMovieViewController() override;
+
+    // The one screen, made on first use and kept for the life of the process.
+    static AVMovieViewController *sharedInstance();
+    // Test-only: the next sharedInstance() is made afresh.
+    static void resetSharedForTesting();
+
+    void setMovieToPlay(const std::shared_ptr<PlayableMovie> &movie) override;
+    QWidget *movieView() override;
+    AVMovieAdaptor *getNewMovieAdaptor() override;
+    AVMovieAdaptor *adaptor() const { return adaptor_; }
+    AVMovieViewManager *movieViewManager() const { return movieViewManager_; }
+
+    void playVideo() override;
+    // The status HUD; null while none is shown.
+    ProgressHUD *hud() const { return hud_; }
+    void showHud();
+    void hideHud();
+    void movieStatusChanged();
+    // The end of the movie: logs, HUD away, then the end-of-play sequence.
+    void playbackEnded();
+
+protected:
+    void loadView() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+
+private:
+    QPointer<AVMovieViewManager> movieViewManager_;
+    QPointer<AVMovieAdaptor> adaptor_;
+    QPointer<ProgressHUD> hud_;
+    NotificationCenter::Token statusToken_ = 0;
+};

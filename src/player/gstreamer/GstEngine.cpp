@@ -1,0 +1,351 @@
+#include "player/gstreamer/GstEngine.h"
+
+#include "player/vlc/StreamLengthPoller.h"
+#include "player/VideoPictureWidget.h"
+
+#include <cmath>
+#include <cstring>
+#include <dlfcn.h>
+#include <gst/video/video.h>
+#include <mutex>
+
+QS_DEFINE_LOGGING(GstEngine, 3)
+
+namespace {
+double toSeconds(gint64 ns)
+{
+    return double(ns) / double(GST_SECOND);
+}
+} // namespace
+
+GstEngine::GstEngine(VideoPictureWidget *picture, QObject *parent)
+    : QObject(parent)
+    , picture_(picture)
+{
+    static std::once_flag initialised;
+    std::call_once(initialised, [] {
+        // GStreamer's HTTP source uses whichever libsoup the process already has, else libsoup 3.
+        // Debian 12's libsoup 3.2 now and then crashes on its own thread when a flushing seek
+        // closes a download in flight; libsoup 2.4 is loaded first so that the source uses it.
+        // Nothing else here links libsoup, so the two never meet.
+        if (!dlopen("libsoup-2.4.so.1", RTLD_NOW | RTLD_LOCAL))
+            QSLogWarn("libsoup 2.4 not found - HTTP playback uses libsoup 3");
+        gst_init(nullptr, nullptr);
+    });
+
+    playbin_ = gst_element_factory_make("playbin", nullptr);
+    GstElement *sink = gst_element_factory_make("appsink", nullptr);
+    if (!playbin_ || !sink) {
+        QSLogError("GStreamer playbin or appsink missing");
+        if (sink)
+            gst_object_unref(sink);
+        if (playbin_)
+            gst_object_unref(playbin_);
+        playbin_ = nullptr;
+        return;
+    }
+    GstCaps *caps = gst_caps_from_string("video/x-raw,format=BGRx");
+    gst_app_sink_set_caps(GST_APP_SINK(sink), caps);
+    gst_caps_unref(caps);
+    GstAppSinkCallbacks callbacks;
+    std::memset(&callbacks, 0, sizeof callbacks);
+    callbacks.new_sample = &GstEngine::onNewSample;
+    gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, this, nullptr);
+    g_object_set(playbin_, "video-sink", sink, nullptr); // playbin takes the sink
+
+    GstBus *bus = gst_element_get_bus(playbin_);
+    busWatch_ = gst_bus_add_watch(bus, &GstEngine::onBusMessage, this);
+    gst_object_unref(bus);
+    positionPoll_ = Scheduler::current().scheduleRepeating(positionPollMs, [this] { pollPosition(); }, this);
+}
+
+GstEngine::~GstEngine()
+{
+    Scheduler::current().cancel(positionPoll_);
+    Scheduler::current().cancel(slowStartTimer_);
+    lengthPoller_.reset();
+    if (busWatch_)
+        g_source_remove(busWatch_);
+    if (playbin_) {
+        // The NULL state joins the streaming threads: no picture arrives after this.
+        gst_element_set_state(playbin_, GST_STATE_NULL);
+        gst_object_unref(playbin_);
+    }
+}
+
+void GstEngine::setUrl(const QUrl &url, double startSeconds)
+{
+    if (!playbin_)
+        return;
+    QSLogInfo("setting URL to %@ with startTime: %f", url.toString(QUrl::RemoveUserInfo), startSeconds);
+    gst_element_set_state(playbin_, GST_STATE_NULL);
+    url_ = url;
+    lengthPoller_.reset();
+    startTime_ = startSeconds;
+    prerolled_ = false;
+    failureReported_ = false;
+    lastFailure_ = {};
+    rate_ = 1.0f;
+    // A reload of the same address counts as a new load.
+    status_ = None;
+    setPlaybackStatus(Loading);
+    Scheduler::current().cancel(slowStartTimer_);
+    slowStartTimer_ = Scheduler::current().schedule(slowStartMs, [this] {
+        slowStartTimer_ = 0;
+        if (status_ == Loading)
+            setPlaybackStatus(SlowStart);
+    }, this);
+    g_object_set(playbin_, "uri", url.toEncoded().constData(), nullptr);
+    if (gst_element_set_state(playbin_, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE)
+        fail({{}, 0, QStringLiteral("The address cannot be opened"), {}});
+}
+
+void GstEngine::play()
+{
+    autoPlay_ = true;
+    if (playbin_ && prerolled_ && status_ != Failed)
+        gst_element_set_state(playbin_, GST_STATE_PLAYING);
+}
+
+void GstEngine::pause()
+{
+    autoPlay_ = false;
+    if (playbin_ && prerolled_ && status_ != Failed)
+        gst_element_set_state(playbin_, GST_STATE_PAUSED);
+}
+
+void GstEngine::stop()
+{
+    autoPlay_ = false;
+    lengthPoller_.reset();
+    if (playbin_)
+        gst_element_set_state(playbin_, GST_STATE_NULL);
+    prerolled_ = false;
+    // A load given up is not a slow start 20 s later.
+    if (status_ == Loading || status_ == SlowStart)
+        setPlaybackStatus(None);
+}
+
+double GstEngine::currentPlaybackTime() const
+{
+    gint64 position = 0;
+    if (!playbin_ || !gst_element_query_position(playbin_, GST_FORMAT_TIME, &position) || position < 0)
+        return 0;
+    return toSeconds(position);
+}
+
+double GstEngine::duration() const
+{
+    if (!playbin_)
+        return 0;
+    gint64 length = 0;
+    if (gst_element_query_duration(playbin_, GST_FORMAT_TIME, &length) && length > 0)
+        return toSeconds(length);
+    // A growing playlist has no duration; what can be sought is what exists so far.
+    GstQuery *query = gst_query_new_seeking(GST_FORMAT_TIME);
+    double end = 0;
+    if (gst_element_query(playbin_, query)) {
+        gboolean seekable = FALSE;
+        gint64 start = 0;
+        gint64 stop = 0;
+        gst_query_parse_seeking(query, nullptr, &seekable, &start, &stop);
+        if (seekable && stop > 0)
+            end = toSeconds(stop);
+    }
+    gst_query_unref(query);
+    if (!lengthPoller_)
+        lengthPoller_ = std::make_unique<StreamLengthPoller>(url_);
+    return std::max(end, lengthPoller_->streamLength());
+}
+
+double GstEngine::playableDuration() const
+{
+    if (!playbin_)
+        return 0;
+    GstQuery *query = gst_query_new_buffering(GST_FORMAT_TIME);
+    double end = 0;
+    gint64 start = 0;
+    gint64 stop = 0;
+    GstFormat format = GST_FORMAT_UNDEFINED;
+    if (gst_element_query(playbin_, query) && gst_query_get_n_buffering_ranges(query) > 0
+        && gst_query_parse_nth_buffering_range(query, 0, &start, &stop)) {
+        gst_query_parse_buffering_range(query, &format, nullptr, nullptr, nullptr);
+        if (format == GST_FORMAT_TIME && stop > 0)
+            end = toSeconds(stop);
+    }
+    gst_query_unref(query);
+    return end > 0 ? end : duration();
+}
+
+void GstEngine::seek(double seconds)
+{
+    if (!std::isfinite(seconds))
+        return;
+    seekTo(std::max(0.0, seconds), rate_);
+}
+
+void GstEngine::setRate(float rate)
+{
+    if (!(rate > 0) || !std::isfinite(rate))
+        return;
+    rate_ = rate;
+    if (prerolled_)
+        seekTo(currentPlaybackTime(), rate);
+}
+
+void GstEngine::seekTo(double seconds, float rate)
+{
+    if (!playbin_)
+        return;
+    const auto flags = GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
+    gst_element_seek(playbin_, rate, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET, gint64(seconds * GST_SECOND),
+                     GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE);
+}
+
+void GstEngine::setPlaybackStatus(int status)
+{
+    if (status == status_)
+        return;
+    status_ = status;
+    positionAtLastStatusChange_ = currentPlaybackTime();
+    QSLogDebug("setting status to: %d", status);
+    if (status != Loading) {
+        Scheduler::current().cancel(slowStartTimer_);
+        slowStartTimer_ = 0;
+    }
+    Q_EMIT playbackStatusChanged(status);
+}
+
+void GstEngine::pollPosition()
+{
+    if (status_ == Ended || status_ == Failed || !playbin_) {
+        stillPolls_ = 0;
+        return;
+    }
+    // Only a running movie makes progress. While paused, or settling after a seek (the start
+    // seek included), playbin may read the position as 0 or as where it was before the seek.
+    GstState state = GST_STATE_NULL;
+    const GstStateChangeReturn settled = gst_element_get_state(playbin_, &state, nullptr, 0);
+    if ((settled != GST_STATE_CHANGE_SUCCESS && settled != GST_STATE_CHANGE_NO_PREROLL) || state != GST_STATE_PLAYING) {
+        stillPolls_ = 0;
+        lastPolledPosition_ = -1;
+        return;
+    }
+    gint64 position = 0;
+    if (!gst_element_query_position(playbin_, GST_FORMAT_TIME, &position) || position < 0) {
+        stillPolls_ = 0;
+        return;
+    }
+    const double now = toSeconds(position);
+    // A movie that has run out of data stands still in the playing state; playbin need not say
+    // so on the bus when no data comes at all.
+    if (status_ == Playing) {
+        stillPolls_ = std::abs(now - lastPolledPosition_) < 0.01 ? stillPolls_ + 1 : 0;
+        lastPolledPosition_ = now;
+        if (stillPolls_ >= stallPolls)
+            setPlaybackStatus(Stalled);
+        return;
+    }
+    if (std::abs(now - positionAtLastStatusChange_) > 0.5)
+        setPlaybackStatus(Playing);
+}
+
+void GstEngine::fail(const Failure &failure)
+{
+    autoPlay_ = false;
+    setPlaybackStatus(Failed);
+    if (failureReported_)
+        return;
+    failureReported_ = true;
+    lastFailure_ = failure;
+    QSLogError("playback failed: %@", failure.message);
+    Q_EMIT failed(failure.message);
+}
+
+gboolean GstEngine::onBusMessage(GstBus *, GstMessage *message, gpointer self)
+{
+    static_cast<GstEngine *>(self)->handle(message);
+    return TRUE;
+}
+
+void GstEngine::handle(GstMessage *message)
+{
+    switch (GST_MESSAGE_TYPE(message)) {
+    case GST_MESSAGE_ASYNC_DONE:
+        if (!prerolled_ && status_ != Failed) {
+            prerolled_ = true;
+            // Always sought, also to 0: playbin would start a playlist without its end marker
+            // near its live edge.
+            const double start = std::floor(std::max(0.0, startTime_));
+            seekTo(start, rate_);
+            // Landing on the start position is not progress.
+            positionAtLastStatusChange_ = start;
+            if (autoPlay_)
+                gst_element_set_state(playbin_, GST_STATE_PLAYING);
+        }
+        break;
+    case GST_MESSAGE_EOS:
+        QSLogInfo("Player item did reach end - %@", url_.toString(QUrl::RemoveUserInfo));
+        if (loop_)
+            seekTo(0, rate_);
+        else
+            setPlaybackStatus(Ended);
+        break;
+    case GST_MESSAGE_ERROR: {
+        GError *error = nullptr;
+        gchar *debug = nullptr;
+        gst_message_parse_error(message, &error, &debug);
+        Failure failure;
+        failure.message = QString::fromUtf8(error ? error->message : "unknown error");
+        failure.domain = QString::fromUtf8(error ? g_quark_to_string(error->domain) : "");
+        failure.code = error ? error->code : 0;
+        failure.detail = QString::fromUtf8(debug ? debug : "");
+        // The detail may quote the address: a password in it is never logged.
+        for (const QString &secret : {url_.password(QUrl::FullyDecoded), url_.password(QUrl::FullyEncoded)}) {
+            if (!secret.isEmpty())
+                failure.detail.replace(secret, QStringLiteral("***"));
+        }
+        QSLogDebug("GStreamer error detail: %@", failure.detail);
+        g_clear_error(&error);
+        g_free(debug);
+        if (status_ != Failed)
+            fail(failure);
+        break;
+    }
+    case GST_MESSAGE_BUFFERING: {
+        gint percent = 100;
+        gst_message_parse_buffering(message, &percent);
+        if (percent < 100 && status_ == Playing)
+            setPlaybackStatus(Stalled);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// Streaming thread: copy the picture into the view's back buffer.
+GstFlowReturn GstEngine::onNewSample(GstAppSink *sink, gpointer opaque)
+{
+    auto *self = static_cast<GstEngine *>(opaque);
+    GstSample *sample = gst_app_sink_pull_sample(sink);
+    if (!sample)
+        return GST_FLOW_EOS;
+    GstVideoInfo info;
+    GstVideoFrame frame;
+    if (gst_video_info_from_caps(&info, gst_sample_get_caps(sample))
+        && gst_video_frame_map(&frame, &info, gst_sample_get_buffer(sample), GST_MAP_READ)) {
+        const int width = GST_VIDEO_FRAME_WIDTH(&frame);
+        const int height = GST_VIDEO_FRAME_HEIGHT(&frame);
+        const int stride = GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0);
+        const auto *source = static_cast<const uchar *>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0));
+        QImage *target = self->picture_->backBuffer(QSize(width, height), QImage::Format_RGB32);
+        const qsizetype rowBytes = qsizetype(width) * 4;
+        for (int y = 0; y < height; ++y)
+            std::memcpy(target->scanLine(y), source + qsizetype(y) * stride, size_t(rowBytes));
+        gst_video_frame_unmap(&frame);
+        self->picture_->presentBackBuffer();
+    }
+    gst_sample_unref(sample);
+    return GST_FLOW_OK;
+}

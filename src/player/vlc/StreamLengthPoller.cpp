@@ -1,0 +1,104 @@
+#include "player/vlc/StreamLengthPoller.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QRegularExpression>
+#include <cmath>
+
+QS_DEFINE_LOGGING(StreamLengthPoller, 3)
+
+StreamLengthPoller::StreamLengthPoller(const QUrl &streamUrl, QObject *parent)
+    : QObject(parent)
+    , streamUrl_(streamUrl)
+    , network_(new QNetworkAccessManager(this))
+{
+    const QString name = streamUrl_.path().section(QLatin1Char('/'), -1);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString extension = dot < 0 ? QString() : name.mid(dot + 1).toLower();
+    if (extension.startsWith(QLatin1String("m3u8")))
+        getPlaylist();
+}
+
+StreamLengthPoller::~StreamLengthPoller()
+{
+    Scheduler::current().cancel(repoll_);
+    // Parsing in flight finishes here; what it posts back is dropped with this object.
+    queue_.waitForDone();
+}
+
+void StreamLengthPoller::getPlaylist()
+{
+    QSLogVerbose("get playlist");
+    QNetworkReply *reply = network_->get(QNetworkRequest(streamUrl_));
+    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+        reply->deleteLater();
+        const QByteArray body = reply->readAll();
+        // An error page is not a playlist: it must not reset a length already known.
+        if (body.isEmpty() || reply->error() != QNetworkReply::NoError) {
+            QSLogWarn("failed getting playlist: %@, with error: %@", streamUrl_.toString(),
+                      reply->errorString());
+            pollAgainIn(10);
+            return;
+        }
+        QPointer<StreamLengthPoller> self(this);
+        queue_.async([self, body] {
+            const Playlist playlist = parsePlaylist(QString::fromUtf8(body));
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self, playlist] {
+                    if (self)
+                        self->apply(playlist);
+                },
+                Qt::QueuedConnection);
+        });
+    });
+}
+
+StreamLengthPoller::Playlist StreamLengthPoller::parsePlaylist(const QString &text)
+{
+    static const QRegularExpression leadingNumber(
+        QStringLiteral("^\\s*[-+]?(\\d+\\.?\\d*|\\.\\d+)([eE][-+]?\\d+)?"));
+    Playlist playlist;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString line : lines) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (line.startsWith(QLatin1String("#EXTINF:"))) {
+            const QString rest = line.mid(8);
+            const QRegularExpressionMatch match = leadingNumber.match(rest);
+            if (!match.hasMatch())
+                continue;
+            const double seconds = match.captured(0).trimmed().toDouble();
+            // A negative or absurd duration is a broken line, not a shorter stream.
+            if (seconds > 0 && std::isfinite(seconds))
+                playlist.length += seconds;
+        } else if (line.startsWith(QLatin1String("#EXT-X-ENDLIST"))) {
+            playlist.complete = true;
+        }
+    }
+    return playlist;
+}
+
+void StreamLengthPoller::apply(const Playlist &playlist)
+{
+    if (playlist.complete) {
+        QSLogVerbose("playlist is complete");
+        streamIsComplete_ = true;
+    }
+    QSLogVerbose("steam length updated to: %@", playlist.length);
+    streamLength_ = playlist.length;
+    Q_EMIT playlistRead();
+    if (!streamIsComplete_)
+        pollAgainIn(repollDelaySeconds(playlist.length));
+}
+
+void StreamLengthPoller::pollAgainIn(int seconds)
+{
+    Scheduler::current().cancel(repoll_);
+    repoll_ = Scheduler::current().schedule(qint64(seconds) * 1000, [this] {
+        repoll_ = 0;
+        getPlaylist();
+    }, this);
+}

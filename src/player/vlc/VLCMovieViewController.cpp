@@ -1,0 +1,232 @@
+#include "player/vlc/VLCMovieViewController.h"
+
+#include "analytics/QSAnalytics.h"
+#include "foundation/AnalyticsReporter.h"
+#include "foundation/QSBlockAlertView.h"
+#include "foundation/QSCloudDefaults.h"
+#include "library/movies/PlayableMovie.h"
+#include "platform/Scheduler.h"
+#include "player/BaseMovieVCHelper.h"
+#include "player/PlayerHost.h"
+#include "player/VideoPictureWidget.h"
+#include "player/vlc/VlcEngine.h"
+
+#include <QCoreApplication>
+#include <QPalette>
+#include <QWidget>
+
+QS_DEFINE_LOGGING(VLCMovieViewController, 7)
+
+namespace {
+VLCMovieViewController *shared = nullptr;
+
+// The theme's orange, behind the picture.
+void paintOrange(QWidget *view)
+{
+    QPalette palette = view->palette();
+    palette.setColor(QPalette::Window, QColor(255, 128, 0));
+    view->setPalette(palette);
+    view->setAutoFillBackground(true);
+}
+
+QString localized(const char *text)
+{
+    return QCoreApplication::translate("VLCMovieViewController", text);
+}
+} // namespace
+
+VLCMovieViewController::VLCMovieViewController(QObject *parent)
+    : BaseMovieViewController(parent)
+{
+}
+
+VLCMovieViewController::~VLCMovieViewController()
+{
+    // libvlc draws into the picture view until the engine is gone: stop it before the view goes.
+    delete engine_;
+    engine_ = nullptr;
+    if (shared == this)
+        shared = nullptr;
+}
+
+VLCMovieViewController *VLCMovieViewController::sharedInstance()
+{
+    if (!shared)
+        shared = new VLCMovieViewController();
+    return shared;
+}
+
+void VLCMovieViewController::resetSharedForTesting()
+{
+    delete shared;
+    shared = nullptr;
+}
+
+QWidget *VLCMovieViewController::movieView()
+{
+    return movieView_;
+}
+
+VLCMovieAdaptor *VLCMovieViewController::getNewMovieAdaptor()
+{
+    adaptor_ = VLCMovieAdaptor::adaptorWithMovieViewController(this);
+    return adaptor_;
+}
+
+void VLCMovieViewController::setMovieToPlay(const std::shared_ptr<PlayableMovie> &movie)
+{
+    if (adaptor_)
+        adaptor_->movieChanged();
+    BaseMovieViewController::setMovieToPlay(movie);
+    errorShownForMovie_ = false;
+    resolutionChecked_ = false;
+    if (adaptor_ && movie)
+        adaptor_->setRequestedStartTime(movie->savedPosition());
+}
+
+void VLCMovieViewController::loadView()
+{
+    BaseMovieViewController::loadView();
+    QWidget *root = view();
+    paintOrange(root);
+    movieView_ = new VideoPictureWidget(root);
+    movieView_->setGeometry(root->rect());
+    engine_ = new VlcEngine(movieView_, this);
+    connect(engine_, &VlcEngine::stateChanged, this, &VLCMovieViewController::mediaPlayerStateChanged);
+    connect(engine_, &VlcEngine::mediaParsed, this, &VLCMovieViewController::mediaDidFinishParsing);
+    connect(engine_, &VlcEngine::videoSizeKnown, this, &VLCMovieViewController::checkResolution);
+    helper()->addCustomControls();
+    adaptor_->setScalingMode(QSCloudDefaults::stringForKey(VLCMovieAdaptor::AspectRatioKey));
+}
+
+void VLCMovieViewController::viewWillAppear(bool animated)
+{
+    QSAnalytics::trackScreen(QStringLiteral("VLCMovieViewController"));
+    BaseMovieViewController::viewWillAppear(animated);
+}
+
+void VLCMovieViewController::viewWillDisappear(bool animated)
+{
+    BaseMovieViewController::viewWillDisappear(animated);
+    // Nothing asks for the length once the player is left.
+    if (adaptor_)
+        adaptor_->dropStreamLengthPoller();
+}
+
+void VLCMovieViewController::playVideo()
+{
+    helper()->playVideo();
+    AnalyticsReporter::report(QStringLiteral("watchMovieReelcast2"));
+    const std::shared_ptr<PlayableMovie> movie = helper()->movieToPlay();
+    if (!movie || !engine_) {
+        QSLogError("nothing to play");
+        return;
+    }
+    engine_->setRootMedia(movie->movieURLWithWorkaroundForNoWifiLocalPlayback());
+    engine_->play();
+}
+
+void VLCMovieViewController::movieStopped()
+{
+    // Our own stop (Done, a stop request) is not the movie's end.
+    if (engine_->stopWasRequested()) {
+        QSLogInfo("stopped as asked");
+        return;
+    }
+    if (engine_->repeatMode() == 0 && adaptor_) {
+        // Stopped by itself: played to the end, whatever libvlc's time reads now.
+        adaptor_->noteEnded();
+        adaptor_->done();
+    }
+}
+
+bool VLCMovieViewController::pictureSizeSuitsDevice(QSize size)
+{
+    return qint64(size.width()) * qint64(size.height()) <= MaxPicturePixels;
+}
+
+void VLCMovieViewController::mediaDidFinishParsing()
+{
+    // A stream's parse may not reach its pictures; then the size is checked once playing.
+    checkResolution(engine_->parsedVideoSize());
+}
+
+void VLCMovieViewController::checkResolution(QSize size)
+{
+    if (resolutionChecked_ || size.isEmpty())
+        return;
+    resolutionChecked_ = true;
+    if (pictureSizeSuitsDevice(size))
+        return;
+    if (adaptor_)
+        adaptor_->pause();
+    QPointer<VLCMovieAdaptor> adaptor(adaptor_);
+    auto alert = QSBlockAlertView::alertWithTitle(
+        QStringLiteral("Movie resolution is too high"),
+        QStringLiteral("%1\n\n%2").arg(QStringLiteral("Your device probably can't play this movie smoothly"),
+                                       QStringLiteral("Streaming from the helper will probably work better")),
+        QStringLiteral("Cancel"), [adaptor] {
+            if (adaptor)
+                adaptor->done();
+        });
+    alert->addButtonWithTitle(QStringLiteral("Read about streaming"), [adaptor] {
+        if (adaptor)
+            adaptor->done();
+        Scheduler::current().schedule(2000, [] {
+            if (PlayerHost *host = PlayerHost::current())
+                host->showStreamingPage();
+        });
+    });
+    alert->addButtonWithTitle(QStringLiteral("Try anyway"), [adaptor] {
+        if (adaptor)
+            adaptor->play();
+    });
+    alert->show();
+}
+
+void VLCMovieViewController::mediaPlayerStateChanged(int state)
+{
+    using S = VlcStateTranslator::State;
+    QSLogInfo("player state changed to: %@", QString::fromLatin1(VlcStateTranslator::name(S(state))));
+    const std::shared_ptr<PlayableMovie> movie = helper()->movieToPlay();
+    switch (state) {
+    case S::Stopped:
+        movieStopped();
+        break;
+    case S::Playing:
+        if (adaptor_)
+            adaptor_->notePlaying();
+        [[fallthrough]];
+    case S::Buffering:
+        if (movie)
+            movie->playbackStarted();
+        break;
+    case S::Ended:
+        if (adaptor_)
+            adaptor_->noteEnded();
+        break;
+    case S::Error:
+        showPlaybackError();
+        break;
+    default:
+        break;
+    }
+}
+
+void VLCMovieViewController::showPlaybackError()
+{
+    // libvlc stops right after a failure; the user is told instead of the player vanishing.
+    if (errorShownForMovie_)
+        return;
+    errorShownForMovie_ = true;
+    const std::shared_ptr<PlayableMovie> movie = helper()->movieToPlay();
+    QString message = localized("The movie could not be played.");
+    if (movie && !movie->suggestionIfPlaybackFails().isEmpty())
+        message += QStringLiteral("\n\n") + movie->suggestionIfPlaybackFails();
+    QSLogError("playback failed: %@", movie ? movie->movieURL().toString(QUrl::RemoveUserInfo) : QString());
+    QPointer<VLCMovieAdaptor> adaptor(adaptor_);
+    QSBlockAlertView::alertWithTitle(localized("Playback failed"), message, localized("Ok"), [adaptor] {
+        if (adaptor)
+            adaptor->done();
+    })->show();
+}
