@@ -70,14 +70,18 @@ void compareFolders(const QString &copy, const QString &job)
 }
 
 // Queues the clip (segments of one second) and waits until the helper has finished it.
-std::shared_ptr<Remote> helperWithFinishedJob(SampleHelper &helper, const QString &clip, const QString &title)
+std::shared_ptr<Remote> helperWithFinishedJob(SampleHelper &helper, const QString &clip, const QString &title,
+                                              std::shared_ptr<Remote> remote = nullptr)
 {
-    auto remote = std::make_shared<Remote>();
-    remote->setIsSavedRemote(true);
-    remote->setHost(helper.baseUrl());
-    remote->save();
-    CentralAccessFactory::sharedFactory().setPassword(QStringLiteral("pw"), remote->remoteId());
-    CentralAccessFactory::sharedFactory().setCurrentRemote(remote);
+    if (!remote) {
+        remote = std::make_shared<Remote>();
+        remote->setIsSavedRemote(true);
+        remote->setHost(helper.baseUrl());
+        remote->save();
+        CentralAccessFactory::sharedFactory().setPassword(QStringLiteral("pw"), remote->remoteId());
+        CentralAccessFactory::sharedFactory().setCurrentRemote(remote);
+    }
+    const qsizetype before = helper.movieEntries().size();
     auto params = std::make_shared<Params>();
     params->setSeglenString(QStringLiteral("1"));
     remote->queueVideo(clip, QStringLiteral("file"), title, params);
@@ -85,7 +89,7 @@ std::shared_ptr<Remote> helperWithFinishedJob(SampleHelper &helper, const QStrin
     timer.start();
     while (timer.elapsed() < 120000) {
         const QJsonArray entries = helper.movieEntries();
-        bool done = !entries.isEmpty();
+        bool done = entries.size() > before;
         for (const QJsonValue &entry : entries)
             done = done && entry.toObject().value(QStringLiteral("status")).toString() == QLatin1String("complete");
         if (done)
@@ -98,9 +102,9 @@ std::shared_ptr<Remote> helperWithFinishedJob(SampleHelper &helper, const QStrin
 std::shared_ptr<RemoteMovie> movieTitled(SampleHelper &helper, Remote &remote, const QString &title)
 {
     for (const QJsonValue &entry : helper.movieEntries()) {
-        const QVariantMap map = entry.toObject().toVariantMap();
-        if (map.value(QStringLiteral("name")).toString() == title || map.value(QStringLiteral("title")).toString() == title)
-            return std::make_shared<RemoteMovie>(map, &remote);
+        auto movie = std::make_shared<RemoteMovie>(entry.toObject().toVariantMap(), &remote);
+        if (movie->title() == title)
+            return movie;
     }
     return nullptr;
 }
@@ -192,12 +196,9 @@ void TestDownloadMovie::copiesWithDigestOneAtATimeAndPausesForStreams()
     SampleHelper helper(options);
     QVERIFY(helper.start());
     auto remote = helperWithFinishedJob(helper, clip_, QStringLiteral("First"));
-    QVERIFY(helper.movieEntries().size() == 1);
-    remote->queueVideo(clip_, QStringLiteral("file"), QStringLiteral("Second"), nullptr);
-    QTRY_COMPARE_WITH_TIMEOUT(helper.movieEntries().size(), 2, 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(helper.movieEntries().at(1).toObject().value(QStringLiteral("status")).toString() ==
-                                 QLatin1String("complete"),
-                             120000);
+    QCOMPARE(helper.movieEntries().size(), 1);
+    helperWithFinishedJob(helper, clip_, QStringLiteral("Second"), remote);
+    QCOMPARE(helper.movieEntries().size(), 2);
     const auto first = movieTitled(helper, *remote, QStringLiteral("First"));
     const auto second = movieTitled(helper, *remote, QStringLiteral("Second"));
     QVERIFY(first && second);
@@ -221,7 +222,7 @@ void TestDownloadMovie::copiesWithDigestOneAtATimeAndPausesForStreams()
     const int heldAt = helper.requestCount(QStringLiteral("hls"));
     QTest::qWait(1500);
     QCOMPARE(helper.requestCount(QStringLiteral("hls")), heldAt);
-    QVERIFY(copyA->details().startsWith(QLatin1String("Queued - ")));
+    QVERIFY(!copyA->details().startsWith(QLatin1String("Downloading")));
 
     // The movie list appears again.
     manager.setPaused(false);

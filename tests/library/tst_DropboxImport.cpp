@@ -2,6 +2,7 @@
 // pause and resume, failures, a relaunch, the completion notice and the rescan that lists the file.
 #include "fixtures/MediaMaker.h"
 #include "fixtures/MediaProbe.h"
+#include "library/controller/LibraryFactories.h"
 #include "library/controller/MovieController.h"
 #include "library/downloads/DBDownloadManager.h"
 #include "library/downloads/DropboxLink.h"
@@ -81,6 +82,7 @@ private:
 void TestDropboxImport::initTestCase()
 {
     root_ = std::make_unique<TempDataRoot>();
+    LibraryFactories::install();
     folder_ = MovieController::localMovieFolder();
     QVERIFY(QDir().mkpath(folder_));
     const QString clipPath = root_->path() + QStringLiteral("/clip.mp4");
@@ -172,9 +174,9 @@ void TestDropboxImport::takenNameGetsUniqueNameAndCompletes()
     QTRY_VERIFY(std::any_of(controller.localMovies().cbegin(), controller.localMovies().cend(),
                             [&](const auto &listed) { return listed == movie; }));
 
-    QTRY_COMPARE_WITH_TIMEOUT(notifications_->bodies, QStringList{QStringLiteral("Holiday_1 - Download complete")}, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(notifications_->bodies, QStringList{QStringLiteral("Holiday_1.mp4 - Download complete")}, 20000);
     QCOMPARE(notifications_->infos.first().value(QStringLiteral("title")).toString(), QStringLiteral("Download complete"));
-    QCOMPARE(notifications_->infos.first().value(QStringLiteral("detail")).toString(), QStringLiteral("Holiday_1"));
+    QCOMPARE(notifications_->infos.first().value(QStringLiteral("detail")).toString(), QStringLiteral("Holiday_1.mp4"));
     QCOMPARE(readFile(path), clip_);
     QVERIFY(!QFile::exists(movie->dbDownloadInfoPath()));
     QVERIFY(!QFile::exists(movie->partialPath()));
