@@ -22,11 +22,6 @@ std::unique_ptr<DBDownloadManager> &instance()
     return manager;
 }
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("DBDownloadManager", text);
-}
-
 } // namespace
 
 DBDownloadManager::~DBDownloadManager() = default;
