@@ -4,8 +4,7 @@
 
 #include <atomic>
 
-namespace {
-
+// The stand-in until the application installs its service.
 class LoggingNotificationService final : public LocalNotificationService
 {
     QS_DECLARE_LOGGING
@@ -18,6 +17,8 @@ public:
 };
 
 QS_DEFINE_LOGGING(LoggingNotificationService, 7)
+
+namespace {
 
 std::atomic<LocalNotificationService *> installedService{nullptr};
 
