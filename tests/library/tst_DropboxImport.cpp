@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <QThreadPool>
 #include <memory>
 
 namespace {
@@ -105,6 +106,8 @@ void TestDropboxImport::cleanup()
 {
     DBDownloadManager::resetForTesting();
     MovieController::resetForTesting();
+    QThreadPool::globalInstance()->waitForDone();
+    QTest::qWait(50); // movies last held off the main thread are deleted there
     host_.reset();
     notifications_.reset();
     alerts_.reset();
@@ -307,8 +310,8 @@ void TestDropboxImport::relaunchShowsFailedAndDeleteTidies()
 
 void TestDropboxImport::nonMovieIsRefused()
 {
-    host_->setFile("/notes.txt", {"text"});
-    DBDownloadManager::handleChooserResults({{QStringLiteral("notes.txt"), host_->url(QStringLiteral("/notes.txt"))}},
+    host_->setFile("/song.mp3", {"ID3"});
+    DBDownloadManager::handleChooserResults({{QStringLiteral("song.mp3"), host_->url(QStringLiteral("/song.mp3"))}},
                                             nullptr, false);
     QCOMPARE(alerts_->alertShows.size(), 1);
     QCOMPARE(alerts_->alertShows.first().title, QStringLiteral("Is that a movie?"));

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QThreadPool>
 #include <optional>
 
 class TestDropboxLinkChooser : public QObject
@@ -65,6 +66,8 @@ void TestDropboxLinkChooser::cleanup()
     window_ = nullptr;
     DBDownloadManager::resetForTesting();
     MovieController::resetForTesting();
+    QThreadPool::globalInstance()->waitForDone();
+    QTest::qWait(50); // movies last held off the main thread are deleted there
 }
 
 void TestDropboxLinkChooser::showWindow(int width, int height)

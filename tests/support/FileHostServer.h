@@ -19,6 +19,12 @@ class FileHostServer final : public QObject
 public:
     struct File
     {
+        File(QByteArray body = {}, int replyStatus = 200, bool ranges = true, bool length = true,
+             QByteArray location = {}, int pace = 0)
+            : content(std::move(body)), status(replyStatus), acceptRanges(ranges), sendLength(length),
+              redirectTo(std::move(location)), bytesPerTick(pace)
+        {
+        }
         QByteArray content;
         int status = 200;          // other than 200: answered with content as the error body
         bool acceptRanges = true;
