@@ -30,8 +30,7 @@ DownloadManager::DownloadManager()
 
 DownloadManager::~DownloadManager()
 {
-    if (retry_)
-        Scheduler::current().cancel(retry_);
+    // The pending look dies with the manager, its context.
     NSNotificationCenterQS::removeObserver(this);
     if (backgroundTask_ != BackgroundServices::InvalidTask) {
         if (BackgroundServices *services = BackgroundServices::current())

@@ -65,11 +65,9 @@ DownloadMovie::DownloadMovie(const QString &path)
     setDetailsAreImportant(true);
 }
 
-DownloadMovie::~DownloadMovie()
-{
-    if (pendingStep_)
-        Scheduler::current().cancel(pendingStep_);
-}
+// A pending step finds the copy gone through its weak reference; the scheduler may already be
+// gone itself when the last copy goes at exit.
+DownloadMovie::~DownloadMovie() = default;
 
 std::shared_ptr<DownloadMovie> DownloadMovie::make(const QString &path)
 {
