@@ -2,6 +2,7 @@
 
 #include "foundation/NSTimerQSBlockTimer.h"
 #include "foundation/NSUserDefaultsQS.h"
+#include "library/downloads/DownloadManager.h"
 #include "library/downloads/DownloadManager2.h"
 #include "library/downloads/DownloadMovie2.h"
 #include "library/movies/RemoteMovie.h"
@@ -585,8 +586,11 @@ void MovieController::downloadMovie(const std::shared_ptr<Movie> &movie)
         QSLogError("only helper movies can be copied: %@", movie ? movie->description() : QString());
         return;
     }
-    if (NSUserDefaultsQS::boolForKey(QStringLiteral("QSForceOldMovieDownloadSystem")))
-        QSLogWarn("the one-at-a-time copy is not available - using the segment copy");
+    if (NSUserDefaultsQS::boolForKey(QStringLiteral("QSForceOldMovieDownloadSystem"))) {
+        if (DownloadManager::sharedDM().downloadMovie(*remoteMovie))
+            updateLocalMoviesForceUpdate(true);
+        return;
+    }
     if (!DownloadMovie2::movieWithRemoteMovie(*remoteMovie)) {
         QSLogInfo("no copy started for %@", remoteMovie->title());
         return;

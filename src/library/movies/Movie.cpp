@@ -7,7 +7,11 @@
 #include "foundation/QSCloudDefaults.h"
 #include "helperlink/Params.h"
 #include "library/movies/LocalFileMovie.h"
+#include "library/downloads/DBDownloadManager.h"
+#include "library/downloads/DownloadManager.h"
+#include "library/downloads/DownloadMovie.h"
 #include "library/downloads/DownloadMovie2.h"
+#include "library/downloads/LocalFileDropboxDownloadMovie.h"
 #include "library/movies/LocalFolderMovie.h"
 #include "library/controller/MovieController.h"
 #include "library/movies/MovieScreens.h"
@@ -415,10 +419,8 @@ std::shared_ptr<Movie> Movie::movieForPath(const QString &path)
         // Pictures fall under "unknown" among the file kinds, but are no movies.
         if (NSStringFiletype::photoFileTypes().contains(entry.suffix().toLower()))
             return nullptr;
-        if (entry.suffix() == QLatin1String("DBDownloadExtension")) {
-            QSLogInfo("Dropbox import not supported here - skipping %@", path);
-            return nullptr;
-        }
+        if (entry.suffix() == LocalFileDropboxDownloadMovie::InfoExtension)
+            return DBDownloadManager::sharedInstance().dbDownloadMovieWithDownloadInfo(path);
         // An import in progress is listed through its information file.
         if (QFileInfo::exists(path + QStringLiteral(".DBDownloadExtension")))
             return nullptr;
@@ -436,10 +438,9 @@ std::shared_ptr<Movie> Movie::movieForPath(const QString &path)
             QSLogError("movie not deleted : %@", error);
         return nullptr;
     }
-    if (folder.exists(QStringLiteral("downloader"))) {
+    if (folder.exists(DownloadMovie::SettingsFileName)) {
         QSLogInfo("movie is downloader1");
-        QSLogWarn("one-at-a-time copies are not supported here - skipping %@", path);
-        return nullptr;
+        return DownloadManager::sharedDM().downloadMovieForFolder(path);
     }
     if (folder.exists(DownloadMovie2::SettingsFileName)) {
         QSLogInfo("movie is downloader2");

@@ -1,0 +1,169 @@
+#include "library/downloads/DBDownloadManager.h"
+
+#include "foundation/NSFileManagerQS.h"
+#include "foundation/QSBlockAlertView.h"
+#include "library/controller/MovieController.h"
+#include "library/downloads/DownloadMovie2.h"
+#include "library/downloads/LocalFileDropboxDownloadMovie.h"
+#include "library/movies/Movie.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QPointer>
+#include <QTimer>
+
+QS_DEFINE_LOGGING(DBDownloadManager, 7)
+
+namespace {
+
+std::unique_ptr<DBDownloadManager> &instance()
+{
+    static std::unique_ptr<DBDownloadManager> manager;
+    return manager;
+}
+
+} // namespace
+
+DBDownloadManager::~DBDownloadManager() = default;
+
+DBDownloadManager &DBDownloadManager::sharedInstance()
+{
+    // The library's scan may ask first, from its queue; the manager lives on the main thread.
+    static QMutex making;
+    QMutexLocker lock(&making);
+    auto &manager = instance();
+    if (!manager) {
+        manager.reset(new DBDownloadManager);
+        if (QCoreApplication *app = QCoreApplication::instance(); app && manager->thread() != app->thread())
+            manager->moveToThread(app->thread());
+    }
+    return *manager;
+}
+
+void DBDownloadManager::resetForTesting()
+{
+    instance().reset();
+}
+
+QList<std::shared_ptr<LocalFileDropboxDownloadMovie>> DBDownloadManager::existingMovies() const
+{
+    QMutexLocker lock(&lock_);
+    return existingMovies_;
+}
+
+QString DBDownloadManager::safeFileName(const QString &name)
+{
+    return DownloadMovie2::folderNameForTitle(name);
+}
+
+void DBDownloadManager::pickDropboxFromViewController(QObject *screen, bool dismissAfterSelection)
+{
+    DropboxChooser *chooser = DropboxChooser::current();
+    if (!chooser) {
+        QSLogError("no Dropbox chooser on this system");
+        return;
+    }
+    const QPointer<QObject> presenting = screen;
+    chooser->openChooserForLinkType(screen, [presenting, dismissAfterSelection](const QList<DBChooserResult> &results) {
+        handleChooserResults(results, presenting.data(), dismissAfterSelection);
+    });
+}
+
+void DBDownloadManager::handleChooserResults(const QList<DBChooserResult> &results, QObject *screen,
+                                             bool dismissAfterSelection)
+{
+    if (results.isEmpty())
+        return;
+    const DBChooserResult &result = results.first();
+    // The link is the user's key to the file: only its name is logged.
+    QSLogInfo("dropbox got: %@", result.name);
+    if (!MovieController::urlIsMovieType(result.link)) {
+        QSBlockAlertView::alertWithTitle(tr("Is that a movie?"), tr("Reelcast doesn't recognise that filetype"),
+                                         tr("Ok"))
+            ->show();
+        return;
+    }
+    if (!sharedInstance().dbDownloadMovieWithChooserResult(result))
+        return;
+    const auto tell = [] {
+        QSBlockAlertView::alertWithTitle(tr("Your movie is downloading"),
+                                         tr("Your dropbox movie will download in the background"), tr("Ok"))
+            ->show();
+    };
+    DropboxChooser *chooser = DropboxChooser::current();
+    if (dismissAfterSelection && chooser && screen)
+        chooser->dismissScreen(screen, tell);
+    else
+        tell();
+}
+
+std::shared_ptr<LocalFileDropboxDownloadMovie>
+DBDownloadManager::dbDownloadMovieWithChooserResult(const DBChooserResult &result)
+{
+    const QString path = NSFileManagerQS::uniquePathFromBasePath(MovieController::localMovieFolder() +
+                                                                  QLatin1Char('/') + safeFileName(result.name));
+    auto movie = LocalFileDropboxDownloadMovie::make(path);
+    if (!NSFileManagerQS::saveString(QStringLiteral("dbDownload"), movie->dbDownloadInfoPath()) ||
+        !NSFileManagerQS::saveString(QStringLiteral("dummmy"), path)) {
+        QSLogError("unable to write the placeholder for %@", path);
+        QFile::remove(movie->dbDownloadInfoPath());
+        QFile::remove(path);
+        return nullptr;
+    }
+    movie->setFailed(false);
+    movie->setDownloadURL(result.link);
+    {
+        QMutexLocker lock(&lock_);
+        existingMovies_.append(movie);
+    }
+    const std::weak_ptr<LocalFileDropboxDownloadMovie> weak = movie;
+    QTimer::singleShot(0, this, [weak] {
+        if (const auto started = weak.lock())
+            started->kickoffDownload();
+    });
+    return movie;
+}
+
+std::shared_ptr<LocalFileDropboxDownloadMovie> DBDownloadManager::existingMovieForDownloadInfo(const QString &infoPath) const
+{
+    QMutexLocker lock(&lock_);
+    for (const auto &movie : existingMovies_) {
+        if (movie->dbDownloadInfoPath() == infoPath)
+            return movie;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<LocalFileDropboxDownloadMovie> DBDownloadManager::dbDownloadMovieWithDownloadInfo(const QString &infoPath)
+{
+    if (auto existing = existingMovieForDownloadInfo(infoPath))
+        return existing;
+    const QString suffix = QLatin1Char('.') + LocalFileDropboxDownloadMovie::InfoExtension;
+    const QString path = infoPath.endsWith(suffix) ? infoPath.chopped(suffix.size()) : infoPath;
+    return LocalFileDropboxDownloadMovie::make(path);
+}
+
+void DBDownloadManager::movieCompleted(LocalFileDropboxDownloadMovie *movie)
+{
+    if (!QFile::remove(movie->dbDownloadInfoPath()))
+        QSLogError("error deleting dbInfo: %@", movie->dbDownloadInfoPath());
+    forgetMovie(movie);
+    MovieController::sharedInstance().updateLocalMoviesForceUpdate(true);
+}
+
+void DBDownloadManager::forgetMovie(LocalFileDropboxDownloadMovie *movie)
+{
+    // The caller may be the last owner's own member function: keep it until it has returned.
+    std::shared_ptr<LocalFileDropboxDownloadMovie> keep;
+    {
+        QMutexLocker lock(&lock_);
+        for (qsizetype i = 0; i < existingMovies_.size(); ++i) {
+            if (existingMovies_.at(i).get() == movie) {
+                keep = existingMovies_.takeAt(i);
+                break;
+            }
+        }
+    }
+    if (keep)
+        QTimer::singleShot(0, this, [keep] {});
+}

@@ -1,0 +1,192 @@
+#include "library/downloads/DownloadManager.h"
+
+#include "foundation/NSNotificationCenterQS.h"
+#include "library/downloads/DownloadMovie.h"
+#include "library/movies/RemoteMovie.h"
+#include "platform/MainThread.h"
+
+#include <QCoreApplication>
+
+QS_DEFINE_LOGGING(DownloadManager, 7)
+
+namespace {
+
+std::unique_ptr<DownloadManager> &instance()
+{
+    static std::unique_ptr<DownloadManager> manager;
+    return manager;
+}
+
+} // namespace
+
+DownloadManager::DownloadManager()
+{
+    NSNotificationCenterQS::addObserverOwnedBy(this, PlaybackStartingNotification, [this](const Notification &note) {
+        // Only a helper stream competes with the copies for the helper.
+        if (qobject_cast<RemoteMovie *>(note.object.data()))
+            setPaused(true);
+    });
+}
+
+DownloadManager::~DownloadManager()
+{
+    // The pending look dies with the manager, its context.
+    NSNotificationCenterQS::removeObserver(this);
+    if (backgroundTask_ != BackgroundServices::InvalidTask) {
+        if (BackgroundServices *services = BackgroundServices::current())
+            services->endBackgroundTask(backgroundTask_);
+    }
+}
+
+DownloadManager &DownloadManager::sharedDM()
+{
+    // The library's scan may ask first, from its queue; the manager lives on the main thread.
+    static QMutex making;
+    QMutexLocker lock(&making);
+    auto &manager = instance();
+    if (!manager) {
+        manager.reset(new DownloadManager);
+        if (QCoreApplication *app = QCoreApplication::instance(); app && manager->thread() != app->thread())
+            manager->moveToThread(app->thread());
+    }
+    return *manager;
+}
+
+void DownloadManager::resetForTesting()
+{
+    instance().reset();
+}
+
+QList<std::shared_ptr<DownloadMovie>> DownloadManager::downloads() const
+{
+    QMutexLocker lock(&listLock_);
+    return downloads_;
+}
+
+std::shared_ptr<DownloadMovie> DownloadManager::downloadMovie(RemoteMovie &movie)
+{
+    auto copy = DownloadMovie::movieWithRemoteMovie(movie);
+    if (copy) {
+        QMutexLocker lock(&listLock_);
+        downloads_.append(copy);
+    }
+    restartDownloads();
+    return copy;
+}
+
+std::shared_ptr<DownloadMovie> DownloadManager::downloadMovieForFolder(const QString &folder)
+{
+    const QString wanted = folder.normalized(QString::NormalizationForm_C);
+    {
+        QMutexLocker lock(&listLock_);
+        for (const auto &copy : std::as_const(downloads_)) {
+            if (copy->path().normalized(QString::NormalizationForm_C) == wanted)
+                return copy;
+        }
+    }
+    auto copy = DownloadMovie::downloaderFromFile(folder + QLatin1Char('/') + DownloadMovie::SettingsFileName);
+    if (!copy)
+        return nullptr;
+    QSLogInfo("Adding Download Movie - %@ -> %@", folder, copy->description());
+    if (!copy->downloadFinished()) {
+        QMutexLocker lock(&listLock_);
+        downloads_.append(copy);
+    }
+    runOnMain([] {
+        if (instance())
+            instance()->restartDownloads();
+    });
+    return copy;
+}
+
+std::shared_ptr<DownloadMovie> DownloadManager::downloadForDirectory(const QString &folder) const
+{
+    QMutexLocker lock(&listLock_);
+    for (const auto &copy : downloads_) {
+        if (copy->path() == folder)
+            return copy;
+    }
+    return nullptr;
+}
+
+void DownloadManager::removeDownload(const std::shared_ptr<DownloadMovie> &download)
+{
+    {
+        QMutexLocker lock(&listLock_);
+        downloads_.removeAll(download);
+    }
+    restartDownloads();
+    NSNotificationCenterQS::postNotificationName(MoviesChangedNotification, this);
+}
+
+void DownloadManager::restartDownloads()
+{
+    if (paused_)
+        return;
+    const QList<std::shared_ptr<DownloadMovie>> copies = downloads();
+    for (const auto &copy : copies) {
+        if (copy->currentlyDownloading())
+            return;
+    }
+    bool waiting = false;
+    for (const auto &copy : copies) {
+        if (copy->movieIsWaitingForServer()) {
+            waiting = true;
+            continue;
+        }
+        if (!copy->stoppedWithErrors()) {
+            copy->doDownload();
+            updateBackground(true);
+            return;
+        }
+    }
+    updateBackground(waiting);
+    scheduleRetry();
+}
+
+void DownloadManager::scheduleRetry()
+{
+    // One look at a time: each run would otherwise add a chain of its own.
+    if (retry_)
+        return;
+    retry_ = Scheduler::current().schedule(
+        RetryMs,
+        [this] {
+            retry_ = 0;
+            restartDownloads();
+        },
+        this);
+}
+
+void DownloadManager::setPaused(bool paused)
+{
+    paused_ = paused;
+    if (!paused) {
+        restartDownloads();
+        return;
+    }
+    for (const auto &copy : downloads())
+        copy->setDownloadingEnabled(false);
+}
+
+void DownloadManager::updateBackground(bool live)
+{
+    if (live == liveDownloads_)
+        return;
+    BackgroundServices *services = BackgroundServices::current();
+    if (live) {
+        if (services) {
+            backgroundTask_ = services->beginBackgroundTask(QStringLiteral("DownloadManager"), [this] {
+                if (BackgroundServices *current = BackgroundServices::current())
+                    current->endBackgroundTask(backgroundTask_);
+                backgroundTask_ = BackgroundServices::InvalidTask;
+                setPaused(true);
+            });
+        }
+    } else if (backgroundTask_ != BackgroundServices::InvalidTask) {
+        if (services)
+            services->endBackgroundTask(backgroundTask_);
+        backgroundTask_ = BackgroundServices::InvalidTask;
+    }
+    liveDownloads_ = live;
+}

@@ -1,0 +1,283 @@
+#include "library/downloads/SimpleGDownload.h"
+
+#include "helperlink/HelperRequest.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+QS_DEFINE_LOGGING(SimpleGDownload, 7)
+
+namespace {
+
+bool isSuccess(int status)
+{
+    return status >= 200 && status <= 299;
+}
+
+} // namespace
+
+SimpleGDownload::SimpleGDownload(const QUrl &url)
+    : url_(url)
+{
+}
+
+SimpleGDownload::~SimpleGDownload()
+{
+    stopTimeout();
+    dropReply();
+}
+
+std::unique_ptr<SimpleGDownload> SimpleGDownload::httpFetcherWithAddress(const QString &address)
+{
+    const QUrl url(address, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return nullptr;
+    return std::unique_ptr<SimpleGDownload>(new SimpleGDownload(url));
+}
+
+void SimpleGDownload::setTimeout(double seconds)
+{
+    timeoutSeconds_ = seconds > 0 ? seconds : DefaultTimeoutSeconds;
+}
+
+void SimpleGDownload::setMaxRetries(int retries)
+{
+    maxRetries_ = retries > 0 ? retries : 0;
+}
+
+void SimpleGDownload::setUser(const QString &user, const QString &pass)
+{
+    user_ = user;
+    pass_ = pass;
+}
+
+QString SimpleGDownload::downloadedDataAsString() const
+{
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder(data_);
+    return decoder.hasError() ? QString() : text;
+}
+
+bool SimpleGDownload::beginFetchWithDelegate(Finished finished, Failed failed)
+{
+    if (started_)
+        return false;
+    started_ = true;
+    fetching_ = true;
+    finished_ = std::move(finished);
+    failed_ = std::move(failed);
+    manager_ = std::make_unique<QNetworkAccessManager>();
+    sendAttempt({});
+    return true;
+}
+
+void SimpleGDownload::cancel()
+{
+    fetching_ = false;
+    finished_ = nullptr;
+    failed_ = nullptr;
+    stopTimeout();
+    dropReply();
+    if (file_) {
+        file_->cancelWriting();
+        file_.reset();
+    }
+}
+
+void SimpleGDownload::sendAttempt(const QByteArray &authorization)
+{
+    dropReply();
+    data_.clear();
+    status_ = 0;
+    timedOut_ = false;
+    bodyRefused_ = false;
+    if (!downloadPath_.isEmpty()) {
+        // Each attempt writes a fresh temporary file: a retry never adds to a half-written one.
+        file_ = std::make_unique<QSaveFile>(downloadPath_);
+        if (!file_->open(QIODevice::WriteOnly)) {
+            const QString error = file_->errorString();
+            file_.reset();
+            deliverFailure(qsFormat("unable to write %@: %@", downloadPath_, error));
+            return;
+        }
+    }
+    QNetworkRequest request(url_);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    // Credentials belong to this origin only: a redirect elsewhere ends the fetch instead.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    if (!authorization.isEmpty())
+        request.setRawHeader("Authorization", authorization);
+    QNetworkReply *reply = manager_->get(request);
+    reply_ = reply;
+    connect(reply, &QNetworkReply::readyRead, this, &SimpleGDownload::readBody);
+    connect(reply, &QNetworkReply::finished, this, &SimpleGDownload::replyFinished);
+    // An idle limit, as a request timeout is: data arriving keeps a long transfer alive.
+    auto restartTimeout = [this] {
+        stopTimeout();
+        timeout_ = Scheduler::current().schedule(
+            qint64(timeoutSeconds_ * 1000),
+            [this] {
+                timeout_ = 0;
+                timedOut_ = true;
+                if (reply_)
+                    reply_->abort();
+            },
+            this);
+    };
+    connect(reply, &QNetworkReply::downloadProgress, this, restartTimeout);
+    restartTimeout();
+}
+
+void SimpleGDownload::readBody()
+{
+    QNetworkReply *reply = reply_;
+    if (!reply)
+        return;
+    status_ = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (!isSuccess(status_) || bodyRefused_) {
+        // An error page is no file: only its size matters.
+        bodyRefused_ = true;
+        reply->skip(reply->bytesAvailable());
+        return;
+    }
+    const QByteArray chunk = reply->readAll();
+    if (file_) {
+        if (file_->write(chunk) != chunk.size()) {
+            bodyRefused_ = true;
+            file_->cancelWriting();
+        }
+    } else {
+        data_ += chunk;
+    }
+}
+
+void SimpleGDownload::replyFinished()
+{
+    QNetworkReply *reply = reply_;
+    if (!reply || !fetching_)
+        return;
+    stopTimeout();
+    readBody();
+    status_ = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QNetworkReply::NetworkError error = reply->error();
+    const QString errorText = reply->errorString();
+
+    if (status_ == 401) {
+        QList<QByteArray> challenges;
+        for (const auto &header : reply->rawHeaderPairs()) {
+            if (header.first.compare("WWW-Authenticate", Qt::CaseInsensitive) == 0)
+                challenges.append(header.second);
+        }
+        requiredAuth_ = !challenges.isEmpty();
+        const qsizetype realmAt = challenges.isEmpty() ? -1 : challenges.first().indexOf("realm=\"");
+        if (realmAt >= 0) {
+            const QByteArray rest = challenges.first().mid(realmAt + 7);
+            authenticationRealm_ = QString::fromUtf8(rest.left(rest.indexOf('"')));
+        }
+        if (!answeredChallenge_ && !pass_.isEmpty() && challengeAllowed()) {
+            QByteArray target = url_.path(QUrl::FullyEncoded).toUtf8();
+            if (target.isEmpty())
+                target = "/";
+            if (url_.hasQuery())
+                target += '?' + url_.query(QUrl::FullyEncoded).toUtf8();
+            const QByteArray authorization = HelperRequest::authorizationFor(challenges, pass_, target);
+            if (!authorization.isEmpty()) {
+                answeredChallenge_ = true;
+                if (file_) {
+                    file_->cancelWriting();
+                    file_.reset();
+                }
+                sendAttempt(authorization);
+                return;
+            }
+        }
+    }
+    if (isSuccess(status_) && error == QNetworkReply::NoError && !bodyRefused_) {
+        if (file_ && !file_->commit()) {
+            const QString fileError = file_->errorString();
+            file_.reset();
+            attemptFailed(qsFormat("unable to write %@: %@", downloadPath_, fileError), false);
+            return;
+        }
+        file_.reset();
+        fetching_ = false;
+        dropReply();
+        Finished done = std::move(finished_);
+        failed_ = nullptr;
+        if (done)
+            done(this, data_);
+        else
+            QSLogError("no selector for fetcher with success.  %@", url_.toDisplayString(QUrl::RemoveUserInfo));
+        return;
+    }
+    if (timedOut_) {
+        attemptFailed(QStringLiteral("timed out"), true);
+    } else if (status_ != 0) {
+        // Busy or failing servers may answer later; refusals will not change.
+        const bool retryable = status_ == 408 || status_ >= 500;
+        attemptFailed(qsFormat("HTTP status %d", status_), retryable);
+    } else {
+        attemptFailed(errorText, error != QNetworkReply::InsecureRedirectError &&
+                                     error != QNetworkReply::ProtocolUnknownError);
+    }
+}
+
+void SimpleGDownload::attemptFailed(const QString &error, bool retryable)
+{
+    if (file_) {
+        file_->cancelWriting();
+        file_.reset();
+    }
+    dropReply();
+    const int limit = maxRetries_ > 0 ? maxRetries_ : DefaultRetries;
+    if (retryable && retryCount_ < limit) {
+        ++retryCount_;
+        QSLogVerbose("about to fire %lu retry", qulonglong(retryCount_));
+        // A new attempt may be challenged afresh.
+        answeredChallenge_ = false;
+        sendAttempt({});
+        return;
+    }
+    deliverFailure(error);
+}
+
+void SimpleGDownload::deliverFailure(const QString &error)
+{
+    fetching_ = false;
+    dropReply();
+    Failed failed = std::move(failed_);
+    finished_ = nullptr;
+    if (failed)
+        failed(this, error);
+    else
+        QSLogError("no selector for fetcher with error. %@", url_.toDisplayString(QUrl::RemoveUserInfo));
+}
+
+void SimpleGDownload::stopTimeout()
+{
+    if (timeout_) {
+        Scheduler::current().cancel(timeout_);
+        timeout_ = 0;
+    }
+}
+
+void SimpleGDownload::dropReply()
+{
+    if (QNetworkReply *reply = reply_) {
+        reply_ = nullptr;
+        reply->disconnect(this);
+        reply->abort();
+        reply->deleteLater();
+    }
+}
+
+bool SimpleGDownload::challengeAllowed() const
+{
+    // The answer goes to the address the fetcher was made for, never to where a redirect led.
+    return reply_ && reply_->url().host() == url_.host() && reply_->url().port(-1) == url_.port(-1) &&
+           reply_->url().scheme() == url_.scheme();
+}
