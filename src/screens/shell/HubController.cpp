@@ -291,3 +291,23 @@ void HubController::setLeftDrawerSwipeEnabled(bool enabled)
     if (!enabled && drawerController_->openSide() == DrawerController::Side::Left)
         drawerController_->closeDrawerAnimated(true);
 }
+
+QSDrawerController *HubController::drawerController() const
+{
+    return drawerController_;
+}
+
+QSNavigationController *HubController::rightNavController() const
+{
+    return rightNavController_;
+}
+
+QSNavigationController *HubController::mainNavController() const
+{
+    return mainNav_;
+}
+
+QSNavigationController *HubController::leftNavController() const
+{
+    return leftNav_;
+}

@@ -40,12 +40,12 @@ public:
     // Test-only: drops the hub (and its stacks) so that the next sharedInstance() makes a new one.
     static void resetForTesting();
 
-    QSDrawerController *drawerController() const { return drawerController_; }
+    QSDrawerController *drawerController() const;
     // The right drawer's stack: null until the first showRightViewController().
-    QSNavigationController *rightNavController() const { return rightNavController_; }
+    QSNavigationController *rightNavController() const;
     // The main stack (also the central access factory's navController) and the left one.
-    QSNavigationController *mainNavController() const { return mainNav_; }
-    QSNavigationController *leftNavController() const { return leftNav_; }
+    QSNavigationController *mainNavController() const;
+    QSNavigationController *leftNavController() const;
     // What the key window shows: the drawer container's view.
     QWidget *containerView() const;
 

@@ -243,3 +243,8 @@ bool QSNavigationController::shouldAutorotateToInterfaceOrientation(int orientat
         return nav->shouldAutorotateToInterfaceOrientation(orientation);
     return true;
 }
+
+QSPopoverOwner *QSNavigationController::containingPopoverOwner() const
+{
+    return containingPopoverOwner_;
+}

@@ -25,7 +25,7 @@ public:
     ~QSNavigationController() override;
 
     // The popover owner whose popover shows this stack (not owned).
-    QSPopoverOwner *containingPopoverOwner() const { return containingPopoverOwner_; }
+    QSPopoverOwner *containingPopoverOwner() const;
     void setContainingPopoverOwner(QSPopoverOwner *owner);
     // The owner that will show (or shows) this stack's next screen in a popover.
     std::shared_ptr<QSPopoverOwner> childPopoverOwner() const { return childPopoverOwner_; }

@@ -2,6 +2,7 @@
 
 #include "foundation/NSNotificationCenterQS.h"
 #include "platform/ui/BarItemButton.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/Popover.h"
 #include "platform/ui/Window.h"
 #include "screens/shell/QSNavigationController.h"
@@ -112,4 +113,14 @@ void QSPopoverOwner::setCurrentPopoverSize(const QSize &size, bool animated)
 {
     if (popover_)
         popover_->setContentSize(QSize(size.width(), size.height() + 37), animated);
+}
+
+QSNavigationController *QSPopoverOwner::presentingNavController() const
+{
+    return presentingNavController_;
+}
+
+void QSPopoverOwner::setPresentingNavController(QSNavigationController *stack)
+{
+    presentingNavController_ = stack;
 }

@@ -1,14 +1,14 @@
 #pragma once
 
 #include "platform/Logger.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Popover.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QRect>
 #include <memory>
 
-class BarButtonItem;
-class Popover;
 class QSNavigationController;
 class Screen;
 struct Notification;
@@ -26,8 +26,8 @@ public:
 
     Popover *popover() const { return popover_; }
     QSNavigationController *navigationController() const { return navigationController_.get(); }
-    QSNavigationController *presentingNavController() const { return presentingNavController_; }
-    void setPresentingNavController(QSNavigationController *stack) { presentingNavController_ = stack; }
+    QSNavigationController *presentingNavController() const;
+    void setPresentingNavController(QSNavigationController *stack);
     bool useNavigationController() const { return useNavigationController_; }
     void setUseNavigationController(bool use) { useNavigationController_ = use; }
     QRect popoverRect() const { return popoverRect_; }
