@@ -63,7 +63,11 @@ HubController::HubController()
     CentralAccessFactory::sharedFactory().setNavController(mainNav_);
     mainNav_->navigationBar()->setBarStyle(1);
 
-    leftNav_ = new QSNavigationController(screens.makeNavigatorMenu(), this);
+    Screen *menu = screens.makeNavigatorMenu();
+    // The menu is made for this hub: it goes with it.
+    if (menu && !menu->parent())
+        menu->setParent(this);
+    leftNav_ = new QSNavigationController(menu, this);
     styleDrawerStack(leftNav_);
 
     drawerController_ = new QSDrawerController(mainNav_, leftNav_, nullptr, this);

@@ -4,6 +4,7 @@
 #include "library/movies/Movie.h"
 #include "screens/shell/PlaceholderScreen.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 QS_DEFINE_LOGGING(HubScreens, 7)
@@ -31,7 +32,8 @@ Screen *HubScreens::computersList()
 {
     static QPointer<PlaceholderScreen> list;
     if (!list)
-        list = new PlaceholderScreen(QStringLiteral("Computers"), QStringLiteral("No computers list yet."));
+        list = new PlaceholderScreen(QStringLiteral("Computers"), QStringLiteral("No computers list yet."),
+                                     QCoreApplication::instance());
     return list;
 }
 
