@@ -5,8 +5,11 @@
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Popover.h"
+#include "platform/ui/RefreshControl.h"
 #include "platform/ui/Window.h"
 
+#include <QListWidget>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -21,6 +24,7 @@ private Q_SLOTS:
     void replacingTheStackRunsTheCompletion();
     void phoneModalCoversTheWindow();
     void popoverClosesOnAClickOutsideOnly();
+    void pullPastTheTopOrF5Refreshes();
 
 private:
     Window *makeWindow(const QSize &size, Screen *root);
@@ -144,6 +148,44 @@ void TestContainers::popoverClosesOnAClickOutsideOnly()
     QTRY_VERIFY(!content->isAppeared());
     QVERIFY(!popover->isPresented());
     delete popover;
+}
+
+void TestContainers::pullPastTheTopOrF5Refreshes()
+{
+    QListWidget list;
+    for (int i = 0; i < 100; ++i)
+        list.addItem(QString::number(i));
+    list.resize(300, 400);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    RefreshControl refresh(&list);
+    QSignalSpy requests(&refresh, &RefreshControl::refreshRequested);
+    QWidget *viewport = list.viewport();
+    auto drag = [viewport](int distance) {
+        QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(150, 20));
+        for (int d = 10; d <= distance; d += 10)
+            QTest::mouseMove(viewport, QPoint(150, 20 + d));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(150, 20 + distance));
+    };
+    drag(30); // not far enough
+    QCOMPARE(requests.count(), 0);
+    drag(120);
+    QCOMPARE(requests.count(), 1);
+    QVERIFY(refresh.isRefreshing());
+    // While refreshing, nothing new starts.
+    QTest::keyClick(&list, Qt::Key_F5);
+    QCOMPARE(requests.count(), 1);
+    refresh.endRefreshing();
+    QTest::keyClick(&list, Qt::Key_F5);
+    QCOMPARE(requests.count(), 2);
+    refresh.endRefreshing();
+    QTest::keyClick(&list, Qt::Key_R, Qt::ControlModifier);
+    QCOMPARE(requests.count(), 3);
+    refresh.endRefreshing();
+    // Scrolled down, a drag scrolls rather than refreshes.
+    list.verticalScrollBar()->setValue(list.verticalScrollBar()->maximum());
+    drag(120);
+    QCOMPARE(requests.count(), 3);
 }
 
 QTEST_MAIN(TestContainers)
