@@ -10,11 +10,13 @@
 #include "platform/DBusScreenSleepInhibitor.h"
 #include "platform/SecretServiceKeychainStore.h"
 #include "screens/AppController.h"
-#include "screens/WindowMovieScreens.h"
+#include "platform/ui/ModalPresenter.h"
+#include "screens/shell/HubController.h"
+#include "screens/shell/HubMovieScreens.h"
+#include "screens/shell/QSDrawerController.h"
+#include "screens/shell/QSWindow.h"
 
 #include <QApplication>
-#include <QMainWindow>
-#include <QStackedWidget>
 
 int main(int argc, char *argv[])
 {
@@ -46,18 +48,19 @@ int main(int argc, char *argv[])
     QSOpenUriManager::startManaging().setCampaign(QStringLiteral("appReelcast"));
     QSAnalytics::qsLogAppLaunched();
 
-    QMainWindow window;
+    QSWindow &window = QSWindow::sharedInstance();
     window.setWindowTitle(QStringLiteral("Reelcast"));
     window.resize(1024, 700);
-    // Alerts, and the player screens shown over the window's content when a movie plays.
     WidgetAlertPresenter alerts;
-    auto *content = new QStackedWidget(&window);
-    content->addWidget(new QWidget(content));
-    window.setCentralWidget(content);
-    WindowMovieScreens movieScreens(content);
+    ModalPresenter presenter(&window);
+    ScreenPresenter::setCurrent(&presenter);
+    // Movies and players reach the screens through the drawer root.
+    HubMovieScreens movieScreens;
     movieScreens.install();
-    window.show();
+    window.setRootScreen(HubController::sharedInstance().drawerController());
+    window.makeKeyAndVisible();
     const int status = app.exec();
     CentralAccessFactory::sharedFactory().setIdleTimerHook({});
+    ScreenPresenter::setCurrent(nullptr);
     return status;
 }

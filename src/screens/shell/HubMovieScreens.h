@@ -2,27 +2,22 @@
 
 #include "library/movies/MovieScreens.h"
 #include "platform/Logger.h"
-#include "platform/ui/Screen.h"
 #include "player/PlayerHost.h"
 
-#include <QPointer>
-
 class BaseMovieViewController;
-class QStackedWidget;
 
-// Shows the player screens in the application window until the drawer root exists: a player
-// screen is put over the window's content and taken off again when it is left. The other screens
-// movies ask for (actions drawer, help pages, play options, rename prompt) belong to the drawer
-// root and are logged and dropped here. Main thread only.
-class WindowMovieScreens final : public MovieScreens, public PlayerHost
+// What movies and players ask of the shell, carried out through the drawer root: players are shown
+// on the main stack (bar hidden) and popped from it, the actions drawer opens on the right, help
+// and streaming pages and the video advert come through HubScreens, and the rename prompt is a
+// text-input alert. Main thread only.
+class HubMovieScreens final : public MovieScreens, public PlayerHost
 {
     QS_DECLARE_LOGGING
 public:
-    // stack: the window's central area; its current page is shown under the player.
-    explicit WindowMovieScreens(QStackedWidget *stack);
-    ~WindowMovieScreens() override;
+    HubMovieScreens() = default;
+    ~HubMovieScreens() override;
 
-    // Installs as the movie screens and the player host (and uninstalls at destruction).
+    // Installs as the movie screens and the player host (uninstalled at destruction).
     void install();
 
     bool isPlayerShown(Player player) override;
@@ -41,9 +36,4 @@ public:
 
     // The shared screen of that player.
     static BaseMovieViewController *playerScreen(Player player);
-
-private:
-    QPointer<QStackedWidget> stack_;
-    QPointer<QWidget> under_;
-    QPointer<Screen> shown_;
 };
