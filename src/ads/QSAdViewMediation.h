@@ -1,15 +1,14 @@
 #pragma once
 
+#include "ads/QSAdView.h"
 #include "ads/QSAdViewDelegate.h"
+#include "ads/QSStaticAdView.h"
 #include "platform/Logger.h"
 #include "platform/ui/View.h"
 
 #include <QList>
 #include <QPointer>
 #include <functional>
-
-class QSAdView;
-class QSStaticAdView;
 
 // The banner strip: a black band (50 points high on a phone, 90 on a tablet) showing the best
 // candidate banner that has an advert ready, with the house ad beside it when 160 points or more

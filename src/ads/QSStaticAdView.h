@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ads/QSAdView.h"
+#include "platform/ui/Button.h"
 
 #include <QColor>
 #include <QPointer>
@@ -8,7 +9,6 @@
 #include <memory>
 
 class AdvertListFetcher;
-class Button;
 class NSTimerQSBlockTimer;
 
 // The house-ad banner: one of the maker's own taglines at a time, taken at random from the

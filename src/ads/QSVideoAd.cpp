@@ -61,7 +61,7 @@ void QSVideoAd::prepareVideos()
 }
 
 QSVideoAd::QSVideoAd()
-    : lastVideoShown_(QDateTime::fromSecsSinceEpoch(-62135596800LL, QTimeZone::UTC))
+    : lastVideoShown_(QDate(1, 1, 1), QTime(0, 0), Qt::UTC)
     , preroll_(installed().preroll)
     , network_(installed().network)
     , interstitialController_(installed().interstitial)

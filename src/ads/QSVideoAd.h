@@ -2,6 +2,7 @@
 
 #include "platform/Logger.h"
 #include "platform/Scheduler.h"
+#include "platform/ui/Screen.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -10,7 +11,6 @@
 
 class InterstitialAd;
 class PrerollVideoSource;
-class Screen;
 class VideoNetwork;
 
 // Plays one full-screen video advert on request, trying the pre-roll, the video network and the
