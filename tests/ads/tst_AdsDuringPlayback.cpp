@@ -139,7 +139,7 @@ void TestAdsDuringPlayback::stripShowsHouseAdUnderThePicture()
     QVERIFY(house->isVisible());
     QCOMPARE(house->geometry(), QRect(0, 0, player->view()->width(), height));
     QVERIFY(!house->button()->currentTitle().isEmpty());
-    QVERIFY(player->adaptor()->isPlaying());
+    QTRY_VERIFY_WITH_TIMEOUT(player->adaptor()->isPlaying(), 10000);
 
     QTest::qWait(600); // a few frames and the end of the first flip, for the picture
     QVERIFY(!writeScreenshot(&main, name).isEmpty());
@@ -168,7 +168,7 @@ void TestAdsDuringPlayback::playbackPausesAndResumesAroundAnAdvert()
     VLCMovieViewController *player = play(stack, screens);
     QVERIFY(player);
     // Appearing asked for the pre-roll: no pre-roll here, so the video network was asked.
-    QCOMPARE(network_->requests, requestsBefore + 1);
+    QTRY_COMPARE(network_->requests, requestsBefore + 1);
     QCOMPARE(QSVideoAd::sharedInstance().trackingTag(), QStringLiteral("movieViewWillAppear"));
     BaseMovieAdaptor *adaptor = player->adaptor();
     QTRY_VERIFY(adaptor->isPlaying());

@@ -50,6 +50,7 @@ void TestQSAdViewMediation::init()
     analytics_ = std::make_unique<RecordingAnalytics>();
     FakeBannerProvider::install();
     Animations::setEnabled(false);
+    DeviceProfile::sharedInstance().setIdiom(DeviceProfile::Idiom::Phone);
 }
 
 void TestQSAdViewMediation::cleanup()

@@ -148,7 +148,8 @@ void TestQSVideoAd::waterfall()
             scheduler_->advance(999);
             QCOMPARE(interstitial_->readyQuestions, 0);
             scheduler_->advance(1);
-            QCOMPARE(ads.currentAttemptType(), 3);
+            // The interstitial was tried; without one the attempt is over.
+            QCOMPARE(ads.currentAttemptType(), shows == "interstitial" ? 3 : 4);
             if (shows == "interstitial") {
                 QCOMPARE(interstitial_->presents, 1);
                 QVERIFY(ads.isAttemptLive());
