@@ -12,7 +12,6 @@ void AdsConfiguration::registerDefaults()
         {InterstitialUnitIdTabletKey, QStringLiteral("9c7a5e3b1d8f6a4c2e0b9d7f5a3c1e8b")},
         {StoreIdentifierKey, QStringLiteral("1042561337")},
         {AdvertListAddressKey, QString()},
-        {PrerollClipKey, QString()},
     });
 }
 
@@ -41,9 +40,4 @@ QString AdsConfiguration::storeIdentifier()
 QString AdsConfiguration::advertListAddress()
 {
     return stringSetting(AdvertListAddressKey);
-}
-
-QString AdsConfiguration::prerollClip()
-{
-    return stringSetting(PrerollClipKey);
 }

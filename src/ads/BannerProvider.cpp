@@ -1,5 +1,7 @@
 #include "ads/BannerProvider.h"
 
+#include "ads/NullBannerProvider.h"
+
 namespace {
 BannerProvider::Factory &installedFactory()
 {
@@ -18,15 +20,4 @@ std::unique_ptr<BannerProvider> BannerProvider::make(const QString &adUnitId, co
 void BannerProvider::setFactory(Factory factory)
 {
     installedFactory() = std::move(factory);
-}
-
-NullBannerProvider::NullBannerProvider(const QSize &size)
-    : view_(new QWidget)
-{
-    view_->resize(size);
-}
-
-NullBannerProvider::~NullBannerProvider()
-{
-    delete view_.data();
 }

@@ -1,10 +1,10 @@
 #include "ads/QSVideoAd.h"
 
 #include "ads/AdsConfiguration.h"
-#include "ads/InterstitialAd.h"
+#include "ads/NullInterstitialAd.h"
 #include "ads/PrerollVideoSource.h"
 #include "ads/StandaloneVideoAd.h"
-#include "ads/VideoNetwork.h"
+#include "ads/NullVideoNetwork.h"
 #include "analytics/QSAnalytics.h"
 #include "foundation/NSNotificationCenterQS.h"
 #include "platform/Clock.h"
