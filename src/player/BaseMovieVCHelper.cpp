@@ -91,12 +91,20 @@ void BaseMovieVCHelper::loadView()
     column->addWidget(adContainer_, 0);
 
     updateAdLayoutAnimated(false);
-    if (PlayerAds *ads = PlayerAds::current()) {
-        if (QWidget *strip = ads->bannerStrip())
-            adLayout->addWidget(strip);
-    }
+    placeBannerStrip();
     QSLogInfo("load view");
     showAds(true, false);
+}
+
+void BaseMovieVCHelper::placeBannerStrip()
+{
+    // Both player screens live for the process and share the one strip: it goes where it is shown.
+    PlayerAds *ads = PlayerAds::current();
+    QWidget *strip = ads ? ads->bannerStrip() : nullptr;
+    if (!strip || !adContainer_ || strip->parentWidget() == adContainer_)
+        return;
+    adContainer_->layout()->addWidget(strip);
+    strip->show();
 }
 
 void BaseMovieVCHelper::addCustomControls()
@@ -133,6 +141,7 @@ void BaseMovieVCHelper::viewWillAppear()
     reinsertToken_ = NSNotificationCenterQS::addObserverForName(
         ReinsertNotification, [this](const Notification &) { arrangeMovieAndControlViewsOnAppropriateScreens(); });
     arrangeMovieAndControlViewsOnAppropriateScreens();
+    placeBannerStrip();
     if (controlView_)
         controlView_->viewControllerWillAppear();
     if (PlayerHost *host = PlayerHost::current())

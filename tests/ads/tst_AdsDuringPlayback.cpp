@@ -1,0 +1,192 @@
+#include "ads/AdsConfiguration.h"
+#include "ads/QSAdViewMediation.h"
+#include "ads/QSPlayerAds.h"
+#include "ads/QSStaticAdView.h"
+#include "ads/QSVideoAd.h"
+#include "foundation/QSGroupUserDefaults.h"
+#include "library/movies/StreamMovie.h"
+#include "platform/DeviceProfile.h"
+#include "platform/SettingsStore.h"
+#include "player/BaseMovieAdaptor.h"
+#include "player/BaseMovieVCHelper.h"
+#include "player/VideoPictureWidget.h"
+#include "player/vlc/VLCMovieViewController.h"
+#include "screens/WindowMovieScreens.h"
+#include "support/FakeVideoAdSources.h"
+#include "support/ScreenshotFolder.h"
+#include "support/TempDataRoot.h"
+
+#include <QMainWindow>
+#include <QProcess>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The application's window with the advertising installed as at start-up: a movie plays in the
+// libvlc player, whose banner area under the picture holds the strip with a house ad (no network
+// advert is ever ready); a video advert pauses the real playback and resumes it when it ends.
+class TestAdsDuringPlayback : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void stripShowsHouseAdUnderThePicture_data();
+    void stripShowsHouseAdUnderThePicture();
+    void playbackPausesAndResumesAroundAnAdvert();
+
+private:
+    VLCMovieViewController *play(QStackedWidget *stack, WindowMovieScreens &screens);
+    void leave(WindowMovieScreens &screens, VLCMovieViewController *player);
+
+    QTemporaryDir dir_;
+    std::unique_ptr<TempDataRoot> root_;
+    std::shared_ptr<FakeVideoNetwork> network_ = std::make_shared<FakeVideoNetwork>();
+};
+
+void TestAdsDuringPlayback::initTestCase()
+{
+    QVERIFY(dir_.isValid());
+    root_ = std::make_unique<TempDataRoot>();
+    SettingsStore::resetSharedForTesting();
+    QSGroupUserDefaults::resetForTesting();
+    QVERIFY(QSGroupUserDefaults::groupDefaultsWithId(QStringLiteral("group.test")));
+    QProcess ffmpeg;
+    ffmpeg.setWorkingDirectory(dir_.path());
+    ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "error", "-f", "lavfi", "-i", "testsrc=size=320x180:rate=10", "-t", "120",
+                                            "-pix_fmt", "yuv420p", "-c:v", "libx264", "-preset", "ultrafast", "clip.mp4"});
+    QVERIFY(ffmpeg.waitForFinished(120000));
+    QCOMPARE(ffmpeg.exitCode(), 0);
+    QSVideoAd::setSources(nullptr, network_, nullptr);
+    QSPlayerAds::install();
+    QSVideoAd::prepareVideos();
+}
+
+void TestAdsDuringPlayback::cleanupTestCase()
+{
+    QSPlayerAds::uninstallForTesting();
+    VLCMovieViewController::resetSharedForTesting();
+    QSVideoAd::resetForTesting();
+    DeviceProfile::resetForTesting();
+    QSGroupUserDefaults::resetForTesting();
+    SettingsStore::resetSharedForTesting();
+    root_.reset();
+}
+
+VLCMovieViewController *TestAdsDuringPlayback::play(QStackedWidget *, WindowMovieScreens &screens)
+{
+    auto movie = std::make_shared<StreamMovie>(QUrl::fromLocalFile(dir_.filePath(QStringLiteral("clip.mp4"))),
+                                               QStringLiteral("Clip"));
+    movie->setPlayWithVLC(true);
+    movie->configureAndPushMovieViewController();
+    VLCMovieViewController *player = VLCMovieViewController::sharedInstance();
+    if (!QTest::qWaitFor([&] { return screens.isPlayerShown(MovieScreens::Player::Vlc); }, 15000))
+        return nullptr;
+    if (!QTest::qWaitFor([&] { return player->pictureView()->framesPresented() > 0; }, 20000))
+        return nullptr;
+    return player;
+}
+
+void TestAdsDuringPlayback::leave(WindowMovieScreens &screens, VLCMovieViewController *player)
+{
+    screens.popPlayer(player);
+    QTRY_VERIFY_WITH_TIMEOUT(!screens.isPlayerShown(MovieScreens::Player::Vlc), 15000);
+}
+
+void TestAdsDuringPlayback::stripShowsHouseAdUnderThePicture_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<bool>("tablet");
+    QTest::newRow("phone") << "AdsDuringPlayback-phone" << QSize(667, 375) << false;
+    QTest::newRow("tablet") << "AdsDuringPlayback-tablet" << QSize(1024, 768) << true;
+}
+
+void TestAdsDuringPlayback::stripShowsHouseAdUnderThePicture()
+{
+    QFETCH(QString, name);
+    QFETCH(QSize, window);
+    QFETCH(bool, tablet);
+    SettingsStore::standard().setBool(false, BaseMovieVCHelper::EnableVideoAdvertKey);
+    DeviceProfile::sharedInstance().setIdiom(tablet ? DeviceProfile::Idiom::Tablet : DeviceProfile::Idiom::Phone);
+    QMainWindow main;
+    main.resize(window);
+    auto *stack = new QStackedWidget(&main);
+    stack->addWidget(new QWidget(stack));
+    main.setCentralWidget(stack);
+    WindowMovieScreens screens(stack);
+    screens.install();
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+
+    VLCMovieViewController *player = play(stack, screens);
+    QVERIFY(player);
+    QSAdViewMediation *strip = QSPlayerAds::strip();
+    QVERIFY(strip);
+    BaseMovieVCHelper *helper = player->helper();
+    // The strip fills the banner area, which sits under the movie area across the whole width.
+    QCOMPARE(strip->parentWidget(), helper->adContainer());
+    QTRY_VERIFY(helper->adContainer()->isVisible());
+    const int height = tablet ? 90 : 50;
+    QTRY_COMPARE(strip->size(), QSize(player->view()->width(), height));
+    const QPoint stripTop = strip->mapTo(player->view(), QPoint(0, 0));
+    QCOMPARE(stripTop, QPoint(0, player->view()->height() - height));
+    QCOMPARE(helper->movieContainer()->geometry().bottom() + 1, stripTop.y());
+    // Nothing from the network is ready: the house ad alone fills the strip.
+    QCOMPARE(strip->currentBanner(), nullptr);
+    QSStaticAdView *house = strip->quellmoorStaticBanner();
+    QCOMPARE(house->superview(), strip);
+    QVERIFY(house->isVisible());
+    QCOMPARE(house->geometry(), QRect(0, 0, player->view()->width(), height));
+    QVERIFY(!house->button()->currentTitle().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(player->adaptor()->isPlaying(), 10000);
+
+    QTest::qWait(600); // a few frames and the end of the first flip, for the picture
+    QVERIFY(!writeScreenshot(&main, name).isEmpty());
+
+    leave(screens, player);
+    // Leaving the player pauses the strip: it is empty and the house ad stops rotating.
+    QVERIFY(!house->isRefreshing());
+    QVERIFY(!house->superview());
+}
+
+void TestAdsDuringPlayback::playbackPausesAndResumesAroundAnAdvert()
+{
+    SettingsStore::standard().setBool(true, BaseMovieVCHelper::EnableVideoAdvertKey);
+    DeviceProfile::sharedInstance().setIdiom(DeviceProfile::Idiom::Phone);
+    QMainWindow main;
+    main.resize(667, 375);
+    auto *stack = new QStackedWidget(&main);
+    stack->addWidget(new QWidget(stack));
+    main.setCentralWidget(stack);
+    WindowMovieScreens screens(stack);
+    screens.install();
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+
+    const int requestsBefore = network_->requests;
+    VLCMovieViewController *player = play(stack, screens);
+    QVERIFY(player);
+    // Appearing asked for the pre-roll: no pre-roll here, so the video network was asked.
+    QTRY_COMPARE(network_->requests, requestsBefore + 1);
+    QCOMPARE(QSVideoAd::sharedInstance().trackingTag(), QStringLiteral("movieViewWillAppear"));
+    BaseMovieAdaptor *adaptor = player->adaptor();
+    QTRY_VERIFY(adaptor->isPlaying());
+
+    network_->callbacks.willShowAd();
+    QTRY_VERIFY_WITH_TIMEOUT(!adaptor->isPlaying(), 10000);
+    const double pausedAt = adaptor->currentPlaybackTime();
+    QTest::qWait(1500);
+    QCOMPARE(adaptor->currentPlaybackTime(), pausedAt);
+
+    network_->callbacks.willCloseAd(false);
+    QTRY_VERIFY_WITH_TIMEOUT(adaptor->isPlaying(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(adaptor->currentPlaybackTime() > pausedAt, 15000);
+    // An advert was shown: the banner area goes.
+    QVERIFY(!player->helper()->adsVisible());
+    QVERIFY(QSVideoAd::sharedInstance().videoHasShownInSeconds(10));
+    leave(screens, player);
+}
+
+QTEST_MAIN(TestAdsDuringPlayback)
+#include "tst_AdsDuringPlayback.moc"
