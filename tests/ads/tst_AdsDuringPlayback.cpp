@@ -11,14 +11,15 @@
 #include "player/BaseMovieVCHelper.h"
 #include "player/VideoPictureWidget.h"
 #include "player/vlc/VLCMovieViewController.h"
-#include "screens/WindowMovieScreens.h"
+#include "screens/shell/HubController.h"
+#include "screens/shell/HubMovieScreens.h"
+#include "screens/shell/QSDrawerController.h"
+#include "screens/shell/QSWindow.h"
 #include "support/FakeVideoAdSources.h"
 #include "support/ScreenshotFolder.h"
 #include "support/TempDataRoot.h"
 
-#include <QMainWindow>
 #include <QProcess>
-#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -36,11 +37,14 @@ private Q_SLOTS:
     void playbackPausesAndResumesAroundAnAdvert();
 
 private:
-    VLCMovieViewController *play(QStackedWidget *stack, WindowMovieScreens &screens);
-    void leave(WindowMovieScreens &screens, VLCMovieViewController *player);
+    // The key window with the drawer root, sized as given, and the hub's movie screens installed.
+    QSWindow &showWindow(const QSize &size);
+    VLCMovieViewController *play();
+    void leave(VLCMovieViewController *player);
 
     QTemporaryDir dir_;
     std::unique_ptr<TempDataRoot> root_;
+    std::unique_ptr<HubMovieScreens> screens_;
     std::shared_ptr<FakeVideoNetwork> network_ = std::make_shared<FakeVideoNetwork>();
 };
 
@@ -65,6 +69,9 @@ void TestAdsDuringPlayback::initTestCase()
 void TestAdsDuringPlayback::cleanupTestCase()
 {
     QSPlayerAds::uninstallForTesting();
+    screens_.reset();
+    HubController::resetForTesting();
+    QSWindow::resetForTesting();
     VLCMovieViewController::resetSharedForTesting();
     QSVideoAd::resetForTesting();
     DeviceProfile::resetForTesting();
@@ -73,24 +80,37 @@ void TestAdsDuringPlayback::cleanupTestCase()
     root_.reset();
 }
 
-VLCMovieViewController *TestAdsDuringPlayback::play(QStackedWidget *, WindowMovieScreens &screens)
+QSWindow &TestAdsDuringPlayback::showWindow(const QSize &size)
+{
+    QSWindow &window = QSWindow::sharedInstance();
+    window.resize(size);
+    window.setRootScreen(HubController::sharedInstance().drawerController());
+    window.makeKeyAndVisible();
+    if (!screens_) {
+        screens_ = std::make_unique<HubMovieScreens>();
+        screens_->install();
+    }
+    return window;
+}
+
+VLCMovieViewController *TestAdsDuringPlayback::play()
 {
     auto movie = std::make_shared<StreamMovie>(QUrl::fromLocalFile(dir_.filePath(QStringLiteral("clip.mp4"))),
                                                QStringLiteral("Clip"));
     movie->setPlayWithVLC(true);
     movie->configureAndPushMovieViewController();
     VLCMovieViewController *player = VLCMovieViewController::sharedInstance();
-    if (!QTest::qWaitFor([&] { return screens.isPlayerShown(MovieScreens::Player::Vlc); }, 15000))
+    if (!QTest::qWaitFor([&] { return screens_->isPlayerShown(MovieScreens::Player::Vlc); }, 15000))
         return nullptr;
     if (!QTest::qWaitFor([&] { return player->pictureView()->framesPresented() > 0; }, 20000))
         return nullptr;
     return player;
 }
 
-void TestAdsDuringPlayback::leave(WindowMovieScreens &screens, VLCMovieViewController *player)
+void TestAdsDuringPlayback::leave(VLCMovieViewController *player)
 {
-    screens.popPlayer(player);
-    QTRY_VERIFY_WITH_TIMEOUT(!screens.isPlayerShown(MovieScreens::Player::Vlc), 15000);
+    screens_->popPlayer(player);
+    QTRY_VERIFY_WITH_TIMEOUT(!screens_->isPlayerShown(MovieScreens::Player::Vlc), 15000);
 }
 
 void TestAdsDuringPlayback::stripShowsHouseAdUnderThePicture_data()
@@ -109,17 +129,10 @@ void TestAdsDuringPlayback::stripShowsHouseAdUnderThePicture()
     QFETCH(bool, tablet);
     SettingsStore::standard().setBool(false, BaseMovieVCHelper::EnableVideoAdvertKey);
     DeviceProfile::sharedInstance().setIdiom(tablet ? DeviceProfile::Idiom::Tablet : DeviceProfile::Idiom::Phone);
-    QMainWindow main;
-    main.resize(window);
-    auto *stack = new QStackedWidget(&main);
-    stack->addWidget(new QWidget(stack));
-    main.setCentralWidget(stack);
-    WindowMovieScreens screens(stack);
-    screens.install();
-    main.show();
+    QSWindow &main = showWindow(window);
     QVERIFY(QTest::qWaitForWindowExposed(&main));
 
-    VLCMovieViewController *player = play(stack, screens);
+    VLCMovieViewController *player = play();
     QVERIFY(player);
     QSAdViewMediation *strip = QSPlayerAds::strip();
     QVERIFY(strip);
@@ -144,7 +157,7 @@ void TestAdsDuringPlayback::stripShowsHouseAdUnderThePicture()
     QTest::qWait(600); // a few frames and the end of the first flip, for the picture
     QVERIFY(!writeScreenshot(&main, name).isEmpty());
 
-    leave(screens, player);
+    leave(player);
     // Leaving the player pauses the strip: it is empty and the house ad stops rotating.
     QVERIFY(!house->isRefreshing());
     QVERIFY(!house->superview());
@@ -154,18 +167,11 @@ void TestAdsDuringPlayback::playbackPausesAndResumesAroundAnAdvert()
 {
     SettingsStore::standard().setBool(true, BaseMovieVCHelper::EnableVideoAdvertKey);
     DeviceProfile::sharedInstance().setIdiom(DeviceProfile::Idiom::Phone);
-    QMainWindow main;
-    main.resize(667, 375);
-    auto *stack = new QStackedWidget(&main);
-    stack->addWidget(new QWidget(stack));
-    main.setCentralWidget(stack);
-    WindowMovieScreens screens(stack);
-    screens.install();
-    main.show();
+    QSWindow &main = showWindow(QSize(667, 375));
     QVERIFY(QTest::qWaitForWindowExposed(&main));
 
     const int requestsBefore = network_->requests;
-    VLCMovieViewController *player = play(stack, screens);
+    VLCMovieViewController *player = play();
     QVERIFY(player);
     // Appearing asked for the pre-roll: no pre-roll here, so the video network was asked.
     QTRY_COMPARE(network_->requests, requestsBefore + 1);
@@ -185,7 +191,7 @@ void TestAdsDuringPlayback::playbackPausesAndResumesAroundAnAdvert()
     // An advert was shown: the banner area goes.
     QVERIFY(!player->helper()->adsVisible());
     QVERIFY(QSVideoAd::sharedInstance().videoHasShownInSeconds(10));
-    leave(screens, player);
+    leave(player);
 }
 
 QTEST_MAIN(TestAdsDuringPlayback)
