@@ -6,7 +6,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QSocketNotifier>
-#include <QWidget>
 
 #include <csignal>
 #include <sys/socket.h>
@@ -42,7 +41,7 @@ AppLifecycle::~AppLifecycle()
     }
 }
 
-void AppLifecycle::watch(QWidget *window)
+void AppLifecycle::watch(QObject *window)
 {
     if (window_)
         window_->removeEventFilter(this);
@@ -127,16 +126,16 @@ bool AppLifecycle::eventFilter(QObject *watched, QEvent *event)
         return QObject::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::WindowStateChange:
-        if (window_->isMinimized())
+        if (window_->property("minimized").toBool())
             toBackground();
-        else if (window_->isVisible())
+        else if (window_->property("visible").toBool())
             toForeground();
         break;
     case QEvent::Hide:
         toBackground();
         break;
     case QEvent::Show:
-        if (!window_->isMinimized())
+        if (!window_->property("minimized").toBool())
             toForeground();
         break;
     case QEvent::Close:

@@ -5,7 +5,6 @@
 
 class AppLifecycleDelegate;
 class QSocketNotifier;
-class QWidget;
 
 // The phone platform's application life cycle on a desktop: the main window minimised or hidden
 // = resign active, then background; restored or shown again = foreground, then active; quit
@@ -33,8 +32,9 @@ public:
     explicit AppLifecycle(AppLifecycleDelegate &delegate, QObject *parent = nullptr);
     ~AppLifecycle() override;
 
-    // Follows the window's minimising, hiding, showing and closing.
-    void watch(QWidget *window);
+    // Follows the window's minimising, hiding, showing and closing: a top-level widget (read
+    // through its "minimized" and "visible" properties, so this layer needs no widgets).
+    void watch(QObject *window);
     // The first activation after launch.
     void activate();
     // Resign and background when still in front, then terminate, then quit the event loop. Only
@@ -55,7 +55,7 @@ private:
     void notify(const QString &name);
 
     AppLifecycleDelegate &delegate_;
-    QPointer<QWidget> window_;
+    QPointer<QObject> window_;
     QSocketNotifier *signalNotifier_ = nullptr;
     State state_ = State::Inactive;
     bool terminated_ = false;

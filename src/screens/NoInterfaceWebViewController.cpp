@@ -65,12 +65,19 @@ QUrl NoInterfaceWebViewController::siteUrl(const QString &path)
     return QUrl(site).resolved(QUrl(path));
 }
 
+QString NoInterfaceWebViewController::translationHost()
+{
+    const QString host = SettingsStore::standard().stringForKey(TranslationHostKey).trimmed();
+    return host.isEmpty() ? DefaultTranslationHost : host;
+}
+
 QStringList NoInterfaceWebViewController::safeDomains()
 {
     QStringList domains;
     if (const QString host = QUrl(siteAddress()).host().toLower(); !host.isEmpty())
         domains << (host.startsWith(QLatin1String("www.")) ? host.mid(4) : host);
-    domains << QStringLiteral("apple.com") << TranslationHost << QStringLiteral("translate.googleapis.com");
+    domains << QStringLiteral("apple.com") << QUrl(QStringLiteral("https://") + translationHost()).host().toLower()
+            << QStringLiteral("translate.googleapis.com");
     return domains;
 }
 
@@ -203,7 +210,7 @@ QUrl NoInterfaceWebViewController::translationUrl(const QString &address, const 
     if (language.isEmpty() || language.startsWith(QLatin1String("en")))
         return {};
     const QString escapedLanguage = NSStringQS::fullyEscapedStringForUrl(language);
-    return QUrl(qsFormat("https://%@/translate?hl=%@&sl=en&tl=%@&u=%@", TranslationHost, escapedLanguage,
+    return QUrl(qsFormat("https://%@/translate?hl=%@&sl=en&tl=%@&u=%@", translationHost(), escapedLanguage,
                          escapedLanguage, NSStringQS::fullyEscapedStringForUrl(address)),
                 QUrl::StrictMode);
 }
@@ -253,8 +260,10 @@ void NoInterfaceWebViewController::translateUrlString(const QString &address)
 {
     const QUrl translated = translationUrl(address, currentLanguage());
     const QUrl url = translated.isEmpty() ? QUrl(address) : translated;
-    if (webView())
-        startLoad(url);
+    if (webView()) {
+        if (shouldStartLoad(url))
+            startLoad(url);
+    }
     else
         urlToLoad_ = url;
 }
@@ -365,7 +374,8 @@ void NoInterfaceWebViewController::loadUrlIfPossible()
         return;
     const QUrl url = urlToLoad_;
     urlToLoad_.clear();
-    startLoad(url);
+    if (shouldStartLoad(url))
+        startLoad(url);
 }
 
 void NoInterfaceWebViewController::linkFollowed(const QUrl &url)

@@ -40,7 +40,8 @@ public:
     static inline const QString UnavailablePage = QStringLiteral("unavailable");
     static inline const QString SiteAddressKey = QStringLiteral("QSMakerSiteAddress");
     static inline const QString LanguagesKey = QStringLiteral("AppleLanguages");
-    static inline const QString TranslationHost = QStringLiteral("translate.google.com");
+    static inline const QString TranslationHostKey = QStringLiteral("QSTranslationHost");
+    static inline const QString DefaultTranslationHost = QStringLiteral("translate.google.com");
     static inline const QString HelpPageFormat = QStringLiteral("MobileHelp/Reelcast_Site/%@.htm");
 
     explicit NoInterfaceWebViewController(QObject *parent = nullptr);
@@ -51,6 +52,8 @@ public:
     static QString siteAddress();
     // The address of a page of the maker's site; empty while no site is set.
     static QUrl siteUrl(const QString &path);
+    // The translation service's host (and port), a setting with a default.
+    static QString translationHost();
     static QStringList safeDomains();
     static const QStringList &allowedURLPrefixes();
     static const QStringList &storePrefixes();

@@ -84,7 +84,9 @@ bool IncomingFileCopy::start()
         QString destination;
         QFile in(source);
         QFile out(scratch);
-        if (!QDir().mkpath(scratchFolder) || !out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        if (!QDir().mkpath(scratchFolder)) {
+            error = QStringLiteral("the folder for copies in progress could not be made");
+        } else if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             error = out.errorString();
         } else if (!in.open(QIODevice::ReadOnly)) {
             error = in.errorString();
