@@ -13,6 +13,7 @@
 #include "platform/SingleInstance.h"
 #include "screens/AppController.h"
 #include "screens/DefaultAppServices.h"
+#include "screens/FirstPaintReporter.h"
 #include "screens/UrlDropTarget.h"
 #include "screens/WindowMovieScreens.h"
 
@@ -84,7 +85,10 @@ int main(int argc, char *argv[])
         movieScreens = std::make_unique<WindowMovieScreens>(content);
         movieScreens->install();
     };
-    hooks.showKeyWindow = [&window] { window->show(); };
+    hooks.showKeyWindow = [&window] {
+        FirstPaintReporter::installIfAsked(window.get());
+        window->show();
+    };
     hooks.keyWindow = [&window]() -> QWidget * { return window.get(); };
 
     AppController controller(services);
