@@ -118,7 +118,7 @@ void TestWebViewController::linkRule()
     QFETCH(QString, notification);
     SettingsStore::standard().setString(Site, NoInterfaceWebViewController::SiteAddressKey);
     const auto decision = NoInterfaceWebViewController::decideLink(QUrl(url), safeMode);
-    QCOMPARE(decision.action, action);
+    QCOMPARE(int(decision.action), int(action));
     QCOMPARE(decision.notification, notification);
     if (action == Action::Ask)
         QVERIFY(decision.mayOpenOutside);
