@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/WebView.h"
 #include "screens/NoInterfaceWebViewController.h"
 
 #include <QPointer>
