@@ -81,9 +81,10 @@ void TestApplication::secondLaunchHandsItsUrlOverAndQuittingSavesState()
     QVERIFY(second->waitForFinished(StartTimeoutMs));
     QCOMPARE(second->exitStatus(), QProcess::NormalExit);
     QCOMPARE(second->exitCode(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(logText().contains("launched with url: REELCAST://open/from-second"), StartTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(logText().contains("launched with url: reelcast://open/from-second"), StartTimeoutMs);
     QCOMPARE(first->state(), QProcess::Running);
 
+    // (URLs carry their scheme in lower case once parsed.)
     // SIGTERM is a quit: resign, background, terminate, then a normal exit.
     first->terminate();
     QVERIFY(first->waitForFinished(StartTimeoutMs));
