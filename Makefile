@@ -7,7 +7,7 @@ GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Uni
 FUZZ_SECONDS ?= 600
 FUZZ_JOBS ?= 4
 
-.PHONY: deps fuzz-deps run build test bench fuzz clean
+.PHONY: deps fuzz-deps run build install test bench fuzz clean
 
 deps:
 	bash scripts/install-deps
@@ -15,6 +15,14 @@ deps:
 build: deps
 	cmake -S . -B build/release -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Release
 	cmake --build build/release -j $(JOBS)
+
+# Installs the binary, its help pages, the .desktop file and the icon under PREFIX (default ~/.local).
+PREFIX ?= $(HOME)/.local
+install: deps
+	cmake -S . -B build/release -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$(PREFIX)"
+	cmake --build build/release -j $(JOBS)
+	cmake --install build/release
+	-update-desktop-database "$(PREFIX)/share/applications" 2>/dev/null
 
 run: build
 	@if [ -n "$$DISPLAY" ] || [ -n "$$WAYLAND_DISPLAY" ]; then \

@@ -6,7 +6,8 @@ class LastTouchSource
 {
 public:
     virtual ~LastTouchSource() = default;
-    // Seconds from the last touch to now (Clock::current()); 0 when there has been no touch yet.
+    // Seconds from the last touch to now (Clock::current()); infinity when there has been no
+    // touch yet, so nothing counts as following a touch before the first one.
     virtual double timeSinceLastTouch() const = 0;
     // Whether any touch has been seen since the application started: until then the answer of
     // timeSinceLastTouch() (0) says nothing of the user.

@@ -30,7 +30,7 @@ private Q_SLOTS:
 
     void openFollowsTouchWithinOneSecond_data();
     void openFollowsTouchWithinOneSecond();
-    void beforeFirstTouchEveryOpenIsAllowed();
+    void beforeFirstTouchNothingOpens();
     void withoutWindowOnlyButtonClosuresOpen();
     void alertAndSheetClosuresMayOpen();
     void refusalReportsSchemeAndHostOnly_data();
@@ -109,11 +109,17 @@ void TestQSOpenUriManager::openFollowsTouchWithinOneSecond()
     }
 }
 
-void TestQSOpenUriManager::beforeFirstTouchEveryOpenIsAllowed()
+void TestQSOpenUriManager::beforeFirstTouchNothingOpens()
 {
-    // The window answers 0 s before its first touch.
+    // Nothing the user did can have asked for an open before the first touch since start-up.
+    LogCapture log;
+    QVERIFY(!QSOpenUriManager::openURL(QUrl("https://example.com/")));
     clock_->advance(60'000);
-    QVERIFY(UIApplicationQSExtension::extensionOpenURL(QUrl("https://example.com/")));
+    QVERIFY(!UIApplicationQSExtension::extensionOpenURL(QUrl("https://example.com/")));
+    QVERIFY(opener_->opened.isEmpty());
+    QCOMPARE(analytics_->events.size(), 2);
+    window_->touch();
+    QVERIFY(QSOpenUriManager::openURL(QUrl("https://example.com/")));
     QCOMPARE(opener_->opened.size(), 1);
 }
 

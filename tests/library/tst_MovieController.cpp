@@ -15,6 +15,8 @@
 #include "platform/CloudKeyValueStore.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Paths.h"
+#include "library/controller/IncomingFileCopy.h"
+#include "support/RecordingAlertPresenter.h"
 #include "support/RecordingMovieScreens.h"
 #include "support/SyncedStoresFixture.h"
 
@@ -24,6 +26,7 @@
 #include <QHostAddress>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 #include <utime.h>
 
 namespace {
@@ -125,7 +128,14 @@ private slots:
     void selectedMovies();
     void durationFromCopyOfSameMovie();
     void copyKeepsTheOriginal();
-    void inboxFileIsMovedIn();
+    void inboxFileIsCopiedNotMoved();
+    void copyShowsAProgressRowWhileItRuns();
+    void refusedIncoming_data();
+    void refusedIncoming();
+    void tooLittleSpaceCopiesNothing();
+    void failedCopyLeavesNothing();
+    void streamSchemes_data();
+    void streamSchemes();
     void emptyInboxRemovesOldEntries();
     void incomingAddressIsStreamed();
     void urlIsMovieType_data();
@@ -531,25 +541,143 @@ void TestMovieController::copyKeepsTheOriginal()
     QVERIFY(movies.handleIncomingURL(QUrl::fromLocalFile(source)));
 
     const QString copy = QDir(folder_).filePath(QStringLiteral("clip_1.mkv"));
+    QTRY_COMPARE(screens_->playerShows.size(), 1);
     QCOMPARE(readFile(source), QByteArrayLiteral("the user's own film"));
     QCOMPARE(readFile(copy), QByteArrayLiteral("the user's own film"));
     QCOMPARE(readFile(QDir(folder_).filePath(QStringLiteral("clip.mkv"))), QByteArrayLiteral("x"));
-    QCOMPARE(screens_->playerShows.size(), 1);
     QCOMPARE(screens_->playerShows.first().player, MovieScreens::Player::Vlc);
     QCOMPARE(screens_->playerShows.first().movie->movieURL(), QUrl::fromLocalFile(copy));
 }
 
-void TestMovieController::inboxFileIsMovedIn()
+void TestMovieController::inboxFileIsCopiedNotMoved()
 {
     const QString inboxFile = QDir(folder_).filePath(QStringLiteral("Inbox/handed.mp4"));
     writeFile(inboxFile, QByteArrayLiteral("handed over"));
     MovieController &movies = controller();
     movies.copyURL(QUrl::fromLocalFile(inboxFile));
-    QVERIFY(!QFileInfo::exists(inboxFile));
-    const QString moved = QDir(folder_).filePath(QStringLiteral("handed.mp4"));
-    QCOMPARE(readFile(moved), QByteArrayLiteral("handed over"));
+    const QString copy = QDir(folder_).filePath(QStringLiteral("handed.mp4"));
+    QTRY_COMPARE(screens_->playerShows.size(), 1);
+    QCOMPARE(readFile(inboxFile), QByteArrayLiteral("handed over"));
+    QCOMPARE(readFile(copy), QByteArrayLiteral("handed over"));
+    QCOMPARE(screens_->playerShows.first().movie->movieURL(), QUrl::fromLocalFile(copy));
+}
+
+void TestMovieController::copyShowsAProgressRowWhileItRuns()
+{
+    QTemporaryDir outside;
+    const QString source = outside.filePath(QStringLiteral("big film.mkv"));
+    writeFile(source, QByteArray(12 * IncomingFileCopy::ChunkBytes, 'f'));
+    MovieController &movies = controller();
+    Counter changes(MovieController::MoviesChangedNotification);
+    movies.handleIncomingURL(QUrl::fromLocalFile(source));
+    // The row is there at once, before any byte is copied, under "Info".
+    const auto sections = movies.moviesForMode(MovieController::FilterLocal);
+    const auto info = MovieController::moviesInSection(sections, QStringLiteral("Info"));
+    QCOMPARE(titles(info), QStringList{QStringLiteral("Copying big film.mkv")});
+    QCOMPARE(changes.count, 1);
+    QTRY_COMPARE(screens_->playerShows.size(), 1);
+    QVERIFY(movies.incomingCopyRows().isEmpty());
+    QVERIFY(changes.count >= 2); // the row goes; the rescan then lists the copy
+    QCOMPARE(QFileInfo(QDir(folder_).filePath(QStringLiteral("big film.mkv"))).size(), 12 * IncomingFileCopy::ChunkBytes);
+}
+
+void TestMovieController::refusedIncoming_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("message");
+    const QString streams = "Only network streams (http, https, rtsp, rtmp, mms, mmsh, udp, rtp) can be played. ";
+    QTest::newRow("camera") << "v4l2:///dev/video0" << "Cannot play this address" << streams + "\"v4l2\" addresses are not accepted.";
+    QTest::newRow("sound card") << "alsa://hw:0" << "Cannot play this address" << streams + "\"alsa\" addresses are not accepted.";
+    QTest::newRow("desktop capture") << "SCREEN://" << "Cannot play this address" << streams + "\"screen\" addresses are not accepted.";
+    QTest::newRow("stream without host") << "http:/x.m3u8" << "Cannot play this address" << streams + "\"http\" addresses are not accepted.";
+    QTest::newRow("folder") << "file://FOLDER" << "Cannot copy this file"
+                            << "\"outside\" is not a file. Only files can be copied into the application.";
+    QTest::newRow("device file") << "file:///dev/null" << "Cannot copy this file"
+                                 << "\"null\" is not a file. Only files can be copied into the application.";
+    QTest::newRow("pipe") << "file://FIFO" << "Cannot copy this file"
+                          << "\"pipe\" is not a file. Only files can be copied into the application.";
+    QTest::newRow("missing file") << "file:///no/such/film.mkv" << "Cannot copy this file"
+                                  << "The file \"film.mkv\" could not be found.";
+}
+
+void TestMovieController::refusedIncoming()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, title);
+    QFETCH(QString, message);
+    QTemporaryDir scratch;
+    const QString folder = scratch.filePath(QStringLiteral("outside"));
+    QDir().mkpath(folder);
+    const QString fifo = scratch.filePath(QStringLiteral("pipe"));
+    QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    url.replace(QStringLiteral("file://FOLDER"), QUrl::fromLocalFile(folder).toString());
+    url.replace(QStringLiteral("file://FIFO"), QUrl::fromLocalFile(fifo).toString());
+    RecordingAlertPresenter alerts;
+    MovieController &movies = controller();
+    QVERIFY(movies.handleIncomingURL(QUrl(url)));
+    QCOMPARE(alerts.alertShows.size(), 1);
+    QCOMPARE(alerts.alertShows[0].title, title);
+    QCOMPARE(alerts.alertShows[0].message, message);
+    QVERIFY(screens_->playerShows.isEmpty());
+    QVERIFY(movies.incomingCopyRows().isEmpty());
+    QVERIFY(QDir(folder_).entryList(QDir::Files).isEmpty());
+}
+
+void TestMovieController::tooLittleSpaceCopiesNothing()
+{
+    QTemporaryDir outside;
+    const QString source = outside.filePath(QStringLiteral("film.mkv"));
+    writeFile(source, QByteArray(1000, 'f'));
+    IncomingFileCopy::setFreeSpaceProviderForTesting([](const QString &) { return qint64(IncomingFileCopy::SpareBytes); });
+    RecordingAlertPresenter alerts;
+    MovieController &movies = controller();
+    movies.handleIncomingURL(QUrl::fromLocalFile(source));
+    IncomingFileCopy::setFreeSpaceProviderForTesting({});
+    QCOMPARE(alerts.alertShows.size(), 1);
+    QCOMPARE(alerts.alertShows[0].message, QString("There is not enough free space to copy \"film.mkv\" (16 MB needed)."));
+    QVERIFY(movies.incomingCopyRows().isEmpty());
+    QVERIFY(QDir(folder_).entryList(QDir::Files).isEmpty());
+}
+
+void TestMovieController::failedCopyLeavesNothing()
+{
+    QTemporaryDir outside;
+    const QString source = outside.filePath(QStringLiteral("film.mkv"));
+    writeFile(source, QByteArray(3 * IncomingFileCopy::ChunkBytes, 'f'));
+    // The scratch folder cannot be made: a file stands where it goes.
+    Paths::ensureDir(Paths::cachesDir());
+    writeFile(QDir(Paths::cachesDir()).filePath(IncomingFileCopy::ScratchFolderName));
+    RecordingAlertPresenter alerts;
+    MovieController &movies = controller();
+    movies.handleIncomingURL(QUrl::fromLocalFile(source));
+    QTRY_COMPARE(alerts.alertShows.size(), 1);
+    QCOMPARE(alerts.alertShows[0].title, QString("Cannot copy this file"));
+    QVERIFY(alerts.alertShows[0].message.startsWith("\"film.mkv\" could not be copied: "));
+    QVERIFY(movies.incomingCopyRows().isEmpty());
+    QVERIFY(QDir(folder_).entryList(QDir::Files).isEmpty());
+    QVERIFY(screens_->playerShows.isEmpty());
+    QCOMPARE(readFile(source).size(), 3 * IncomingFileCopy::ChunkBytes);
+}
+
+void TestMovieController::streamSchemes_data()
+{
+    QTest::addColumn<QString>("url");
+    for (const char *address : {"http://127.0.0.1:9/a.m3u8", "HTTPS://127.0.0.1/a", "rtsp://127.0.0.1/cam",
+                                "rtmp://127.0.0.1/live", "mms://127.0.0.1/s", "mmsh://127.0.0.1/s",
+                                "udp://127.0.0.1:1234", "rtp://127.0.0.1:5004"})
+        QTest::newRow(address) << QString::fromLatin1(address);
+}
+
+void TestMovieController::streamSchemes()
+{
+    QFETCH(QString, url);
+    RecordingAlertPresenter alerts;
+    MovieController &movies = controller();
+    QVERIFY(movies.handleIncomingURL(QUrl(url)));
+    QVERIFY(alerts.alertShows.isEmpty());
     QCOMPARE(screens_->playerShows.size(), 1);
-    QCOMPARE(screens_->playerShows.first().movie->movieURL(), QUrl::fromLocalFile(moved));
+    QCOMPARE(screens_->playerShows.first().movie->movieURL(), QUrl(url));
 }
 
 void TestMovieController::emptyInboxRemovesOldEntries()

@@ -4,7 +4,13 @@
 #include "platform/SettingsStore.h"
 #include "player/overlay/GesturesViewController.h"
 #include "screens/AppController.h"
+#include "support/FakeScheduler.h"
+#include "support/LogCapture.h"
+#include "support/RecordingAppServices.h"
 #include "support/TempDataRoot.h"
+#include "analytics/QSAnalytics.h"
+#include "platform/LocalNotifications.h"
+#include "screens/RatingPrompt.h"
 
 #include <QTest>
 #include <memory>
@@ -22,10 +28,25 @@ private Q_SLOTS:
     void defaultsAreNotPersisted();
     void storesDefaultGesturesWhenNoneStored();
     void keepsStoredGestures();
+    void launchRunsItsStepsInOrder();
+    void becomeActiveResignAndBackground();
+    void foregroundRules_data();
+    void foregroundRules();
+    void urlDispatch_data();
+    void urlDispatch();
+    void confirmedLinksActOnlyAfterYes_data();
+    void confirmedLinksActOnlyAfterYes();
+    void loggedUrlCarriesNoCredentials();
+    void localNotificationsBannerOnlyWhileActive();
+    void backgroundWorkPassedOn();
+    void ratingPromptAfterThreeSuccessfulMovies();
+    void corvaneSetup();
 
 private:
     void resetStores();
     std::unique_ptr<TempDataRoot> root_;
+    std::unique_ptr<FakeClock> clock_;
+    std::unique_ptr<FakeScheduler> scheduler_;
 };
 
 void TestAppController::resetStores()
@@ -38,12 +59,16 @@ void TestAppController::resetStores()
 void TestAppController::init()
 {
     root_ = std::make_unique<TempDataRoot>();
+    clock_ = std::make_unique<FakeClock>();
+    scheduler_ = std::make_unique<FakeScheduler>(*clock_);
     resetStores();
 }
 
 void TestAppController::cleanup()
 {
     resetStores();
+    scheduler_.reset();
+    clock_.reset();
     root_.reset();
 }
 
@@ -125,6 +150,255 @@ void TestAppController::keepsStoredGestures()
     QCOMPARE(QSCloudDefaults::objectForKey(QStringLiteral("QSGestureActions")).toMap(), mine);
     QCOMPARE(GesturesViewController::actionForGesture(GesturesViewController::Tap), 3);
     QCOMPARE(GesturesViewController::actionForGesture(GesturesViewController::DoubleTap), 0);
+}
+
+void TestAppController::launchRunsItsStepsInOrder()
+{
+    RecordingAppServices services;
+    AppController controller(services);
+    QVERIFY(controller.didFinishLaunching());
+    const QStringList expected{
+        "applyAppearance",
+        "configureLogging 1",
+        "createKeyWindow",
+        "installDrawerRoot",
+        "showKeyWindow",
+        "synchronizeStandardSettings",
+        "startAnalyticsSession " + QString::fromLatin1(QSAnalytics::BuiltInApiKey),
+        "startWebAnalyticsSession " + QString::fromLatin1(QSAnalytics::BuiltInTrackingId),
+        "startCrashReporting",
+        "startOpenUriManager appReelcast",
+        "setUpGroupDefaults group.QuellmoorSoftware.ReelcastGroup",
+    };
+    QCOMPARE(services.calls, expected);
+    QCOMPARE(RatingPrompt::uses(), qint64(1)); // the launch was reported
+
+    // The video adverts are prepared 1.0 s later, on the main queue.
+    scheduler_->advance(999);
+    QCOMPARE(services.calls, expected);
+    scheduler_->advance(1);
+    QCOMPARE(services.calls, expected + QStringList{"prepareVideos"});
+
+    // Web pages' set-up links reach the drawer root's set-up screen.
+    services.calls.clear();
+    NSNotificationCenterQS::postNotificationName("qs_setuphelper", nullptr);
+    QCOMPARE(services.calls, QStringList{"showSetup"});
+}
+
+void TestAppController::becomeActiveResignAndBackground()
+{
+    RecordingAppServices services;
+    AppController controller(services);
+    controller.didBecomeActive();
+    QCOMPARE(services.calls,
+             (QStringList{"restartDownloads", "logAppLaunched", "startCloudSync", "showLaunchMessage"}));
+    QVERIFY(controller.isActive());
+
+    services.calls.clear();
+    controller.willResignActive();
+    QCOMPARE(services.calls, (QStringList{"saveRemotes", "setCopyManagerPaused NO", "emptyInbox"}));
+    QCOMPARE(SettingsStore::standard().objectForKey("QSDateAppWentToBackground").toDateTime(), clock_->now());
+    QVERIFY(!controller.isActive());
+
+    services.calls.clear();
+    controller.didEnterBackground();
+    QCOMPARE(services.calls, QStringList{"stopCloudSync"});
+    services.calls.clear();
+    controller.willTerminate();
+    QVERIFY(services.calls.isEmpty());
+}
+
+void TestAppController::foregroundRules_data()
+{
+    QTest::addColumn<bool>("savePasswords");
+    QTest::addColumn<bool>("requireTouchId");
+    QTest::addColumn<bool>("dated");
+    QTest::addColumn<qint64>("awayMs");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<int>("stops");
+    const QStringList none;
+    QTest::newRow("no stored date") << false << true << false << qint64(7'200'000) << none << 0;
+    QTest::newRow("60 s: digests kept") << false << false << true << qint64(60'000) << none << 0;
+    QTest::newRow("61 s: digests wiped") << false << false << true << qint64(61'000) << QStringList{"wipePasswords"} << 0;
+    QTest::newRow("61 s, passwords saved") << true << false << true << qint64(61'000) << none << 0;
+    QTest::newRow("3600 s with unlock") << true << true << true << qint64(3'600'000) << none << 0;
+    QTest::newRow("3601 s with unlock") << true << true << true << qint64(3'601'000) << QStringList{"showRemotesList"} << 1;
+    QTest::newRow("3601 s without unlock") << true << false << true << qint64(3'601'000) << none << 0;
+    QTest::newRow("3601 s, both rules") << false << true << true << qint64(3'601'000)
+                                        << QStringList{"wipePasswords", "showRemotesList"} << 1;
+}
+
+void TestAppController::foregroundRules()
+{
+    QFETCH(bool, savePasswords);
+    QFETCH(bool, requireTouchId);
+    QFETCH(bool, dated);
+    QFETCH(qint64, awayMs);
+    QFETCH(QStringList, expected);
+    QFETCH(int, stops);
+    AppController::initialize();
+    QSCloudDefaults::setBool(savePasswords, "QSSavePasswords");
+    SettingsStore::standard().setBool(requireTouchId, "QSRequireTouchIdAuth");
+    RecordingAppServices services;
+    AppController controller(services);
+    controller.didBecomeActive();
+    controller.willResignActive();
+    controller.didEnterBackground();
+    if (!dated)
+        SettingsStore::standard().removeObject("QSDateAppWentToBackground");
+    clock_->advance(awayMs);
+
+    int stopsPosted = 0;
+    QObject observer;
+    NSNotificationCenterQS::addObserver(&observer, "QSNotifRequestStopMoviePlayback", [&](const Notification &n) {
+        QCOMPARE(n.object.data(), static_cast<QObject *>(&controller));
+        ++stopsPosted;
+    });
+    services.calls.clear();
+    controller.willEnterForeground();
+    QCOMPARE(services.calls, expected);
+    QCOMPARE(stopsPosted, stops);
+}
+
+void TestAppController::urlDispatch_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("dropboxTakes");
+    QTest::addColumn<QStringList>("after");
+    QTest::newRow("own scheme in capitals") << "REELCAST://open" << false << QStringList{};
+    QTest::newRow("own scheme") << "reelcast:" << false << QStringList{};
+    QTest::newRow("dropbox callback") << "db-abc123://1/connect?x=1" << true << QStringList{};
+    QTest::newRow("debug link asks first") << "reelcastdebug://set?name=Ann&email=a@b.c" << false
+                                           << QStringList{"confirm Debug information"};
+    QTest::newRow("debug link without query") << "ReelcastDebug:" << false << QStringList{"confirm Debug information"};
+    QTest::newRow("paid edition asks first") << "reelcastpaid://send" << false << QStringList{"confirm Transfer movies"};
+    QTest::newRow("free edition asks first") << "REELCASTFREE://send" << false << QStringList{"confirm Transfer movies"};
+    QTest::newRow("stream") << "http://127.0.0.1:8/live.m3u8" << false
+                            << QStringList{"movieController http://127.0.0.1:8/live.m3u8"};
+    QTest::newRow("file") << "file:///tmp/film.mkv" << false << QStringList{"movieController file:///tmp/film.mkv"};
+    QTest::newRow("device, for the library to refuse") << "v4l2:///dev/video0" << false
+                                                       << QStringList{"movieController v4l2:///dev/video0"};
+}
+
+void TestAppController::urlDispatch()
+{
+    QFETCH(QString, url);
+    QFETCH(bool, dropboxTakes);
+    QFETCH(QStringList, after);
+    RecordingAppServices services;
+    services.dropboxTakes = dropboxTakes;
+    AppController controller(services);
+    QVERIFY(controller.handleOpenURL(QUrl(url), "other.app"));
+    QCOMPARE(services.calls, QStringList{"dropbox " + QUrl(url).toString()} + after);
+}
+
+void TestAppController::confirmedLinksActOnlyAfterYes_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("taker");
+    QTest::newRow("debug") << "reelcastdebug://set?name=Ann&email=a@b.c" << "crashReport";
+    QTest::newRow("paid") << "reelcastpaid://send" << "transfer";
+    QTest::newRow("free") << "reelcastfree://send" << "transfer";
+}
+
+void TestAppController::confirmedLinksActOnlyAfterYes()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, taker);
+    RecordingAppServices services;
+    AppController controller(services);
+    controller.handleOpenURL(QUrl(url));
+    controller.handleOpenURL(QUrl(url));
+    QCOMPARE(services.confirmations.size(), 2);
+    QVERIFY(!services.confirmations[0].message.isEmpty());
+    // The first is declined (never answered), the second accepted.
+    services.calls.clear();
+    services.confirmations[1].accepted();
+    QCOMPARE(services.calls, QStringList{taker + " " + QUrl(url).toString()});
+}
+
+void TestAppController::loggedUrlCarriesNoCredentials()
+{
+    LogCapture log;
+    RecordingAppServices services;
+    AppController controller(services);
+    controller.handleOpenURL(QUrl("http://ann:s3cret@127.0.0.1:8/live.m3u8?x=1"));
+    QVERIFY(log.texts(LogFlagInfo).contains("launched with url: http://127.0.0.1:8/live.m3u8?x=1"));
+    QVERIFY(!log.contains("s3cret"));
+    QVERIFY(!log.contains("ann"));
+}
+
+void TestAppController::localNotificationsBannerOnlyWhileActive()
+{
+    RecordingAppServices services;
+    AppController controller(services);
+    QStringList system;
+    controller.setSystemNotifier([&](const QString &title, const QString &detail) { system << title + "|" + detail; });
+    LocalNotifications::setCurrent(&controller);
+
+    controller.didBecomeActive();
+    LocalNotifications::current()->post("Import finished", "film.mkv");
+    QCOMPARE(services.banners, (QList<QPair<QString, QString>>{{"Import finished", "film.mkv"}}));
+    QVERIFY(system.isEmpty());
+
+    controller.willResignActive();
+    controller.didEnterBackground();
+    LocalNotifications::current()->post("Import finished", "other.mkv");
+    QCOMPARE(system, QStringList{"Import finished|other.mkv"});
+    // Nothing is shown when the application comes back.
+    controller.willEnterForeground();
+    controller.didBecomeActive();
+    QCOMPARE(services.banners.size(), 1);
+
+    controller.didReceiveLocalNotification({{"title", "T"}, {"detail", "D"}}, 2);
+    QCOMPARE(services.banners.size(), 1);
+    controller.didReceiveLocalNotification({{"title", "T"}, {"detail", "D"}}, 0);
+    QCOMPARE(services.banners.last(), qMakePair(QString("T"), QString("D")));
+}
+
+void TestAppController::backgroundWorkPassedOn()
+{
+    RecordingAppServices services;
+    AppController controller(services);
+    int fetched = -1;
+    controller.performFetch([&](int result) { fetched = result; });
+    QVERIFY(services.fetchCompletion);
+    services.fetchCompletion(1);
+    QCOMPARE(fetched, 1);
+    bool sessionDone = false;
+    controller.handleEventsForBackgroundURLSession("any.identifier", [&] { sessionDone = true; });
+    QVERIFY(services.sessionCompletion);
+    services.sessionCompletion();
+    QVERIFY(sessionDone);
+}
+
+void TestAppController::ratingPromptAfterThreeSuccessfulMovies()
+{
+    LogCapture log;
+    RecordingAppServices services;
+    AppController controller(services);
+    controller.initialiseRatingPrompt();
+    QCOMPARE(controller.ratingPrompt().significantEventsUntilPrompt(), 3);
+    for (int i = 1; i <= 2; ++i)
+        NSNotificationCenterQS::postNotificationName("QS_MoviePlayerSuccesfulMovie", nullptr);
+    QCOMPARE(RatingPrompt::significantEvents(), qint64(2));
+    QVERIFY(!RatingPrompt::prompted());
+    controller.willEnterForeground();
+    QCOMPARE(RatingPrompt::uses(), qint64(2)); // the launch and the return
+    NSNotificationCenterQS::postNotificationName("QS_MoviePlayerSuccesfulMovie", nullptr);
+    QVERIFY(RatingPrompt::prompted());
+    QVERIFY(log.contains("would ask to rate application"));
+}
+
+void TestAppController::corvaneSetup()
+{
+    AppController::initialize();
+    RecordingAppServices services;
+    AppController controller(services);
+    controller.doCorvaneSetup();
+    QVERIFY(!QSCloudDefaults::boolForKey("QSShowRecents"));
+    QVERIFY(!QSCloudDefaults::boolForKey("QSSavePasswords"));
+    QVERIFY(SettingsStore::standard().boolForKey("QS_AnalyticsDisabled"));
 }
 
 QTEST_GUILESS_MAIN(TestAppController)

@@ -1,5 +1,7 @@
 #include "support/FakeLastTouch.h"
 
+#include <limits>
+
 #include "platform/Clock.h"
 
 FakeLastTouch::FakeLastTouch()
@@ -21,6 +23,6 @@ void FakeLastTouch::touch()
 double FakeLastTouch::timeSinceLastTouch() const
 {
     if (!lastTouchMs_)
-        return 0;
+        return std::numeric_limits<double>::infinity();
     return double(Clock::current().monotonicMs() - *lastTouchMs_) / 1000.0;
 }

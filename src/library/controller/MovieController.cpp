@@ -16,6 +16,9 @@
 #include "helperlink/RemoteMovieItem.h"
 #include "library/movies/DeleteMeMovie.h"
 #include "library/controller/DirectoryWatcher.h"
+#include "library/controller/IncomingFileCopy.h"
+#include "library/movies/InfoMovie.h"
+#include "foundation/QSBlockAlertView.h"
 #include "library/movies/LocalFileMovie.h"
 #include "library/movies/LocalFolderMovie.h"
 #include "library/movies/Movie.h"
@@ -69,15 +72,6 @@ MovieController::MovieList moviesOfItems(const Remote::MovieList &items)
             movies << movie;
     }
     return movies;
-}
-
-bool isInside(const QString &path, const QString &folder)
-{
-    const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
-    const QString canonicalParent = QFileInfo(QFileInfo(path).absolutePath()).canonicalFilePath();
-    if (canonicalFolder.isEmpty() || canonicalParent.isEmpty())
-        return false;
-    return canonicalParent == canonicalFolder || canonicalParent.startsWith(canonicalFolder + QLatin1Char('/'));
 }
 
 } // namespace
@@ -254,12 +248,33 @@ void MovieController::directoryDidChange(DirectoryWatcher *watcher)
 
 // ---- incoming files and addresses
 
+const QStringList &MovieController::streamSchemes()
+{
+    static const QStringList schemes{QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("rtsp"),
+                                     QStringLiteral("rtmp"), QStringLiteral("mms"),   QStringLiteral("mmsh"),
+                                     QStringLiteral("udp"),  QStringLiteral("rtp")};
+    return schemes;
+}
+
 bool MovieController::handleIncomingURL(const QUrl &url)
 {
-    if (url.isLocalFile())
+    if (url.isLocalFile()) {
         copyURL(url);
-    else
+        return true;
+    }
+    const QString scheme = url.scheme().toLower();
+    if (streamSchemes().contains(scheme) && !url.host().isEmpty()) {
         streamURL(url);
+        return true;
+    }
+    // Devices, desktop capture and other local sources a player could open are not streams.
+    QSLogError("refused incoming address with the scheme \"%@\"", scheme);
+    auto alert = QSBlockAlertView::alertWithTitle(
+        QStringLiteral("Cannot play this address"),
+        qsFormat("Only network streams (%@) can be played. \"%@\" addresses are not accepted.",
+                 streamSchemes().join(QStringLiteral(", ")), scheme.isEmpty() ? QStringLiteral("?") : scheme),
+        QStringLiteral("OK"));
+    alert->show();
     return true;
 }
 
@@ -268,7 +283,7 @@ void MovieController::streamURL(const QUrl &url)
     auto stream = std::make_shared<StreamMovie>(url);
     MovieScreens *screens = MovieScreens::current();
     if (!screens) {
-        QSLogError("no player screens to stream %@", url);
+        QSLogError("no player screens to stream %@", url.toString(QUrl::RemoveUserInfo));
         return;
     }
     screens->showPlayer(MovieScreens::Player::Vlc, stream);
@@ -284,27 +299,50 @@ void MovieController::playURL(const QUrl &fileURL)
 void MovieController::copyURL(const QUrl &fileURL)
 {
     const QString source = fileURL.toLocalFile();
-    const QString folder = localMovieFolder();
-    Paths::ensureDir(folder);
-    const QString destination =
-        NSFileManagerQS::uniquePathFromBasePath(QDir(folder).filePath(QFileInfo(source).fileName()));
-    QString playedPath = destination;
-    if (isInside(source, QDir(folder).filePath(InboxName))) {
-        // Files other applications hand over wait in the incoming folder: they are ours to move.
-        QFile incoming(source);
-        if (!incoming.rename(destination)) {
-            QSLogError("copying incoming file %@: %@", source, incoming.errorString());
-            playedPath = source;
-        }
-    } else {
-        // Anything else is the user's own file: it is copied and left where it is.
-        QFile original(source);
-        if (!original.copy(destination)) {
-            QSLogError("copying incoming file %@: %@", source, original.errorString());
-            playedPath = source;
-        }
+    QPointer<MovieController> self(this);
+    auto copy = std::make_unique<IncomingFileCopy>(
+        source, localMovieFolder(), [self](IncomingFileCopy *finished, const QString &path, const QString &error) {
+            if (self)
+                self->finishIncomingCopy(finished, path, error);
+        });
+    if (!copy->start()) {
+        QSLogError("copying incoming file %@: %@", source, copy->error());
+        QSBlockAlertView::alertWithTitle(QStringLiteral("Cannot copy this file"), copy->error(), QStringLiteral("OK"))
+            ->show();
+        return;
     }
-    playURL(QUrl::fromLocalFile(playedPath));
+    incomingCopies_.push_back(std::move(copy));
+    NSNotificationCenterQS::postNotificationName(MoviesChangedNotification, this);
+}
+
+void MovieController::finishIncomingCopy(IncomingFileCopy *copy, const QString &path, const QString &error)
+{
+    const auto found = std::find_if(incomingCopies_.begin(), incomingCopies_.end(),
+                                    [copy](const auto &held) { return held.get() == copy; });
+    if (found == incomingCopies_.end())
+        return;
+    const std::unique_ptr<IncomingFileCopy> done = std::move(*found);
+    incomingCopies_.erase(found);
+    NSNotificationCenterQS::postNotificationName(MoviesChangedNotification, this);
+    if (!error.isEmpty()) {
+        QSLogError("copying incoming file %@: %@", done->source(), error);
+        QSBlockAlertView::alertWithTitle(QStringLiteral("Cannot copy this file"),
+                                         qsFormat("\"%@\" could not be copied: %@",
+                                                  QFileInfo(done->source()).fileName(), error),
+                                         QStringLiteral("OK"))
+            ->show();
+        return;
+    }
+    updateLocalMoviesForceUpdate(true);
+    playURL(QUrl::fromLocalFile(path));
+}
+
+MovieController::MovieList MovieController::incomingCopyRows() const
+{
+    MovieList rows;
+    for (const auto &copy : incomingCopies_)
+        rows << copy->row();
+    return rows;
 }
 
 // ---- sections
@@ -405,8 +443,11 @@ QSOrderedMutableDictionary MovieController::moviesForMode(int filter)
     }
 
     const int publicMode = remote ? remote->publicModeState() : 0;
+    MovieList info = incomingCopyRows();
     if (!sections.isEmpty() && !QSCloudDefaults::boolForKey(DeleteMeDeletedKey) && publicMode != 0 && publicMode != 2)
-        add(localized("Info"), MovieList{deleteMeMovie_});
+        info << deleteMeMovie_;
+    if (!info.isEmpty())
+        add(localized("Info"), info);
     return sections;
 }
 

@@ -19,9 +19,11 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class DirectoryWatcher;
 class DownloadMovie2;
+class IncomingFileCopy;
 class NSTimerQSBlockTimer;
 class Movie;
 class SerialQueue;
@@ -86,15 +88,20 @@ public:
     DirectoryWatcher *docWatcher() const { return docWatcher_.get(); }
 
     // ---- incoming files and addresses
-    // A file URL is copied in and played; any other URL is streamed. Always true.
+    // Network stream schemes an address handed in may have.
+    static const QStringList &streamSchemes();
+    // A regular file is copied in (on a worker thread) and played; an address with a network
+    // stream scheme is streamed; anything else is refused with an alert. Always true.
     bool handleIncomingURL(const QUrl &url);
     // Plays the address as a new internet stream in the libvlc player.
     void streamURL(const QUrl &url);
     // Plays the file in the libvlc player.
     void playURL(const QUrl &fileURL);
-    // Copies the file into the local movie folder under a free name and plays the copy. The
-    // original is never touched, except a file of the incoming folder, which is moved in.
+    // Copies the file into the local movie folder under a free name, then plays the copy. The
+    // original is only read. A copy that cannot start or fails is reported in an alert.
     void copyURL(const QUrl &fileURL);
+    // The progress rows of the copies under way.
+    MovieList incomingCopyRows() const;
 
     // ---- sections
     // "Movies on this computer": the local section's title and the local pseudo-remote's name.
@@ -174,6 +181,7 @@ public:
 private:
     MovieController();
     void setLocalMovies(const MovieList &movies);
+    void finishIncomingCopy(IncomingFileCopy *copy, const QString &path, const QString &error);
     static void sortByTitle(MovieList &movies);
     static QString localized(const char *text);
 
@@ -187,6 +195,7 @@ private:
     std::unique_ptr<DirectoryWatcher> docWatcher_;
     std::optional<QList<std::shared_ptr<StreamMovie>>> streamArray_;
     std::unique_ptr<SerialQueue> rescanQueue_;
+    std::vector<std::unique_ptr<IncomingFileCopy>> incomingCopies_;
     std::shared_ptr<NSTimerQSBlockTimer> backgroundFetchTimer_;
     BackgroundServices::TaskId backgroundTask_ = BackgroundServices::InvalidTask;
 };

@@ -1,0 +1,113 @@
+#include "platform/Paths.h"
+#include "platform/SettingsStore.h"
+#include "support/TempDataRoot.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+#include <memory>
+
+namespace {
+// Everything the application has logged so far.
+QString logText()
+{
+    QString text;
+    const QDir logs(Paths::logsDir());
+    for (const QString &name : logs.entryList(QDir::Files)) {
+        QFile file(logs.filePath(name));
+        if (file.open(QIODevice::ReadOnly))
+            text += QString::fromUtf8(file.readAll());
+    }
+    return text;
+}
+
+QProcessEnvironment childEnvironment()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    // The single-instance socket goes in the data root, and no desktop session is touched.
+    environment.remove("XDG_RUNTIME_DIR");
+    environment.remove("DBUS_SESSION_BUS_ADDRESS");
+    return environment;
+}
+
+constexpr int StartTimeoutMs = 120000;
+} // namespace
+
+// The real application, started offscreen on a temporary data folder.
+class TestApplication : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void secondLaunchHandsItsUrlOverAndQuittingSavesState();
+
+private:
+    std::unique_ptr<QProcess> start(const QStringList &arguments);
+    std::unique_ptr<TempDataRoot> root_;
+};
+
+void TestApplication::init()
+{
+    root_ = std::make_unique<TempDataRoot>();
+    SettingsStore::resetSharedForTesting();
+}
+
+void TestApplication::cleanup()
+{
+    SettingsStore::resetSharedForTesting();
+    root_.reset();
+}
+
+std::unique_ptr<QProcess> TestApplication::start(const QStringList &arguments)
+{
+    auto process = std::make_unique<QProcess>();
+    process->setProcessEnvironment(childEnvironment());
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process->start(QStringLiteral(REELCAST_APP_BINARY), arguments);
+    return process;
+}
+
+void TestApplication::secondLaunchHandsItsUrlOverAndQuittingSavesState()
+{
+    auto first = start({});
+    QVERIFY(first->waitForStarted());
+    // Launched, window shown, first activation delivered.
+    QTRY_VERIFY_WITH_TIMEOUT(logText().contains("applicationDidBecomeActive"), StartTimeoutMs);
+
+    auto second = start({"REELCAST://open/from-second"});
+    QVERIFY(second->waitForFinished(StartTimeoutMs));
+    QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second->exitCode(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(logText().contains("launched with url: reelcast://open/from-second"), StartTimeoutMs);
+    QCOMPARE(first->state(), QProcess::Running);
+
+    // (URLs carry their scheme in lower case once parsed.)
+    // SIGTERM is a quit: resign, background, terminate, then a normal exit.
+    first->terminate();
+    QVERIFY(first->waitForFinished(StartTimeoutMs));
+    QCOMPARE(first->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(first->exitCode(), 0);
+    const QString log = logText();
+    QVERIFY(log.indexOf("applicationWillResignActive") < log.indexOf("applicationDidEnterBackground"));
+    QVERIFY(log.indexOf("applicationDidEnterBackground") < log.indexOf("applicationWillTerminate"));
+    QVERIFY(QFile::exists(QDir(Paths::appSupportDir()).filePath("savedRemotes")));
+    SettingsStore::resetSharedForTesting();
+    const QDateTime wentAway = SettingsStore::standard().objectForKey("QSDateAppWentToBackground").toDateTime();
+    QVERIFY(wentAway.isValid());
+
+    // A second start reads them back and, on its own quit, writes a newer date.
+    auto again = start({});
+    QVERIFY(again->waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(logText().count("applicationDidBecomeActive") == 2, StartTimeoutMs);
+    again->terminate();
+    QVERIFY(again->waitForFinished(StartTimeoutMs));
+    QCOMPARE(again->exitCode(), 0);
+    SettingsStore::resetSharedForTesting();
+    QVERIFY(SettingsStore::standard().objectForKey("QSDateAppWentToBackground").toDateTime() >= wentAway);
+}
+
+QTEST_GUILESS_MAIN(TestApplication)
+#include "tst_Application.moc"
