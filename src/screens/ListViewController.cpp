@@ -34,6 +34,12 @@ ListViewController *&instance()
     return screen;
 }
 
+BonjourServiceFinder::BrowserFactory &browserFactory()
+{
+    static BonjourServiceFinder::BrowserFactory factory;
+    return factory;
+}
+
 std::shared_ptr<Remote> remoteOf(const BonjourService &service)
 {
     return service.userInfo().value<std::shared_ptr<Remote>>();
@@ -51,6 +57,11 @@ void ListViewController::resetForTesting()
 {
     delete instance();
     instance() = nullptr;
+}
+
+void ListViewController::setBrowserFactory(BonjourServiceFinder::BrowserFactory factory)
+{
+    browserFactory() = std::move(factory);
 }
 
 void ListViewController::loadView()
@@ -93,7 +104,7 @@ void ListViewController::viewWillAppear(bool animated)
     Screen::viewWillAppear(animated);
     QSAnalytics::trackScreen(QStringLiteral("ListViewController"));
     initialiseTableStructure();
-    serviceFinder_ = std::make_unique<BonjourServiceFinder>();
+    serviceFinder_ = std::make_unique<BonjourServiceFinder>(browserFactory());
     serviceFinder_->setResolveServices(true);
     serviceFinder_->searchForServicesOfType(qsFormat("_%@._tcp.", ServiceType), QStringLiteral("local"));
 }

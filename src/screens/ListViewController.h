@@ -1,12 +1,12 @@
 #pragma once
 
+#include "helperlink/BonjourServiceFinder.h"
 #include "platform/ui/Screen.h"
 
 #include <QHash>
 #include <QPointer>
 #include <memory>
 
-class BonjourServiceFinder;
 class ClassyTable;
 class Remote;
 
@@ -27,6 +27,8 @@ public:
 
     static ListViewController &sharedInstance();
     static void resetForTesting();
+    // Where each appearance's browser gets its network browser; empty (the default): avahi.
+    static void setBrowserFactory(BonjourServiceFinder::BrowserFactory factory);
 
     ClassyTable *table() const { return table_; }
     BonjourServiceFinder *serviceFinder() const { return serviceFinder_.get(); }
