@@ -18,7 +18,20 @@ QString pageKey(int page)
 {
     return QString::number(page);
 }
+
+// Pages may be any widget (a table, say), so the tag lives in a property.
+constexpr const char *tagProperty = "lazyPagedScrollViewTag";
 } // namespace
+
+int LazyPagedScrollView::tagOf(const QWidget *view)
+{
+    return view->property(tagProperty).toInt();
+}
+
+void LazyPagedScrollView::setTagOf(QWidget *view, int tag)
+{
+    view->setProperty(tagProperty, tag);
+}
 
 LazyPagedScrollView::LazyPagedScrollView(QWidget *parent)
     : View(parent)
@@ -70,12 +83,12 @@ void LazyPagedScrollView::incrementPage(int by)
 
 void LazyPagedScrollView::reloadViews()
 {
-    for (View *view : std::as_const(viewIndex_)) {
+    for (QWidget *view : std::as_const(viewIndex_)) {
         view->hide();
         view->deleteLater(); // the view may be the one whose row started the reload
     }
     viewIndex_.clear();
-    for (View *view : std::as_const(spareViews_))
+    for (QWidget *view : std::as_const(spareViews_))
         view->deleteLater();
     spareViews_.clear();
     requiresPageUpdate_ = true;
@@ -89,12 +102,12 @@ void LazyPagedScrollView::redrawViews()
     for (int i = page_ - widthToLoadPagesFromCentre_; i <= page_ + widthToLoadPagesFromCentre_; ++i) {
         if (i < 0 || i >= pages_)
             continue;
-        if (View *view = viewForPage(i))
+        if (QWidget *view = viewForPage(i))
             dataSource_->lPScrollViewUpdateView(this, view, i);
     }
 }
 
-View *LazyPagedScrollView::viewForPage(int page) const
+QWidget *LazyPagedScrollView::viewForPage(int page) const
 {
     return viewIndex_.value(pageKey(page));
 }
@@ -147,8 +160,8 @@ void LazyPagedScrollView::resizeEvent(QResizeEvent *event)
         return;
     lastLayoutSize_ = size();
     resizeContent();
-    for (View *view : std::as_const(viewIndex_))
-        sizeViewToPage(view, view->tag());
+    for (QWidget *view : std::as_const(viewIndex_))
+        sizeViewToPage(view, tagOf(view));
     // A new size keeps the same page in view.
     setPage(page_, false);
 }
@@ -159,7 +172,7 @@ void LazyPagedScrollView::resizeContent()
     content_->setGeometry(QRect(-offset_, contentSize_));
 }
 
-void LazyPagedScrollView::sizeViewToPage(View *view, int page)
+void LazyPagedScrollView::sizeViewToPage(QWidget *view, int page)
 {
     view->setGeometry(pageWidth() * page, 0, pageWidth(), height() * pagesHigh_);
 }
@@ -172,9 +185,9 @@ void LazyPagedScrollView::updateViews()
 
 void LazyPagedScrollView::removeUnneededViews()
 {
-    const QList<View *> views = viewIndex_.values();
-    for (View *view : views) {
-        if (std::abs(view->tag() - page_) > widthToLoadPagesFromCentre_)
+    const QList<QWidget *> views = viewIndex_.values();
+    for (QWidget *view : views) {
+        if (std::abs(tagOf(view) - page_) > widthToLoadPagesFromCentre_)
             recycleView(view);
     }
 }
@@ -186,37 +199,37 @@ void LazyPagedScrollView::insertViews()
     for (int i = page_ - widthToLoadPagesFromCentre_; i <= page_ + widthToLoadPagesFromCentre_; ++i) {
         if (i < 0 || i >= pages_ || viewForPage(i))
             continue;
-        View *view = spareView();
+        QWidget *view = spareView();
         if (!view)
             return;
         insertViewAtPage(view, i);
     }
 }
 
-void LazyPagedScrollView::recycleView(View *view)
+void LazyPagedScrollView::recycleView(QWidget *view)
 {
-    viewIndex_.remove(pageKey(view->tag()));
-    view->setTag(-1);
+    viewIndex_.remove(pageKey(tagOf(view)));
+    setTagOf(view, -1);
     view->hide();
     view->setParent(this);
     spareViews_.append(view);
 }
 
-View *LazyPagedScrollView::spareView()
+QWidget *LazyPagedScrollView::spareView()
 {
     if (!spareViews_.isEmpty())
         return spareViews_.takeLast();
     if (!dataSource_)
         return nullptr;
-    View *view = dataSource_->lPScrollViewNewView(this);
+    QWidget *view = dataSource_->lPScrollViewNewView(this);
     if (view)
-        view->setTag(-1);
+        setTagOf(view, -1);
     return view;
 }
 
-void LazyPagedScrollView::insertViewAtPage(View *view, int page)
+void LazyPagedScrollView::insertViewAtPage(QWidget *view, int page)
 {
-    view->setTag(page);
+    setTagOf(view, page);
     view->setParent(content_);
     sizeViewToPage(view, page);
     if (dataSource_)

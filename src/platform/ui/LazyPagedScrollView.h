@@ -36,7 +36,7 @@ public:
     void incrementPage(int by);
     void reloadViews() override;
     void redrawViews() override;
-    View *viewForPage(int page) const override;
+    QWidget *viewForPage(int page) const override;
 
     int widthToLoadPagesFromCentre() const { return widthToLoadPagesFromCentre_; }
     void setWidthToLoadPagesFromCentre(int width) { widthToLoadPagesFromCentre_ = width; }
@@ -45,6 +45,10 @@ public:
     // The platform's paging: a drag that ends between pages glides to a page.
     bool pagingEnabled() const { return pagingEnabled_; }
     void setPagingEnabled(bool enabled) { pagingEnabled_ = enabled; }
+
+    // A page view's tag: its page number while it shows a page, -1 while it is spare.
+    static int tagOf(const QWidget *view);
+    static void setTagOf(QWidget *view, int tag);
 
     QPoint contentOffset() const { return offset_; }
     void setContentOffset(const QPoint &offset, bool animated = false);
@@ -58,13 +62,13 @@ protected:
 private:
     void applyOffset(const QPoint &offset);
     void resizeContent();
-    void sizeViewToPage(View *view, int page);
+    void sizeViewToPage(QWidget *view, int page);
     void updateViews();
     void removeUnneededViews();
     void insertViews();
-    void recycleView(View *view);
-    View *spareView();
-    void insertViewAtPage(View *view, int page);
+    void recycleView(QWidget *view);
+    QWidget *spareView();
+    void insertViewAtPage(QWidget *view, int page);
     void updatePage();
     void scrollViewDidScroll();
     void scrollViewWillBeginDragging();
@@ -85,8 +89,8 @@ private:
     bool manuallyLock_ = false;
     int pagesHigh_ = 0;
     bool requiresPageUpdate_ = false;
-    QList<View *> spareViews_;          // children of this view, hidden
-    QHash<QString, View *> viewIndex_;  // "%ld" of the page -> its view, a child of content_
+    QList<QWidget *> spareViews_;          // children of this view, hidden
+    QHash<QString, QWidget *> viewIndex_;  // "%ld" of the page -> its view, a child of content_
     QSize lastLayoutSize_{0, 0};
     unsigned interactionState_ = 0;     // 1 while the user drags
 

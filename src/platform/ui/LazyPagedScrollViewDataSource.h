@@ -1,7 +1,7 @@
 #pragma once
 
 class LazyPagedScroller;
-class View;
+class QWidget;
 
 // Supplies and fills the page views of a LazyPagedScrollView.
 class LazyPagedScrollViewDataSource
@@ -10,9 +10,9 @@ public:
     virtual ~LazyPagedScrollViewDataSource();
 
     // A new page view, when a page needs one and no spare view exists; the scroller takes it.
-    virtual View *lPScrollViewNewView(LazyPagedScroller *scroller) = 0;
+    virtual QWidget *lPScrollViewNewView(LazyPagedScroller *scroller) = 0;
     // The view is placed on the page (or asked to show it again).
-    virtual void lPScrollViewUpdateView(LazyPagedScroller *scroller, View *view, int page) = 0;
+    virtual void lPScrollViewUpdateView(LazyPagedScroller *scroller, QWidget *view, int page) = 0;
     virtual void lPScrollViewSwitchedToPage(LazyPagedScroller *scroller, int page) = 0;
     // During a user's drag the page changed (finished false), and the drag ended (true). Ignored
     // unless answered.

@@ -1,7 +1,7 @@
 #pragma once
 
 class LazyPagedScrollViewDataSource;
-class View;
+class QWidget;
 
 // The operations a screen uses on a paged scroller that keeps only the pages near the current one.
 class LazyPagedScroller
@@ -19,5 +19,5 @@ public:
     virtual LazyPagedScrollViewDataSource *dataSource() const = 0;
     virtual void setDataSource(LazyPagedScrollViewDataSource *dataSource) = 0;
     // The view showing the page, or null.
-    virtual View *viewForPage(int page) const = 0;
+    virtual QWidget *viewForPage(int page) const = 0;
 };

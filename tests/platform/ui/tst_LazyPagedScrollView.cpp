@@ -13,12 +13,12 @@ namespace {
 class RecordingSource final : public LazyPagedScrollViewDataSource
 {
 public:
-    View *lPScrollViewNewView(LazyPagedScroller *) override
+    QWidget *lPScrollViewNewView(LazyPagedScroller *) override
     {
         ++made;
-        return new View;
+        return new QWidget;
     }
-    void lPScrollViewUpdateView(LazyPagedScroller *, View *view, int page) override
+    void lPScrollViewUpdateView(LazyPagedScroller *, QWidget *view, int page) override
     {
         filled << page;
         view->setObjectName(QStringLiteral("page %1").arg(page));
@@ -45,8 +45,8 @@ QList<int> keptPages(const LazyPagedScrollView &scroller, int pages)
 {
     QList<int> kept;
     for (int i = -3; i < pages + 3; ++i) {
-        if (View *view = scroller.viewForPage(i)) {
-            if (view->tag() == i && view->isVisible())
+        if (QWidget *view = scroller.viewForPage(i)) {
+            if (LazyPagedScrollView::tagOf(view) == i && view->isVisible())
                 kept << i;
         }
     }
@@ -177,7 +177,7 @@ private slots:
         scroller->setPages(5);
         scroller->setPage(1, false);
         scroller->setManuallyLockToPageOnDidEndDecelerating(manualLock);
-        View *pageView = scroller->viewForPage(1);
+        QWidget *pageView = scroller->viewForPage(1);
         QVERIFY(pageView);
         source->clear();
         const QPoint start(150, 100);
