@@ -201,6 +201,9 @@ QWidget *BrowseViewController::lPScrollViewNewView(LazyPagedScroller *)
 {
     auto *page = new DirectoryView;
     page->setBrowseViewDelegate(this);
+    // The keys that go up a level or refresh reach the page that has the focus first.
+    page->installEventFilter(this);
+    page->viewport()->installEventFilter(this);
     return page;
 }
 
