@@ -88,13 +88,13 @@ void BrowseViewController::loadView()
 
 void BrowseViewController::viewWillAppear(bool animated)
 {
-    Screen::viewWillAppear(animated);
+    QSRotatingVC::viewWillAppear(animated);
     QSAnalytics::trackScreen(QStringLiteral("BrowseViewController"));
 }
 
 void BrowseViewController::viewDidAppear(bool animated)
 {
-    Screen::viewDidAppear(animated);
+    QSRotatingVC::viewDidAppear(animated);
     QPointer<BrowseViewController> self(this);
     NSNotificationCenterQS::addObserver(this, Remote::DirectoryChangedNotification, [self](const Notification &) {
         if (self)
@@ -110,7 +110,7 @@ void BrowseViewController::viewDidAppear(bool animated)
 
 void BrowseViewController::viewWillDisappear(bool animated)
 {
-    Screen::viewWillDisappear(animated);
+    QSRotatingVC::viewWillDisappear(animated);
     NSNotificationCenterQS::removeObserverOnMainThread(this);
 }
 
@@ -131,7 +131,7 @@ bool BrowseViewController::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    return Screen::eventFilter(watched, event);
+    return QSRotatingVC::eventFilter(watched, event);
 }
 
 void BrowseViewController::home()

@@ -3,7 +3,7 @@
 #include "platform/ui/LazyPagedScrollView.h"
 #include "platform/ui/LazyPagedScrollViewDataSource.h"
 #include "platform/ui/Toolbar.h"
-#include "platform/ui/Screen.h"
+#include "screens/shell/QSRotatingVC.h"
 
 #include <QPointer>
 #include <QVariantMap>
@@ -12,7 +12,7 @@
 // paged scroller (page 0 the top folder), so that going back a page goes up a level. A file picked
 // here goes to the play options. Up one level: the up row, Backspace or Alt+Up; refresh: F5 or
 // Ctrl+R. One per process. Main thread only.
-class BrowseViewController : public Screen, public LazyPagedScrollViewDataSource
+class BrowseViewController : public QSRotatingVC, public LazyPagedScrollViewDataSource
 {
     Q_OBJECT
     QS_DECLARE_LOGGING

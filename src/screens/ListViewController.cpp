@@ -18,8 +18,16 @@
 #include "platform/Clock.h"
 #include "platform/QsFormat.h"
 #include "platform/Scheduler.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Popover.h"
 #include "platform/ui/View.h"
 #include "screens/SavedViewController.h"
+#include "screens/shell/HubController.h"
+#include "screens/shell/QSDrawerController.h"
+#include "screens/shell/QSNavigationController.h"
+#include "screens/shell/QSPopoverOwner.h"
+
+#include <QKeyEvent>
 
 #include <QVBoxLayout>
 
@@ -77,6 +85,9 @@ void ListViewController::loadView()
 
 void ListViewController::viewDidLoad()
 {
+    QSRotatingVC::viewDidLoad();
+    // The desktop's pull-to-refresh: F5 or Ctrl+R.
+    view()->installEventFilter(this);
     QPointer<ListViewController> self(this);
     auto changed = [self](const Notification &) {
         if (self)
@@ -101,7 +112,7 @@ void ListViewController::viewDidLoad()
 
 void ListViewController::viewWillAppear(bool animated)
 {
-    Screen::viewWillAppear(animated);
+    QSRotatingVC::viewWillAppear(animated);
     QSAnalytics::trackScreen(QStringLiteral("ListViewController"));
     initialiseTableStructure();
     serviceFinder_ = std::make_unique<BonjourServiceFinder>(browserFactory());
@@ -111,14 +122,14 @@ void ListViewController::viewWillAppear(bool animated)
 
 void ListViewController::viewDidAppear(bool animated)
 {
-    Screen::viewDidAppear(animated);
+    QSRotatingVC::viewDidAppear(animated);
     if (NSUserDefaultsQS::doOnce(QStringLiteral("showSetup")))
         setup();
 }
 
 void ListViewController::viewDidDisappear(bool animated)
 {
-    Screen::viewDidDisappear(animated);
+    QSRotatingVC::viewDidDisappear(animated);
     if (serviceFinder_)
         serviceFinder_->stopScanning();
     serviceFinder_.reset();
@@ -190,7 +201,6 @@ void ListViewController::initialiseTableStructure()
     };
 
     table_->addSection(QStringLiteral("Visible Computers"));
-    bool listedServices = false;
     const QString warning = connectivityWarning();
     if (scanning()) {
         auto scanningRow = row(QStringLiteral("Scanning..."));
@@ -202,7 +212,6 @@ void ListViewController::initialiseTableStructure()
         warningRow->setSelectionStyle(TableViewCell::SelectionStyle::None);
         table_->addRow(warningRow);
     } else {
-        listedServices = true;
         for (const auto &service : serviceFinder_ ? serviceFinder_->services() : decltype(serviceFinder_->services()){}) {
             NSUserDefaultsQS::setBool(true, HaveFoundRemoteKey);
             auto serviceRow = row(service->name());
@@ -287,9 +296,7 @@ void ListViewController::initialiseTableStructure()
     auto streamingRow = row(QStringLiteral("Streaming versus playing directly"));
     streamingRow->setLeftImageName(QStringLiteral("724-info.png"));
     streamingRow->setLeftImageSelectedName(QStringLiteral("724-info-selected.png"));
-    streamingRow->setTapBlock([] {
-        // TODO hub showStreamingPage
-    });
+    streamingRow->setTapBlock([] { HubController::sharedInstance().showStreamingPage(); });
     table_->addRow(streamingRow);
     auto helpRow = row(QStringLiteral("Help"));
     helpRow->setLeftImageName(QStringLiteral("739-question.png"));
@@ -301,8 +308,6 @@ void ListViewController::initialiseTableStructure()
     table_->addRow(helpRow);
 
     table_->reloadData();
-    if (listedServices)
-        stopRefreshing();
 }
 
 void ListViewController::scheduleConnectionCheck(const std::shared_ptr<Remote> &remote)
@@ -330,19 +335,18 @@ void ListViewController::rescan()
     if (serviceFinder_)
         serviceFinder_->rescan();
     MovieController::sharedInstance().updateLocalMoviesForceUpdate(true);
-    QPointer<ListViewController> self(this);
-    Scheduler::current().schedule(
-        3000,
-        [self] {
-            if (self)
-                self->stopRefreshing();
-        },
-        this);
 }
 
-void ListViewController::stopRefreshing()
+bool ListViewController::eventFilter(QObject *watched, QEvent *event)
 {
-    // TODO pull-to-refresh
+    if (watched == view() && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_F5 || (key->key() == Qt::Key_R && key->modifiers() & Qt::ControlModifier)) {
+            rescan();
+            return true;
+        }
+    }
+    return QSRotatingVC::eventFilter(watched, event);
 }
 
 void ListViewController::selectRemote(const std::shared_ptr<Remote> &remote)
@@ -375,26 +379,32 @@ void ListViewController::remoteSelected(const std::shared_ptr<Remote> &remote)
 void ListViewController::showRemote(const std::shared_ptr<Remote> &remote)
 {
     CentralAccessFactory::sharedFactory().setCurrentRemote(remote);
-    // TODO hub showMoviesList
+    HubController::sharedInstance().showMoviesList();
 }
 
 void ListViewController::settings()
 {
-    // TODO hub push settings
+    HubController::sharedInstance().showSettings();
 }
 
 void ListViewController::help()
 {
-    // TODO hub help page
+    HubController::sharedInstance().showHelpPage(QStringLiteral("help"));
 }
 
 void ListViewController::setup()
 {
-    // TODO hub showSetup
+    HubController::sharedInstance().showSetup();
 }
 
 void ListViewController::viewSavedRemote(const std::shared_ptr<Remote> &remote)
 {
-    SavedViewController::sharedInstance().setRemote(remote);
-    // TODO present in a new navigation stack
+    SavedViewController &editor = SavedViewController::sharedInstance();
+    editor.setRemote(remote);
+    // The editor keeps the one stack it is shown in.
+    auto *stack = editor.ancestorScreen<QSNavigationController>();
+    if (!stack)
+        stack = new QSNavigationController(&editor, &editor);
+    if (QSNavigationController *main = HubController::sharedInstance().mainNavController())
+        main->presentScreen(stack, true);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "helperlink/BonjourServiceFinder.h"
-#include "platform/ui/Screen.h"
+#include "screens/shell/QSRotatingVC.h"
 
 #include <QHash>
 #include <QPointer>
@@ -14,7 +14,7 @@ class Remote;
 // movies kept on this computer, and links to settings and help. Choosing one makes it the current
 // remote and opens the movie list. A Bonjour browser runs only while the list is on screen.
 // One per process. Main thread only.
-class ListViewController : public Screen
+class ListViewController : public QSRotatingVC
 {
     Q_OBJECT
     QS_DECLARE_LOGGING
@@ -54,12 +54,12 @@ protected:
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
     void viewDidDisappear(bool animated) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     ListViewController() = default;
     int serviceCount() const;
     void scheduleConnectionCheck(const std::shared_ptr<Remote> &remote);
-    void stopRefreshing();
 
     QPointer<ClassyTable> table_;
     std::unique_ptr<BonjourServiceFinder> serviceFinder_;

@@ -14,7 +14,12 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/Popover.h"
 #include "platform/ui/View.h"
+#include "screens/shell/HubController.h"
+#include "screens/shell/QSDrawerController.h"
+#include "screens/shell/QSNavigationController.h"
+#include "screens/shell/QSPopoverOwner.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -99,7 +104,7 @@ void LoginViewController::loadView()
 
 void LoginViewController::viewWillAppear(bool animated)
 {
-    Screen::viewWillAppear(animated);
+    QSRotatingVC::viewWillAppear(animated);
     QSAnalytics::trackScreen(QStringLiteral("LoginViewController"));
     QPointer<LoginViewController> self(this);
     NSNotificationCenterQS::addObserver(this, Remote::StatusChangedNotification, [self](const Notification &) {
@@ -115,7 +120,7 @@ void LoginViewController::viewWillAppear(bool animated)
 
 void LoginViewController::viewDidDisappear(bool animated)
 {
-    Screen::viewDidDisappear(animated);
+    QSRotatingVC::viewDidDisappear(animated);
     NSNotificationCenterQS::removeObserverOnMainThread(this);
     // A typed password does not outlive the screen.
     passwordField_->setText(QString());
@@ -138,9 +143,7 @@ void LoginViewController::lostPassword()
 
 void LoginViewController::cancel()
 {
-    dismissScreen(true, [] {
-        // TODO hub showRemotesList
-    });
+    dismissScreen(true, [] { HubController::sharedInstance().showRemotesList(); });
 }
 
 void LoginViewController::updateStatus()

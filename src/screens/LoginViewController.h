@@ -2,14 +2,14 @@
 
 #include "foundation/QSInsetTextField.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/Screen.h"
+#include "screens/shell/QSRotatingVC.h"
 
 #include <QPointer>
 
 // Asks for the current helper's password when the helper refuses the stored one, hands the typed
 // password to the remote and closes itself once the remote is authorised. The typed password is
 // cleared whenever the screen goes away and is never logged. One per process. Main thread only.
-class LoginViewController : public Screen
+class LoginViewController : public QSRotatingVC
 {
     Q_OBJECT
 public:

@@ -10,12 +10,19 @@
 #include "helperlink/CentralAccessFactory.h"
 #include "helperlink/Remote.h"
 #include "helperlink/SavedRemotes.h"
+#include "platform/QsFormat.h"
 #include "platform/ui/Animations.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/Popover.h"
 #include "platform/ui/View.h"
+#include "screens/shell/HubController.h"
+#include "screens/shell/HubScreens.h"
+#include "screens/shell/QSDrawerController.h"
+#include "screens/shell/QSNavigationController.h"
+#include "screens/shell/QSPopoverOwner.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -199,7 +206,14 @@ void SavedViewController::close()
 
 void SavedViewController::help()
 {
-    // TODO
+    auto *stack = ancestorScreen<QSNavigationController>();
+    if (!stack)
+        return;
+    const QString page = QStringLiteral("helpManualEntry");
+    Screen *help = HubScreens::current().helpPage(HubController::siteUrl(qsFormat("MobileHelp/Reelcast_Site/%@.htm", page)),
+                                                  page, QStringLiteral("htm"), QStringLiteral("Reelcast_Site"));
+    if (help)
+        stack->pushViewController(help, true, 1);
 }
 
 void SavedViewController::deleteRemote()
