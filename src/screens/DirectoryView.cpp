@@ -20,7 +20,6 @@
 #include "screens/BrowseViewController.h"
 
 #include <QResizeEvent>
-#include <QScrollBar>
 
 QS_DEFINE_LOGGING(DirectoryView, LogLevelDefault)
 
@@ -151,7 +150,9 @@ void DirectoryView::redrawTable()
     }
     haveLoadedOffset_ = true;
     const double stored = storedScrollOffset();
-    const int offset = qBound(0, static_cast<int>(stored), qMax(0, verticalScrollBar()->maximum()));
+    const int footer = tableFooterView() ? tableFooterView()->height() : 0;
+    const int bottom = static_cast<int>(contentHeight()) + footer - viewport()->height();
+    const int offset = qBound(0, static_cast<int>(stored), qMax(0, bottom));
     setContentOffset(offset, false);
     QSLogInfo("new offset, %f,%@", double(offset), directory_ ? directory_->path() : QString());
 }

@@ -1,4 +1,5 @@
 #include "fixtures/SampleHelper.h"
+#include "foundation/CT_CellController.h"
 #include "foundation/CT_Section.h"
 #include "foundation/QSCloudDefaults.h"
 #include "helperlink/CentralAccessFactory.h"

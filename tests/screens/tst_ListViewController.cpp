@@ -1,3 +1,5 @@
+#include "foundation/CT_CellController.h"
+#include "foundation/CT_Section.h"
 #include "foundation/ClassyTable.h"
 #include "foundation/NSUserDefaultsQS.h"
 #include "helperlink/BonjourServiceFinder.h"

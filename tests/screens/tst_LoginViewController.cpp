@@ -5,6 +5,7 @@
 #include "helperlink/Remote.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Animations.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Window.h"
 #include "screens/LoginViewController.h"

@@ -1,14 +1,14 @@
 #pragma once
 
 #include "platform/Logger.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Popover.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QRect>
 #include <memory>
 
-class BarButtonItem;
-class Popover;
 class QSNavigationController;
 class Screen;
 struct Notification;

@@ -124,7 +124,8 @@ private slots:
         scroller->setPages(0);
         scroller->reloadViews();
         scroller->resize(300, 200);
-        QCOMPARE(scroller->page(), 0);
+        QCOMPARE(scroller->contentSize(), QSize(0, 0));
+        QVERIFY(!scroller->viewForPage(0));
     }
 
     void forwardJumpsAreNeverAnimated()
@@ -181,12 +182,13 @@ private slots:
         QVERIFY(pageView);
         source->clear();
         const QPoint start(150, 100);
+        // Pressed on the page, then moved over the scroller (the page moves under the pointer).
         QTest::mousePress(pageView, Qt::LeftButton, {}, start);
         for (int step = 1; step <= 4; ++step)
-            QTest::mouseMove(pageView, start + QPoint(dragBy * step / 4, 0));
+            QTest::mouseMove(scroller.get(), start + QPoint(dragBy * step / 4, 0));
         QVERIFY(scroller->trackingOrDecelerating());
         QCOMPARE(scroller->contentOffset().x(), 300 - dragBy);
-        QTest::mouseRelease(pageView, Qt::LeftButton, {}, start + QPoint(dragBy, 0));
+        QTest::mouseRelease(scroller.get(), Qt::LeftButton, {}, start + QPoint(dragBy, 0));
         scheduler->advance(1000);
         QCOMPARE(scroller->contentOffset().x(), page * 300);
         QCOMPARE(scroller->page(), page);
