@@ -110,6 +110,7 @@ private slots:
         const int deeper = page().stepScroller()->page();
 
         QTest::keyClick(currentPage(), Qt::Key(upKey), Qt::KeyboardModifiers(modifiers));
+        stores->scheduler.advance(0);
         QTRY_COMPARE(remote->currentDir(), root);
         QTRY_VERIFY(page().stepScroller()->page() < deeper);
         QTRY_COMPARE(structure(currentPage()).first(), root + QStringLiteral(": Up.."));
@@ -170,6 +171,8 @@ private:
                     continue;
                 const QRect rect = table->rectForRowAtIndexPath(IndexPath(s, r));
                 QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, rect.center());
+                // A tap acts on the next turn of the (fake) scheduler.
+                stores->scheduler.advance(0);
                 return;
             }
         }

@@ -145,6 +145,8 @@ private slots:
         QCOMPARE(FakeBrowser::current->searchedType, QStringLiteral("_qs-reelcast._tcp."));
         for (const QString &name : helpers)
             FakeBrowser::current->found(name);
+        // The browser reports on the next turn of the (fake) scheduler.
+        stores->scheduler.advance(0);
         QTRY_COMPARE(structure(list().table()), expected);
         // Rows on screen show the same texts.
         auto *first = list().table()->cellForRowAtIndexPath(IndexPath(0, 0));
@@ -157,6 +159,7 @@ private slots:
         interfaces->list = {lan()};
         show(QSize(375, 667));
         FakeBrowser::current->found(QStringLiteral("Den"));
+        stores->scheduler.advance(0);
         QTRY_COMPARE(structure(list().table()).first(), QStringLiteral("Visible Computers: Den"));
         QVERIFY(NSUserDefaultsQS::boolForKey(ListViewController::HaveFoundRemoteKey));
         // Gone from the network, and the list shown again: no install row.
@@ -192,10 +195,12 @@ private slots:
         interfaces->list = {lan()};
         show(QSize(375, 667));
         FakeBrowser::current->found(QStringLiteral("Den"));
+        stores->scheduler.advance(0);
         QTRY_COMPARE(structure(list().table()).first(), QStringLiteral("Visible Computers: Den"));
         ClassyTable *table = list().table();
         const QRect rect = table->rectForRowAtIndexPath(IndexPath(0, 0));
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, rect.center());
+        stores->scheduler.advance(0);
         QTRY_VERIFY(CentralAccessFactory::sharedFactory().currentRemote());
         QCOMPARE(CentralAccessFactory::sharedFactory().currentRemote()->name(), QStringLiteral("Den"));
     }

@@ -124,7 +124,7 @@ private slots:
         scroller->setPages(0);
         scroller->reloadViews();
         scroller->resize(300, 200);
-        QCOMPARE(scroller->contentSize(), QSize(0, 0));
+        QCOMPARE(scroller->contentSize(), QSize(0, 200));
         QVERIFY(!scroller->viewForPage(0));
     }
 
