@@ -148,6 +148,11 @@ void DirectoryView::redrawTable()
         QSLogInfo("offset loaded already %@", directory_ ? directory_->path() : QString());
         return;
     }
+    // Every new listing shows its "Loading" row first: the stored offset waits for the entries, or
+    // it would always be clamped to the top of that one row.
+    if (directory_ && directory_->browseItemsCount() == 1 && directory_->browseItemForIndex(0)
+        && directory_->browseItemForIndex(0)->isLoading())
+        return;
     haveLoadedOffset_ = true;
     const double stored = storedScrollOffset();
     const int footer = tableFooterView() ? tableFooterView()->height() : 0;

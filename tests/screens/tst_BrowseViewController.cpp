@@ -8,6 +8,7 @@
 #include "library/movies/Directory.h"
 #include "platform/ui/Animations.h"
 #include "platform/ui/LazyPagedScrollView.h"
+#include "platform/ui/TableViewCell.h"
 #include "platform/ui/Window.h"
 #include "screens/BrowseViewController.h"
 #include "screens/DirectoryView.h"
@@ -169,8 +170,9 @@ private:
             for (int r = 0; r < rows.size(); ++r) {
                 if (rows.at(r)->title() != title)
                     continue;
-                const QRect rect = table->rectForRowAtIndexPath(IndexPath(s, r));
-                QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, rect.center());
+                TableViewCell *cell = table->cellForRowAtIndexPath(IndexPath(s, r));
+                QVERIFY(cell);
+                QTest::mouseClick(cell, Qt::LeftButton, {}, cell->rect().center());
                 // A tap acts on the next turn of the (fake) scheduler.
                 stores->scheduler.advance(0);
                 return;

@@ -198,8 +198,9 @@ private slots:
         stores->scheduler.advance(0);
         QTRY_COMPARE(structure(list().table()).first(), QStringLiteral("Visible Computers: Den"));
         ClassyTable *table = list().table();
-        const QRect rect = table->rectForRowAtIndexPath(IndexPath(0, 0));
-        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, rect.center());
+        TableViewCell *cell = table->cellForRowAtIndexPath(IndexPath(0, 0));
+        QVERIFY(cell);
+        QTest::mouseClick(cell, Qt::LeftButton, {}, cell->rect().center());
         stores->scheduler.advance(0);
         QTRY_VERIFY(CentralAccessFactory::sharedFactory().currentRemote());
         QCOMPARE(CentralAccessFactory::sharedFactory().currentRemote()->name(), QStringLiteral("Den"));
