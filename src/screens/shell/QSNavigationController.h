@@ -7,7 +7,7 @@
 #include <memory>
 
 class BarButtonItem;
-class QSPopoverOwner;
+#include "screens/shell/QSPopoverOwner.h"
 
 // The navigation stack of every stack of the application. Each screen records whether the bar is
 // shown, hidden or left alone while it is on top (UIViewControllerNavbarVisibility), and pushes and

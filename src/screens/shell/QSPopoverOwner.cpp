@@ -1,6 +1,7 @@
 #include "screens/shell/QSPopoverOwner.h"
 
 #include "foundation/NSNotificationCenterQS.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/BarItemButton.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/Popover.h"

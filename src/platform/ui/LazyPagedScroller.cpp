@@ -1,0 +1,3 @@
+#include "platform/ui/LazyPagedScroller.h"
+
+LazyPagedScroller::~LazyPagedScroller() = default;

@@ -1,0 +1,168 @@
+#include "screens/LoginViewController.h"
+
+#include "analytics/QSAnalytics.h"
+#include "foundation/NSNotificationCenterQS.h"
+#include "foundation/QSBlockAlertView.h"
+#include "foundation/QSInsetTextField.h"
+#include "foundation/UIButtonQS.h"
+#include "foundation/UIControlQSBlockButton.h"
+#include "foundation/UIFontQS.h"
+#include "foundation/UIViewControllerQS.h"
+#include "helperlink/CentralAccessFactory.h"
+#include "helperlink/Remote.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/Popover.h"
+#include "platform/ui/View.h"
+#include "screens/shell/HubController.h"
+#include "screens/shell/QSDrawerController.h"
+#include "screens/shell/QSNavigationController.h"
+#include "screens/shell/QSPopoverOwner.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace {
+LoginViewController *&instance()
+{
+    static LoginViewController *screen = nullptr;
+    return screen;
+}
+
+constexpr int margin = 10;
+constexpr int largeMargin = 20;
+constexpr int textFieldHeight = 35;
+} // namespace
+
+LoginViewController &LoginViewController::sharedInstance()
+{
+    if (!instance())
+        instance() = new LoginViewController;
+    return *instance();
+}
+
+void LoginViewController::resetForTesting()
+{
+    delete instance();
+    instance() = nullptr;
+}
+
+void LoginViewController::loadView()
+{
+    setTitle(QStringLiteral("Login"));
+    View *root = UIViewControllerQS::initialiseFlexibleView(this);
+    QPointer<LoginViewController> self(this);
+    navigationItem()->setRightBarButtonItem(new BarButtonItem(
+        QStringLiteral("Cancel"), BarButtonItem::Style::Plain, this, [self] { if (self) self->cancel(); }, this));
+
+    status_ = new Label(root);
+    status_->setTextColor(Qt::white);
+    status_->setFont(UIFontQS::qsPreferredFontForTextStyle(3));
+    status_->setNumberOfLines(0);
+
+    passwordField_ = new QSInsetTextField(root);
+    passwordField_->setPlaceholder(QStringLiteral("Please enter your password"));
+    passwordField_->setBorderStyle(TextField::BorderStyle::RoundedRect);
+    passwordField_->setSecureTextEntry(true);
+    passwordField_->setFixedHeight(textFieldHeight);
+    passwordField_->setShouldReturn([self] { return self ? self->textFieldShouldReturn() : true; });
+
+    auto makeButton = [root, self](const QString &title, void (LoginViewController::*action)()) {
+        auto *button = new Button(title, root);
+        UIButtonQS::useWhiteStyle(button);
+        UIButtonQS::adjustForLocalisation(button);
+        button->titleLabel()->setFont(UIFontQS::qsPreferredFontForTextStyle(2));
+        button->setShowsTouchWhenHighlighted(true);
+        UIControlQSBlockButton::setTapBlock(button, [self, action] {
+            if (self)
+                (self->*action)();
+        });
+        return button;
+    };
+    Button *lostPasswordButton = makeButton(QStringLiteral("Lost Password?"), &LoginViewController::lostPassword);
+    Button *okButton = makeButton(QStringLiteral("Ok"), &LoginViewController::login);
+    // "Ok" is as wide and as high as "Lost Password?".
+    okButton->setMinimumSize(lostPasswordButton->sizeHint());
+    lostPasswordButton->setMinimumSize(lostPasswordButton->sizeHint());
+
+    auto *layout = new QVBoxLayout(root);
+    layout->setContentsMargins(largeMargin, margin, largeMargin, margin);
+    layout->setSpacing(margin);
+    layout->addWidget(status_);
+    layout->addWidget(passwordField_);
+    layout->addSpacing(largeMargin - margin);
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(largeMargin);
+    buttons->addWidget(lostPasswordButton);
+    buttons->addStretch(1);
+    buttons->addWidget(okButton);
+    layout->addLayout(buttons);
+    layout->addStretch(1);
+}
+
+void LoginViewController::viewWillAppear(bool animated)
+{
+    QSRotatingVC::viewWillAppear(animated);
+    QSAnalytics::trackScreen(QStringLiteral("LoginViewController"));
+    QPointer<LoginViewController> self(this);
+    NSNotificationCenterQS::addObserver(this, Remote::StatusChangedNotification, [self](const Notification &) {
+        if (self)
+            self->updateStatus();
+    });
+    NSNotificationCenterQS::addObserver(this, Remote::AuthChangedNotification, [self](const Notification &) {
+        if (self)
+            self->updateAuth();
+    });
+    updateStatus();
+}
+
+void LoginViewController::viewDidDisappear(bool animated)
+{
+    QSRotatingVC::viewDidDisappear(animated);
+    NSNotificationCenterQS::removeObserverOnMainThread(this);
+    // A typed password does not outlive the screen.
+    passwordField_->setText(QString());
+}
+
+void LoginViewController::login()
+{
+    if (auto remote = CentralAccessFactory::sharedFactory().currentRemote())
+        remote->setPassword(passwordField_->text());
+}
+
+void LoginViewController::lostPassword()
+{
+    QSBlockAlertView::alertWithTitle(QStringLiteral("Lost Password?"),
+                                     QStringLiteral("You can change your password in the settings page of the Reelcast "
+                                                    "Helper (on the computer you are connecting to)."),
+                                     QStringLiteral("Ok"))
+        ->show();
+}
+
+void LoginViewController::cancel()
+{
+    dismissScreen(true, [] { HubController::sharedInstance().showRemotesList(); });
+}
+
+void LoginViewController::updateStatus()
+{
+    view();
+    auto remote = CentralAccessFactory::sharedFactory().currentRemote();
+    status_->setText(remote ? remote->status() : QString());
+}
+
+void LoginViewController::updateAuth()
+{
+    auto remote = CentralAccessFactory::sharedFactory().currentRemote();
+    if (remote && remote->authed())
+        dismissScreen(true);
+}
+
+bool LoginViewController::textFieldShouldReturn()
+{
+    passwordField_->resignFirstResponder();
+    login();
+    return true;
+}
