@@ -15,6 +15,7 @@
 #include "library/downloads/DownloadManager2.h"
 #include "library/movies/InfoMovie.h"
 #include "library/movies/Movie.h"
+#include "library/movies/MovieScreens.h"
 #include "library/movies/NoMoviesInfoMovie.h"
 #include "platform/ui/Animations.h"
 #include "platform/ui/BarButtonItem.h"
@@ -28,7 +29,9 @@
 #include "platform/ui/Toolbar.h"
 #include "screens/CheckBoxReelcastStyling.h"
 #include "screens/ConstraintTitleView.h"
-#include "screens/HubController.h"
+#include "screens/shell/HubController.h"
+#include "screens/shell/QSDrawerController.h"
+#include "screens/shell/QSNavigationController.h"
 #include "screens/MovieCellController.h"
 #include "screens/MovieListPoll.h"
 #include "screens/QuellmoorGreyCellStyler.h"
@@ -55,6 +58,12 @@ std::unique_ptr<MovieListViewController> &instance()
     return shared;
 }
 
+MovieListViewController::Routes &routes()
+{
+    static MovieListViewController::Routes installed;
+    return installed;
+}
+
 std::shared_ptr<Remote> currentRemote()
 {
     return CentralAccessFactory::sharedFactory().currentRemote();
@@ -71,6 +80,11 @@ MovieListViewController &MovieListViewController::sharedInstance()
     if (!instance())
         instance().reset(new MovieListViewController);
     return *instance();
+}
+
+void MovieListViewController::setRoutes(Routes routesToInstall)
+{
+    routes() = std::move(routesToInstall);
 }
 
 void MovieListViewController::resetForTesting()
@@ -132,8 +146,8 @@ void MovieListViewController::loadView()
     actionsSegment_->setParent(root);
     actionsSegment_->hide();
 
-    editCheckbox_ = CheckBoxReelcastStyling::blueCheckbox(root);
-    editCheckbox_->hide();
+    editCheckbox_ = CheckBoxReelcastStyling::blueCheckbox(nullptr);
+    editCheckboxItem_ = new BarButtonItem(editCheckbox_, this);
     editCheckbox_->addTarget(this, ControlEvent::TouchUpInside, [this] { selectAll(); });
 
     navigationItem()->setRightBarButtonItem(editButtonItem());
@@ -290,8 +304,8 @@ void MovieListViewController::updateStatus()
 void MovieListViewController::authChanged()
 {
     const std::shared_ptr<Remote> remote = currentRemote();
-    if (remote && !remote->authed())
-        HubController::sharedInstance().presentLogin();
+    if (remote && !remote->authed() && routes().login)
+        routes().login();
 }
 
 void MovieListViewController::initialiseStructure()
@@ -408,7 +422,7 @@ void MovieListViewController::setEditing(bool editing, bool animated)
     HubController &hub = HubController::sharedInstance();
     if (editing) {
         editCheckbox_->setSelected(false);
-        hub.setLeftCustomView(this, editCheckbox_);
+        navigationItem()->setLeftBarButtonItem(editCheckboxItem_);
         navigationItem()->setTitleView(actionsSegment_);
         actionsSegment_->setAlpha(animated ? 0 : 1);
         if (animated) {
@@ -577,8 +591,8 @@ void MovieListViewController::drawersChanged(bool opened)
 
 void MovieListViewController::firewall()
 {
-    HubController::sharedInstance().showHelpPage(QStringLiteral("noConnection"), QStringLiteral("htm"),
-                                                 QStringLiteral("Reelcast_Site"));
+    if (MovieScreens *screens = MovieScreens::current())
+        screens->showHelpPage(QStringLiteral("noConnection"), QStringLiteral("htm"), QStringLiteral("Reelcast_Site"));
 }
 
 void MovieListViewController::browse()
@@ -595,14 +609,19 @@ void MovieListViewController::browse()
             ->show();
         return;
     }
-    HubController::sharedInstance().presentBrowser();
+    if (routes().browser)
+        routes().browser();
 }
 
 void MovieListViewController::localBrowse()
 {
     auto sheet = QSBlockActionSheet::sheetWithTitle(QStringLiteral("Add a movie"), QStringLiteral("Cancel"));
     sheet->addButtonWithTitle(QStringLiteral("Connect to your computer"),
-                              [] { HubController::sharedInstance().showComputersListAndConnectHelp(); });
+                              [] {
+                                  HubController::sharedInstance().showRemotesList();
+                                  if (routes().connectHelp)
+                                      routes().connectHelp();
+                              });
     sheet->addButtonWithTitle(QStringLiteral("Open from Dropbox"), [] { HubController::sharedInstance().pickDropboxFile(); });
     sheet->addButtonWithTitle(QStringLiteral("Open internet stream"),
                               [] { HubController::sharedInstance().showNetworkStreamPicker(); });

@@ -7,8 +7,10 @@
 
 #include <QPointer>
 #include <QSet>
+#include <functional>
 #include <memory>
 
+class BarButtonItem;
 class Button;
 class CT_CellController;
 class CheckBox;
@@ -40,6 +42,17 @@ public:
     static constexpr double RefreshSeconds = 2.0;
     static constexpr double PullToRefreshSeconds = 5.0;
     static constexpr int RowHeight = 55;
+
+    // The screens of others this one opens: the login screen and the folder browser (each
+    // presented from the main stack in a stack of its own), and the computers list's help on
+    // connecting (after the hub has shown that list). Installed at start-up.
+    struct Routes
+    {
+        std::function<void()> login;
+        std::function<void()> browser;
+        std::function<void()> connectHelp;
+    };
+    static void setRoutes(Routes routes);
 
     static MovieListViewController &sharedInstance();
     static void resetForTesting();
@@ -104,6 +117,7 @@ private:
     Label *addLabel_ = nullptr;
     SegmentedBar *actionsSegment_ = nullptr;
     CheckBox *editCheckbox_ = nullptr;
+    BarButtonItem *editCheckboxItem_ = nullptr;
     Toolbar *toolbar_ = nullptr;
     QPointer<TableViewCell> highlightedCell_;
     ConstraintTitleView *titleView_ = nullptr;
