@@ -268,9 +268,12 @@ void TestMovieListViewController::addAMovieSheetForThisComputer()
     QTest::mouseClick(list_->addButton(), Qt::LeftButton);
     QCOMPARE(alerts_->sheetShows.size(), 1);
     QCOMPARE(alerts_->sheetShows.first().title, QStringLiteral("Add a movie"));
-    QCOMPARE(alerts_->sheetShows.first().buttonTitles,
-             (QStringList{QStringLiteral("Connect to your computer"), QStringLiteral("Open from Dropbox"),
-                          QStringLiteral("Open internet stream"), QStringLiteral("Cancel")}));
+    QStringList titles = alerts_->sheetShows.first().buttonTitles;
+    const int cancel = alerts_->sheetShows.first().cancelButtonIndex;
+    QCOMPARE(titles.value(cancel), QStringLiteral("Cancel"));
+    titles.removeAt(cancel);
+    QCOMPARE(titles, (QStringList{QStringLiteral("Connect to your computer"), QStringLiteral("Open from Dropbox"),
+                                  QStringLiteral("Open internet stream")}));
 }
 
 void TestMovieListViewController::addingWithoutAConnectionIsRefused()
