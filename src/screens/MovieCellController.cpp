@@ -102,8 +102,11 @@ void MovieCellController::willDisplayCell(TableViewCell *cell)
     CT_CheckboxCellController::willDisplayCell(cell);
     const std::shared_ptr<Remote> remote = CentralAccessFactory::sharedFactory().currentRemote();
     const bool actions = movie_ && !movie_->supportedActions().isEmpty();
+    // The row offers the button (the movie list does so only for helpers whose movies have
+    // actions); it shows for a movie with actions, never on a public helper that has not let us in.
+    const bool offered = accessoryType() == TableViewCell::AccessoryType::DetailDisclosureButton;
     const bool allowed = !remote || remote->publicModeState() != publicNotAuthorised;
-    cell->setAccessoryType(allowed && actions ? TableViewCell::AccessoryType::DetailDisclosureButton
-                                              : TableViewCell::AccessoryType::None);
+    cell->setAccessoryType(offered && allowed && actions ? TableViewCell::AccessoryType::DetailDisclosureButton
+                                                         : TableViewCell::AccessoryType::None);
     checkbox()->setEnabled(movie_ && movie_->canBeSelected());
 }

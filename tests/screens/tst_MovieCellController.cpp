@@ -129,6 +129,7 @@ void TestMovieCellController::setPublicMode(const QString &mode, bool authorised
 MovieTableViewCell *TestMovieCellController::showRow(const std::shared_ptr<TestMovie> &movie)
 {
     row_ = MovieCellController::create();
+    row_->setAccessoryType(TableViewCell::AccessoryType::DetailDisclosureButton);
     row_->setMovie(movie);
     table_->clearContents();
     table_->addSection(QStringLiteral("Movies"));
@@ -151,6 +152,7 @@ void TestMovieCellController::accessoryFollowsPublicModeAndActions_data()
     QTest::newRow("public, not let in") << "1" << false << true << 2 << false;
     QTest::newRow("public, let in") << "1" << true << true << 3 << true;
     QTest::newRow("public, let in, none") << "1" << true << false << 3 << false;
+    QTest::newRow("not offered by the row") << "0" << true << true << 1 << false;
 }
 
 void TestMovieCellController::accessoryFollowsPublicModeAndActions()
@@ -165,7 +167,13 @@ void TestMovieCellController::accessoryFollowsPublicModeAndActions()
     auto movie = std::make_shared<TestMovie>();
     if (!actions)
         movie->actions.clear();
+    row_ = MovieCellController::create();
     MovieTableViewCell *cell = showRow(movie);
+    if (QByteArray(QTest::currentDataTag()) == "not offered by the row") {
+        row_->setAccessoryType(TableViewCell::AccessoryType::None);
+        table_->reloadData();
+        cell = qobject_cast<MovieTableViewCell *>(table_->cellForRowAtIndexPath(IndexPath(0, 0)));
+    }
     QVERIFY(cell);
     QCOMPARE(cell->accessoryType(), detailButton ? TableViewCell::AccessoryType::DetailDisclosureButton
                                                  : TableViewCell::AccessoryType::None);

@@ -147,7 +147,7 @@ QStringList TestMovieListViewController::rowTitles() const
     TableView *table = list_->table();
     for (int s = 0; s < table->numberOfSections(); ++s) {
         for (int r = 0; r < table->numberOfRowsInSection(s); ++r) {
-            const auto row = list_->table()->cellControllerAtIndexPath(IndexPath(r, s));
+            const auto row = list_->table()->cellControllerAtIndexPath(IndexPath(s, r));
             titles << (row ? row->title() : QString());
         }
     }
@@ -182,8 +182,10 @@ void TestMovieListViewController::publicModeDecidesActionsAndTheEmptyRow()
     const auto rows = list_->table()->allCells();
     QVERIFY(!rows.isEmpty());
     QCOMPARE(rows.last()->title(), QStringLiteral("Alien"));
-    QCOMPARE(rows.last()->accessoryType(), actions ? TableViewCell::AccessoryType::DetailDisclosureButton
-                                                   : TableViewCell::AccessoryType::None);
+    TableViewCell *cell = list_->table()->cellForRowAtIndexPath(rows.last()->indexPath());
+    QVERIFY(cell);
+    QCOMPARE(cell->accessoryType(), actions ? TableViewCell::AccessoryType::DetailDisclosureButton
+                                            : TableViewCell::AccessoryType::None);
 }
 
 void TestMovieListViewController::connectionRows_data()
