@@ -6,7 +6,7 @@
 #include "helperlink/Remote.h"
 #include "library/movies/Movie.h"
 #include "platform/MainThread.h"
-#include "screens/CheckBoxReelcastStyling.h"
+#include "screens/style/CheckBoxReelcastStyling.h"
 #include "screens/MovieTableViewCell.h"
 
 namespace {

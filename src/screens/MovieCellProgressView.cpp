@@ -5,7 +5,7 @@
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
-#include "screens/UIColorReelcast2Styling.h"
+#include "screens/style/UIColorReelcast2Styling.h"
 
 namespace {
 constexpr int labelMinWidth = 75;

@@ -27,16 +27,12 @@
 #include "platform/ui/SegmentedBar.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/Toolbar.h"
-#include "screens/CheckBoxReelcastStyling.h"
+#include "screens/style/CheckBoxReelcastStyling.h"
 #include "screens/ConstraintTitleView.h"
-#include "screens/shell/HubController.h"
-#include "screens/shell/QSDrawerController.h"
-#include "screens/shell/QSNavigationController.h"
 #include "screens/MovieCellController.h"
 #include "screens/MovieListPoll.h"
-#include "screens/QuellmoorGreyCellStyler.h"
-#include "screens/UIColorReelcast2Styling.h"
-#include "screens/UIViewReelcastStyling.h"
+#include "screens/style/UIColorReelcast2Styling.h"
+#include "screens/style/UIViewReelcastStyling.h"
 
 #include <QEvent>
 
@@ -109,7 +105,6 @@ void MovieListViewController::loadView()
     root->resize(320, 480);
     UIViewReelcastStyling::qsSetBackground(root);
     table_ = ClassyTable::flexibleClassyTable(root->rect(), TableView::Style::Plain, root);
-    QuellmoorGreyCellStyler::styleClassyTable(table_);
     table_->setRowHeight(RowHeight);
     table_->setSearchableWithController(root);
     table_->setCtSearchDelegate(this);
@@ -146,7 +141,8 @@ void MovieListViewController::loadView()
     actionsSegment_->setParent(root);
     actionsSegment_->hide();
 
-    editCheckbox_ = CheckBoxReelcastStyling::blueCheckbox(nullptr);
+    editCheckbox_ = new CheckBox;
+    CheckBoxReelcastStyling::styleBlue(*editCheckbox_);
     editCheckboxItem_ = new BarButtonItem(editCheckbox_, this);
     editCheckbox_->addTarget(this, ControlEvent::TouchUpInside, [this] { selectAll(); });
 
@@ -419,7 +415,6 @@ void MovieListViewController::setEditing(bool editing, bool animated)
     showToolbar(!editing, animated);
     table_->TableView::setEditing(editing, true);
     MovieController::sharedInstance().setMovieListLocked(editing);
-    HubController &hub = HubController::sharedInstance();
     if (editing) {
         editCheckbox_->setSelected(false);
         navigationItem()->setLeftBarButtonItem(editCheckboxItem_);
@@ -434,7 +429,8 @@ void MovieListViewController::setEditing(bool editing, bool animated)
         }
         return;
     }
-    hub.showLeftButtonOnViewController(this, animated);
+    if (routes().menuButton)
+        routes().menuButton(this, animated);
     if (!animated) {
         navigationItem()->setTitleView(titleView_);
         return;
@@ -484,7 +480,8 @@ void MovieListViewController::tagSelected()
         showNoSelectionWarning();
         return;
     }
-    HubController::sharedInstance().showTagsForMovies(movies);
+    if (routes().tags)
+        routes().tags(movies);
     setEditing(false, false);
 }
 
@@ -618,13 +615,17 @@ void MovieListViewController::localBrowse()
     auto sheet = QSBlockActionSheet::sheetWithTitle(QStringLiteral("Add a movie"), QStringLiteral("Cancel"));
     sheet->addButtonWithTitle(QStringLiteral("Connect to your computer"),
                               [] {
-                                  HubController::sharedInstance().showRemotesList();
-                                  if (routes().connectHelp)
-                                      routes().connectHelp();
+                                  if (routes().connectToComputer)
+                                      routes().connectToComputer();
                               });
-    sheet->addButtonWithTitle(QStringLiteral("Open from Dropbox"), [] { HubController::sharedInstance().pickDropboxFile(); });
-    sheet->addButtonWithTitle(QStringLiteral("Open internet stream"),
-                              [] { HubController::sharedInstance().showNetworkStreamPicker(); });
+    sheet->addButtonWithTitle(QStringLiteral("Open from Dropbox"), [] {
+        if (routes().dropbox)
+            routes().dropbox();
+    });
+    sheet->addButtonWithTitle(QStringLiteral("Open internet stream"), [] {
+        if (routes().streamPicker)
+            routes().streamPicker();
+    });
     sheet->showInView(view());
 }
 

@@ -43,14 +43,19 @@ public:
     static constexpr double PullToRefreshSeconds = 5.0;
     static constexpr int RowHeight = 55;
 
-    // The screens of others this one opens: the login screen and the folder browser (each
-    // presented from the main stack in a stack of its own), and the computers list's help on
-    // connecting (after the hub has shown that list). Installed at start-up.
+    // What this screen asks of the drawer root and of screens others build, installed at start-up:
+    // the login screen and the folder browser (each presented from the main stack in a stack of
+    // its own); the computers list with its help on connecting; the Dropbox import; the internet
+    // stream picker; the tagging screen for movies; the menu button back as the left bar button.
     struct Routes
     {
         std::function<void()> login;
         std::function<void()> browser;
-        std::function<void()> connectHelp;
+        std::function<void()> connectToComputer;
+        std::function<void()> dropbox;
+        std::function<void()> streamPicker;
+        std::function<void(const QList<std::shared_ptr<Movie>> &movies)> tags;
+        std::function<void(Screen *screen, bool animated)> menuButton;
     };
     static void setRoutes(Routes routes);
 

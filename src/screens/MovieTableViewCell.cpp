@@ -11,7 +11,7 @@
 #include "screens/DotView.h"
 #include "screens/MovieCellContents.h"
 #include "screens/MovieCellProgressView.h"
-#include "screens/UIColorReelcast2Styling.h"
+#include "screens/style/UIColorReelcast2Styling.h"
 
 #include <QBoxLayout>
 #include <QMouseEvent>

@@ -26,9 +26,9 @@
 #include "platform/ui/TabBarItem.h"
 #include "screens/CancellableProgressHUD.h"
 #include "screens/MovieListPoll.h"
-#include "screens/UIButtonReelcastStyling.h"
-#include "screens/UIColorReelcast2Styling.h"
-#include "screens/UIViewReelcastStyling.h"
+#include "screens/style/UIButtonReelcastStyling.h"
+#include "screens/style/UIColorReelcast2Styling.h"
+#include "screens/style/UIViewReelcastStyling.h"
 #include "screens/VidPickerView.h"
 
 #include <QBoxLayout>

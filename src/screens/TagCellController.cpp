@@ -1,7 +1,7 @@
 #include "screens/TagCellController.h"
 
 #include "foundation/CheckBox.h"
-#include "screens/CheckBoxReelcastStyling.h"
+#include "screens/style/CheckBoxReelcastStyling.h"
 
 std::shared_ptr<TagCellController> TagCellController::create()
 {
