@@ -2,6 +2,7 @@
 #include "helperlink/CentralAccessFactory.h"
 #include "helperlink/Params.h"
 #include "helperlink/Remote.h"
+#include "library/controller/LibraryFactories.h"
 #include "library/movies/BrowseItem.h"
 #include "library/movies/RemoteMovie.h"
 #include "platform/ui/Animations.h"
@@ -25,7 +26,7 @@ class TestPlayViewController : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { Animations::setEnabled(false); }
+    void initTestCase();
     void init();
     void cleanup();
     void lengthLabelShowsWholeMinutes_data();
@@ -53,6 +54,13 @@ private:
     std::shared_ptr<Remote> remote_;
     PlayViewController *play_ = nullptr;
 };
+
+void TestPlayViewController::initTestCase()
+{
+    Animations::setEnabled(false);
+    // The helper's jobs become the library's movies, which play.
+    LibraryFactories::install();
+}
 
 void TestPlayViewController::init()
 {
