@@ -96,6 +96,11 @@ MovieListViewController::MovieListViewController()
 MovieListViewController::~MovieListViewController()
 {
     stopRefreshTimer();
+    // The bar shows one of the two title views at a time; the one set aside has no parent.
+    for (QWidget *title : {static_cast<QWidget *>(titleView_), static_cast<QWidget *>(actionsSegment_)}) {
+        if (title && !title->parent())
+            delete title;
+    }
     NSNotificationCenterQS::removeObserver(observers_.get());
 }
 
@@ -138,8 +143,6 @@ void MovieListViewController::loadView()
                                 Image::named(QStringLiteral("703-download-small-selected.png")), [this] { copySelected(); });
     actionsSegment_->addSegment(QStringLiteral("Delete"), Image::named(QStringLiteral("711-trash-small.png")),
                                 Image::named(QStringLiteral("711-trash-small-selected.png")), [this] { deleteSelected(); });
-    actionsSegment_->setParent(root);
-    actionsSegment_->hide();
 
     editCheckbox_ = new CheckBox;
     CheckBoxReelcastStyling::styleBlue(*editCheckbox_);
@@ -180,6 +183,8 @@ void MovieListViewController::viewWillAppear(bool animated)
     Screen::viewWillAppear(animated);
     QSAnalytics::trackScreen(QStringLiteral("MovieListViewController"));
     NSNotificationCenterQS::postNotificationName(RestartAutopausedNotification, this);
+    // Made before the observers go in: the controller announces its first filter as it is made.
+    MovieController::sharedInstance();
     addObservers();
     if (const std::shared_ptr<Remote> remote = currentRemote(); !localOnly(remote))
         MovieListPoll::updateUnlessInFlight(*remote);

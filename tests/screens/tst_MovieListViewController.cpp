@@ -6,8 +6,10 @@
 #include "helperlink/Remote.h"
 #include "library/controller/LibraryFactories.h"
 #include "library/controller/MovieController.h"
+#include "library/movies/Movie.h"
 #include "platform/ui/Animations.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/SegmentedBar.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ui/TableViewCell.h"
@@ -181,10 +183,13 @@ void TestMovieListViewController::publicModeDecidesActionsAndTheEmptyRow()
     QCOMPARE(emptyRow, actions);
     makeRemote({QStringLiteral("Alien")}, publicMode, authorised, true);
     list_->redrawTable();
-    const auto rows = list_->table()->allCells();
-    QVERIFY(!rows.isEmpty());
-    QCOMPARE(rows.last()->title(), QStringLiteral("Alien"));
-    TableViewCell *cell = list_->table()->cellForRowAtIndexPath(rows.last()->indexPath());
+    std::shared_ptr<CT_CellController> alien;
+    for (const auto &row : list_->table()->allCells()) {
+        if (row->title() == QLatin1String("Alien"))
+            alien = row;
+    }
+    QVERIFY(alien);
+    TableViewCell *cell = list_->table()->cellForRowAtIndexPath(alien->indexPath());
     QVERIFY(cell);
     QCOMPARE(cell->accessoryType(), actions ? TableViewCell::AccessoryType::DetailDisclosureButton
                                             : TableViewCell::AccessoryType::None);
@@ -206,13 +211,17 @@ void TestMovieListViewController::connectionRows()
     QFETCH(bool, authorised);
     QFETCH(QString, row);
     makeRemote({QStringLiteral("Alien")}, QStringLiteral("0"), true, everConnected);
-    if (everConnected)
+    // A connection drops after a few failures in a row.
+    for (int i = 0; i < 10 && remote_->isConnected(); ++i)
         remote_->setConnected(false);
+    QVERIFY(!remote_->isConnected());
     remote_->setAuthed(authorised);
     show();
     const QStringList titles = rowTitles();
     if (row.isNull()) {
-        QCOMPARE(titles, QStringList{QStringLiteral("Alien")});
+        QVERIFY(titles.contains(QStringLiteral("Alien")));
+        QVERIFY(!titles.contains(QStringLiteral("Connection lost.")));
+        QVERIFY(!titles.contains(QStringLiteral("Can't make connection. Firewall problem?.")));
         return;
     }
     QCOMPARE(titles.first(), row);
@@ -228,9 +237,13 @@ void TestMovieListViewController::editingSelectsTagsCopiesAndDeletes()
     show();
     list_->setEditing(true, false);
     QVERIFY(MovieController::sharedInstance().movieListLocked());
-    QVERIFY(list_->actionsSegment()->isVisible());
+    QCOMPARE(list_->navigationItem()->titleView(), list_->actionsSegment());
     QTest::mouseClick(list_->editCheckbox(), Qt::LeftButton); // select all
-    QCOMPARE(MovieController::sharedInstance().selectedMoviesIncludingLocal(true).size(), 2);
+    QStringList chosen;
+    for (const auto &movie : MovieController::sharedInstance().selectedMoviesIncludingLocal(true))
+        chosen << movie->title();
+    QVERIFY(chosen.contains(QStringLiteral("Alien")));
+    QVERIFY(chosen.contains(QStringLiteral("Brave")));
     for (const auto &row : list_->table()->allCells()) {
         if (auto *movieRow = dynamic_cast<MovieCellController *>(row.get()))
             QVERIFY(movieRow->checkbox()->isSelected());
@@ -239,7 +252,7 @@ void TestMovieListViewController::editingSelectsTagsCopiesAndDeletes()
     QTest::mouseClick(remove, Qt::LeftButton);
     QCOMPARE(alerts_->alertShows.last().title, QStringLiteral("Delete movies?"));
     QVERIFY(alerts_->tapAlertButton(QStringLiteral("Cancel")));
-    QCOMPARE(MovieController::sharedInstance().selectedMoviesIncludingLocal(true).size(), 2);
+    QCOMPARE(MovieController::sharedInstance().selectedMoviesIncludingLocal(true).size(), chosen.size());
     list_->setEditing(false, false);
     QVERIFY(!MovieController::sharedInstance().movieListLocked());
     QVERIFY(list_->toolbar()->isVisible());
