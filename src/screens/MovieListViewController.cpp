@@ -36,6 +36,7 @@
 #include "screens/shell/HubController.h"
 #include "screens/shell/QSDrawerController.h"
 #include "screens/shell/QSNavigationController.h"
+#include "screens/shell/QSPopoverOwner.h"
 #include "screens/style/UIColorReelcast2Styling.h"
 #include "screens/style/UIViewReelcastStyling.h"
 
