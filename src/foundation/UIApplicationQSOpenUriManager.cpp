@@ -13,7 +13,8 @@ constexpr double touchWindowSeconds = 1.0;
 bool actionWasUserInitiated()
 {
     const LastTouchSource *window = LastTouchSource::current();
-    if (window && window->timeSinceLastTouch() < touchWindowSeconds)
+    // Before the first touch the window's 0 would read as a fresh touch: nothing the user did.
+    if (window && window->hasTouched() && window->timeSinceLastTouch() < touchWindowSeconds)
         return true;
     return UserInitiatedScope::isActive();
 }

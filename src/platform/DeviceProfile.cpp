@@ -33,8 +33,22 @@ DeviceProfile::Idiom DeviceProfile::idiom() const
         QMutexLocker locker(&lock_);
         if (idiom_)
             return *idiom_;
+        if (windowSize_ && !windowSize_->isEmpty())
+            return idiomForSize(*windowSize_);
     }
     return idiomForSize(screenSize());
+}
+
+QSize DeviceProfile::windowSize() const
+{
+    QMutexLocker locker(&lock_);
+    return windowSize_.value_or(QSize());
+}
+
+void DeviceProfile::setWindowSize(const QSize &size)
+{
+    QMutexLocker locker(&lock_);
+    windowSize_ = size;
 }
 
 void DeviceProfile::setIdiom(Idiom idiom)
@@ -151,6 +165,7 @@ void DeviceProfile::resetForTesting()
     QMutexLocker locker(&self.lock_);
     self.idiom_.reset();
     self.screenSize_.reset();
+    self.windowSize_.reset();
     self.screenScale_.reset();
     self.model_.reset();
     self.systemVersion_.reset();

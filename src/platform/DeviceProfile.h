@@ -32,9 +32,13 @@ public:
     // shorter side.
     static Idiom idiomForSize(const QSize &size);
 
-    // Set: that class. Unset: the class of the main screen's size.
+    // Set: that class. Unset: the class of the key window's size once the window has told it,
+    // else of the main screen's size.
     Idiom idiom() const;
     void setIdiom(Idiom idiom);
+    // The key window's size in points, told by the window whenever it changes; empty until then.
+    QSize windowSize() const;
+    void setWindowSize(const QSize &size);
     // The main screen's bounds in points; the primary screen's size until set, empty without one.
     QSize screenSize() const;
     void setScreenSize(const QSize &size);
@@ -71,6 +75,7 @@ private:
     mutable QMutex lock_;
     std::optional<Idiom> idiom_;
     std::optional<QSize> screenSize_;
+    std::optional<QSize> windowSize_;
     std::optional<double> screenScale_;
     std::optional<QString> model_;
     std::optional<QString> systemVersion_;

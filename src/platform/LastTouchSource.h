@@ -8,6 +8,9 @@ public:
     virtual ~LastTouchSource() = default;
     // Seconds from the last touch to now (Clock::current()); 0 when there has been no touch yet.
     virtual double timeSinceLastTouch() const = 0;
+    // Whether any touch has been seen since the application started: until then the answer of
+    // timeSinceLastTouch() (0) says nothing of the user.
+    virtual bool hasTouched() const { return true; }
 
     // Null while no window is installed.
     static LastTouchSource *current();

@@ -24,6 +24,8 @@
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationItem.h"
+// The drawer root's header needs the types of its stacks and popover.
+#include "platform/ui/Popover.h"
 #include "platform/ui/SegmentedBar.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/Toolbar.h"
@@ -31,6 +33,10 @@
 #include "screens/ConstraintTitleView.h"
 #include "screens/MovieCellController.h"
 #include "screens/MovieListPoll.h"
+#include "screens/shell/HubController.h"
+#include "screens/shell/QSDrawerController.h"
+#include "screens/shell/QSNavigationController.h"
+#include "screens/shell/QSPopoverOwner.h"
 #include "screens/style/UIColorReelcast2Styling.h"
 #include "screens/style/UIViewReelcastStyling.h"
 
@@ -81,6 +87,31 @@ MovieListViewController &MovieListViewController::sharedInstance()
 void MovieListViewController::setRoutes(Routes routesToInstall)
 {
     routes() = std::move(routesToInstall);
+}
+
+void MovieListViewController::installHubRoutes()
+{
+    Routes &installed = routes();
+    const std::function<void()> connectHelp = installed.connectToComputer;
+    installed.connectToComputer = [connectHelp] {
+        HubController::sharedInstance().showRemotesList();
+        if (connectHelp)
+            connectHelp();
+    };
+    installed.dropbox = [] { HubController::sharedInstance().pickDropboxFile(); };
+    installed.streamPicker = [] { HubController::sharedInstance().showNetworkStreamPicker(); };
+    installed.tags = [](const QList<std::shared_ptr<Movie>> &movies) {
+        HubController::sharedInstance().showTagsForMovies(movies);
+    };
+    installed.menuButton = [](Screen *screen, bool animated) {
+        HubController::sharedInstance().showLeftButtonOnViewController(screen, animated);
+    };
+}
+
+void MovieListViewController::qs_animateToOrientationLandscape(bool landscape)
+{
+    QSRotatingVC::qs_animateToOrientationLandscape(landscape);
+    redrawTable();
 }
 
 void MovieListViewController::resetForTesting()
@@ -155,14 +186,14 @@ void MovieListViewController::loadView()
     navigationItem()->setTitleView(titleView_);
     setView(root);
     layoutBottom();
-    Screen::setEditing(false, false);
+    QSRotatingVC::setEditing(false, false);
 }
 
 bool MovieListViewController::eventFilter(QObject *watched, QEvent *event)
 {
     if (isViewLoaded() && watched == view() && event->type() == QEvent::Resize)
         layoutBottom();
-    return Screen::eventFilter(watched, event);
+    return QSRotatingVC::eventFilter(watched, event);
 }
 
 void MovieListViewController::layoutBottom()
@@ -180,7 +211,7 @@ void MovieListViewController::layoutBottom()
 
 void MovieListViewController::viewWillAppear(bool animated)
 {
-    Screen::viewWillAppear(animated);
+    QSRotatingVC::viewWillAppear(animated);
     QSAnalytics::trackScreen(QStringLiteral("MovieListViewController"));
     NSNotificationCenterQS::postNotificationName(RestartAutopausedNotification, this);
     // Made before the observers go in: the controller announces its first filter as it is made.
@@ -217,13 +248,13 @@ void MovieListViewController::addObservers()
 
 void MovieListViewController::viewDidAppear(bool animated)
 {
-    Screen::viewDidAppear(animated);
+    QSRotatingVC::viewDidAppear(animated);
     refresh(false);
 }
 
 void MovieListViewController::viewWillDisappear(bool animated)
 {
-    Screen::viewWillDisappear(animated);
+    QSRotatingVC::viewWillDisappear(animated);
     table_->setSearchActive(false, true);
     stopRefreshTimer();
     NSNotificationCenterQS::removeObserver(observers_.get());
@@ -414,7 +445,7 @@ void MovieListViewController::showToolbar(bool show, bool animated)
 
 void MovieListViewController::setEditing(bool editing, bool animated)
 {
-    Screen::setEditing(editing, animated);
+    QSRotatingVC::setEditing(editing, animated);
     if (!isViewLoaded())
         return;
     showToolbar(!editing, animated);

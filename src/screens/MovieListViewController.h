@@ -2,7 +2,7 @@
 
 #include "library/movies/NoMoviesInfoMovieDelegate.h"
 #include "platform/Logger.h"
-#include "platform/ui/Screen.h"
+#include "screens/shell/QSRotatingVC.h"
 #include "platform/ui/TableViewSearchDelegate.h"
 
 #include <QPointer>
@@ -27,7 +27,7 @@ class Toolbar;
 // every 2 s while shown, the movie controller's sections, the connection state as an information
 // row, the ways to add a movie, and an editing mode to tag, copy or delete several movies.
 // A click plays a movie; the row's detail button opens its actions. One per process; main thread.
-class MovieListViewController : public Screen, public NoMoviesInfoMovieDelegate, public TableViewSearchDelegate
+class MovieListViewController : public QSRotatingVC, public NoMoviesInfoMovieDelegate, public TableViewSearchDelegate
 {
     Q_OBJECT
     QS_DECLARE_LOGGING
@@ -58,6 +58,9 @@ public:
         std::function<void(Screen *screen, bool animated)> menuButton;
     };
     static void setRoutes(Routes routes);
+    // The routes the drawer root answers (all but the login screen, the folder browser and the
+    // computers list's help), keeping login and browser as installed.
+    static void installHubRoutes();
 
     static MovieListViewController &sharedInstance();
     static void resetForTesting();
@@ -103,6 +106,9 @@ public:
     // ---- search
     void searchWillBegin(TableViewSearchController *controller) override;
     void searchDidEnd(TableViewSearchController *controller) override;
+
+    // A turn of the window redraws the rows.
+    void qs_animateToOrientationLandscape(bool landscape) override;
 
 protected:
     void loadView() override;

@@ -88,8 +88,36 @@ QString NavigationBar::backTitle() const
 
 void NavigationBar::setTitleColor(const QColor &colour)
 {
+    titleColourSet_ = true;
     titleColour_ = colour;
     title_->setTextColor(colour);
+}
+
+void NavigationBar::setBarStyle(int style)
+{
+    barStyle_ = style;
+    if (!titleColourSet_) {
+        titleColour_ = style == 1 ? QColor(Qt::white) : QColor(Qt::black);
+        title_->setTextColor(titleColour_);
+    }
+    update();
+}
+
+void NavigationBar::setBackgroundImage(const Image &image)
+{
+    background_ = image;
+    update();
+}
+
+QFont NavigationBar::titleFont() const
+{
+    return title_->font();
+}
+
+void NavigationBar::setTitleFont(const QFont &font)
+{
+    title_->setFont(font);
+    layoutContent();
 }
 
 void NavigationBar::setBarTintColor(const QColor &colour)
@@ -206,10 +234,14 @@ void NavigationBar::resizeEvent(QResizeEvent *event)
 void NavigationBar::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    QColor fill = barTint_;
-    if (translucent_)
-        fill.setAlphaF(0.94f);
-    painter.fillRect(rect(), fill);
+    if (!background_.isNull()) {
+        background_.draw(painter, rect());
+    } else {
+        QColor fill = barStyle_ == 1 ? QColor(20, 20, 20) : barTint_;
+        if (translucent_)
+            fill.setAlphaF(0.94f);
+        painter.fillRect(rect(), fill);
+    }
     painter.setPen(QColor(0, 0, 0, 60));
     painter.drawLine(0, height() - 1, width(), height() - 1);
     painter.end();

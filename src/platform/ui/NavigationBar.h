@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/Image.h"
 #include "platform/ui/View.h"
 
 #include <QList>
@@ -36,6 +37,14 @@ public:
     void setBarTintColor(const QColor &colour);
     bool isTranslucent() const { return translucent_; }
     void setTranslucent(bool translucent);
+    // 0 default (light), 1 black: a dark bar whose title reads white unless a title colour is set.
+    int barStyle() const { return barStyle_; }
+    void setBarStyle(int style);
+    // Drawn over the whole bar instead of the tint fill; a null image restores the fill.
+    Image backgroundImage() const { return background_; }
+    void setBackgroundImage(const Image &image);
+    QFont titleFont() const;
+    void setTitleFont(const QFont &font);
 
     // The widgets shown now, for layout by containers and for tests.
     QWidget *leftWidget() const { return left_; }
@@ -61,4 +70,7 @@ private:
     QColor titleColour_ = Qt::black;
     QColor barTint_ = QColor(247, 247, 247);
     bool translucent_ = true;
+    bool titleColourSet_ = false;
+    int barStyle_ = 0;
+    Image background_;
 };

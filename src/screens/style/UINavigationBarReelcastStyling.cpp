@@ -1,0 +1,12 @@
+#include "screens/style/UINavigationBarReelcastStyling.h"
+
+#include "platform/ui/Image.h"
+#include "platform/ui/NavigationBar.h"
+
+void UINavigationBarReelcastStyling::styleBlue(NavigationBar *bar)
+{
+    if (!bar)
+        return;
+    bar->setBackgroundImage(Image::named(QStringLiteral("blue_navbar7.png")).stretchable(20, 0));
+    bar->setTintColor(Qt::white);
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+class NavigationBar;
+
+// The blue look of the drawers' navigation bars.
+namespace UINavigationBarReelcastStyling {
+
+// The bar's background is "blue_navbar7.png" (stretchable, left cap 20) and its tint white.
+void styleBlue(NavigationBar *bar);
+
+} // namespace UINavigationBarReelcastStyling
