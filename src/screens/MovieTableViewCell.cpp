@@ -15,14 +15,27 @@
 
 #include <QBoxLayout>
 #include <QMouseEvent>
+#include <QPainter>
+
+namespace {
+// The theme's row picture, else a plain plate of our own in that colour.
+Image rowImage(const QString &name, const QColor &colour)
+{
+    const Image named = Image::named(name);
+    if (!named.isNull())
+        return named.stretchable(0, 4);
+    return Image::drawn(QSizeF(4, 9), [colour](QPainter &painter) { painter.fillRect(QRectF(0, 0, 4, 9), colour); })
+        .stretchable(0, 4);
+}
+} // namespace
 
 MovieTableViewCell::MovieTableViewCell(Style style, const QString &reuseIdentifier, QWidget *parent)
     : CT_CheckboxTableViewCell(style, reuseIdentifier, parent)
     , backgroundProgress_(new QSImageProgress)
     , infoView_(new MovieCellContents(contentView()))
 {
-    backgroundProgress_->setBackgroundImage(Image::named(QStringLiteral("darkBackground.png")).stretchable(0, 4));
-    backgroundProgress_->setProgressImage(Image::named(QStringLiteral("lightBackground.png")).stretchable(0, 4));
+    backgroundProgress_->setBackgroundImage(rowImage(QStringLiteral("darkBackground.png"), QColor(34, 34, 36)));
+    backgroundProgress_->setProgressImage(rowImage(QStringLiteral("lightBackground.png"), QColor(52, 60, 66)));
     setBackgroundView(backgroundProgress_);
     // The contents draw the texts and the image: the standard ones stay empty and hidden.
     textLabel()->hide();
