@@ -43,8 +43,9 @@ public:
     void configureCell(TableViewCell *cell);
     TableViewCell *cell() override;
     void prepareToReuseCell(TableViewCell *cell) override;
-    // The box was flipped: takes its state and runs the checkbox closure.
-    void checkboxTapped();
+    // The box was flipped: takes its state and runs the checkbox closure (rows with more states
+    // than two adjust the box first).
+    virtual void checkboxTapped();
     void toggleCheckbox();
     void didSelect() override;
 

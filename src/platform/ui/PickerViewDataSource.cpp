@@ -1,0 +1,3 @@
+#include "platform/ui/PickerViewDataSource.h"
+
+PickerViewDataSource::~PickerViewDataSource() = default;

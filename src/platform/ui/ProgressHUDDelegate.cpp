@@ -1,0 +1,3 @@
+#include "platform/ui/ProgressHUDDelegate.h"
+
+ProgressHUDDelegate::~ProgressHUDDelegate() = default;

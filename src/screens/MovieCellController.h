@@ -1,0 +1,40 @@
+#pragma once
+
+#include "foundation/CT_CheckboxCellController.h"
+
+#include <QObject>
+#include <memory>
+
+class Movie;
+
+// The row of one movie in the movie list and the tagging screen. Its title is the movie's (search
+// and sorting use it); its box and the movie's selection follow each other; deleting the row
+// deletes the movie. The detail button shows only for a movie with actions, and never while the
+// current helper is public and has not let us in. Main thread only.
+class MovieCellController : public CT_CheckboxCellController
+{
+public:
+    MovieCellController();
+    ~MovieCellController() override;
+
+    static std::shared_ptr<MovieCellController> create();
+
+    std::shared_ptr<Movie> movie() const { return movie_; }
+    void setMovie(std::shared_ptr<Movie> movie);
+    void movieSelectionChanged();
+    // Redraws the row without animation.
+    void movieInfoChanged();
+
+    std::shared_ptr<CheckBox> makeCheckbox() override;
+    TableViewCell *makeNewCellWithIdentifier(const QString &identifier) override;
+    TableViewCell *cell() override;
+    void willDisplayCell(TableViewCell *cell) override;
+
+protected:
+    std::shared_ptr<CT_CellController> makeInstance() const override;
+
+private:
+    std::shared_ptr<Movie> movie_;
+    // Stands for the row in the notification centre, which keys observers by QObject.
+    std::unique_ptr<QObject> observer_;
+};

@@ -1,0 +1,131 @@
+#include "screens/MovieTableViewCell.h"
+
+#include "foundation/CT_CellController.h"
+#include "foundation/NSNotificationCenterQS.h"
+#include "foundation/QSImageProgress.h"
+#include "library/movies/Movie.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Spinner.h"
+#include "screens/DotView.h"
+#include "screens/MovieCellContents.h"
+#include "screens/MovieCellProgressView.h"
+#include "screens/style/UIColorReelcast2Styling.h"
+
+#include <QBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace {
+// The theme's row picture, else a plain plate of our own in that colour.
+Image rowImage(const QString &name, const QColor &colour)
+{
+    const Image named = Image::named(name);
+    if (!named.isNull())
+        return named.stretchable(0, 4);
+    return Image::drawn(QSizeF(4, 9), [colour](QPainter &painter) { painter.fillRect(QRectF(0, 0, 4, 9), colour); })
+        .stretchable(0, 4);
+}
+} // namespace
+
+MovieTableViewCell::MovieTableViewCell(Style style, const QString &reuseIdentifier, QWidget *parent)
+    : CT_CheckboxTableViewCell(style, reuseIdentifier, parent)
+    , backgroundProgress_(new QSImageProgress)
+    , infoView_(new MovieCellContents(contentView()))
+{
+    backgroundProgress_->setBackgroundImage(rowImage(QStringLiteral("darkBackground.png"), QColor(34, 34, 36)));
+    backgroundProgress_->setProgressImage(rowImage(QStringLiteral("lightBackground.png"), QColor(52, 60, 66)));
+    setBackgroundView(backgroundProgress_);
+    // The contents draw the texts and the image: the standard ones stay empty and hidden.
+    textLabel()->hide();
+    detailTextLabel()->hide();
+    imageView()->hide();
+    auto *fill = new QHBoxLayout(contentView());
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(infoView_);
+    infoView_->textLabel()->setTextColor(Qt::white);
+    infoView_->detail2Label()->setTextColor(UIColorReelcast2Styling::greyReelcast());
+}
+
+MovieTableViewCell::~MovieTableViewCell()
+{
+    NSNotificationCenterQS::removeObserver(this);
+}
+
+void MovieTableViewCell::setMovie(std::shared_ptr<Movie> movie)
+{
+    movie_ = std::move(movie);
+    NSNotificationCenterQS::removeObserver(this);
+    if (!movie_)
+        return;
+    updateWithMovieDetails();
+    NotificationCenter::defaultCenter().addObserver(
+        this, InfoChangedNotification, [this](const Notification &) { updateWithMovieDetails(); }, movie_.get());
+}
+
+Spinner *MovieTableViewCell::activity()
+{
+    if (!storedActivityView_)
+        storedActivityView_ = new Spinner(Spinner::Style::White, infoView_->imageView());
+    storedActivityView_->startAnimating();
+    return storedActivityView_;
+}
+
+void MovieTableViewCell::updateWithMovieDetails()
+{
+    if (!movie_)
+        return;
+    infoView_->textLabel()->setText(movie_->title());
+    infoView_->detail2Label()->setText(movie_->detailsAreImportant() ? movie_->details() : QString());
+    ImageView *image = infoView_->imageView();
+    if (movie_->imageString() == Movie::ActivityImage) {
+        image->setImage(Image::named(QStringLiteral("smallBlank.png")));
+        Spinner *spinner = activity();
+        spinner->adjustSize();
+        spinner->move((image->width() - spinner->width()) / 2, (image->height() - spinner->height()) / 2);
+        spinner->show();
+    } else {
+        if (storedActivityView_) {
+            storedActivityView_->stopAnimating();
+            storedActivityView_->hide();
+        }
+        image->setImage(Image::named(movie_->imageString()));
+    }
+    infoView_->textLabel()->setShowBlueDot(!movie_->hasBeenWatched());
+    backgroundProgress_->setProgress(movie_->percentageWatched());
+    infoView_->progressView()->updateWithMovie(movie_.get());
+    infoView_->updateConstraints();
+}
+
+bool MovieTableViewCell::isInAccessoryStrip(const QPoint &pos) const
+{
+    // Right of the content is the accessory's strip. The detail button itself is a child and
+    // answers its own clicks.
+    return !isEditing() && rect().contains(pos) && pos.x() > contentView()->geometry().right();
+}
+
+void MovieTableViewCell::mousePressEvent(QMouseEvent *event)
+{
+    stripPressed_ = event->button() == Qt::LeftButton && isInAccessoryStrip(event->position().toPoint());
+    if (stripPressed_) {
+        event->accept();
+        return;
+    }
+    CT_CheckboxTableViewCell::mousePressEvent(event);
+}
+
+void MovieTableViewCell::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && stripPressed_) {
+        stripPressed_ = false;
+        event->accept();
+        // The whole strip opens the movie's actions, once the button is let go over it.
+        if (isInAccessoryStrip(event->position().toPoint())) {
+            if (const std::shared_ptr<CT_CellController> row = cellController())
+                row->accessoryButtonTapped();
+        }
+        return;
+    }
+    CT_CheckboxTableViewCell::mouseReleaseEvent(event);
+}

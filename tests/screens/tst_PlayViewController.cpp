@@ -1,0 +1,308 @@
+#include "foundation/NSUserDefaultsQS.h"
+#include "foundation/InsetLabel.h"
+#include "helperlink/CentralAccessFactory.h"
+#include "helperlink/Params.h"
+#include "helperlink/Remote.h"
+#include "library/controller/LibraryFactories.h"
+#include "library/movies/BrowseItem.h"
+#include "library/movies/RemoteMovie.h"
+#include "platform/NotificationCenter.h"
+#include "platform/ui/Animations.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/PickerView.h"
+#include "platform/ui/TabBar.h"
+#include "platform/ui/TabBarItem.h"
+#include "screens/CancellableProgressHUD.h"
+#include "screens/PlayViewController.h"
+#include "screens/VidPickerView.h"
+#include "support/FakeScheduler.h"
+#include "support/RecordingAlertPresenter.h"
+#include "support/RecordingMovieScreens.h"
+#include "support/ScreenshotWriter.h"
+#include "support/TempDataRoot.h"
+
+#include <QTest>
+
+class TestPlayViewController : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void lengthLabelShowsWholeMinutes_data();
+    void lengthLabelShowsWholeMinutes();
+    void tracksGiveChoicesAndBadges();
+    void tabsStoreOnlyThePresetFamily();
+    void storedModeAboveOneOpensAdvanced();
+    void pollStartsOnceEnoughIsConverted_data();
+    void pollStartsOnceEnoughIsConverted();
+    void cancelledWaitIgnoresALateReply();
+    void helperRefusalShowsItsText();
+    void screenshots();
+
+private:
+    void openFile(const QString &name);
+    void giveInfo(double duration, int audioTracks, int subtitleTracks);
+    void clickTab(int tag);
+    QVariantMap job(const QString &status) const;
+
+    TempDataRoot *root_ = nullptr;
+    FakeClock *clock_ = nullptr;
+    FakeScheduler *scheduler_ = nullptr;
+    RecordingAlertPresenter *alerts_ = nullptr;
+    RecordingMovieScreens *screens_ = nullptr;
+    std::shared_ptr<Remote> remote_;
+    PlayViewController *play_ = nullptr;
+};
+
+void TestPlayViewController::initTestCase()
+{
+    Animations::setEnabled(false);
+    // The helper's jobs become the library's movies, which play.
+    LibraryFactories::install();
+}
+
+void TestPlayViewController::init()
+{
+    root_ = new TempDataRoot;
+    clock_ = new FakeClock;
+    scheduler_ = new FakeScheduler(*clock_);
+    alerts_ = new RecordingAlertPresenter;
+    screens_ = new RecordingMovieScreens;
+    remote_ = std::make_shared<Remote>();
+    remote_->setIsSavedRemote(true); // a current helper version, no address: requests go nowhere
+    CentralAccessFactory::sharedFactory().setCurrentRemote(remote_);
+}
+
+void TestPlayViewController::cleanup()
+{
+    PlayViewController::resetForTesting();
+    play_ = nullptr;
+    remote_.reset();
+    CentralAccessFactory::resetForTesting();
+    RemoteMovie::resetCreationDatesForTesting();
+    delete screens_;
+    delete alerts_;
+    delete scheduler_;
+    delete clock_;
+    delete root_;
+}
+
+void TestPlayViewController::openFile(const QString &name)
+{
+    BrowseItem item(QVariantMap{{QStringLiteral("path"), QStringLiteral("/Movies/") + name},
+                                {QStringLiteral("name"), name},
+                                {QStringLiteral("type"), QStringLiteral("file")}});
+    play_ = &PlayViewController::sharedInstance();
+    play_->setupWithBrowseItem(item);
+    QWidget *view = play_->view();
+    view->resize(ScreenshotWriter::Phone);
+    play_->beginAppearanceTransition(true, false);
+    view->show();
+    play_->endAppearanceTransition();
+    QVERIFY(QTest::qWaitForWindowExposed(view));
+}
+
+void TestPlayViewController::giveInfo(double duration, int audioTracks, int subtitleTracks)
+{
+    QVariantList audio;
+    for (int i = 0; i < audioTracks; ++i)
+        audio << QVariantMap{{QStringLiteral("track"), i + 1}, {QStringLiteral("Language"), QStringLiteral("Lang%1").arg(i)}};
+    QVariantList subtitles;
+    for (int i = 0; i < subtitleTracks; ++i)
+        subtitles << QVariantMap{{QStringLiteral("track"), i + 3}, {QStringLiteral("Language"), QStringLiteral("Sub%1").arg(i)}};
+    remote_->handleMovieInfo(QVariantMap{
+        {QStringLiteral("file"), play_->path()},
+        {QStringLiteral("info"), QVariantMap{{QStringLiteral("duration"), duration},
+                                             {QStringLiteral("tracks-audio"), audio},
+                                             {QStringLiteral("tracks-subtitle"), subtitles}}}});
+}
+
+void TestPlayViewController::clickTab(int tag)
+{
+    TabBar *bar = play_->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->itemRect(bar->itemWithTag(tag)).center());
+}
+
+QVariantMap TestPlayViewController::job(const QString &status) const
+{
+    const QVariantMap params{{QStringLiteral("name"), QStringLiteral("clip.mkv")},
+                             {QStringLiteral("serverid"), QStringLiteral("job-1")},
+                             {QStringLiteral("clientid"), play_->queuedId()},
+                             {QStringLiteral("seglen"), QStringLiteral("1")},
+                             {QStringLiteral("set"), QStringLiteral("Great")}};
+    return {{QStringLiteral("name"), QStringLiteral("clip.mkv")}, {QStringLiteral("status"), status},
+            {QStringLiteral("params"), params}};
+}
+
+void TestPlayViewController::lengthLabelShowsWholeMinutes_data()
+{
+    QTest::addColumn<double>("duration");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("59 s") << 59.0 << QString();
+    QTest::newRow("60 s") << 60.0 << QStringLiteral("1 minute");
+    QTest::newRow("119 s") << 119.0 << QStringLiteral("1 minute");
+    QTest::newRow("120 s") << 120.0 << QStringLiteral("2 minutes");
+    QTest::newRow("90 min") << 5400.5 << QStringLiteral("90 minutes");
+}
+
+void TestPlayViewController::lengthLabelShowsWholeMinutes()
+{
+    QFETCH(double, duration);
+    QFETCH(QString, text);
+    openFile(QStringLiteral("clip.mkv"));
+    QCOMPARE(play_->titleLabel()->text(), QStringLiteral("clip.mkv"));
+    QCOMPARE(play_->lengthLabel()->text(), QString());
+    giveInfo(duration, 1, 0);
+    QCOMPARE(play_->lengthLabel()->text(), text);
+}
+
+void TestPlayViewController::tracksGiveChoicesAndBadges()
+{
+    openFile(QStringLiteral("clip.mkv"));
+    giveInfo(600, 1, 0);
+    TabBar *bar = play_->tabBar();
+    QCOMPARE(bar->itemWithTag(PlayViewController::TabAudio)->badgeValue(), QString());
+    QCOMPARE(bar->itemWithTag(PlayViewController::TabSubtitles)->badgeValue(), QString());
+    QCOMPARE(play_->audioChoices().size(), 1);
+    QCOMPARE(play_->audioChoices().first()->setDescription(), QStringLiteral("Defaults"));
+    QCOMPARE(play_->subtitleChoices().size(), 2);
+    QCOMPARE(play_->subtitleChoices().at(1)->setDescription(), QStringLiteral("Disable"));
+
+    giveInfo(600, 2, 2);
+    QCOMPARE(bar->itemWithTag(PlayViewController::TabAudio)->badgeValue(), QStringLiteral("2"));
+    QCOMPARE(bar->itemWithTag(PlayViewController::TabSubtitles)->badgeValue(), QStringLiteral("2"));
+    clickTab(PlayViewController::TabSubtitles);
+    PickerView *picker = play_->picker();
+    QCOMPARE(picker->numberOfRowsInComponent(0), 4);
+    const auto *third = qobject_cast<VidPickerView *>(picker->viewForRow(2, 0));
+    QVERIFY(third);
+    QCOMPARE(third->main()->text(), QStringLiteral("Sub0"));
+    QCOMPARE(third->detail()->text(), QStringLiteral("Track: 3"));
+    clickTab(PlayViewController::TabAudio);
+    QCOMPARE(picker->numberOfRowsInComponent(0), 3);
+    const auto *second = qobject_cast<VidPickerView *>(picker->viewForRow(1, 0));
+    QCOMPARE(second->main()->text(), QStringLiteral("Lang0"));
+    QCOMPARE(second->detail()->text(), QStringLiteral("Track: 1"));
+}
+
+void TestPlayViewController::tabsStoreOnlyThePresetFamily()
+{
+    NSUserDefaultsQS::setInteger(0, PlayViewController::PresetModeKey);
+    openFile(QStringLiteral("clip.mkv"));
+    QCOMPARE(play_->picker()->numberOfComponents(), 1);
+    clickTab(PlayViewController::TabAdvanced);
+    QCOMPARE(NSUserDefaultsQS::integerForKey(PlayViewController::PresetModeKey), 1);
+    QCOMPARE(play_->picker()->numberOfComponents(), 3);
+    for (const InsetLabel *label : play_->pickerLabels())
+        QVERIFY(label->isVisible());
+    // The middle wheel's second row is stored as the video bitrate choice.
+    play_->picker()->setFocus();
+    QTest::keyClick(play_->picker(), Qt::Key_Right);
+    QTest::keyClick(play_->picker(), Qt::Key_Down);
+    QCOMPARE(NSUserDefaultsQS::integerForKey(PlayViewController::AdvancedVideoKey), 1);
+    clickTab(PlayViewController::TabSubtitles);
+    QCOMPARE(NSUserDefaultsQS::integerForKey(PlayViewController::PresetModeKey), 1);
+    for (const InsetLabel *label : play_->pickerLabels())
+        QVERIFY(!label->isVisible());
+    clickTab(PlayViewController::TabBandwidth);
+    QCOMPARE(NSUserDefaultsQS::integerForKey(PlayViewController::PresetModeKey), 0);
+    play_->picker()->setFocus();
+    QTest::keyClick(play_->picker(), Qt::Key_Down);
+    QCOMPARE(NSUserDefaultsQS::integerForKey(PlayViewController::SimpleChoiceKey), 1);
+}
+
+void TestPlayViewController::storedModeAboveOneOpensAdvanced()
+{
+    NSUserDefaultsQS::setInteger(2, PlayViewController::PresetModeKey);
+    openFile(QStringLiteral("clip.mkv"));
+    QCOMPARE(NSUserDefaultsQS::integerForKey(PlayViewController::PresetModeKey), 1);
+    QCOMPARE(play_->tabChoice(), int(PlayViewController::TabAdvanced));
+    QCOMPARE(play_->tabBar()->selectedItem()->tag(), int(PlayViewController::TabAdvanced));
+}
+
+void TestPlayViewController::pollStartsOnceEnoughIsConverted_data()
+{
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<qint64>("waitMs"); // after the job shows up
+    QTest::addColumn<bool>("started");
+    QTest::addColumn<bool>("failed");
+    QTest::newRow("queued") << "queued" << qint64(500) << false << false;
+    QTest::newRow("19 s converted") << "segments-19" << qint64(500) << false << false;
+    QTest::newRow("20 s converted") << "segments-20" << qint64(500) << true << false;
+    QTest::newRow("ready") << "complete" << qint64(500) << true << false;
+    QTest::newRow("initialising") << "not processed" << qint64(500) << false << false;
+    QTest::newRow("failed") << "not processed" << qint64(121000) << false << true;
+}
+
+void TestPlayViewController::pollStartsOnceEnoughIsConverted()
+{
+    QFETCH(QString, status);
+    QFETCH(qint64, waitMs);
+    QFETCH(bool, started);
+    QFETCH(bool, failed);
+    openFile(QStringLiteral("clip.mkv"));
+    QTest::mouseClick(play_->watchButton(), Qt::LeftButton);
+    QVERIFY(!play_->queuedId().isEmpty());
+    QVERIFY(play_->haveStartedConversion());
+    auto *hud = qobject_cast<CancellableProgressHUD *>(ProgressHUD::HUDForView(play_->view()));
+    QVERIFY(hud);
+    QCOMPARE(hud->labelText(), QStringLiteral("Hold tight..."));
+    QVERIFY(hud->cancelButton());
+    remote_->processMovieListJson(QVariantMap{{QStringLiteral("movies"), QVariantList{job(status)}}});
+    scheduler_->advance(waitMs);
+    QCOMPARE(screens_->playerShows.size(), started ? 1 : 0);
+    QCOMPARE(play_->haveStartedConversion(), !started && !failed);
+    const bool alerted = !alerts_->alertShows.isEmpty();
+    QCOMPARE(alerted, failed);
+    if (failed) {
+        QCOMPARE(alerts_->alertShows.last().title, QStringLiteral("Unable to create video..."));
+        QCOMPARE(alerts_->alertShows.last().message, QStringLiteral("VLC couldn't process this movie. Sorry."));
+    }
+}
+
+void TestPlayViewController::cancelledWaitIgnoresALateReply()
+{
+    openFile(QStringLiteral("clip.mkv"));
+    QTest::mouseClick(play_->watchButton(), Qt::LeftButton);
+    auto *hud = qobject_cast<CancellableProgressHUD *>(ProgressHUD::HUDForView(play_->view()));
+    QVERIFY(hud && hud->cancelButton());
+    QTest::mouseClick(hud->cancelButton(), Qt::LeftButton);
+    QVERIFY(!play_->haveStartedConversion());
+    const QVariantMap queued{{QStringLiteral("result"), QStringLiteral("movie queued")}};
+    NotificationCenter::defaultCenter().post(PlayViewController::VideoQueuedNotification, remote_.get(), queued);
+    QVERIFY(alerts_->alertShows.isEmpty());
+    // A second file later gets its own reply.
+    openFile(QStringLiteral("other.mkv"));
+    QTest::mouseClick(play_->watchButton(), Qt::LeftButton);
+    NotificationCenter::defaultCenter().post(PlayViewController::VideoQueuedNotification, remote_.get(), queued);
+    QCOMPARE(alerts_->alertShows.size(), 1);
+    QCOMPARE(alerts_->alertShows.first().title, QStringLiteral("Your movie has been added to the queue."));
+    QCOMPARE(alerts_->alertShows.first().message, QStringLiteral("It will start processing shortly."));
+}
+
+void TestPlayViewController::helperRefusalShowsItsText()
+{
+    openFile(QStringLiteral("clip.mkv"));
+    QTest::mouseClick(play_->watchButton(), Qt::LeftButton);
+    NotificationCenter::defaultCenter().post(PlayViewController::VideoQueuedNotification, remote_.get(),
+                                             {{QStringLiteral("errorMessage"), QStringLiteral("File not found")}});
+    QCOMPARE(alerts_->alertShows.size(), 1);
+    QCOMPARE(alerts_->alertShows.first().title, QStringLiteral("Unable to create video..."));
+    QCOMPARE(alerts_->alertShows.first().message, QStringLiteral("File not found"));
+    QVERIFY(!play_->haveStartedConversion());
+}
+
+void TestPlayViewController::screenshots()
+{
+    openFile(QStringLiteral("Big Buck Bunny (2008).mkv"));
+    giveInfo(596, 2, 1);
+    QVERIFY(ScreenshotWriter::writePhoneAndTablet(play_->view(), QStringLiteral("PlayViewController")));
+    clickTab(PlayViewController::TabAdvanced);
+    QVERIFY(ScreenshotWriter::writePhoneAndTablet(play_->view(), QStringLiteral("PlayViewController-advanced")));
+}
+
+QTEST_MAIN(TestPlayViewController)
+#include "tst_PlayViewController.moc"
