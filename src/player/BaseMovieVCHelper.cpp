@@ -266,6 +266,8 @@ void BaseMovieVCHelper::playbackEnded()
     }
     endedForMovie_ = true;
     saveMoviePosition();
+    // The TV shows nothing more once the player is left.
+    bringMovieViewHome();
     if (PlayerHost *host = PlayerHost::current())
         host->popPlayer(vc_);
     else
