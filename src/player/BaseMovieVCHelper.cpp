@@ -220,7 +220,7 @@ void BaseMovieVCHelper::tryPrerollAdvert()
 void BaseMovieVCHelper::prepareForIadPreroll()
 {
     if (controlView_)
-        controlView_->hide();
+        controlView_->setVisible(false);
     showAds(false, false);
     if (PlayerAds *ads = PlayerAds::current())
         ads->sendStartingAttemptNotification();
@@ -229,7 +229,7 @@ void BaseMovieVCHelper::prepareForIadPreroll()
 void BaseMovieVCHelper::cleanupAfterIadPreroll()
 {
     if (controlView_)
-        controlView_->show();
+        controlView_->setVisible(true);
 }
 
 // ---- start and end of play

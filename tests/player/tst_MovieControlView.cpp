@@ -1,4 +1,5 @@
 #include "foundation/NSNotificationCenterQS.h"
+#include "foundation/NSStringQS.h"
 #include "foundation/QSCloudDefaults.h"
 #include "foundation/QSGroupUserDefaults.h"
 #include "library/controller/WormholeManager.h"
@@ -16,6 +17,8 @@
 #include "support/SyncedStoresFixture.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QFileInfo>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>

@@ -1,6 +1,7 @@
 #include "player/overlay/PlayerGestureRecogniser.h"
 
 #include <QGuiApplication>
+#include <QLineF>
 #include <QMouseEvent>
 #include <QStyleHints>
 #include <QTouchEvent>
@@ -53,7 +54,10 @@ bool PlayerGestureRecogniser::handleMouse(QMouseEvent *event)
         return false;
     const QPointF at = event->position();
     if (event->type() != QEvent::MouseButtonRelease) {
-        // Qt gives the second press of a double click as a double-click event: both are presses.
+        // Qt marks the second click of a double click with a double-click event, after or instead
+        // of its press: either way the click that ends next is the second tap.
+        if (event->type() == QEvent::MouseButtonDblClick && event->button() == Qt::LeftButton)
+            secondClick_ = true;
         if (tracking_)
             return true;
         int fingers = 1;
@@ -78,6 +82,15 @@ bool PlayerGestureRecogniser::handleMouse(QMouseEvent *event)
         tracking_ = false;
         return true;
     }
+    if (secondClick_ && waitsForDoubleTap_ && QLineF(start_, at).length() < kTapSlop) {
+        secondClick_ = false;
+        tracking_ = false;
+        Scheduler::current().cancel(pendingTap_);
+        pendingTap_ = 0;
+        report(2);
+        return true;
+    }
+    secondClick_ = false;
     finish(at);
     return true;
 }

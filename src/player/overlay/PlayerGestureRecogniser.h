@@ -52,6 +52,7 @@ private:
     bool waitsForDoubleTap_ = false;
     std::function<bool(QPointF)> shouldBegin_;
     bool tracking_ = false;
+    bool secondClick_ = false;
     QPointF start_;
     int fingers_ = 0;
     Scheduler::TaskId pendingTap_ = 0;
