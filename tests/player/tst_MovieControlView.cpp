@@ -378,13 +378,19 @@ void TestMovieControlView::hiddenBarsTakeNoClicks()
     screen_->disappear();
     screen_->appear();
     auto *playPause = overlay()->findChild<QAbstractButton *>(QStringLiteral("PlayControl.png"));
-    const QPoint where = playPause->mapTo(overlay(), playPause->rect().center());
+    // Through the window, as a real click: it lands on whatever is under it.
+    QWidget *window = overlay()->window();
+    const QPoint where = playPause->mapTo(window, playPause->rect().center());
     fixture_->scheduler.advance(5100);
     QVERIFY(!overlay()->controlsShown());
-    QTest::mouseClick(overlay(), Qt::LeftButton, {}, where);
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, where);
     // The click was a tap on the picture: it showed the controls and did not pause.
     QVERIFY(overlay()->controlsShown());
     QVERIFY(!adaptor()->calls.contains(QStringLiteral("pause")));
+    // Shown, the same click is the button's.
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, where);
+    QCOMPARE(adaptor()->calls, QStringList{"pause"});
+    QVERIFY(overlay()->controlsShown());
 }
 
 void TestMovieControlView::speedSteps_data()
