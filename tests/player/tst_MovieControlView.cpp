@@ -276,7 +276,7 @@ void TestMovieControlView::autoHide()
 void TestMovieControlView::drawerChangeRestartsTheCount()
 {
     fixture_->scheduler.advance(4000);
-    NSNotificationCenterQS::postNotificationName(MovieControlView::DrawersChangedNotification);
+    NSNotificationCenterQS::postNotificationName(MovieControlView::DrawersChangedNotification, nullptr);
     fixture_->scheduler.advance(4000);
     QVERIFY(overlay()->controlsShown());
     fixture_->scheduler.advance(1100);
@@ -535,8 +535,12 @@ void TestMovieControlView::defaultGestures()
         drag(from, left, Qt::ControlModifier);
     else if (gesture == QLatin1String("ctrl right"))
         drag(from, right, Qt::ControlModifier);
-    else if (gesture == QLatin1String("double click"))
+    else if (gesture == QLatin1String("double click")) {
+        // What a window hands a widget for a double click: press, release, double click, release.
+        QTest::mouseClick(overlay(), Qt::LeftButton, {}, from);
         QTest::mouseDClick(overlay(), Qt::LeftButton, {}, from);
+        QTest::mouseRelease(overlay(), Qt::LeftButton, {}, from);
+    }
     else if (gesture == QLatin1String("middle"))
         QTest::mouseClick(overlay(), Qt::MiddleButton, {}, from);
     else if (gesture == QLatin1String("right"))

@@ -220,8 +220,9 @@ QWidget *MovieControlView::makeNavbar()
     loadingSlider_->setStyleSheet(QStringLiteral("QProgressBar { background-color: #101010; border: none; border-radius: 3px; } QProgressBar::chunk { background-color: #8a8a8a; border-radius: 3px; }"));
     positionSlider_ = new QSlider(Qt::Horizontal, bar);
     positionSlider_->setObjectName(QStringLiteral("positionSlider"));
-    positionSlider_->setStyle(new JumpingSliderStyle(positionSlider_->style()));
-    positionSlider_->style()->setParent(positionSlider_);
+    auto *sliderStyle = new JumpingSliderStyle();
+    sliderStyle->setParent(positionSlider_);
+    positionSlider_->setStyle(sliderStyle);
     positionSlider_->setFocusPolicy(Qt::NoFocus);
     positionSlider_->setTracking(true);
     positionSlider_->setStyleSheet(QStringLiteral("QSlider::groove:horizontal { height: 6px; background: transparent; } QSlider::sub-page:horizontal { background: %1; border-radius: 3px; } QSlider::add-page:horizontal { background: transparent; } QSlider::handle:horizontal { background: white; border: 2px solid %1; width: 14px; height: 14px; margin: -6px 0; border-radius: 8px; }").arg(kBlue));
