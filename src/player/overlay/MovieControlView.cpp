@@ -260,7 +260,8 @@ QWidget *MovieControlView::makeControlView()
     auto *panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("controlView"));
     panel->setAttribute(Qt::WA_StyledBackground);
-    panel->setStyleSheet(QStringLiteral("#controlView { background-color: rgba(0,0,0,170); border: 1px solid rgba(255,255,255,50); border-radius: 25px; }"));
+    // The desktop style's media icons are dark: each button gets a light face to show them on.
+    panel->setStyleSheet(QStringLiteral("#controlView { background-color: rgba(0,0,0,170); border: 1px solid rgba(255,255,255,50); border-radius: 25px; } QToolButton { background-color: rgba(255,255,255,190); border: none; border-radius: 8px; } QToolButton:pressed { background-color: rgba(255,255,255,255); }"));
     panel->setFixedHeight(85);
     panel->setMinimumWidth(300);
     panel->setMaximumWidth(400);
