@@ -1,4 +1,3 @@
-#include "fixtures/MediaMaker.h"
 #include "foundation/QSGroupUserDefaults.h"
 #include "platform/SettingsStore.h"
 #include "player/BaseMovieAdaptor.h"
@@ -16,6 +15,7 @@
 
 #include <QAbstractButton>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
@@ -47,11 +47,14 @@ void TestPlayerControlsPlayback::initTestCase()
     alsa.write("pcm.!default { type null }\n");
     alsa.close();
     qputenv("ALSA_CONFIG_PATH", alsa.fileName().toLocal8Bit());
-    MediaMaker::ClipOptions options;
-    options.seconds = 50;
-    options.audioLanguages = {QStringLiteral("eng")};
-    QString error;
-    QVERIFY2(MediaMaker::makeClip(dir_.filePath(QStringLiteral("clip.mp4")), options, &error), qPrintable(error));
+    // HLS, as the helper serves it: 50 s of picture in 2 s segments.
+    QProcess ffmpeg;
+    ffmpeg.setWorkingDirectory(dir_.path());
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {"-v", "error", "-f", "lavfi", "-i", "testsrc=size=160x90:rate=10", "-t", "50", "-pix_fmt", "yuv420p",
+                  "-c:v", "libx264", "-preset", "ultrafast", "-g", "10", "-f", "hls", "-hls_time", "2", "-hls_list_size",
+                  "0", "-hls_playlist_type", "vod", "-hls_segment_filename", "clip%d.ts", "clip.m3u8"});
+    QVERIFY(ffmpeg.waitForFinished(120000) && ffmpeg.exitCode() == 0);
     server_ = std::make_unique<PlaybackHttpServer>(dir_.path());
 }
 
@@ -94,7 +97,7 @@ void TestPlayerControlsPlayback::controlsDriveTheEngine()
     else
         screen_ = std::make_unique<AVMovieViewController>();
     screen_->view()->resize(667, 375);
-    screen_->setMovieToPlay(std::make_shared<RecordingPlayableMovie>(server_->url(QStringLiteral("clip.mp4")), "Clip"));
+    screen_->setMovieToPlay(std::make_shared<RecordingPlayableMovie>(server_->url(QStringLiteral("clip.m3u8")), "Clip"));
     screen_->view()->show();
     QVERIFY(QTest::qWaitForWindowExposed(screen_->view()));
     screen_->beginAppearanceTransition(true, false);
