@@ -1,5 +1,7 @@
 #include "platform/SettingsStore.h"
 
+#include "platform/PlistEqual.h"
+
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/PlistCodec.h"
@@ -157,6 +159,10 @@ void SettingsStore::setObject(const QVariant &value, const QString &key)
     }
     QMutexLocker locker(&mutex_);
     ensureLoadedLocked();
+    // Values refreshed on a timer (the player's playing flag) would otherwise rewrite the file each time.
+    const auto existing = values_.constFind(key);
+    if (existing != values_.constEnd() && plistEqual(existing.value(), stored))
+        return;
     values_.insert(key, stored);
     dirty_ = true;
     scheduleSaveLocked();

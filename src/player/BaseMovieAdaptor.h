@@ -57,6 +57,9 @@ public:
     QString skip(int seconds) override;
     QString smartSeekForwards(bool forwards) override;
     Screen *movieSettingsViewController() override { return nullptr; }
+    // The engine's output volume, 0..1: what the player's volume controls act on.
+    virtual float volume() { return 0; }
+    virtual void setVolume(float) {}
 
 protected:
     static QString localized(const char *text);

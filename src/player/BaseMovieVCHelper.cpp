@@ -229,7 +229,7 @@ void BaseMovieVCHelper::tryPrerollAdvert()
 void BaseMovieVCHelper::prepareForIadPreroll()
 {
     if (controlView_)
-        controlView_->hide();
+        controlView_->setVisible(false);
     showAds(false, false);
     if (PlayerAds *ads = PlayerAds::current())
         ads->sendStartingAttemptNotification();
@@ -238,7 +238,7 @@ void BaseMovieVCHelper::prepareForIadPreroll()
 void BaseMovieVCHelper::cleanupAfterIadPreroll()
 {
     if (controlView_)
-        controlView_->show();
+        controlView_->setVisible(true);
 }
 
 // ---- start and end of play
@@ -275,6 +275,8 @@ void BaseMovieVCHelper::playbackEnded()
     }
     endedForMovie_ = true;
     saveMoviePosition();
+    // The TV shows nothing more once the player is left.
+    bringMovieViewHome();
     if (PlayerHost *host = PlayerHost::current())
         host->popPlayer(vc_);
     else

@@ -1,7 +1,15 @@
 #include "player/PlayerHost.h"
 
+#include <QtGlobal>
+
 namespace {
 PlayerHost *installed = nullptr;
+}
+
+void PlayerHost::showMovieSettingsViewController(Screen *settings)
+{
+    Q_UNUSED(settings)
+    qWarning("no drawer root to show the player's settings");
 }
 
 PlayerHost *PlayerHost::current()

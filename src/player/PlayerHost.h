@@ -21,6 +21,12 @@ public:
     // The help page about streaming from the helper.
     virtual void showStreamingPage() = 0;
 
+    // The drawer root shows the player's settings drawer on the right. Without a shell nothing
+    // opens (the request is logged).
+    virtual void showMovieSettingsViewController(Screen *settings);
+    // A drawer of the drawer root is open (the player's controls then stay shown).
+    virtual bool drawerIsOpen() const { return false; }
+
     // Null when none is installed.
     static PlayerHost *current();
     static void install(PlayerHost *host); // nullptr uninstalls

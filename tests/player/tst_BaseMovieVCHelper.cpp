@@ -170,11 +170,11 @@ void TestBaseMovieVCHelper::remoteCodes()
     screen_->made->playing = playing;
     screen_->helper()->doRemoteControlEvent(code);
     QCOMPARE(screen_->made->calls, calls);
-    QCOMPARE(screen_->helper()->controlView()->isMessageVisible(), !message.isEmpty());
+    QCOMPARE(screen_->helper()->controlView()->message(), message);
     if (!message.isEmpty()) {
-        QCOMPARE(screen_->helper()->controlView()->message(), message);
+        // The title comes back after the message's second.
         scheduler_->advance(MovieControlView::MessageDurationMs);
-        QVERIFY(!screen_->helper()->controlView()->isMessageVisible());
+        QCOMPARE(screen_->helper()->controlView()->message(), QStringLiteral("Film"));
     }
     // The screen stays whatever the code.
     QVERIFY(host_->pops.isEmpty());
@@ -204,8 +204,7 @@ void TestBaseMovieVCHelper::extensionCommandsWhileShown()
     screen_->appear();
     QTRY_COMPARE(statusPasses, 1);
     QVERIFY(extension.passMessageObject(qint64(104), WormholeManager::CommandMessage));
-    QTRY_VERIFY(screen_->helper()->controlView()->isMessageVisible());
-    QCOMPARE(screen_->helper()->controlView()->message(), QStringLiteral("Smart seek : +00:10"));
+    QTRY_COMPARE(screen_->helper()->controlView()->message(), QStringLiteral("Smart seek : +00:10"));
     QVERIFY(extension.passMessageObject(qint64(100), WormholeManager::CommandMessage));
     QTRY_COMPARE(screen_->made->calls, QStringList{"play"});
     screen_->disappear();
@@ -305,7 +304,8 @@ void TestBaseMovieVCHelper::overlayRefreshesEveryHalfSecondWhileShown()
     scheduler_->advance(2000);
     QCOMPARE(screen_->made->timeQueries - atStart, 4);
     QVERIFY(group->boolForKey(BaseMovieVCHelper::CurrentMovieIsPlayingKey));
-    QCOMPARE(screen_->helper()->controlView()->timeText(), QStringLiteral("01:40 / 10:00"));
+    QCOMPARE(screen_->helper()->controlView()->elapsedText(), QStringLiteral("01:40"));
+    QCOMPARE(screen_->helper()->controlView()->lengthText(), QStringLiteral("-08:20"));
     screen_->disappear();
     const int atEnd = screen_->made->timeQueries;
     scheduler_->advance(5000);

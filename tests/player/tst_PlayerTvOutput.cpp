@@ -126,6 +126,20 @@ void TestPlayerTvOutput::pictureMovesToTheTvAndBack()
     SettingsStore::standard().setBool(false, BaseMovieVCHelper::EnableTvOutKey);
     screen_->disappear();
     screen_->appear();
+    QVERIFY(!helper->isShowingOnExternalScreen());
+    screen_->disappear();
+    SettingsStore::standard().setBool(true, BaseMovieVCHelper::EnableTvOutKey);
+    screen_->appear();
+    QVERIFY(helper->isShowingOnExternalScreen());
+    // Leaving the player (the end of play) takes the picture off the TV and the window away.
+    QPointer<QWidget> window = screen_->picture->window();
+    helper->playbackEnded();
+    QVERIFY(!helper->isShowingOnExternalScreen());
+    QVERIFY(!window);
+    QCOMPARE(screen_->picture->window(), screen_->view()->window());
+    screen_->disappear();
+    SettingsStore::standard().setBool(false, BaseMovieVCHelper::EnableTvOutKey);
+    screen_->appear();
     QVERIFY(screen_->picture);
     QVERIFY(!helper->isShowingOnExternalScreen());
     QCOMPARE(screen_->picture->window(), screen_->view()->window());

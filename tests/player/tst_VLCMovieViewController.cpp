@@ -5,6 +5,7 @@
 #include "helperlink/CentralAccessFactory.h"
 #include "foundation/QSGroupUserDefaults.h"
 #include "platform/SettingsStore.h"
+#include "player/BaseMovieAdaptor.h"
 #include "player/BaseMovieVCHelper.h"
 #include "player/vlc/StreamLengthPoller.h"
 #include "player/vlc/VLCMovieAdaptor.h"
@@ -71,6 +72,7 @@ private Q_SLOTS:
     void seeksNeverLeaveTheMovie();
     void tooLargePictureAsksOnce();
     void pollerStopsWhenThePlayerIsLeft();
+    void stopRequestEndsPlayOnce();
 
 private:
     void show(const QUrl &url, double saved = 1.0);
@@ -348,6 +350,22 @@ void TestVLCMovieViewController::pollerStopsWhenThePlayerIsLeft()
     QTest::qWait(6000);
     // The playlist is no longer fetched for its length (libvlc is stopped too).
     QCOMPARE(server_->requestCount(), requests);
+}
+
+// A stop asked for from outside still ends play: the position is saved and the movie told, once.
+void TestVLCMovieViewController::stopRequestEndsPlayOnce()
+{
+    show(server_->url(QStringLiteral("long.m3u8")));
+    VLCMovieAdaptor *adaptor = screen_->adaptor();
+    QTRY_VERIFY_WITH_TIMEOUT(adaptor->isPlaying(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(adaptor->currentPlaybackTime() >= 2, 10000);
+    NSNotificationCenterQS::postNotificationName(BaseMovieAdaptor::RequestStopNotification, nullptr);
+    QTRY_COMPARE_WITH_TIMEOUT(movie_->ends, 1, 5000);
+    QCOMPARE(movie_->saves.size(), 1);
+    QVERIFY2(movie_->saves.first().first >= 2, qPrintable(QString::number(movie_->saves.first().first)));
+    QCOMPARE(host_->pops.size(), 1);
+    QTest::qWait(500);
+    QCOMPARE(movie_->ends, 1);
 }
 
 QTEST_MAIN(TestVLCMovieViewController)

@@ -32,3 +32,8 @@ void RecordingPlayerHost::showStreamingPage()
 {
     ++streamingPages;
 }
+
+void RecordingPlayerHost::showMovieSettingsViewController(Screen *settings)
+{
+    settingsShown.append(settings);
+}

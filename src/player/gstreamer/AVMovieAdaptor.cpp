@@ -131,3 +131,16 @@ void AVMovieAdaptor::movieChanged()
 {
     prePauseRate_ = 1.0f;
 }
+
+float AVMovieAdaptor::volume()
+{
+    AVMovieViewManager *m = manager();
+    return m && m->player() ? float(m->player()->volume()) : 0;
+}
+
+void AVMovieAdaptor::setVolume(float volume)
+{
+    AVMovieViewManager *m = manager();
+    if (m && m->player())
+        m->player()->setVolume(volume);
+}

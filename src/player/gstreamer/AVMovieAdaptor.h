@@ -36,6 +36,8 @@ public:
     float playbackRate() override;
     // A gravity name of APLPlayerView; stored as the user's choice.
     void setScalingMode(const QString &mode) override;
+    float volume() override;
+    void setVolume(float volume) override;
     std::optional<int> playbackStatus() override;
     void movieChanged() override;
 

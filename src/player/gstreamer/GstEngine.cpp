@@ -3,6 +3,7 @@
 #include "player/vlc/StreamLengthPoller.h"
 #include "player/VideoPictureWidget.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <dlfcn.h>
@@ -191,6 +192,20 @@ void GstEngine::setRate(float rate)
     rate_ = rate;
     if (prerolled_)
         seekTo(currentPlaybackTime(), rate);
+}
+
+double GstEngine::volume() const
+{
+    double volume = 1.0;
+    if (playbin_)
+        g_object_get(playbin_, "volume", &volume, nullptr);
+    return volume;
+}
+
+void GstEngine::setVolume(double volume)
+{
+    if (playbin_ && std::isfinite(volume))
+        g_object_set(playbin_, "volume", std::clamp(volume, 0.0, 1.0), nullptr);
 }
 
 void GstEngine::seekTo(double seconds, float rate)

@@ -61,6 +61,9 @@ public:
     void seek(double seconds);
     float rate() const { return rate_; }
     void setRate(float rate);
+    // playbin's linear output volume, 0..1.
+    double volume() const;
+    void setVolume(double volume);
     void setLoop(bool loop) { loop_ = loop; }
     bool loop() const { return loop_; }
 

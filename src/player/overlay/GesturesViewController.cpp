@@ -96,3 +96,18 @@ QString GesturesViewController::iconForGesture(int gesture)
     const GestureInfo *g = findGesture(gesture);
     return g ? QString::fromLatin1(g->icon) : QString();
 }
+
+int GesturesViewController::pairedGesture(int gesture)
+{
+    if (gesture < SwipeLeft || gesture > ThreeFingerSwipeUp)
+        return 0;
+    return gesture % 2 == 0 ? gesture + 1 : gesture - 1;
+}
+
+void GesturesViewController::setAction(int action, int gesture)
+{
+    const QString key = QString::fromLatin1(kGestureActionsKey);
+    QVariantMap map = QSCloudDefaults::objectForKey(key).toMap();
+    map.insert(QString::number(gesture), qint64(action));
+    QSCloudDefaults::setObject(map, key);
+}

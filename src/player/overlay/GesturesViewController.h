@@ -38,4 +38,8 @@ public:
     // The gesture's name and icon file; empty for codes that name no gesture.
     static QString stringForGesture(int gesture);
     static QString iconForGesture(int gesture);
+    // The opposite swipe of a swipe code (an even code pairs with the next); 0 for other codes.
+    static int pairedGesture(int gesture);
+    // Copies the stored map (or starts an empty one), sets the gesture's action, stores it whole.
+    static void setAction(int action, int gesture);
 };

@@ -233,3 +233,15 @@ QList<VlcEngine::Track> VLCMovieAdaptor::subtitleTracks() const
     VlcEngine *e = engine();
     return e ? e->subtitleTracks() : QList<VlcEngine::Track>();
 }
+
+float VLCMovieAdaptor::volume()
+{
+    VlcEngine *e = engine();
+    return e ? e->volume() : 0;
+}
+
+void VLCMovieAdaptor::setVolume(float volume)
+{
+    if (VlcEngine *e = engine())
+        e->setVolume(volume);
+}

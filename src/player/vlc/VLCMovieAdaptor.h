@@ -41,6 +41,8 @@ public:
     void setPlaybackRate(float rate) override;
     float playbackRate() override;
     void setScalingMode(const QString &mode) override;
+    float volume() override;
+    void setVolume(float volume) override;
     void movieChanged() override;
 
     // The media's length in whole seconds, else the movie's own, else the growing stream's.

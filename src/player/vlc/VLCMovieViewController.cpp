@@ -128,9 +128,11 @@ void VLCMovieViewController::playVideo()
 
 void VLCMovieViewController::movieStopped()
 {
-    // Our own stop (Done, a stop request) is not the movie's end.
+    // Our own stop (Done, a stop request) is not the movie's end, but it ends this play: the
+    // last known position is kept and the movie hears of it (once; Done has done so already).
     if (engine_->stopWasRequested()) {
         QSLogInfo("stopped as asked");
+        helper()->playbackEnded();
         return;
     }
     if (engine_->repeatMode() == 0 && adaptor_) {

@@ -3,6 +3,7 @@
 #include "player/VideoPictureWidget.h"
 
 #include <QMetaObject>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vlc/vlc.h>
@@ -211,6 +212,20 @@ void VlcEngine::setRate(float rate)
 {
     if (player_ && rate > 0 && std::isfinite(rate))
         libvlc_media_player_set_rate(player_, rate);
+}
+
+float VlcEngine::volume() const
+{
+    return volume_;
+}
+
+void VlcEngine::setVolume(float volume)
+{
+    if (!std::isfinite(volume))
+        return;
+    volume_ = std::clamp(volume, 0.0f, 1.0f);
+    if (player_)
+        libvlc_audio_set_volume(player_, int(std::lround(volume_ * 100)));
 }
 
 void VlcEngine::setRepeatMode(int mode)

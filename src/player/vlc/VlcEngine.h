@@ -70,6 +70,9 @@ public:
     qint64 lengthMs() const;
     float rate() const;
     void setRate(float rate);
+    // The output volume, 0..1 (libvlc's 0..100); remembered for a player without audio output yet.
+    float volume() const;
+    void setVolume(float volume);
 
     // 0 no repeat, 1 repeat the current item, 2 repeat all. libvlc cannot be asked, so the
     // mode last set is remembered.
@@ -115,6 +118,7 @@ private:
     VideoPictureWidget *picture_;
     libvlc_instance_t *instance_;
     libvlc_media_player_t *player_;
+    float volume_ = 1.0f;
     libvlc_media_list_player_t *listPlayer_;
     libvlc_media_list_t *list_ = nullptr;
     libvlc_media_t *media_ = nullptr;
