@@ -1,3 +1,7 @@
+#include "AppHubScreens.h"
+
+#include "ads/QSPlayerAds.h"
+#include "ads/QSVideoAd.h"
 #include "analytics/QSAnalytics.h"
 #include "foundation/WidgetAlertPresenter.h"
 #include "helperlink/CentralAccessFactory.h"
@@ -7,7 +11,6 @@
 #include "platform/AppLifecycle.h"
 #include "platform/DBusScreenSleepInhibitor.h"
 #include "platform/DesktopNotifier.h"
-#include "platform/LocalNotifications.h"
 #include "platform/Paths.h"
 #include "platform/SecretServiceKeychainStore.h"
 #include "platform/SingleInstance.h"
@@ -15,13 +18,18 @@
 #include "screens/DefaultAppServices.h"
 #include "screens/FirstPaintReporter.h"
 #include "screens/UrlDropTarget.h"
-#include "screens/WindowMovieScreens.h"
+#include "library/downloads/DownloadManager.h"
+#include "platform/ui/ModalPresenter.h"
+#include "screens/DropboxLinkChooser.h"
+#include "screens/shell/HubController.h"
+#include "screens/shell/HubMovieScreens.h"
+#include "screens/shell/QSDrawerController.h"
+#include "screens/shell/QSNavigationController.h"
+#include "screens/shell/QSWindow.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QMainWindow>
 #include <QShortcut>
-#include <QStackedWidget>
 #include <memory>
 
 namespace {
@@ -66,49 +74,68 @@ int main(int argc, char *argv[])
     CentralAccessFactory::sharedFactory().setIdleTimerHook(
         [&screenSleep](bool disabled) { screenSleep.setInhibited(disabled); });
     QSAnalytics::installReporter();
+    // The player's banner strip and video adverts.
+    QSPlayerAds::install();
 
     WidgetAlertPresenter alerts;
-    std::unique_ptr<QMainWindow> window;
-    std::unique_ptr<WindowMovieScreens> movieScreens;
+    QSWindow *window = nullptr;
+    std::unique_ptr<ModalPresenter> presenter;
+    // The screens the drawer root shows; installed before the drawer root is made.
+    AppHubScreens hubScreens;
+    HubScreens::install(&hubScreens);
+    AppHubScreens::installMovieListRoutes();
+    HubMovieScreens movieScreens;
+    DropboxLinkChooser dropboxChooser;
+    dropboxChooser.setTopScreenProvider([]() -> QWidget * {
+        Screen *top = HubController::sharedInstance().mainNavController()->topViewController();
+        return top ? top->view() : nullptr;
+    });
+    dropboxChooser.setSharingPageShower([] { HubController::sharedInstance().showSharingPage(); });
+    DropboxChooser::install(&dropboxChooser);
+
     DefaultAppServices services;
     DefaultAppServices::Hooks &hooks = services.hooks();
     hooks.createKeyWindow = [&window] {
-        window = std::make_unique<QMainWindow>();
+        window = &QSWindow::sharedInstance();
         window->setWindowTitle(QStringLiteral("Reelcast"));
         window->resize(1024, 700);
     };
-    // The player screens are shown over the window's content when a movie plays.
-    hooks.installDrawerRoot = [&window, &movieScreens] {
-        auto *content = new QStackedWidget(window.get());
-        content->addWidget(new QWidget(content));
-        window->setCentralWidget(content);
-        movieScreens = std::make_unique<WindowMovieScreens>(content);
-        movieScreens->install();
+    hooks.installDrawerRoot = [&window, &presenter, &movieScreens] {
+        presenter = std::make_unique<ModalPresenter>(window);
+        ScreenPresenter::setCurrent(presenter.get());
+        window->setRootScreen(HubController::sharedInstance().drawerController());
+        // Movies and players reach the screens through the drawer root.
+        movieScreens.install();
     };
     hooks.showKeyWindow = [&window] {
-        FirstPaintReporter::installIfAsked(window.get());
-        window->show();
+        FirstPaintReporter::installIfAsked(window);
+        window->makeKeyAndVisible();
     };
-    hooks.keyWindow = [&window]() -> QWidget * { return window.get(); };
+    hooks.keyWindow = [&window]() -> QWidget * { return window; };
+    hooks.showRemotesList = [] { HubController::sharedInstance().showRemotesList(); };
+    hooks.showSetup = [] { HubController::sharedInstance().showSetup(); };
+    hooks.prepareVideos = &QSVideoAd::prepareVideos;
+    hooks.setCopyManagerPaused = [](bool paused) { DownloadManager::sharedDM().setPaused(paused); };
+    hooks.restartCopyManager = [] { DownloadManager::sharedDM().restartDownloads(); };
 
     AppController controller(services);
     DesktopNotifier notifier;
     controller.setSystemNotifier([&notifier](const QString &title, const QString &detail) {
         notifier.notify(title, detail);
     });
-    LocalNotifications::setCurrent(&controller);
+    LocalNotificationService::install(&controller);
     controller.didFinishLaunching();
 
     AppLifecycle lifecycle(controller);
-    lifecycle.watch(window.get());
+    lifecycle.watch(window);
     lifecycle.installSignalHandlers();
-    auto *quit = new QShortcut(QKeySequence::Quit, window.get());
+    auto *quit = new QShortcut(QKeySequence::Quit, window);
     quit->setContext(Qt::ApplicationShortcut);
     QObject::connect(quit, &QShortcut::activated, &lifecycle, &AppLifecycle::quit);
-    new UrlDropTarget(window.get(), [&controller](const QUrl &url) { controller.handleOpenURL(url); });
+    new UrlDropTarget(window, [&controller](const QUrl &url) { controller.handleOpenURL(url); });
     QObject::connect(&instance, &SingleInstance::argumentsReceived, &controller,
                      [&controller, &window](const QStringList &arguments) {
-                         raise(window.get());
+                         raise(window);
                          for (const QString &argument : arguments)
                              controller.handleOpenURL(QUrl(argument, QUrl::StrictMode));
                      });
@@ -117,7 +144,10 @@ int main(int argc, char *argv[])
         controller.handleOpenURL(QUrl(argument, QUrl::StrictMode));
 
     const int status = app.exec();
-    LocalNotifications::setCurrent(nullptr);
+    LocalNotificationService::install(nullptr);
+    DropboxChooser::install(nullptr);
+    ScreenPresenter::setCurrent(nullptr);
+    HubScreens::install(nullptr);
     CentralAccessFactory::sharedFactory().setIdleTimerHook({});
     return status;
 }

@@ -4,7 +4,6 @@
 #include "ads/QSAdViewMediation.h"
 #include "ads/QSVideoAd.h"
 #include "helperlink/CentralAccessFactory.h"
-#include "platform/Scheduler.h"
 
 namespace {
 QSPlayerAds *&installedAds()
@@ -23,7 +22,6 @@ void QSPlayerAds::install()
     if (!installedAds())
         installedAds() = new QSPlayerAds();
     PlayerAds::install(installedAds());
-    Scheduler::current().schedule(1000, &QSVideoAd::prepareVideos);
 }
 
 void QSPlayerAds::uninstallForTesting()

@@ -11,7 +11,7 @@ class QSPlayerAds final : public PlayerAds
 public:
     // Makes the factory's strip and the banner unit id come from this layer, and installs an
     // instance as the player's advertising (for the life of the process). Registers the
-    // advertising settings' defaults first, and prepares the video adverts 1 s later.
+    // advertising settings' defaults first. The launch prepares the video adverts.
     static void install();
     // Test-only: uninstalls and drops the strip.
     static void uninstallForTesting();

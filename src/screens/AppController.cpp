@@ -40,8 +40,8 @@ AppController::AppController(AppServices &services, QObject *parent)
 
 AppController::~AppController()
 {
-    if (LocalNotifications::current() == this)
-        LocalNotifications::setCurrent(nullptr);
+    if (&LocalNotificationService::current() == this)
+        LocalNotificationService::install(nullptr);
     NSNotificationCenterQS::removeObserver(this);
 }
 
@@ -194,10 +194,14 @@ void AppController::didReceiveLocalNotification(const QVariantMap &userInfo, int
                          userInfo.value(QStringLiteral("detail")).toString());
 }
 
-void AppController::post(const QString &title, const QString &detail)
+void AppController::presentLocalNotificationNow(const QString &alertBody, const QVariantMap &userInfo)
 {
-    const QVariantMap info{{QStringLiteral("title"), title}, {QStringLiteral("detail"), detail}};
-    if (!active_ && systemNotifier_)
-        systemNotifier_(title, detail);
-    didReceiveLocalNotification(info, active_ ? 0 : 2);
+    if (!active_ && systemNotifier_) {
+        const QString title = userInfo.value(QStringLiteral("title")).toString();
+        if (title.isEmpty())
+            systemNotifier_(alertBody, QString());
+        else
+            systemNotifier_(title, userInfo.value(QStringLiteral("detail")).toString());
+    }
+    didReceiveLocalNotification(userInfo, active_ ? 0 : 2);
 }

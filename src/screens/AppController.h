@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/AppLifecycleDelegate.h"
-#include "platform/LocalNotifications.h"
+#include "library/downloads/LocalNotificationService.h"
 #include "platform/Logger.h"
 #include "screens/AppServices.h"
 #include "screens/RatingPrompt.h"
@@ -16,7 +16,7 @@
 // takes it, and passes background work and local notifications on to their owners. Everything
 // it starts or asks goes through AppServices. It also posts local notifications for other layers:
 // a banner while active, the desktop's own notice otherwise. Main thread only.
-class AppController final : public QObject, public AppLifecycleDelegate, public LocalNotifications
+class AppController final : public QObject, public AppLifecycleDelegate, public LocalNotificationService
 {
     Q_OBJECT
     QS_DECLARE_LOGGING
@@ -64,8 +64,9 @@ public:
     // state: 0 active, 1 inactive, 2 background (the platform's application states).
     void didReceiveLocalNotification(const QVariantMap &userInfo, int state);
 
-    // LocalNotifications: a banner while active, else the desktop's notice through notifier.
-    void post(const QString &title, const QString &detail) override;
+    // A local notification posted now: a banner with the user info's "title" and "detail" while
+    // active, else the desktop's notice (the detail under the title, or the alert body alone).
+    void presentLocalNotificationNow(const QString &alertBody, const QVariantMap &userInfo) override;
     // The desktop's notice; none installed posts nothing.
     void setSystemNotifier(std::function<void(const QString &, const QString &)> notifier)
     {

@@ -1,11 +1,10 @@
 #pragma once
 
 #include "library/downloads/DropboxChooser.h"
+#include "platform/ui/AlertView.h"
 
 #include <QPointer>
 #include <functional>
-
-class AlertView;
 
 // The Dropbox chooser of this desktop: there is no Dropbox file picker, so an alert asks for a
 // Dropbox shared link (or any http or https link to one file) and hands over its direct form with

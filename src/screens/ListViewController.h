@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/ClassyTable.h"
 #include "helperlink/BonjourServiceFinder.h"
 #include "screens/shell/QSRotatingVC.h"
 
@@ -7,7 +8,6 @@
 #include <QPointer>
 #include <memory>
 
-class ClassyTable;
 class Remote;
 
 // The root of the main stack: the helpers found on the network, the remotes saved by address, the

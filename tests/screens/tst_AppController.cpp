@@ -9,7 +9,7 @@
 #include "support/RecordingAppServices.h"
 #include "support/TempDataRoot.h"
 #include "analytics/QSAnalytics.h"
-#include "platform/LocalNotifications.h"
+#include "library/downloads/LocalNotificationService.h"
 #include "screens/RatingPrompt.h"
 
 #include <QTest>
@@ -334,16 +334,18 @@ void TestAppController::localNotificationsBannerOnlyWhileActive()
     AppController controller(services);
     QStringList system;
     controller.setSystemNotifier([&](const QString &title, const QString &detail) { system << title + "|" + detail; });
-    LocalNotifications::setCurrent(&controller);
+    LocalNotificationService::install(&controller);
 
     controller.didBecomeActive();
-    LocalNotifications::current()->post("Import finished", "film.mkv");
+    LocalNotificationService::current().presentLocalNotificationNow(
+        "film.mkv - Import finished", {{"title", "Import finished"}, {"detail", "film.mkv"}});
     QCOMPARE(services.banners, (QList<QPair<QString, QString>>{{"Import finished", "film.mkv"}}));
     QVERIFY(system.isEmpty());
 
     controller.willResignActive();
     controller.didEnterBackground();
-    LocalNotifications::current()->post("Import finished", "other.mkv");
+    LocalNotificationService::current().presentLocalNotificationNow(
+        "other.mkv - Import finished", {{"title", "Import finished"}, {"detail", "other.mkv"}});
     QCOMPARE(system, QStringList{"Import finished|other.mkv"});
     // Nothing is shown when the application comes back.
     controller.willEnterForeground();

@@ -8,6 +8,7 @@
 #include "player/vlc/VLCMovieViewController.h"
 #include "screens/shell/HubController.h"
 #include "screens/shell/HubScreens.h"
+#include "screens/shell/QSDrawerController.h"
 #include "screens/shell/QSNavigationController.h"
 
 #include <QLineEdit>
@@ -76,6 +77,16 @@ void HubMovieScreens::popPlayer(Screen *player)
 void HubMovieScreens::setLeftDrawerSwipeEnabled(bool enabled)
 {
     HubController::sharedInstance().setLeftDrawerSwipeEnabled(enabled);
+}
+
+void HubMovieScreens::showMovieSettingsViewController(Screen *settings)
+{
+    HubController::sharedInstance().showMovieSettingsViewController(settings);
+}
+
+bool HubMovieScreens::drawerIsOpen() const
+{
+    return HubController::sharedInstance().drawerController()->openSide() != DrawerController::Side::None;
 }
 
 void HubMovieScreens::showVideoAdWithTrackingTag(const QString &trackingTag)

@@ -33,6 +33,9 @@ public:
     void setLeftDrawerSwipeEnabled(bool enabled) override;
     void showVideoAdWithTrackingTag(const QString &trackingTag) override;
     void showStreamingPage() override;
+    // The player's settings go into the right drawer.
+    void showMovieSettingsViewController(Screen *settings) override;
+    bool drawerIsOpen() const override;
 
     // The shared screen of that player.
     static BaseMovieViewController *playerScreen(Player player);

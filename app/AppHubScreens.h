@@ -1,0 +1,25 @@
+#pragma once
+
+#include "screens/shell/HubScreens.h"
+
+// The screens and services the drawer root shows, as this build has them: the computers list,
+// the movie list, the play options, the web pages, the Dropbox import and the video adverts.
+// The navigator menu, set-up, settings, news, tagging, movie actions and the internet streams
+// picker keep the drawer root's defaults until their screens exist. Main thread only.
+class AppHubScreens final : public HubScreens
+{
+public:
+    Screen *computersList() override;
+    Screen *movieList() override;
+    Screen *playOptions(const std::shared_ptr<BrowseItem> &item) override;
+    Screen *helpPage(const QString &translateUrl, const QString &resource, const QString &type,
+                     const QString &directory) override;
+    Screen *streamingPage(const QString &url) override;
+    Screen *sharingPage(const QString &url) override;
+    QString siteAddress() override;
+    void pickDropbox(Screen *from, bool dismissAfterSelection) override;
+    void playVideoAd(Screen *from, const QString &trackingTag) override;
+
+    // The movie list's ways to the login screen, the folder browser and the computers list.
+    static void installMovieListRoutes();
+};
