@@ -56,14 +56,23 @@ void VideoAdPlayerViewController::coverWindow(QWidget *window)
     root->setParent(window);
     root->setGeometry(window->rect());
     window->installEventFilter(this);
+    // A window going away first would take the picture with it while the player still draws
+    // into it: the view leaves before the window deletes its children.
+    connect(window, &QObject::destroyed, this, [this, root]() {
+        window_ = nullptr;
+        root->hide();
+        root->setParent(nullptr);
+    });
     root->raise();
     root->show();
 }
 
 void VideoAdPlayerViewController::uncover()
 {
-    if (window_)
+    if (window_) {
         window_->removeEventFilter(this);
+        disconnect(window_, &QObject::destroyed, this, nullptr);
+    }
     window_ = nullptr;
     QWidget *root = view();
     root->hide();

@@ -29,6 +29,7 @@ private Q_SLOTS:
     void configuredClipPlaysOverTheWindow_data();
     void configuredClipPlaysOverTheWindow();
     void escapeClosesTheAdvert();
+    void windowClosedDuringTheAdvert();
     void withoutAUsableClipThePrerollIsSkipped_data();
     void withoutAUsableClipThePrerollIsSkipped();
     void missingClipFailsOverToTheNetwork();
@@ -191,6 +192,25 @@ void TestHousePrerollPlayer::escapeClosesTheAdvert()
     QCOMPARE(network_->requests, 0);
 }
 
+void TestHousePrerollPlayer::windowClosedDuringTheAdvert()
+{
+    SettingsStore::standard().setObject(dir_.filePath(QStringLiteral("advert.mp4")), AdsConfiguration::PrerollClipKey);
+    auto window = showWindow(QSize(375, 667));
+    QVERIFY(window);
+    request(*window);
+    QTRY_VERIFY_WITH_TIMEOUT(advertView(window->main) && advertView(window->main)->isVisible(), 10000);
+    auto *picture = advertView(window->main)->findChild<VideoPictureWidget *>();
+    QTRY_VERIFY_WITH_TIMEOUT(picture->framesPresented() > 0, 15000);
+    const QPointer<VideoPictureWidget> watched(picture);
+
+    // The advert plays on out of sight and still ends the attempt once.
+    window.reset();
+    QVERIFY(watched);
+    QTRY_COMPARE_WITH_TIMEOUT(count(QSVideoAd::EndingVideoAttemptNotification), 1, 20000);
+    QCOMPARE(endings_.first().value(QSVideoAd::VideoDidDisplayKey), QVariant(true));
+    QTRY_VERIFY(!watched);
+}
+
 void TestHousePrerollPlayer::withoutAUsableClipThePrerollIsSkipped_data()
 {
     QTest::addColumn<QString>("clip");
@@ -224,8 +244,9 @@ void TestHousePrerollPlayer::missingClipFailsOverToTheNetwork()
     auto window = showWindow(QSize(375, 667));
     QVERIFY(window);
     request(*window);
-    // The pre-roll began, failed before anything was shown, and the network was asked.
-    QTRY_COMPARE(network_->requests, 1);
+    // The pre-roll began and failed at once (the file cannot be opened): nothing was shown, and
+    // the network was asked.
+    QCOMPARE(network_->requests, 1);
     QCOMPARE(posted_, QStringList{QSVideoAd::StartingVideoAttemptNotification});
     QVERIFY(!advertView(window->main) || !advertView(window->main)->isVisible());
     QTRY_COMPARE(count(QSVideoAd::EndingVideoAttemptNotification), 1);
