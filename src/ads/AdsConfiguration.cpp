@@ -12,6 +12,7 @@ void AdsConfiguration::registerDefaults()
         {InterstitialUnitIdTabletKey, QStringLiteral("9c7a5e3b1d8f6a4c2e0b9d7f5a3c1e8b")},
         {StoreIdentifierKey, QStringLiteral("1042561337")},
         {AdvertListAddressKey, QString()},
+        {PrerollClipKey, QString()},
     });
 }
 
@@ -40,4 +41,9 @@ QString AdsConfiguration::storeIdentifier()
 QString AdsConfiguration::advertListAddress()
 {
     return stringSetting(AdvertListAddressKey);
+}
+
+QString AdsConfiguration::prerollClip()
+{
+    return stringSetting(PrerollClipKey);
 }

@@ -3,7 +3,7 @@
 #include <QString>
 
 // The advertising values an ad network or the store would give the application: ad-unit ids, the
-// store identifier and the address of the house-ad list. Standard
+// store identifier, the address of the house-ad list and the house pre-roll clip. Standard
 // settings with registered defaults, so a build or a user can change them. Main thread only.
 class AdsConfiguration
 {
@@ -15,6 +15,9 @@ public:
     static inline const QString StoreIdentifierKey = QStringLiteral("QSVideoNetworkStoreIdentifier");
     // Where a newer house-ad list is fetched (https only); empty: the bundled list's own "adUrl".
     static inline const QString AdvertListAddressKey = QStringLiteral("QSAdvertListAddress");
+    // A video of our own played as the pre-roll advert (a local path, or a file, http or https
+    // address); empty: no pre-roll.
+    static inline const QString PrerollClipKey = QStringLiteral("QSHousePrerollClip");
 
     // Registers the defaults above (call before reading them).
     static void registerDefaults();
@@ -25,4 +28,5 @@ public:
     static QString interstitialAdUnitId();
     static QString storeIdentifier();
     static QString advertListAddress();
+    static QString prerollClip();
 };

@@ -1,6 +1,7 @@
 #include "ads/QSVideoAd.h"
 
 #include "ads/AdsConfiguration.h"
+#include "ads/HousePrerollPlayer.h"
 #include "ads/NullInterstitialAd.h"
 #include "ads/PrerollVideoSource.h"
 #include "ads/StandaloneVideoAd.h"
@@ -67,7 +68,7 @@ QSVideoAd::QSVideoAd()
     , interstitialController_(installed().interstitial)
 {
     if (!preroll_)
-        preroll_ = std::make_shared<StandaloneVideoAd>();
+        preroll_ = std::make_shared<StandaloneVideoAd>(std::make_shared<HousePrerollPlayer>());
     if (!network_)
         network_ = std::make_shared<NullVideoNetwork>();
     if (!interstitialController_)

@@ -19,7 +19,7 @@ public:
     static constexpr qint64 presentationDelayMs = 200;
 
     // player: null means none (nothing to present).
-    explicit StandaloneVideoAd(std::shared_ptr<PrerollPlayer> player = nullptr);
+    explicit StandaloneVideoAd(std::shared_ptr<PrerollPlayer> player);
 
     bool canPresentVideoAds() override;
     void presentVideoAdWithCallback(Screen *from, Callback callback) override;
