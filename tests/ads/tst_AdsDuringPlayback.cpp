@@ -69,10 +69,11 @@ void TestAdsDuringPlayback::initTestCase()
 void TestAdsDuringPlayback::cleanupTestCase()
 {
     QSPlayerAds::uninstallForTesting();
+    // The player goes first: its engine renders into a picture inside the hub's stack.
+    VLCMovieViewController::resetSharedForTesting();
     screens_.reset();
     HubController::resetForTesting();
     QSWindow::resetForTesting();
-    VLCMovieViewController::resetSharedForTesting();
     QSVideoAd::resetForTesting();
     DeviceProfile::resetForTesting();
     QSGroupUserDefaults::resetForTesting();
