@@ -257,6 +257,30 @@ private slots:
         QCOMPARE(table->sectionIndex()->titleColor(), blue());
     }
 
+    void blueIndexStripAndTracking()
+    {
+        makeTable(TableView::Style::Plain);
+        QuellmoorBlueCellStyler::styleClassyTable(table);
+        // A strip of its own with the table's colours, drawn and pressed on its own.
+        auto owned = std::make_unique<TableViewSectionIndex>();
+        TableViewSectionIndex *index = owned.get();
+        index->setTitleColor(table->sectionIndex()->titleColor());
+        index->setStripColor(table->sectionIndex()->stripColor());
+        index->setTrackingColor(table->sectionIndex()->trackingColor());
+        index->setTitles({QStringLiteral("A"), QStringLiteral("B")});
+        index->resize(18, 200);
+        index->show();
+        QVERIFY(QTest::qWaitForWindowExposed(index));
+        auto fillAt = [index] { return render(index).pixelColor(1, 2); };
+        // White at 0.2 over nothing, then white at 0.5 while the pointer is down on it.
+        QCOMPARE(fillAt().alpha(), qRound(0.2 * 255));
+        QTest::mousePress(index, Qt::LeftButton, {}, QPoint(9, 100));
+        QVERIFY(index->isTracking());
+        QCOMPARE(fillAt().alpha(), qRound(0.5 * 255));
+        QTest::mouseRelease(index, Qt::LeftButton, {}, QPoint(9, 100));
+        QCOMPARE(fillAt().alpha(), qRound(0.2 * 255));
+    }
+
     void insetTextField()
     {
         QSInsetTextField field;
