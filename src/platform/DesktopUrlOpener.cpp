@@ -1,5 +1,6 @@
 #include "platform/DesktopUrlOpener.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QProcess>
 #include <QRegularExpression>
@@ -56,7 +57,8 @@ void DesktopUrlOpener::canOpenUrlLater(const QUrl &url, std::function<void(bool)
         answer(false);
         return;
     }
-    auto *query = new QProcess;
+    // Held by the application, so that a question still open at quit goes with it.
+    auto *query = new QProcess(QCoreApplication::instance());
     query->setProgram(xdgMime_);
     query->setArguments({QStringLiteral("query"), QStringLiteral("default"), type});
     query->setStandardInputFile(QProcess::nullDevice());
