@@ -5,6 +5,7 @@
 #include "foundation/ClassyTable.h"
 #include "foundation/LAContextQS.h"
 #include "foundation/NSNotificationCenterQS.h"
+#include "foundation/NSTimerQSBlockTimer.h"
 #include "foundation/NSUserDefaultsQS.h"
 #include "foundation/QSBlockAlertView.h"
 #include "foundation/UIViewControllerQS.h"
@@ -20,9 +21,11 @@
 #include "platform/Scheduler.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Popover.h"
+#include "platform/ui/RefreshControl.h"
 #include "platform/ui/View.h"
 #include "screens/SavedViewController.h"
 #include "screens/shell/HubController.h"
+#include "screens/shell/HubScreens.h"
 #include "screens/shell/QSDrawerController.h"
 #include "screens/shell/QSNavigationController.h"
 #include "screens/shell/QSPopoverOwner.h"
@@ -81,6 +84,12 @@ void ListViewController::loadView()
     auto *layout = new QVBoxLayout(root);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(table_);
+    refreshControl_ = new RefreshControl(table_);
+    QPointer<ListViewController> self(this);
+    connect(refreshControl_, &RefreshControl::refreshRequested, this, [self] {
+        if (self)
+            self->rescan();
+    });
 }
 
 void ListViewController::viewDidLoad()
@@ -108,6 +117,8 @@ void ListViewController::viewDidLoad()
     setTitle(QStringLiteral("Visible Computers"));
     UIViewControllerQS::setBackButtonTitle(this, QStringLiteral("Back"));
     UIViewControllerQS::setImageForLeftButton(this, QStringLiteral("icon-57.png"));
+    HubScreens::current().news();
+    HubScreens::current().refreshNews(false);
 }
 
 void ListViewController::viewWillAppear(bool animated)
@@ -201,6 +212,7 @@ void ListViewController::initialiseTableStructure()
     };
 
     table_->addSection(QStringLiteral("Visible Computers"));
+    bool listedServices = false;
     const QString warning = connectivityWarning();
     if (scanning()) {
         auto scanningRow = row(QStringLiteral("Scanning..."));
@@ -212,6 +224,7 @@ void ListViewController::initialiseTableStructure()
         warningRow->setSelectionStyle(TableViewCell::SelectionStyle::None);
         table_->addRow(warningRow);
     } else {
+        listedServices = true;
         for (const auto &service : serviceFinder_ ? serviceFinder_->services() : decltype(serviceFinder_->services()){}) {
             NSUserDefaultsQS::setBool(true, HaveFoundRemoteKey);
             auto serviceRow = row(service->name());
@@ -308,6 +321,8 @@ void ListViewController::initialiseTableStructure()
     table_->addRow(helpRow);
 
     table_->reloadData();
+    if (listedServices)
+        refreshControl_->endRefreshing();
 }
 
 void ListViewController::scheduleConnectionCheck(const std::shared_ptr<Remote> &remote)
@@ -335,6 +350,11 @@ void ListViewController::rescan()
     if (serviceFinder_)
         serviceFinder_->rescan();
     MovieController::sharedInstance().updateLocalMoviesForceUpdate(true);
+    QPointer<RefreshControl> spinner = refreshControl_;
+    NSTimerQSBlockTimer::scheduledTimerWithTimeInterval(RefreshSpinnerSeconds, [spinner] {
+        if (spinner)
+            spinner->endRefreshing();
+    }, false);
 }
 
 bool ListViewController::eventFilter(QObject *watched, QEvent *event)
@@ -342,7 +362,8 @@ bool ListViewController::eventFilter(QObject *watched, QEvent *event)
     if (watched == view() && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_F5 || (key->key() == Qt::Key_R && key->modifiers() & Qt::ControlModifier)) {
-            rescan();
+            // Keys pressed while the table has the focus reach its refresh control directly.
+            refreshControl_->trigger();
             return true;
         }
     }
