@@ -50,6 +50,11 @@ BrowseViewController &BrowseViewController::sharedInstance()
     return *instance();
 }
 
+BrowseViewController::BrowseViewController()
+    : authObserver_(std::make_unique<QObject>())
+{
+}
+
 void BrowseViewController::resetForTesting()
 {
     delete instance();
@@ -84,6 +89,14 @@ void BrowseViewController::loadView()
                         BarButtonItem::flexibleSpace(this), item(QStringLiteral("207-dropbox.png"), &BrowseViewController::dropbox),
                         BarButtonItem::flexibleSpace(this)});
 
+    // Heard while a screen is pushed over the browser too (play options, bookmarks): that screen
+    // is the one to go when the login is lost.
+    NSNotificationCenterQS::addObserverOwnedBy(authObserver_.get(), Remote::AuthChangedNotification,
+                                               [self](const Notification &) {
+                                                   if (self)
+                                                       self->authChanged();
+                                               });
+
     stepScroller_ = new LazyPagedScrollView(root);
     stepScroller_->setDataSource(this);
     stepScroller_->setPageWidth(1, 1);
@@ -106,10 +119,6 @@ void BrowseViewController::viewDidAppear(bool animated)
 {
     QSRotatingVC::viewDidAppear(animated);
     QPointer<BrowseViewController> self(this);
-    NSNotificationCenterQS::addObserver(this, Remote::AuthChangedNotification, [self](const Notification &) {
-        if (self)
-            self->authChanged();
-    });
     NSNotificationCenterQS::addObserver(this, Remote::DirectoryChangedNotification, [self](const Notification &) {
         if (self)
             self->directoryChanged();
@@ -204,7 +213,7 @@ void BrowseViewController::authChanged()
         return;
     auto *stack = ancestorScreen<QSNavigationController>();
     // The browser alone on its stack stays: asking for the password is the movie list's business.
-    if (stack && stack->viewControllers().size() > 1)
+    if (stack && stack->isViewLoaded() && stack->view()->isVisible() && stack->viewControllers().size() > 1)
         stack->popViewController(true);
 }
 

@@ -10,6 +10,7 @@
 
 #include <QPointer>
 #include <QVariantMap>
+#include <memory>
 
 // Walks the current helper's folders: one page per level of the folder path, side by side in a
 // paged scroller (page 0 the top folder), so that going back a page goes up a level. A file picked
@@ -60,7 +61,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    BrowseViewController() = default;
+    BrowseViewController();
     // Pushes a screen onto the browser's own stack with the bar shown.
     void push(Screen *screen);
 
@@ -68,4 +69,6 @@ private:
     QPointer<Toolbar> toolbar_;
     QPointer<LazyPagedScrollView> stepScroller_;
     QPointer<TableViewSearchController> searchController_;
+    // Owns the login observer, which lives as long as the screen (its end ends the observer).
+    std::unique_ptr<QObject> authObserver_;
 };

@@ -6,7 +6,6 @@
 #include "foundation/NSNotificationCenterQS.h"
 #include "foundation/NSUserDefaultsQS.h"
 #include "foundation/QSBlockAlertView.h"
-#include "foundation/QuellmoorCellStyler.h"
 #include "foundation/UIImageConvenience.h"
 #include "foundation/UIViewQS.h"
 #include "helperlink/CentralAccessFactory.h"
@@ -18,6 +17,7 @@
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/UiDevice.h"
 #include "screens/BrowseViewController.h"
+#include "screens/style/QuellmoorBlueCellStyler.h"
 #include "screens/style/UIColorReelcast2Styling.h"
 
 #include <QResizeEvent>
@@ -35,7 +35,7 @@ DirectoryView::DirectoryView(QWidget *parent)
     , loading_(new Spinner(Spinner::Style::WhiteLarge, this))
 {
     loading_->startAnimating();
-    setStyler(std::make_shared<QuellmoorCellStyler>());
+    QuellmoorBlueCellStyler::styleClassyTable(this);
     auto *footer = new QWidget;
     footer->resize(320, 44);
     setTableFooterView(footer);

@@ -38,6 +38,7 @@
 #include "screens/shell/QSDrawerController.h"
 #include "screens/shell/QSNavigationController.h"
 #include "screens/shell/QSPopoverOwner.h"
+#include "screens/style/QuellmoorGreyCellStyler.h"
 #include "screens/style/UIColorReelcast2Styling.h"
 #include "screens/style/UIViewReelcastStyling.h"
 
@@ -173,6 +174,7 @@ void MovieListViewController::loadView()
     root->resize(320, 480);
     UIViewReelcastStyling::qsSetBackground(root);
     table_ = ClassyTable::flexibleClassyTable(root->rect(), TableView::Style::Plain, root);
+    QuellmoorGreyCellStyler::styleClassyTable(table_);
     table_->setRowHeight(RowHeight);
     table_->setSearchableWithController(root);
     table_->setCtSearchDelegate(this);

@@ -1,0 +1,172 @@
+#include "screens/style/ReelcastIcons.h"
+
+#include "platform/ui/UiDevice.h"
+#include "screens/style/UIColorReelcast2Styling.h"
+
+#include <QApplication>
+#include <QHash>
+#include <QIcon>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyle>
+#include <functional>
+
+namespace ReelcastIcons {
+
+namespace {
+
+constexpr qreal side = 24;
+
+struct Source
+{
+    QStyle::StandardPixmap standard = QStyle::SP_CustomBase;
+    // Drawn where the style has no fitting icon.
+    std::function<void(QPainter &)> paint;
+    bool greyed = false;
+};
+
+// A globe: the outline, the equator and two meridians.
+void globe(QPainter &painter)
+{
+    painter.setPen(QPen(UIColorReelcast2Styling::blueReelcast(), 1.8));
+    painter.setBrush(Qt::NoBrush);
+    const QRectF ball(2, 2, side - 4, side - 4);
+    painter.drawEllipse(ball);
+    painter.drawLine(QPointF(ball.left(), ball.center().y()), QPointF(ball.right(), ball.center().y()));
+    painter.drawEllipse(QRectF(ball.center().x() - 4.5, ball.top(), 9, ball.height()));
+}
+
+// An open box seen from above: the Dropbox pick.
+void box(QPainter &painter)
+{
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(UIColorReelcast2Styling::blueReelcast());
+    auto diamond = [&painter](QPointF centre) {
+        QPainterPath path;
+        path.moveTo(centre + QPointF(0, -4));
+        path.lineTo(centre + QPointF(5.5, 0));
+        path.lineTo(centre + QPointF(0, 4));
+        path.lineTo(centre + QPointF(-5.5, 0));
+        path.closeSubpath();
+        painter.drawPath(path);
+    };
+    diamond(QPointF(6.5, 6));
+    diamond(QPointF(17.5, 6));
+    diamond(QPointF(6.5, 14));
+    diamond(QPointF(17.5, 14));
+    diamond(QPointF(12, 19));
+}
+
+// A gear: a toothed wheel with a hole.
+void gear(QPainter &painter)
+{
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(UIColorReelcast2Styling::blueReelcast());
+    const QPointF centre(side / 2, side / 2);
+    painter.save();
+    painter.translate(centre);
+    for (int tooth = 0; tooth < 8; ++tooth) {
+        painter.drawRect(QRectF(-2, -11, 4, 5));
+        painter.rotate(45);
+    }
+    painter.restore();
+    QPainterPath wheel;
+    wheel.addEllipse(centre, 7.5, 7.5);
+    wheel.addEllipse(centre, 3, 3);
+    painter.drawPath(wheel);
+}
+
+const QHash<QString, Source> &table()
+{
+    static const QHash<QString, Source> sources = [] {
+        QHash<QString, Source> t;
+        t.insert(QStringLiteral("750-home"), {QStyle::SP_DirHomeIcon, {}});
+        t.insert(QStringLiteral("qs_drive"), {QStyle::SP_DriveHDIcon, {}});
+        t.insert(QStringLiteral("729-top-list"), {QStyle::SP_FileDialogListView, {}});
+        t.insert(QStringLiteral("715-globe"), {QStyle::SP_CustomBase, globe});
+        t.insert(QStringLiteral("207-dropbox"), {QStyle::SP_CustomBase, box});
+        t.insert(QStringLiteral("1258-dropbox"), {QStyle::SP_CustomBase, box});
+        t.insert(QStringLiteral("912-gears"), {QStyle::SP_CustomBase, gear});
+        t.insert(QStringLiteral("computer"), {QStyle::SP_ComputerIcon, {}});
+        t.insert(QStringLiteral("computer_grey"), {QStyle::SP_ComputerIcon, {}, true});
+        t.insert(QStringLiteral("724-info"), {QStyle::SP_MessageBoxInformation, {}});
+        t.insert(QStringLiteral("739-question"), {QStyle::SP_MessageBoxQuestion, {}});
+        t.insert(QStringLiteral("folder"), {QStyle::SP_DirIcon, {}});
+        t.insert(QStringLiteral("folder-up"), {QStyle::SP_FileDialogToParent, {}});
+        t.insert(QStringLiteral("folder-library"), {QStyle::SP_DirOpenIcon, {}});
+        t.insert(QStringLiteral("folder-network"), {QStyle::SP_DriveNetIcon, {}});
+        t.insert(QStringLiteral("movie"), {QStyle::SP_MediaPlay, {}});
+        t.insert(QStringLiteral("dvd"), {QStyle::SP_DriveDVDIcon, {}});
+        t.insert(QStringLiteral("diskImage"), {QStyle::SP_DriveCDIcon, {}});
+        t.insert(QStringLiteral("alert"), {QStyle::SP_MessageBoxWarning, {}});
+        t.insert(QStringLiteral("unknown"), {QStyle::SP_FileIcon, {}});
+        t.insert(QStringLiteral("remoteMovie"), {QStyle::SP_MediaPlay, {}});
+        t.insert(QStringLiteral("localMovie"), {QStyle::SP_DriveHDIcon, {}});
+        t.insert(QStringLiteral("download"), {QStyle::SP_ArrowDown, {}});
+        t.insert(QStringLiteral("711-trash"), {QStyle::SP_TrashIcon, {}});
+        return t;
+    }();
+    return sources;
+}
+
+QString key(const QString &name)
+{
+    QString k = name.endsWith(QLatin1String(".png")) ? name.chopped(4) : name;
+    if (k.endsWith(QLatin1String("-selected")))
+        k.chop(9);
+    return k;
+}
+
+QHash<QString, Image> &cache()
+{
+    static QHash<QString, Image> images;
+    return images;
+}
+
+} // namespace
+
+Image named(const QString &name)
+{
+    const QString k = key(name);
+    const auto source = table().constFind(k);
+    if (source == table().constEnd() || !qApp)
+        return Image();
+    const qreal scale = UiDevice::screenScale();
+    const QString cacheKey = k + QLatin1Char('@') + QString::number(scale);
+    if (auto cached = cache().constFind(cacheKey); cached != cache().constEnd())
+        return *cached;
+    Image image;
+    if (source->paint) {
+        image = Image::drawn(QSizeF(side, side), source->paint);
+    } else {
+        const QIcon icon = QApplication::style()->standardIcon(source->standard);
+        const int pixels = qRound(side * scale);
+        const QPixmap pixmap =
+            icon.pixmap(QSize(pixels, pixels), 1.0, source->greyed ? QIcon::Disabled : QIcon::Normal);
+        if (!pixmap.isNull())
+            image = Image(pixmap.toImage(), scale);
+    }
+    cache().insert(cacheKey, image);
+    return image;
+}
+
+QStringList names()
+{
+    QStringList all = table().keys();
+    for (QString &name : all)
+        name += QStringLiteral(".png");
+    all.sort();
+    return all;
+}
+
+void install()
+{
+    Image::setFallback([](const QString &name) { return named(name); });
+}
+
+void uninstall()
+{
+    Image::setFallback({});
+}
+
+} // namespace ReelcastIcons
