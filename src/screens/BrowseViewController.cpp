@@ -24,6 +24,7 @@
 #include "screens/shell/HubScreens.h"
 #include "screens/shell/QSNavigationController.h"
 #include "screens/style/UIColorReelcast2Styling.h"
+#include "screens/style/UIViewReelcastStyling.h"
 
 #include <QKeyEvent>
 #include <QVBoxLayout>
@@ -64,6 +65,7 @@ void BrowseViewController::resetForTesting()
 void BrowseViewController::loadView()
 {
     View *root = UIViewControllerQS::initialiseFlexibleView(this);
+    UIViewReelcastStyling::qsSetBackground(root);
     setTitle(QStringLiteral("Pick a Movie"));
     UIViewControllerQS::setBackButtonTitle(this, QStringLiteral("Browse"));
     QPointer<BrowseViewController> self(this);

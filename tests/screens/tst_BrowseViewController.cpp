@@ -10,6 +10,7 @@
 #include "platform/ui/LazyPagedScrollView.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/Window.h"
+#include "screens/style/UIViewReelcastStyling.h"
 #include "screens/BrowseViewController.h"
 #include "screens/DirectoryView.h"
 #include "screens/shell/HubScreens.h"
@@ -21,6 +22,7 @@
 #include "platform/ui/TableViewSearchBar.h"
 #include "platform/ui/TableViewSearchController.h"
 #include "platform/ui/Toolbar.h"
+#include "support/ScreenshotWriter.h"
 #include "support/SyncedStoresFixture.h"
 
 #include <QDir>
@@ -74,6 +76,12 @@ class tst_BrowseViewController : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        // The looks the application sets up at launch.
+        UIViewReelcastStyling::styleReelcast();
+        ReelcastIcons::install();
+    }
     void init()
     {
         Animations::setEnabled(false);
@@ -101,7 +109,6 @@ private slots:
         CentralAccessFactory::sharedFactory().setPassword(QStringLiteral("pw"), remote->remoteId());
         CentralAccessFactory::sharedFactory().setCurrentRemote(remote);
         remote->setCurrentDir(helper->rootFolder(), false);
-        ReelcastIcons::install();
         hubScreens = std::make_unique<RecordingHubScreens>();
         HubScreens::install(hubScreens.get());
     }
@@ -111,7 +118,6 @@ private slots:
         BrowseViewController::resetForTesting();
         HubScreens::install(nullptr);
         hubScreens.reset();
-        ReelcastIcons::uninstall();
         LibraryFactories::uninstall();
         CentralAccessFactory::resetForTesting();
         remote.reset();
@@ -356,8 +362,7 @@ private:
     }
     void screenshot(const QString &name, const QSize &size)
     {
-        const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
-        QDir().mkpath(dir);
+        const QString dir = ScreenshotWriter::folder();
         const QString suffix = size.width() >= 768 ? QStringLiteral("-tablet.png") : QStringLiteral("-phone.png");
         QVERIFY(window->grab().save(dir + QLatin1Char('/') + name + suffix));
     }

@@ -14,6 +14,8 @@
 #include "platform/NotificationCenter.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/Toolbar.h"
+#include "screens/style/ReelcastIcons.h"
+#include "screens/style/UIViewReelcastStyling.h"
 #include "screens/MovieCellController.h"
 #include "screens/MovieListViewController.h"
 #include "support/FakeScheduler.h"
@@ -83,6 +85,9 @@ private:
 
 void TestMovieListViewController::initTestCase()
 {
+    // The looks the application sets up at launch.
+    UIViewReelcastStyling::styleReelcast();
+    ReelcastIcons::install();
     Animations::setEnabled(false);
     LibraryFactories::install();
 }

@@ -13,6 +13,8 @@
 #include "platform/ui/PickerView.h"
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TabBarItem.h"
+#include "screens/style/ReelcastIcons.h"
+#include "screens/style/UIViewReelcastStyling.h"
 #include "screens/CancellableProgressHUD.h"
 #include "screens/PlayViewController.h"
 #include "screens/VidPickerView.h"
@@ -59,6 +61,9 @@ private:
 
 void TestPlayViewController::initTestCase()
 {
+    // The looks the application sets up at launch.
+    UIViewReelcastStyling::styleReelcast();
+    ReelcastIcons::install();
     Animations::setEnabled(false);
     // The helper's jobs become the library's movies, which play.
     LibraryFactories::install();

@@ -76,13 +76,63 @@ void gear(QPainter &painter)
     painter.drawPath(wheel);
 }
 
+QPen line()
+{
+    return QPen(UIColorReelcast2Styling::blueReelcast(), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
+
+// A house: roof and walls with a door.
+void house(QPainter &painter)
+{
+    painter.setPen(line());
+    painter.setBrush(Qt::NoBrush);
+    QPainterPath outline;
+    outline.moveTo(2, 12);
+    outline.lineTo(12, 3);
+    outline.lineTo(22, 12);
+    painter.drawPath(outline);
+    painter.drawPolyline(QPolygonF{QPointF(5, 10), QPointF(5, 21), QPointF(19, 21), QPointF(19, 10)});
+    painter.drawRect(QRectF(10, 14, 4, 7));
+}
+
+// A disk drive: a flat case with a light.
+void drive(QPainter &painter)
+{
+    painter.setPen(line());
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(2, 7, 20, 11), 2.5, 2.5);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(UIColorReelcast2Styling::blueReelcast());
+    painter.drawEllipse(QPointF(17.5, 12.5), 1.6, 1.6);
+    painter.drawRect(QRectF(5, 11.5, 7, 2));
+}
+
+// A list: three bullets with their lines.
+void list(QPainter &painter)
+{
+    painter.setPen(line());
+    for (const qreal y : {6.0, 12.0, 18.0}) {
+        painter.drawPoint(QPointF(4, y));
+        painter.drawLine(QPointF(8, y), QPointF(21, y));
+    }
+}
+
+// Up a level: an arrow rising from a bent stem.
+void upLevel(QPainter &painter)
+{
+    painter.setPen(line());
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPolyline(QPolygonF{QPointF(20, 20), QPointF(9, 20), QPointF(9, 5)});
+    painter.drawPolyline(QPolygonF{QPointF(4, 10), QPointF(9, 4), QPointF(14, 10)});
+}
+
 const QHash<QString, Source> &table()
 {
     static const QHash<QString, Source> sources = [] {
         QHash<QString, Source> t;
-        t.insert(QStringLiteral("750-home"), {QStyle::SP_DirHomeIcon, {}});
-        t.insert(QStringLiteral("qs_drive"), {QStyle::SP_DriveHDIcon, {}});
-        t.insert(QStringLiteral("729-top-list"), {QStyle::SP_FileDialogListView, {}});
+        t.insert(QStringLiteral("750-home"), {QStyle::SP_CustomBase, house});
+        t.insert(QStringLiteral("qs_drive"), {QStyle::SP_CustomBase, drive});
+        t.insert(QStringLiteral("729-top-list"), {QStyle::SP_CustomBase, list});
         t.insert(QStringLiteral("715-globe"), {QStyle::SP_CustomBase, globe});
         t.insert(QStringLiteral("207-dropbox"), {QStyle::SP_CustomBase, box});
         t.insert(QStringLiteral("1258-dropbox"), {QStyle::SP_CustomBase, box});
@@ -92,7 +142,7 @@ const QHash<QString, Source> &table()
         t.insert(QStringLiteral("724-info"), {QStyle::SP_MessageBoxInformation, {}});
         t.insert(QStringLiteral("739-question"), {QStyle::SP_MessageBoxQuestion, {}});
         t.insert(QStringLiteral("folder"), {QStyle::SP_DirIcon, {}});
-        t.insert(QStringLiteral("folder-up"), {QStyle::SP_FileDialogToParent, {}});
+        t.insert(QStringLiteral("folder-up"), {QStyle::SP_CustomBase, upLevel});
         t.insert(QStringLiteral("folder-library"), {QStyle::SP_DirOpenIcon, {}});
         t.insert(QStringLiteral("folder-network"), {QStyle::SP_DriveNetIcon, {}});
         t.insert(QStringLiteral("movie"), {QStyle::SP_MediaPlay, {}});
