@@ -249,6 +249,13 @@ private slots:
         QCOMPARE(alive().size(), 1);
         QCOMPARE(static_cast<Label *>(alive()[0])->text(), QStringLiteral("header 1"));
         QCOMPARE(alive()[0]->geometry().top(), 0);
+        // A reload replaces the header: the old one is hidden at once, before its deletion.
+        const QPointer<QWidget> old = alive()[0];
+        table->reloadData();
+        QVERIFY(old);
+        QVERIFY(old->isHidden());
+        QCOMPARE(alive().size(), 1);
+        QVERIFY(alive()[0] != old);
     }
 
     void clickSelects()
