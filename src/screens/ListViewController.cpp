@@ -84,20 +84,19 @@ void ListViewController::loadView()
     auto *layout = new QVBoxLayout(root);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(table_);
+}
+
+void ListViewController::viewDidLoad()
+{
+    QSRotatingVC::viewDidLoad();
+    // The desktop's pull-to-refresh: a drag down past the top, F5 or Ctrl+R.
+    view()->installEventFilter(this);
     refreshControl_ = new RefreshControl(table_);
     QPointer<ListViewController> self(this);
     connect(refreshControl_, &RefreshControl::refreshRequested, this, [self] {
         if (self)
             self->rescan();
     });
-}
-
-void ListViewController::viewDidLoad()
-{
-    QSRotatingVC::viewDidLoad();
-    // The desktop's pull-to-refresh: F5 or Ctrl+R.
-    view()->installEventFilter(this);
-    QPointer<ListViewController> self(this);
     auto changed = [self](const Notification &) {
         if (self)
             self->remoteListChanged();
