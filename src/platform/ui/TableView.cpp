@@ -552,6 +552,9 @@ void TableView::layoutHeaders(qreal y0, qreal y1)
         if (it == headerWidgets_.end()) {
             QWidget *view = delegate_ ? delegate_->viewForHeaderInSection(this, s) : nullptr;
             if (view) {
+                // A header is a view of its own: it fills with its window colour, not with the base
+                // colour it would inherit from the scrolling area.
+                view->setBackgroundRole(QPalette::Window);
                 view->setParent(viewport());
                 view->show();
             }

@@ -126,6 +126,37 @@ void upLevel(QPainter &painter)
     painter.drawPolyline(QPolygonF{QPointF(4, 10), QPointF(9, 4), QPointF(14, 10)});
 }
 
+// A movie on the helper: a play mark in a ring.
+void remoteMovie(QPainter &painter)
+{
+    painter.setPen(line());
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(QRectF(2, 2, side - 4, side - 4));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(UIColorReelcast2Styling::blueReelcast());
+    painter.drawPolygon(QPolygonF{QPointF(9.5, 7), QPointF(17.5, 12), QPointF(9.5, 17)});
+}
+
+// A movie kept on this computer: the play mark over a base line.
+void localMovie(QPainter &painter)
+{
+    painter.setPen(line());
+    painter.drawLine(QPointF(3, 21), QPointF(21, 21));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(UIColorReelcast2Styling::blueReelcast());
+    painter.drawPolygon(QPolygonF{QPointF(7, 3), QPointF(19, 10.5), QPointF(7, 18)});
+}
+
+// Copy down: an arrow onto a tray.
+void download(QPainter &painter)
+{
+    painter.setPen(line());
+    painter.setBrush(Qt::NoBrush);
+    painter.drawLine(QPointF(12, 3), QPointF(12, 15));
+    painter.drawPolyline(QPolygonF{QPointF(7, 10), QPointF(12, 15), QPointF(17, 10)});
+    painter.drawPolyline(QPolygonF{QPointF(4, 15), QPointF(4, 20), QPointF(20, 20), QPointF(20, 15)});
+}
+
 const QHash<QString, Source> &table()
 {
     static const QHash<QString, Source> sources = [] {
@@ -150,9 +181,9 @@ const QHash<QString, Source> &table()
         t.insert(QStringLiteral("diskImage"), {QStyle::SP_DriveCDIcon, {}});
         t.insert(QStringLiteral("alert"), {QStyle::SP_MessageBoxWarning, {}});
         t.insert(QStringLiteral("unknown"), {QStyle::SP_FileIcon, {}});
-        t.insert(QStringLiteral("remoteMovie"), {QStyle::SP_MediaPlay, {}});
-        t.insert(QStringLiteral("localMovie"), {QStyle::SP_DriveHDIcon, {}});
-        t.insert(QStringLiteral("download"), {QStyle::SP_ArrowDown, {}});
+        t.insert(QStringLiteral("remoteMovie"), {QStyle::SP_CustomBase, remoteMovie});
+        t.insert(QStringLiteral("localMovie"), {QStyle::SP_CustomBase, localMovie});
+        t.insert(QStringLiteral("download"), {QStyle::SP_CustomBase, download});
         t.insert(QStringLiteral("711-trash"), {QStyle::SP_TrashIcon, {}});
         return t;
     }();
