@@ -130,6 +130,15 @@ bool QSOpenUriManager::canOpenURL(const QUrl &url)
     return mayLeave(url, HandOff::EditionConfirmed) && UrlOpener::current().canOpenUrl(url);
 }
 
+void QSOpenUriManager::canOpenURLLater(const QUrl &url, std::function<void(bool)> answer)
+{
+    if (!mayLeave(url, HandOff::EditionConfirmed)) {
+        answer(false);
+        return;
+    }
+    UrlOpener::current().canOpenUrlLater(url, std::move(answer));
+}
+
 void QSOpenUriManager::loadProductWithParameters(const QVariantMap &parameters,
                                                  const StoreLoadCompletion &completion)
 {

@@ -49,6 +49,8 @@ public:
     static bool openURL(const QUrl &url, HandOff handOff = HandOff::None);
     // Whether a program would take the URL: false for any scheme that may not leave.
     static bool canOpenURL(const QUrl &url);
+    // The same answer given later on the main thread, without holding it up meanwhile.
+    static void canOpenURLLater(const QUrl &url, std::function<void(bool)> answer);
     // The store sheet's load: the product's store page, tagged with "at" and "ct", opened outside.
     // The completion runs once before this returns, Refused when the user did not ask for it.
     static void loadProductWithParameters(const QVariantMap &parameters, const StoreLoadCompletion &completion);

@@ -24,3 +24,8 @@ void UrlOpener::setCurrent(UrlOpener *opener)
 {
     installed.store(opener);
 }
+
+void UrlOpener::canOpenUrlLater(const QUrl &url, std::function<void(bool)> answer)
+{
+    answer(canOpenUrl(url));
+}

@@ -14,6 +14,9 @@ private Q_SLOTS:
     void canOpenUrl_data();
     void canOpenUrl();
     void missingXdgMimeMeansNoHandler();
+    void answerLaterDoesNotHoldUpTheCaller_data();
+    void answerLaterDoesNotHoldUpTheCaller();
+    void answerLaterGivesUpAfterTwoSeconds();
 
 private:
     QTemporaryDir dir_;
@@ -68,6 +71,49 @@ void TestDesktopUrlOpener::missingXdgMimeMeansNoHandler()
 {
     DesktopUrlOpener opener(dir_.filePath("no-such-xdg-mime"));
     QVERIFY(!opener.canOpenUrl(QUrl("https://example.com/")));
+}
+
+void TestDesktopUrlOpener::answerLaterDoesNotHoldUpTheCaller_data()
+{
+    canOpenUrl_data();
+}
+
+void TestDesktopUrlOpener::answerLaterDoesNotHoldUpTheCaller()
+{
+    QFETCH(QString, url);
+    QFETCH(bool, handled);
+    QFETCH(QString, asked);
+    DesktopUrlOpener opener(program_);
+    int answers = 0;
+    bool answer = !handled;
+    opener.canOpenUrlLater(QUrl(url), [&answers, &answer](bool found) {
+        ++answers;
+        answer = found;
+    });
+    // A well-formed scheme is answered once xdg-mime has finished, not before the call returns.
+    QCOMPARE(answers, asked.isEmpty() ? 1 : 0);
+    QTRY_COMPARE(answers, 1);
+    QCOMPARE(answer, handled);
+    QTest::qWait(100);
+    QCOMPARE(answers, 1);
+}
+
+void TestDesktopUrlOpener::answerLaterGivesUpAfterTwoSeconds()
+{
+    const QString slow = dir_.filePath("slow-xdg-mime");
+    QFile script(slow);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nsleep 30\necho late.desktop\n");
+    script.close();
+    QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    DesktopUrlOpener opener(slow);
+    QList<bool> answers;
+    opener.canOpenUrlLater(QUrl("https://example.com/"), [&answers](bool found) { answers << found; });
+    QTRY_COMPARE_WITH_TIMEOUT(answers, QList<bool>{false}, 10000);
+
+    DesktopUrlOpener missing(dir_.filePath("no-such-xdg-mime"));
+    missing.canOpenUrlLater(QUrl("https://example.com/"), [&answers](bool found) { answers << found; });
+    QTRY_COMPARE(answers, (QList<bool>{false, false}));
 }
 
 QTEST_GUILESS_MAIN(TestDesktopUrlOpener)

@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
+#include <QWidget>
 
 #include <cerrno>
 #include <cstdio>
@@ -128,15 +130,20 @@ bool MovieTransfer::shouldShowTransferOptionInFreeVersion()
 
 void MovieTransfer::showLaunchMessageFromView(QWidget *view)
 {
-    MovieTransfer &transfer = sharedInstance();
-    if (!transfer.paidVersionIsInstalled())
-        return;
-    const auto sheet = QSBlockActionSheet::sheetWithTitle(QStringLiteral("Thank you for buying the paid version."),
-                                                          tr("Cancel"));
-    sheet->addButtonWithTitle(tr("Open the full version now"), [] { sharedInstance().launchPaidVersion(); });
-    if (shouldShowTransferOptionInFreeVersion())
-        sheet->addButtonWithTitle(tr("Transfer movies to the full version"), [] { sharedInstance().sendMovies(); });
-    sheet->showInView(view);
+    QPointer<QWidget> shownIn(view);
+    const bool hadView = view != nullptr;
+    QSOpenUriManager::canOpenURLLater(paidTransferAddress(), [shownIn, hadView](bool paidInstalled) {
+        if (!paidInstalled || (hadView && !shownIn))
+            return;
+        MovieTransfer &transfer = sharedInstance();
+        const auto sheet = QSBlockActionSheet::sheetWithTitle(
+            QStringLiteral("Thank you for buying the paid version."), tr("Cancel"));
+        sheet->addButtonWithTitle(tr("Open the full version now"), [] { sharedInstance().launchPaidVersion(); });
+        // The paid edition is installed: the transfer is offered when there is something to send.
+        if (transfer.hasSendableMovies())
+            sheet->addButtonWithTitle(tr("Transfer movies to the full version"), [] { sharedInstance().sendMovies(); });
+        sheet->showInView(shownIn);
+    });
 }
 
 QString MovieTransfer::sharedDirectory() const

@@ -32,7 +32,9 @@ public:
     // user confirms) and answers true; any other address answers false.
     static bool handleOpenURL(const QUrl &url);
     static bool shouldShowTransferOptionInFreeVersion();
-    // The activation sheet: offered in the view only while the paid edition is installed.
+    // The activation sheet: offered in the view only while the paid edition is installed. Whether
+    // it is comes from the desktop later, so the activation (and the first paint at launch) is
+    // not held up; the sheet is offered then, while the view still exists.
     static void showLaunchMessageFromView(QWidget *view);
 
     // The application group's folder (created when missing), the marker file, the transfer folder

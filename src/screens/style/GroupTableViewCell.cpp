@@ -18,6 +18,8 @@ void setPatternBackground(QWidget *view, const Image &pattern)
     QPalette palette = view->palette();
     palette.setBrush(QPalette::Window, QBrush(pattern.pixels()));
     view->setPalette(palette);
+    // Its own role: inside a scroll area the inherited one would be the base colour.
+    view->setBackgroundRole(QPalette::Window);
     view->setAutoFillBackground(true);
 }
 } // namespace

@@ -17,7 +17,7 @@ std::shared_ptr<QuellmoorBlueCellStyler> QuellmoorBlueCellStyler::styleClassyTab
     table->setStyler(styler);
     table->setSeparatorStyle(TableView::SeparatorStyle::None);
     table->setBackgroundColor(QColor());
-    table->setSectionHeaderHeight(34);
+    table->setDefaultHeaderHeight(34);
     TableViewSectionIndex *index = table->sectionIndex();
     index->setTitleColor(UIColorReelcast2Styling::blueReelcast());
     index->setStripColor(QColor::fromRgbF(1, 1, 1, 0.2f));

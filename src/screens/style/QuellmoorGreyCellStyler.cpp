@@ -20,7 +20,7 @@ std::shared_ptr<QuellmoorGreyCellStyler> QuellmoorGreyCellStyler::styleClassyTab
     table->setStyler(styler);
     table->setSeparatorStyle(TableView::SeparatorStyle::None);
     table->setBackgroundColor(QColor());
-    table->setSectionHeaderHeight(34);
+    table->setDefaultHeaderHeight(34);
     return styler;
 }
 
@@ -58,6 +58,8 @@ QWidget *QuellmoorGreyCellStyler::headerViewForTitle(const QString &title)
     QPalette palette = label->palette();
     palette.setBrush(QPalette::Window, QBrush(ReelcastImages::named(QStringLiteral("greyHeader.png")).pixels()));
     label->setPalette(palette);
+    // Its own role: inside a scroll area the inherited one would be the base colour.
+    label->setBackgroundRole(QPalette::Window);
     label->setAutoFillBackground(true);
     return label;
 }

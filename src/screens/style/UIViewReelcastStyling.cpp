@@ -19,6 +19,8 @@ void setPattern(QWidget *view, const QString &name)
     QPalette palette = view->palette();
     palette.setBrush(QPalette::Window, QBrush(ReelcastImages::named(name).pixels()));
     view->setPalette(palette);
+    // Its own role: inside a scroll area the inherited one would be the base colour.
+    view->setBackgroundRole(QPalette::Window);
     view->setAutoFillBackground(true);
 }
 } // namespace
