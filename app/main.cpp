@@ -27,6 +27,7 @@
 #include "screens/shell/QSDrawerController.h"
 #include "screens/shell/QSNavigationController.h"
 #include "screens/shell/QSWindow.h"
+#include "screens/style/ReelcastIcons.h"
 #include "screens/style/UIColorReelcast2Styling.h"
 
 #include <QApplication>
@@ -62,6 +63,8 @@ int main(int argc, char *argv[])
     instance.listen();
 
     AppController::initialize();
+    // The icons the screens name come from the desktop style where the application has no file.
+    ReelcastIcons::install();
     // Before anything reads a stored password digest.
     SecretServiceKeychainStore::installForSecrets();
     // Remotes make library movies and folder pages; the on-device server answers the factory.

@@ -390,7 +390,11 @@ void ClassyTable::setSearchableWithController(QWidget *contents)
         setSearchBarVisible(false);
         return;
     }
-    addSearchBar();
+    // A table given a bar of its own earlier keeps it: a new controller goes on the same bar.
+    if (!searchBar_)
+        addSearchBar();
+    else
+        setSearchBarVisible(true);
     delete searchController_.data();
     auto *controller = new TableViewSearchController(searchBar_, contents, this);
     controller->setDelegate(this);

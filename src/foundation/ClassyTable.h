@@ -120,7 +120,8 @@ public:
     bool searchBarVisible() const { return searchBarVisible_; }
     void setSearchBarVisible(bool visible);
     void addSearchBar();
-    // contents: the screen view the results cover; null hides the search bar.
+    // A search controller on the table's search bar (made when there is none yet; an earlier
+    // controller goes); contents: the screen view the results cover; null hides the search bar.
     void setSearchableWithController(QWidget *contents);
     TableViewSearchController *searchController() const;
     void setSearchActive(bool active, bool animated);

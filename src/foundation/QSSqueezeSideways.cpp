@@ -119,6 +119,8 @@ void QSSqueezeSideways::addHeightConstraints()
     QWidget *parent = parentWidget();
     if (!parent)
         return;
+    heightConstraintsMin_ = minHeight();
+    heightConstraintsIdeal_ = idealHeight();
     const QVariantMap metrics{{QStringLiteral("ideal"), idealHeight()},
                               {QStringLiteral("min"), minHeight()},
                               {QStringLiteral("minPriority"), expansionPriority_},
@@ -141,6 +143,13 @@ bool QSSqueezeSideways::event(QEvent *event)
         heightConstraints_.clear();
         addHeightConstraints();
         updateConstraints();
+    }
+    // A view's wish changed (a label got its text): the parent is asked for the new heights, and
+    // the mode follows them.
+    if (event->type() == QEvent::LayoutRequest && !heightConstraints_.isEmpty()
+        && (heightConstraintsMin_ != minHeight() || heightConstraintsIdeal_ != idealHeight())) {
+        heightsChanged();
+        heightChanged(height());
     }
     return View::event(event);
 }

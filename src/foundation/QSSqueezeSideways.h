@@ -7,7 +7,8 @@
 
 // Two views stacked (top over bottom) while there is height for both, side by side (top on the
 // left) when the container is shorter than that. The container asks its parent for at least the
-// top view's height (priority 750) and, weakly, for room for both (priority expansionPriority).
+// top view's height (priority 750) and, weakly, for room for both (priority expansionPriority),
+// asking again whenever either view's size changes.
 class QSSqueezeSideways : public View
 {
     Q_OBJECT
@@ -63,6 +64,9 @@ private:
     bool portraitStacks_ = false;
     double expansionPriority_ = 10;
     LayoutConstraintList heightConstraints_;
+    // The heights the parent was last asked for.
+    double heightConstraintsMin_ = 0;
+    double heightConstraintsIdeal_ = 0;
     LayoutConstraintList ownConstraints_;
     bool squeezed_ = false;
 };

@@ -16,9 +16,15 @@
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/LazyPagedScrollView.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/RefreshControl.h"
+#include "platform/ui/TableViewSearchController.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/View.h"
 #include "screens/DirectoryView.h"
+#include "screens/shell/HubScreens.h"
+#include "screens/shell/QSNavigationController.h"
+#include "screens/style/UIColorReelcast2Styling.h"
+#include "screens/style/UIViewReelcastStyling.h"
 
 #include <QKeyEvent>
 #include <QVBoxLayout>
@@ -45,6 +51,11 @@ BrowseViewController &BrowseViewController::sharedInstance()
     return *instance();
 }
 
+BrowseViewController::BrowseViewController()
+    : authObserver_(std::make_unique<QObject>())
+{
+}
+
 void BrowseViewController::resetForTesting()
 {
     delete instance();
@@ -54,6 +65,7 @@ void BrowseViewController::resetForTesting()
 void BrowseViewController::loadView()
 {
     View *root = UIViewControllerQS::initialiseFlexibleView(this);
+    UIViewReelcastStyling::qsSetBackground(root);
     setTitle(QStringLiteral("Pick a Movie"));
     UIViewControllerQS::setBackButtonTitle(this, QStringLiteral("Browse"));
     QPointer<BrowseViewController> self(this);
@@ -61,7 +73,7 @@ void BrowseViewController::loadView()
         QStringLiteral("Done"), BarButtonItem::Style::Done, this, [self] { if (self) self->done(); }, this));
 
     toolbar_ = new Toolbar(root);
-    toolbar_->setTintColor(QColor(0x2a, 0x7f, 0xc9));
+    toolbar_->setTintColor(UIColorReelcast2Styling::blueReelcast());
     auto item = [this, self](const QString &image, void (BrowseViewController::*action)()) {
         return new BarButtonItem(UIImageConvenience::templateImageNamed(image), BarButtonItem::Style::Plain, this,
                                  [self, action] {
@@ -70,9 +82,22 @@ void BrowseViewController::loadView()
                                  },
                                  this);
     };
+    // Every button stands between two flexible spaces.
     toolbar_->setItems({BarButtonItem::flexibleSpace(this), item(QStringLiteral("750-home.png"), &BrowseViewController::home),
                         BarButtonItem::flexibleSpace(this), item(QStringLiteral("qs_drive.png"), &BrowseViewController::drives),
+                        BarButtonItem::flexibleSpace(this),
+                        item(QStringLiteral("729-top-list.png"), &BrowseViewController::bookmarks),
+                        BarButtonItem::flexibleSpace(this), item(QStringLiteral("715-globe.png"), &BrowseViewController::network),
+                        BarButtonItem::flexibleSpace(this), item(QStringLiteral("207-dropbox.png"), &BrowseViewController::dropbox),
                         BarButtonItem::flexibleSpace(this)});
+
+    // Heard while a screen is pushed over the browser too (play options, bookmarks): that screen
+    // is the one to go when the login is lost.
+    NSNotificationCenterQS::addObserverOwnedBy(authObserver_.get(), Remote::AuthChangedNotification,
+                                               [self](const Notification &) {
+                                                   if (self)
+                                                       self->authChanged();
+                                               });
 
     stepScroller_ = new LazyPagedScrollView(root);
     stepScroller_->setDataSource(this);
@@ -159,6 +184,41 @@ void BrowseViewController::refresh()
     NSMutableDictionaryQS::setBool(browseDict_, true, QStringLiteral("usedRefresh"));
 }
 
+void BrowseViewController::push(Screen *screen)
+{
+    if (!screen)
+        return;
+    if (auto *stack = ancestorScreen<QSNavigationController>())
+        stack->pushViewController(screen, true, 1);
+}
+
+void BrowseViewController::bookmarks()
+{
+    push(HubScreens::current().bookmarks());
+    NSMutableDictionaryQS::setBool(browseDict_, true, QStringLiteral("usedFavs"));
+}
+
+void BrowseViewController::network()
+{
+    push(HubScreens::current().networkStreamPicker());
+}
+
+void BrowseViewController::dropbox()
+{
+    HubScreens::current().pickDropbox(this, true);
+}
+
+void BrowseViewController::authChanged()
+{
+    auto remote = currentRemote();
+    if (!remote || remote->authed())
+        return;
+    auto *stack = ancestorScreen<QSNavigationController>();
+    // The browser alone on its stack stays: asking for the password is the movie list's business.
+    if (stack && stack->isViewLoaded() && stack->view()->isVisible() && stack->viewControllers().size() > 1)
+        stack->popViewController(true);
+}
+
 void BrowseViewController::goUp()
 {
     auto remote = currentRemote();
@@ -180,8 +240,16 @@ void BrowseViewController::done()
     dismissScreen(true);
 }
 
+void BrowseViewController::clearSearch()
+{
+    if (searchController_)
+        searchController_->setActive(false, true);
+}
+
 void BrowseViewController::didPlay()
 {
+    if (searchController_)
+        searchController_->setActive(false, false);
     if (NSUserDefaultsQS::doOnce(QStringLiteral("firstBrowsePlay")))
         QSAnalytics::logEvent(QStringLiteral("BrowsePlay-first"), browseDict_);
     QSAnalytics::logEvent(QStringLiteral("BrowsePlay"), browseDict_);
@@ -201,6 +269,18 @@ QWidget *BrowseViewController::lPScrollViewNewView(LazyPagedScroller *)
 {
     auto *page = new DirectoryView;
     page->setBrowseViewDelegate(this);
+    page->addSearchBar();
+    page->setCtSearchDelegate(this);
+    auto *pull = new RefreshControl(page);
+    QPointer<BrowseViewController> self(this);
+    QPointer<RefreshControl> weakPull(pull);
+    connect(pull, &RefreshControl::refreshRequested, page, [self, weakPull] {
+        if (self)
+            self->refresh();
+        // The listings come back as their own rows; the line does not wait for them.
+        if (weakPull)
+            weakPull->endRefreshing();
+    });
     // The keys that go up a level or refresh reach the page that has the focus first.
     page->installEventFilter(this);
     page->viewport()->installEventFilter(this);
@@ -217,7 +297,26 @@ void BrowseViewController::lPScrollViewUpdateView(LazyPagedScroller *, QWidget *
     directoryView->updateDetails();
 }
 
-void BrowseViewController::lPScrollViewSwitchedToPage(LazyPagedScroller *, int page)
+void BrowseViewController::lPScrollViewSwitchedToPage(LazyPagedScroller *scroller, int page)
 {
     QSLogDebug("switched to page: %ld", static_cast<long>(page));
+    auto *pageView = qobject_cast<DirectoryView *>(scroller->viewForPage(page));
+    if (!pageView)
+        return;
+    if (searchController_ && searchController_->searchBar() && pageView->isAncestorOf(searchController_->searchBar()))
+        return;
+    configureSearchControllerForDirView(pageView);
+}
+
+void BrowseViewController::configureSearchControllerForDirView(DirectoryView *page)
+{
+    if (searchController_) {
+        searchController_->setActive(false, false);
+        delete searchController_.data();
+    }
+    // The page answers the results itself, from its own rows.
+    page->setSearchableWithController(view());
+    searchController_ = page->searchController();
+    page->setCtSearchDelegate(this);
+    QSLogDebug("created sdc: %@", page->directory() ? page->directory()->path() : QString());
 }

@@ -6,7 +6,6 @@
 #include "foundation/NSNotificationCenterQS.h"
 #include "foundation/NSUserDefaultsQS.h"
 #include "foundation/QSBlockAlertView.h"
-#include "foundation/QuellmoorCellStyler.h"
 #include "foundation/UIImageConvenience.h"
 #include "foundation/UIViewQS.h"
 #include "helperlink/CentralAccessFactory.h"
@@ -18,14 +17,12 @@
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/UiDevice.h"
 #include "screens/BrowseViewController.h"
+#include "screens/style/QuellmoorBlueCellStyler.h"
+#include "screens/style/UIColorReelcast2Styling.h"
 
 #include <QResizeEvent>
 
 QS_DEFINE_LOGGING(DirectoryView, LogLevelDefault)
-
-namespace {
-const QColor blueReelcast(0x2a, 0x7f, 0xc9);
-} // namespace
 
 QHash<QString, double> &DirectoryView::offsetDictionary()
 {
@@ -38,7 +35,7 @@ DirectoryView::DirectoryView(QWidget *parent)
     , loading_(new Spinner(Spinner::Style::WhiteLarge, this))
 {
     loading_->startAnimating();
-    setStyler(std::make_shared<QuellmoorCellStyler>());
+    QuellmoorBlueCellStyler::styleClassyTable(this);
     auto *footer = new QWidget;
     footer->resize(320, 44);
     setTableFooterView(footer);
@@ -114,7 +111,7 @@ void DirectoryView::updateTable()
             auto styled = weakItem.lock();
             if (!styled)
                 return;
-            UIViewQS::safeSetTintColor(cell->imageView(), blueReelcast);
+            UIViewQS::safeSetTintColor(cell->imageView(), UIColorReelcast2Styling::blueReelcast());
             cell->imageView()->setImage(UIImageConvenience::templateImageNamed(styled->imageName()));
             cell->imageView()->setHighlightedImage(UIImageConvenience::templateImageNamed(styled->selectedImageName()));
             cell->setAccessoryView(styled->playable() ? std::shared_ptr<QWidget>()
@@ -192,6 +189,8 @@ void DirectoryView::selectedItem(const std::shared_ptr<BrowseItem> &item)
     if (item->upItem())
         showUpTip();
     QPointer<BrowseViewController> browser = browseViewDelegate_;
+    if (browser)
+        browser->clearSearch();
     const QString type = item->type();
     if (type == QLatin1String("movie.png") || type == QLatin1String("dvd.png") || type == QLatin1String("diskImage.png")) {
         if (browser)

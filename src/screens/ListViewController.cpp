@@ -5,6 +5,7 @@
 #include "foundation/ClassyTable.h"
 #include "foundation/LAContextQS.h"
 #include "foundation/NSNotificationCenterQS.h"
+#include "foundation/NSTimerQSBlockTimer.h"
 #include "foundation/NSUserDefaultsQS.h"
 #include "foundation/QSBlockAlertView.h"
 #include "foundation/UIViewControllerQS.h"
@@ -20,9 +21,11 @@
 #include "platform/Scheduler.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Popover.h"
+#include "platform/ui/RefreshControl.h"
 #include "platform/ui/View.h"
 #include "screens/SavedViewController.h"
 #include "screens/shell/HubController.h"
+#include "screens/shell/HubScreens.h"
 #include "screens/shell/QSDrawerController.h"
 #include "screens/shell/QSNavigationController.h"
 #include "screens/shell/QSPopoverOwner.h"
@@ -93,9 +96,14 @@ void ListViewController::loadView()
 void ListViewController::viewDidLoad()
 {
     QSRotatingVC::viewDidLoad();
-    // The desktop's pull-to-refresh: F5 or Ctrl+R.
+    // The desktop's pull-to-refresh: a drag down past the top, F5 or Ctrl+R.
     view()->installEventFilter(this);
+    refreshControl_ = new RefreshControl(table_);
     QPointer<ListViewController> self(this);
+    connect(refreshControl_, &RefreshControl::refreshRequested, this, [self] {
+        if (self)
+            self->rescan();
+    });
     auto changed = [self](const Notification &) {
         if (self)
             self->remoteListChanged();
@@ -115,6 +123,8 @@ void ListViewController::viewDidLoad()
     setTitle(QStringLiteral("Visible Computers"));
     UIViewControllerQS::setBackButtonTitle(this, QStringLiteral("Back"));
     UIViewControllerQS::setImageForLeftButton(this, QStringLiteral("icon-57.png"));
+    HubScreens::current().news();
+    HubScreens::current().refreshNews(false);
 }
 
 void ListViewController::viewWillAppear(bool animated)
@@ -208,6 +218,7 @@ void ListViewController::initialiseTableStructure()
     };
 
     table_->addSection(QStringLiteral("Visible Computers"));
+    bool listedServices = false;
     const QString warning = connectivityWarning();
     if (scanning()) {
         auto scanningRow = row(QStringLiteral("Scanning..."));
@@ -219,6 +230,7 @@ void ListViewController::initialiseTableStructure()
         warningRow->setSelectionStyle(TableViewCell::SelectionStyle::None);
         table_->addRow(warningRow);
     } else {
+        listedServices = true;
         for (const auto &service : serviceFinder_ ? serviceFinder_->services() : decltype(serviceFinder_->services()){}) {
             NSUserDefaultsQS::setBool(true, HaveFoundRemoteKey);
             auto serviceRow = row(service->name());
@@ -315,6 +327,8 @@ void ListViewController::initialiseTableStructure()
     table_->addRow(helpRow);
 
     table_->reloadData();
+    if (listedServices)
+        refreshControl_->endRefreshing();
 }
 
 void ListViewController::scheduleConnectionCheck(const std::shared_ptr<Remote> &remote)
@@ -342,6 +356,11 @@ void ListViewController::rescan()
     if (serviceFinder_)
         serviceFinder_->rescan();
     MovieController::sharedInstance().updateLocalMoviesForceUpdate(true);
+    QPointer<RefreshControl> spinner = refreshControl_;
+    NSTimerQSBlockTimer::scheduledTimerWithTimeInterval(RefreshSpinnerSeconds, [spinner] {
+        if (spinner)
+            spinner->endRefreshing();
+    }, false);
 }
 
 bool ListViewController::eventFilter(QObject *watched, QEvent *event)
@@ -349,7 +368,8 @@ bool ListViewController::eventFilter(QObject *watched, QEvent *event)
     if (watched == view() && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_F5 || (key->key() == Qt::Key_R && key->modifiers() & Qt::ControlModifier)) {
-            rescan();
+            // Keys pressed while the table has the focus reach its refresh control directly.
+            refreshControl_->trigger();
             return true;
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/RefreshControl.h"
 #include "foundation/ClassyTable.h"
 #include "helperlink/BonjourServiceFinder.h"
 #include "screens/shell/QSRotatingVC.h"
@@ -24,6 +25,8 @@ public:
     static inline const QString ServiceType = QStringLiteral("qs-reelcast");
     // A saved remote's connection is checked at most this often, however often the table is rebuilt.
     static constexpr qint64 ConnectionCheckIntervalMs = 10000;
+    // A refresh's spinner runs at most this long.
+    static constexpr double RefreshSpinnerSeconds = 3.0;
 
     static ListViewController &sharedInstance();
     static void resetForTesting();
@@ -32,11 +35,15 @@ public:
 
     ClassyTable *table() const { return table_; }
     BonjourServiceFinder *serviceFinder() const { return serviceFinder_.get(); }
+    // Pull-to-refresh on the table (also F5 and Ctrl+R).
+    RefreshControl *refreshControl() const { return refreshControl_; }
 
     void showAlertAboutConnectingToComputers();
     void selectRemote(const std::shared_ptr<Remote> &remote);
     void remoteSelected(const std::shared_ptr<Remote> &remote);
     void showRemote(const std::shared_ptr<Remote> &remote);
+    // Pull-to-refresh and coming back to the foreground: search again, rescan this computer's
+    // folder, and stop the spinner 3 s later.
     void rescan();
     void remoteListChanged();
     void initialiseTableStructure();
@@ -62,6 +69,7 @@ private:
     void scheduleConnectionCheck(const std::shared_ptr<Remote> &remote);
 
     QPointer<ClassyTable> table_;
+    QPointer<RefreshControl> refreshControl_;
     std::unique_ptr<BonjourServiceFinder> serviceFinder_;
     QHash<QString, qint64> lastConnectionCheckMs_; // saved remote id -> monotonic time of its check
 };

@@ -20,6 +20,8 @@
 #include "screens/shell/QSDrawerController.h"
 #include "screens/shell/QSNavigationController.h"
 #include "screens/shell/QSPopoverOwner.h"
+#include "screens/style/QSInsetTextFieldReelcastStyling.h"
+#include "screens/style/UIViewReelcastStyling.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -53,6 +55,7 @@ void LoginViewController::loadView()
 {
     setTitle(QStringLiteral("Login"));
     View *root = UIViewControllerQS::initialiseFlexibleView(this);
+    UIViewReelcastStyling::qsSetBackground(root);
     QPointer<LoginViewController> self(this);
     navigationItem()->setRightBarButtonItem(new BarButtonItem(
         QStringLiteral("Cancel"), BarButtonItem::Style::Plain, this, [self] { if (self) self->cancel(); }, this));
@@ -64,7 +67,7 @@ void LoginViewController::loadView()
 
     passwordField_ = new QSInsetTextField(root);
     passwordField_->setPlaceholder(QStringLiteral("Please enter your password"));
-    passwordField_->setBorderStyle(TextField::BorderStyle::RoundedRect);
+    QSInsetTextFieldReelcastStyling::styleReelcast(passwordField_);
     passwordField_->setSecureTextEntry(true);
     passwordField_->setFixedHeight(textFieldHeight);
     passwordField_->setShouldReturn([self] { return self ? self->textFieldShouldReturn() : true; });

@@ -37,7 +37,9 @@ MovieCellContents::MovieCellContents(QWidget *parent)
     row->setSpacing(margin);
     row->addWidget(imageView_, 0, Qt::AlignVCenter);
     column_->setContentsMargins(0, margin, 0, margin);
-    column_->addWidget(textLabel_);
+    // The title takes the height the others leave, its text centred in it: alone (no detail, no
+    // strip) it sits in the middle of the row.
+    column_->addWidget(textLabel_, 1);
     column_->addWidget(progressView_);
     column_->addWidget(detail2Label_);
     row->addLayout(column_, 1);

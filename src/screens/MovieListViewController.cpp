@@ -24,6 +24,7 @@
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/RefreshControl.h"
 // The drawer root's header needs the types of its stacks and popover.
 #include "platform/ui/Popover.h"
 #include "platform/ui/SegmentedBar.h"
@@ -37,10 +38,12 @@
 #include "screens/shell/QSDrawerController.h"
 #include "screens/shell/QSNavigationController.h"
 #include "screens/shell/QSPopoverOwner.h"
+#include "screens/style/QuellmoorGreyCellStyler.h"
 #include "screens/style/UIColorReelcast2Styling.h"
 #include "screens/style/UIViewReelcastStyling.h"
 
 #include <QEvent>
+#include <QPainter>
 
 QS_DEFINE_LOGGING(MovieListViewController, 7)
 
@@ -53,6 +56,36 @@ constexpr double fadeSeconds = 0.3;
 // Public-mode states of a helper (private, or public and authorised) whose movies offer actions.
 constexpr int privateMode = 1;
 constexpr int publicAuthorised = 3;
+
+constexpr QSizeF addPictureSize(52, 34);
+
+// The add button's picture: the named one, else one of our own (a plus on a strip of film).
+Image addMoviePicture(const QString &name, bool pressed)
+{
+    const Image named = Image::named(name);
+    if (!named.isNull())
+        return named;
+    const QColor face = pressed ? Qt::white : UIColorReelcast2Styling::blueReelcast();
+    const QColor mark = pressed ? UIColorReelcast2Styling::blueReelcast() : Qt::white;
+    return Image::drawn(addPictureSize, [face, mark](QPainter &painter) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF frame(0, 0, addPictureSize.width(), addPictureSize.height());
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(face);
+        painter.drawRoundedRect(frame, 6, 6);
+        // The film's perforations along the top and bottom edges.
+        painter.setBrush(mark);
+        for (qreal x = 5; x + 4 < frame.width(); x += 8) {
+            painter.drawRect(QRectF(x, 2.5, 4, 3));
+            painter.drawRect(QRectF(x, frame.height() - 5.5, 4, 3));
+        }
+        QPen plus(mark, 3.5, Qt::SolidLine, Qt::RoundCap);
+        painter.setPen(plus);
+        const QPointF centre = frame.center();
+        painter.drawLine(centre + QPointF(-8, 0), centre + QPointF(8, 0));
+        painter.drawLine(centre + QPointF(0, -8), centre + QPointF(0, 8));
+    });
+}
 
 std::unique_ptr<MovieListViewController> &instance()
 {
@@ -141,6 +174,7 @@ void MovieListViewController::loadView()
     root->resize(320, 480);
     UIViewReelcastStyling::qsSetBackground(root);
     table_ = ClassyTable::flexibleClassyTable(root->rect(), TableView::Style::Plain, root);
+    QuellmoorGreyCellStyler::styleClassyTable(table_);
     table_->setRowHeight(RowHeight);
     table_->setSearchableWithController(root);
     table_->setCtSearchDelegate(this);
@@ -148,6 +182,12 @@ void MovieListViewController::loadView()
     auto *footer = new View;
     footer->resize(320, 60);
     table_->setTableFooterView(footer);
+    refreshControl_ = new RefreshControl(table_);
+    QPointer<MovieListViewController> self(this);
+    connect(refreshControl_, &RefreshControl::refreshRequested, this, [self] {
+        if (self)
+            self->pullToRefresh();
+    });
 
     toolbar_ = new Toolbar(root);
     addLabel_ = new Label(QStringLiteral("Add a movie"), toolbar_);
@@ -155,8 +195,8 @@ void MovieListViewController::loadView()
     addLabel_->setTextColor(UIColorReelcast2Styling::blueReelcast());
     addLabel_->setTextAlignment(Qt::AlignHCenter);
     addButton_ = new Button(root);
-    addButton_->setImage(Image::named(QStringLiteral("add-movie.png")), Control::Normal);
-    addButton_->setImage(Image::named(QStringLiteral("add-movie-selected.png")), Control::Highlighted);
+    addButton_->setImage(addMoviePicture(QStringLiteral("add-movie.png"), false), Control::Normal);
+    addButton_->setImage(addMoviePicture(QStringLiteral("add-movie-selected.png"), true), Control::Highlighted);
     addButton_->setBorder(0.5, Qt::white);
     addButton_->setCornerRadius(6);
     addButton_->setAccessibleName(QStringLiteral("Add a movie"));
@@ -201,9 +241,7 @@ void MovieListViewController::layoutBottom()
     const QRect bounds = view()->rect();
     toolbar_->setGeometry(0, bounds.height() - toolbarHeight, bounds.width(), toolbarHeight);
     addLabel_->setGeometry(0, addLabelTop, bounds.width(), addLabelHeight);
-    const QSize size = addButton_->intrinsicContentSize().isValid() && !addButton_->currentImage().isNull()
-                           ? addButton_->intrinsicContentSize()
-                           : QSize(44, 30);
+    const QSize size = addButton_->intrinsicContentSize();
     addButton_->setGeometry((bounds.width() - size.width()) / 2,
                             bounds.height() - addButtonAboveBottom - size.height() / 2, size.width(), size.height());
     addButton_->raise();
@@ -312,6 +350,7 @@ void MovieListViewController::pullToRefresh()
     NSTimerQSBlockTimer::scheduledTimerWithTimeInterval(PullToRefreshSeconds, [self] {
         if (!self)
             return;
+        self->refreshControl_->endRefreshing();
         self->initialiseStructure();
         if (DownloadManager2 *downloads = DownloadManager2::sharedInstance())
             downloads->resetAllDownloads();
@@ -322,6 +361,7 @@ void MovieListViewController::redrawTable()
 {
     if (!isViewLoaded() || table_->isEditing())
         return;
+    refreshControl_->endRefreshing();
     titleView_->titleView()->setText(MovieController::sharedInstance().titleForVisibleMovies());
     const std::shared_ptr<Remote> remote = currentRemote();
     titleView_->subtitleView()->setText(remote ? remote->name() : QString());

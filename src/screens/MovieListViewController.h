@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/RefreshControl.h"
 #include "library/movies/NoMoviesInfoMovieDelegate.h"
 #include "platform/Logger.h"
 #include "screens/shell/QSRotatingVC.h"
@@ -71,7 +72,8 @@ public:
     void switchToMainListInEditingMode() override;
     void localBrowse();
     void refresh(bool forceUpdate = false);
-    // After a pull on the table: a forced refresh, then 5 s later a rebuild and a reset of copies.
+    // After a pull on the table: a forced refresh, then 5 s later the spinner stops, the table is
+    // rebuilt and the background copies are reset.
     void pullToRefresh();
     void redrawTable();
     void updateStatus();
@@ -101,6 +103,8 @@ public:
     CheckBox *editCheckbox() const { return editCheckbox_; }
     Toolbar *toolbar() const { return toolbar_; }
     ConstraintTitleView *titleView() const { return titleView_; }
+    // Drag-to-refresh on the table (also F5 and Ctrl+R).
+    RefreshControl *refreshControl() const { return refreshControl_; }
     bool refreshTimerRunning() const;
 
     // ---- search
@@ -132,6 +136,7 @@ private:
     Toolbar *toolbar_ = nullptr;
     QPointer<TableViewCell> highlightedCell_;
     ConstraintTitleView *titleView_ = nullptr;
+    QPointer<RefreshControl> refreshControl_;
     bool applicationActive_ = true;
     // Owns the observers installed while the screen is shown.
     std::unique_ptr<QObject> observers_;

@@ -23,6 +23,9 @@
 #include "screens/shell/QSDrawerController.h"
 #include "screens/shell/QSNavigationController.h"
 #include "screens/shell/QSPopoverOwner.h"
+#include "screens/style/QSInsetTextFieldReelcastStyling.h"
+#include "screens/style/UIViewReelcastStyling.h"
+#include "screens/style/UIColorReelcast2Styling.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -65,11 +68,12 @@ void SavedViewController::loadView()
     setTitle(QStringLiteral("Saved Remote"));
     navigationItem()->setRightBarButtonItem(editButtonItem());
     View *root = UIViewControllerQS::initialiseFlexibleView(this);
+    UIViewReelcastStyling::qsSetBackground(root);
 
     auto makeLabel = [root](const QString &text) {
         auto *label = new Label(text, root);
         label->setFont(UIFontQS::qsPreferredFontForTextStyle(2));
-        label->setTextColor(QColor(0x2a, 0x7f, 0xc9));
+        label->setTextColor(UIColorReelcast2Styling::blueReelcast());
         label->setTextAlignment(Qt::AlignRight);
         label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
         return label;
@@ -77,7 +81,7 @@ void SavedViewController::loadView()
     auto makeField = [this, root](const QString &placeholder) {
         auto *field = new QSInsetTextField(root);
         field->setPlaceholder(placeholder);
-        field->setBorderStyle(TextField::BorderStyle::RoundedRect);
+        QSInsetTextFieldReelcastStyling::styleReelcast(field);
         field->setFixedHeight(textFieldHeight);
         field->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         field->setShouldReturn([this] { return textFieldShouldReturn(); });

@@ -1,5 +1,7 @@
 #include "foundation/QSSqueezeSideways.h"
 #include "platform/DeviceProfile.h"
+#include "platform/ui/Fonts.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/LayoutConstraint.h"
 
 #include <QTest>
@@ -33,6 +35,7 @@ private Q_SLOTS:
     void heightsAreAskedOfTheParent();
     void secondParentTakesTheConstraints();
     void fittingSizes();
+    void textGivenLaterIsAskedFor();
 
 private:
     QSSqueezeSideways *make(QWidget *parent = nullptr);
@@ -178,6 +181,36 @@ void TestQSSqueezeSideways::fittingSizes()
     QCOMPARE(squeeze->intrinsicContentSize(), QSize(100, 78));
     squeeze->heightChanged(50);
     QCOMPARE(squeeze->intrinsicContentSize(), QSize(100 + 8 + 80, 40));
+}
+
+void TestQSSqueezeSideways::textGivenLaterIsAskedFor()
+{
+    QWidget parent;
+    auto *layout = new QVBoxLayout(&parent);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *squeeze = new QSSqueezeSideways;
+    auto *title = new Label;
+    auto *length = new Label;
+    title->setFont(Fonts::boldSystemFont(16));
+    length->setFont(Fonts::systemFont(14));
+    squeeze->setTopView(title);
+    squeeze->setBottomView(length);
+    squeeze->setMargin(10);
+    layout->addWidget(squeeze);
+    layout->addStretch(1);
+    parent.resize(375, 667);
+    parent.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&parent));
+    // Empty labels at set-up, as a screen makes them before it knows the file.
+    QCOMPARE(squeeze->idealHeight(), 10.0);
+    title->setText(QStringLiteral("Big Buck Bunny (2008).mkv"));
+    length->setText(QStringLiteral("9 minutes"));
+    const int ideal = title->sizeHint().height() + 10 + length->sizeHint().height();
+    QTRY_COMPARE(squeeze->sizeHint().height(), ideal);
+    QTRY_COMPARE(squeeze->height(), ideal);
+    QVERIFY(!squeeze->squeezedMode());
+    // The title is shown whole: nothing of it lies outside the container.
+    QTRY_COMPARE(title->geometry(), QRect(0, 0, 375, title->sizeHint().height()));
 }
 
 QTEST_MAIN(TestQSSqueezeSideways)

@@ -10,17 +10,51 @@
 #include "platform/ui/LazyPagedScrollView.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/Window.h"
+#include "screens/style/UIViewReelcastStyling.h"
 #include "screens/BrowseViewController.h"
 #include "screens/DirectoryView.h"
+#include "screens/shell/HubScreens.h"
+#include "screens/shell/PlaceholderScreen.h"
+#include "screens/shell/QSNavigationController.h"
+#include "screens/style/ReelcastIcons.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TableViewSearchBar.h"
+#include "platform/ui/TableViewSearchController.h"
+#include "platform/ui/Toolbar.h"
+#include "support/ScreenshotWriter.h"
 #include "support/SyncedStoresFixture.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
+
+// The screens the browser reaches through the hub: plain stand-ins, and the Dropbox picks made.
+class RecordingHubScreens final : public HubScreens
+{
+public:
+    RecordingHubScreens()
+        : bookmarksScreen(QStringLiteral("Bookmarks"), QStringLiteral("bookmarks"))
+        , streamsScreen(QStringLiteral("Streams"), QStringLiteral("streams"))
+    {
+    }
+    Screen *bookmarks() override { return &bookmarksScreen; }
+    Screen *networkStreamPicker() override { return &streamsScreen; }
+    void pickDropbox(Screen *from, bool dismissAfterSelection) override
+    {
+        dropboxPicks.append({from, dismissAfterSelection});
+    }
+
+    PlaceholderScreen bookmarksScreen;
+    PlaceholderScreen streamsScreen;
+    QList<QPair<Screen *, bool>> dropboxPicks;
+};
 
 // "title: row, row" for every section of a page.
 QStringList structure(DirectoryView *page)
@@ -42,6 +76,12 @@ class tst_BrowseViewController : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        // The looks the application sets up at launch.
+        UIViewReelcastStyling::styleReelcast();
+        ReelcastIcons::install();
+    }
     void init()
     {
         Animations::setEnabled(false);
@@ -69,11 +109,15 @@ private slots:
         CentralAccessFactory::sharedFactory().setPassword(QStringLiteral("pw"), remote->remoteId());
         CentralAccessFactory::sharedFactory().setCurrentRemote(remote);
         remote->setCurrentDir(helper->rootFolder(), false);
+        hubScreens = std::make_unique<RecordingHubScreens>();
+        HubScreens::install(hubScreens.get());
     }
     void cleanup()
     {
         window.reset();
         BrowseViewController::resetForTesting();
+        HubScreens::install(nullptr);
+        hubScreens.reset();
         LibraryFactories::uninstall();
         CentralAccessFactory::resetForTesting();
         remote.reset();
@@ -154,6 +198,118 @@ private slots:
             QCOMPARE(currentPage()->contentOffset(), 0);
     }
 
+    void toolbarButtonsStandBetweenSpaces()
+    {
+        show(QSize(375, 667));
+        const QList<BarButtonItem *> items = page().toolbar()->items();
+        QCOMPARE(items.size(), 11);
+        QStringList images;
+        for (int i = 0; i < items.size(); ++i) {
+            QCOMPARE(items.at(i)->kind() == BarButtonItem::Kind::FlexibleSpace, i % 2 == 0);
+            if (i % 2 == 1) {
+                images << items.at(i)->image().name();
+                QVERIFY(!items.at(i)->image().isNull());
+                QVERIFY(page().toolbar()->widgetForItem(items.at(i))->isVisible());
+            }
+        }
+        QCOMPARE(images, (QStringList{QStringLiteral("750-home.png"), QStringLiteral("qs_drive.png"),
+                                      QStringLiteral("729-top-list.png"), QStringLiteral("715-globe.png"),
+                                      QStringLiteral("207-dropbox.png")}));
+    }
+
+    void toolbarOpensBookmarksStreamsAndDropbox()
+    {
+        showInStack(QSize(375, 667));
+        QTRY_VERIFY(currentPage());
+        clickToolbarButton(5);
+        QTRY_COMPARE(stack->topViewController(), &hubScreens->bookmarksScreen);
+        QCOMPARE(page().browseDict().value(QStringLiteral("usedFavs")), QVariant(1));
+        stack->popViewController(false);
+        QTRY_COMPARE(stack->topViewController(), &page());
+        // Each appearance starts a new visit; streams and Dropbox set no flag.
+        QVERIFY(page().browseDict().isEmpty());
+        clickToolbarButton(7);
+        QTRY_COMPARE(stack->topViewController(), &hubScreens->streamsScreen);
+        QVERIFY(page().browseDict().isEmpty());
+        stack->popViewController(false);
+        QTRY_COMPARE(stack->topViewController(), &page());
+        clickToolbarButton(9);
+        QCOMPARE(hubScreens->dropboxPicks.size(), 1);
+        QCOMPARE(hubScreens->dropboxPicks.first().first, &page());
+        QVERIFY(hubScreens->dropboxPicks.first().second);
+        QVERIFY(page().browseDict().isEmpty());
+    }
+
+    void losingTheLoginPopsTheScreenAbove()
+    {
+        showInStack(QSize(375, 667));
+        QTRY_VERIFY(currentPage());
+        // Alone on its stack, the browser stays.
+        remote->setAuthed(false);
+        QCOMPARE(stack->topViewController(), &page());
+        remote->setAuthed(true);
+        clickToolbarButton(5);
+        QTRY_COMPARE(stack->topViewController(), &hubScreens->bookmarksScreen);
+        remote->setAuthed(true);
+        QCOMPARE(stack->topViewController(), &hubScreens->bookmarksScreen);
+        remote->setAuthed(false);
+        QTRY_COMPARE(stack->topViewController(), &page());
+    }
+
+    void searchFiltersThePageShown()
+    {
+        show(QSize(375, 667));
+        QTRY_COMPARE(structure(currentPage()).size(), 3);
+        DirectoryView *shown = currentPage();
+        QVERIFY(page().searchController());
+        QCOMPARE(page().searchController()->searchBar(), shown->searchBar());
+        QLineEdit *field = shown->searchBar()->textField();
+        QTest::mouseClick(field, Qt::LeftButton);
+        QTest::keyClicks(field, QStringLiteral("mus"));
+        QTRY_VERIFY(shown->searching());
+        TableView *results = shown->currentTable();
+        QVERIFY(results != shown);
+        QStringList found;
+        TableViewCell *music = nullptr;
+        for (int s = 0; s < results->numberOfSections(); ++s) {
+            for (int r = 0; r < results->numberOfRowsInSection(s); ++r) {
+                music = results->cellForRowAtIndexPath(IndexPath(s, r));
+                QVERIFY(music);
+                found << music->textLabel()->text();
+            }
+        }
+        QCOMPARE(found, QStringList{QStringLiteral("Music")});
+        // Opening a folder from the results ends the search.
+        QTest::mouseClick(music, Qt::LeftButton, {}, music->rect().center());
+        stores->scheduler.advance(0);
+        QTRY_COMPARE(remote->currentDir(), helper->rootFolder() + QStringLiteral("/Music"));
+        QTRY_VERIFY(!page().searchController() || !page().searchController()->isActive());
+        // The one search controller moved to the new page's bar.
+        QTRY_VERIFY(currentPage() && currentPage() != shown);
+        QTRY_COMPARE(page().searchController()->searchBar(), currentPage()->searchBar());
+    }
+
+    void pullingAPageRefreshesTheListings()
+    {
+        show(QSize(375, 667));
+        QTRY_COMPARE(structure(currentPage()).size(), 3);
+        QVERIFY(!structure(currentPage()).last().contains(QStringLiteral("late.mp4")));
+        QFile late(helper->rootFolder() + QStringLiteral("/late.mp4"));
+        QVERIFY(late.open(QIODevice::WriteOnly));
+        late.close();
+        TableViewCell *first = currentPage()->cellForRowAtIndexPath(IndexPath(0, 0));
+        QVERIFY(first);
+        QTest::mousePress(first, Qt::LeftButton, {}, QPoint(100, 10));
+        for (int d = 10; d <= 120; d += 10)
+            QTest::mouseMove(first, QPoint(100, 10 + d));
+        QTest::mouseRelease(first, Qt::LeftButton, {}, QPoint(100, 130));
+        stores->scheduler.advance(0);
+        QCOMPARE(page().browseDict().value(QStringLiteral("usedRefresh")), QVariant(1));
+        QTRY_VERIFY(structure(currentPage()).last().contains(QStringLiteral("late.mp4")));
+        // The drag opened nothing.
+        QCOMPARE(remote->currentDir(), helper->rootFolder());
+    }
+
 private:
     BrowseViewController &page() { return BrowseViewController::sharedInstance(); }
     DirectoryView *currentPage()
@@ -188,10 +344,25 @@ private:
         window->makeKeyAndVisible();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     }
+    void showInStack(const QSize &size)
+    {
+        window = std::make_unique<Window>();
+        window->resize(size);
+        stack = new QSNavigationController(&page(), window.get());
+        window->setRootScreen(stack);
+        window->makeKeyAndVisible();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    }
+    void clickToolbarButton(int index)
+    {
+        QWidget *button = page().toolbar()->widgetForItem(page().toolbar()->items().at(index));
+        QVERIFY(button);
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+        stores->scheduler.advance(0);
+    }
     void screenshot(const QString &name, const QSize &size)
     {
-        const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
-        QDir().mkpath(dir);
+        const QString dir = ScreenshotWriter::folder();
         const QString suffix = size.width() >= 768 ? QStringLiteral("-tablet.png") : QStringLiteral("-phone.png");
         QVERIFY(window->grab().save(dir + QLatin1Char('/') + name + suffix));
     }
@@ -201,6 +372,8 @@ private:
     std::unique_ptr<SampleHelper> helper;
     std::shared_ptr<Remote> remote;
     std::unique_ptr<Window> window;
+    std::unique_ptr<RecordingHubScreens> hubScreens;
+    QPointer<QSNavigationController> stack;
 };
 
 QTEST_MAIN(tst_BrowseViewController)

@@ -13,9 +13,16 @@
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/Window.h"
 #include "screens/ListViewController.h"
+#include "screens/shell/HubScreens.h"
+#include "screens/shell/QSNavigationController.h"
+#include "screens/style/ReelcastIcons.h"
+#include "screens/style/UIViewReelcastStyling.h"
+#include "platform/ui/RefreshControl.h"
 #include "support/FakeNetworkInterfaces.h"
+#include "support/ScreenshotWriter.h"
 #include "support/SyncedStoresFixture.h"
 
+#include <QDir>
 #include <QTest>
 
 namespace {
@@ -88,6 +95,20 @@ QStringList structure(ClassyTable *table)
     return lines;
 }
 
+// Counts what the computers list asks of the news.
+class RecordingNews final : public HubScreens
+{
+public:
+    Screen *news() override
+    {
+        ++newsScreensAsked;
+        return nullptr;
+    }
+    void refreshNews(bool force) override { refreshes << force; }
+    int newsScreensAsked = 0;
+    QList<bool> refreshes;
+};
+
 } // namespace
 
 class tst_ListViewController : public QObject
@@ -95,6 +116,11 @@ class tst_ListViewController : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        UIViewReelcastStyling::styleReelcast();
+        ReelcastIcons::install();
+    }
     void init()
     {
         Animations::setEnabled(false);
@@ -204,6 +230,96 @@ private slots:
         stores->scheduler.advance(0);
         QTRY_VERIFY(CentralAccessFactory::sharedFactory().currentRemote());
         QCOMPARE(CentralAccessFactory::sharedFactory().currentRemote()->name(), QStringLiteral("Den"));
+    }
+
+    void pullingDownRescansAndTheSpinnerStops_data()
+    {
+        QTest::addColumn<bool>("helperListed");
+        QTest::newRow("scanning: the 3 s timer stops it") << false;
+        QTest::newRow("helpers listed: the rebuild stops it") << true;
+    }
+    void pullingDownRescansAndTheSpinnerStops()
+    {
+        QFETCH(bool, helperListed);
+        interfaces->list = {lan()};
+        show(QSize(375, 667));
+        if (helperListed) {
+            FakeBrowser::current->found(QStringLiteral("Den"));
+            stores->scheduler.advance(0);
+            QTRY_COMPARE(structure(list().table()).first(), QStringLiteral("Visible Computers: Den"));
+        }
+        TableViewCell *first = list().table()->cellForRowAtIndexPath(IndexPath(0, 0));
+        QVERIFY(first);
+        QTest::mousePress(first, Qt::LeftButton, {}, QPoint(100, 10));
+        for (int d = 10; d <= 120; d += 10)
+            QTest::mouseMove(first, QPoint(100, 10 + d));
+        QTest::mouseRelease(first, Qt::LeftButton, {}, QPoint(100, 130));
+        QVERIFY(list().refreshControl()->isRefreshing());
+        // The drag chose nothing.
+        QVERIFY(!CentralAccessFactory::sharedFactory().currentRemote());
+        if (helperListed) {
+            // The search starts again; the rebuild that lists the helper found again ends the spinner.
+            QVERIFY(FakeBrowser::current);
+            FakeBrowser::current->found(QStringLiteral("Den"));
+            stores->scheduler.advance(0);
+            QTRY_COMPARE(structure(list().table()).first(), QStringLiteral("Visible Computers: Den"));
+            QVERIFY(!list().refreshControl()->isRefreshing());
+            return;
+        }
+        list().remoteListChanged();
+        QVERIFY(list().refreshControl()->isRefreshing());
+        stores->scheduler.advance(2900);
+        QVERIFY(list().refreshControl()->isRefreshing());
+        stores->scheduler.advance(100);
+        QVERIFY(!list().refreshControl()->isRefreshing());
+        // F5 from the keyboard asks the same.
+        QTest::keyClick(list().table(), Qt::Key_F5);
+        QVERIFY(list().refreshControl()->isRefreshing());
+    }
+
+    void newsAreAskedForOnceTheScreenIsMade()
+    {
+        RecordingNews news;
+        HubScreens::install(&news);
+        show(QSize(375, 667));
+        QCOMPARE(news.newsScreensAsked, 1);
+        QCOMPARE(news.refreshes, QList<bool>{false});
+        window->hide();
+        window->show();
+        QCOMPARE(news.refreshes, QList<bool>{false});
+        HubScreens::install(nullptr);
+    }
+
+    void screenshots_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("phone") << ScreenshotWriter::Phone << QStringLiteral("phone");
+        QTest::newRow("tablet") << ScreenshotWriter::Tablet << QStringLiteral("tablet");
+    }
+    void screenshots()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QString, suffix);
+        interfaces->list = {lan()};
+        auto remote = std::make_shared<Remote>();
+        remote->setIsSavedRemote(true);
+        remote->setName(QStringLiteral("Office"));
+        remote->setHost(QStringLiteral("127.0.0.1:9"));
+        remote->save();
+        window = std::make_unique<Window>();
+        window->resize(size);
+        auto *stack = new QSNavigationController(&list(), window.get());
+        window->setRootScreen(stack);
+        window->makeKeyAndVisible();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        FakeBrowser::current->found(QStringLiteral("Study"));
+        FakeBrowser::current->found(QStringLiteral("Den"));
+        stores->scheduler.advance(0);
+        QTRY_COMPARE(structure(list().table()).first(), QStringLiteral("Visible Computers: Den, Study"));
+        const QString path = QDir(ScreenshotWriter::folder())
+                                 .filePath(QStringLiteral("ListViewController-") + suffix + QStringLiteral(".png"));
+        QVERIFY(window->grab().save(path));
     }
 
 private:

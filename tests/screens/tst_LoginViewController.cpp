@@ -8,7 +8,10 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Window.h"
+#include "screens/style/ReelcastIcons.h"
+#include "screens/style/UIViewReelcastStyling.h"
 #include "screens/LoginViewController.h"
+#include "support/ScreenshotWriter.h"
 #include "support/LogCapture.h"
 #include "support/TempDataRoot.h"
 
@@ -21,6 +24,12 @@ class tst_LoginViewController : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        // The looks the application sets up at launch.
+        UIViewReelcastStyling::styleReelcast();
+        ReelcastIcons::install();
+    }
     void init()
     {
         Animations::setEnabled(false);
@@ -125,8 +134,7 @@ private:
     }
     void screenshot(const QString &name, const QSize &size)
     {
-        const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
-        QDir().mkpath(dir);
+        const QString dir = ScreenshotWriter::folder();
         const QString suffix = size.width() >= 768 ? QStringLiteral("-tablet.png") : QStringLiteral("-phone.png");
         QVERIFY(window->grab().save(dir + QLatin1Char('/') + name + suffix));
     }

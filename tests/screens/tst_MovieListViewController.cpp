@@ -7,6 +7,9 @@
 #include "library/controller/LibraryFactories.h"
 #include "library/controller/MovieController.h"
 #include "library/movies/Movie.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TableViewSearchBar.h"
+#include "platform/ui/RefreshControl.h"
 #include "platform/ui/Animations.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationItem.h"
@@ -14,8 +17,11 @@
 #include "platform/NotificationCenter.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/Toolbar.h"
+#include "screens/style/ReelcastIcons.h"
+#include "screens/style/UIViewReelcastStyling.h"
 #include "screens/MovieCellController.h"
 #include "screens/MovieListViewController.h"
+#include "support/RecordingMovieDownloads.h"
 #include "support/FakeScheduler.h"
 #include "support/RecordingAlertPresenter.h"
 #include "support/RecordingMovieScreens.h"
@@ -23,6 +29,7 @@
 #include "support/TempDataRoot.h"
 
 #include <QHostAddress>
+#include <QLineEdit>
 #include <QTest>
 
 namespace {
@@ -64,6 +71,8 @@ private Q_SLOTS:
     void addAMovieSheetForThisComputer();
     void addingWithoutAConnectionIsRefused();
     void refreshRunsEveryTwoSecondsOnlyInTheForeground();
+    void pullingDownRefreshesForFiveSeconds();
+    void searchFindsMoviesByTitle();
     void screenshots();
 
 private:
@@ -83,6 +92,9 @@ private:
 
 void TestMovieListViewController::initTestCase()
 {
+    // The looks the application sets up at launch.
+    UIViewReelcastStyling::styleReelcast();
+    ReelcastIcons::install();
     Animations::setEnabled(false);
     LibraryFactories::install();
 }
@@ -315,6 +327,55 @@ void TestMovieListViewController::refreshRunsEveryTwoSecondsOnlyInTheForeground(
     list_->beginAppearanceTransition(false, false);
     list_->endAppearanceTransition();
     QVERIFY(!list_->refreshTimerRunning());
+}
+
+void TestMovieListViewController::pullingDownRefreshesForFiveSeconds()
+{
+    makeRemote({QStringLiteral("Alien"), QStringLiteral("Sintel")}, QStringLiteral("0"), true, true);
+    show();
+    QVERIFY(rowTitles().contains(QStringLiteral("Alien")));
+    TableViewCell *first = list_->table()->cellForRowAtIndexPath(IndexPath(1, 0));
+    QVERIFY(first);
+    QTest::mousePress(first, Qt::LeftButton, {}, QPoint(100, 10));
+    for (int d = 10; d <= 120; d += 10)
+        QTest::mouseMove(first, QPoint(100, 10 + d));
+    QTest::mouseRelease(first, Qt::LeftButton, {}, QPoint(100, 130));
+    // The drag played nothing; the forced refresh cleared the list to fetch it anew.
+    QVERIFY(screens_->playerShows.isEmpty());
+    QTRY_VERIFY(!rowTitles().contains(QStringLiteral("Alien")));
+    // However the fetch goes, the spinner ends within 5 s with a rebuild.
+    scheduler_->advance(5000);
+    QVERIFY(!list_->refreshControl()->isRefreshing());
+    // F5 asks the same from the keyboard.
+    remote_->processMovieListJson(QVariantMap{{QStringLiteral("movies"), QVariantList{job(QStringLiteral("Alien"))}}});
+    remote_->waitForRecents();
+    list_->redrawTable();
+    QTRY_VERIFY(rowTitles().contains(QStringLiteral("Alien")));
+    QTest::keyClick(list_->table(), Qt::Key_F5);
+    QTRY_VERIFY(!rowTitles().contains(QStringLiteral("Alien")));
+}
+
+void TestMovieListViewController::searchFindsMoviesByTitle()
+{
+    makeRemote({QStringLiteral("Alien"), QStringLiteral("Big Buck Bunny"), QStringLiteral("Sintel")},
+               QStringLiteral("0"), true, true);
+    show();
+    QLineEdit *field = list_->table()->searchBar()->textField();
+    QTest::mouseClick(field, Qt::LeftButton);
+    QTest::keyClicks(field, QStringLiteral("bun"));
+    QTRY_VERIFY(list_->table()->searching());
+    TableView *results = list_->table()->currentTable();
+    QStringList found;
+    for (int s = 0; s < results->numberOfSections(); ++s)
+        for (int r = 0; r < results->numberOfRowsInSection(s); ++r)
+            found << results->cellForRowAtIndexPath(IndexPath(s, r))->textLabel()->text();
+    QCOMPARE(found, QStringList{QStringLiteral("Big Buck Bunny")});
+    // While searching the list holds still; leaving the screen ends the search.
+    QVERIFY(MovieController::sharedInstance().movieListLocked());
+    list_->beginAppearanceTransition(false, false);
+    list_->endAppearanceTransition();
+    QVERIFY(!list_->table()->searching());
+    QVERIFY(!MovieController::sharedInstance().movieListLocked());
 }
 
 void TestMovieListViewController::screenshots()

@@ -13,9 +13,12 @@
 #include "platform/ui/PickerView.h"
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TabBarItem.h"
+#include "screens/style/ReelcastIcons.h"
+#include "screens/style/UIViewReelcastStyling.h"
 #include "screens/CancellableProgressHUD.h"
 #include "screens/PlayViewController.h"
 #include "screens/VidPickerView.h"
+#include "support/RecordingMovieDownloads.h"
 #include "support/FakeScheduler.h"
 #include "support/RecordingAlertPresenter.h"
 #include "support/RecordingMovieScreens.h"
@@ -40,6 +43,7 @@ private Q_SLOTS:
     void pollStartsOnceEnoughIsConverted();
     void cancelledWaitIgnoresALateReply();
     void helperRefusalShowsItsText();
+    void copyToStartsACopyOnceTheJobIsReady();
     void screenshots();
 
 private:
@@ -59,6 +63,9 @@ private:
 
 void TestPlayViewController::initTestCase()
 {
+    // The looks the application sets up at launch.
+    UIViewReelcastStyling::styleReelcast();
+    ReelcastIcons::install();
     Animations::setEnabled(false);
     // The helper's jobs become the library's movies, which play.
     LibraryFactories::install();
@@ -293,6 +300,38 @@ void TestPlayViewController::helperRefusalShowsItsText()
     QCOMPARE(alerts_->alertShows.first().title, QStringLiteral("Unable to create video..."));
     QCOMPARE(alerts_->alertShows.first().message, QStringLiteral("File not found"));
     QVERIFY(!play_->haveStartedConversion());
+}
+
+void TestPlayViewController::copyToStartsACopyOnceTheJobIsReady()
+{
+    RecordingMovieDownloads downloads;
+    openFile(QStringLiteral("clip.mkv"));
+    Button *copy = play_->copyButton();
+    QVERIFY(copy->currentTitle().startsWith(QStringLiteral("Copy to ")));
+    QTest::mouseClick(copy, Qt::LeftButton, {}, copy->rect().center());
+    // Queued on the helper and waiting to be copied; the screen went.
+    QCOMPARE(remote_->moviesToCopy().size(), 1);
+    const QString clientId = remote_->moviesToCopy().first();
+    QVERIFY(!clientId.isEmpty());
+    auto listWith = [&clientId](const QString &status) {
+        const QVariantMap params{{QStringLiteral("name"), QStringLiteral("clip.mkv")},
+                                 {QStringLiteral("serverid"), QStringLiteral("job-9")},
+                                 {QStringLiteral("clientid"), clientId},
+                                 {QStringLiteral("seglen"), QStringLiteral("1")}};
+        return QVariantMap{{QStringLiteral("movies"),
+                            QVariantList{QVariantMap{{QStringLiteral("name"), QStringLiteral("clip.mkv")},
+                                                     {QStringLiteral("status"), status},
+                                                     {QStringLiteral("params"), params}}}}};
+    };
+    // Not started on the helper yet: nothing to copy.
+    remote_->processMovieListJson(listWith(QStringLiteral("queued")));
+    remote_->waitForRecents();
+    QVERIFY(downloads.downloads.isEmpty());
+    remote_->processMovieListJson(listWith(QStringLiteral("complete")));
+    remote_->waitForRecents();
+    QTRY_COMPARE(downloads.downloads.size(), 1);
+    QCOMPARE(downloads.downloads.first()->title(), QStringLiteral("clip.mkv"));
+    QVERIFY(remote_->moviesToCopy().isEmpty());
 }
 
 void TestPlayViewController::screenshots()

@@ -9,11 +9,15 @@
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Window.h"
+#include "screens/style/ReelcastIcons.h"
+#include "screens/style/UIViewReelcastStyling.h"
 #include "screens/SavedViewController.h"
+#include "support/ScreenshotWriter.h"
 #include "support/TempDataRoot.h"
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QDir>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -71,6 +75,12 @@ class tst_SavedViewController : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        // The looks the application sets up at launch.
+        UIViewReelcastStyling::styleReelcast();
+        ReelcastIcons::install();
+    }
     void init()
     {
         Animations::setEnabled(false);
@@ -131,6 +141,29 @@ private slots:
         reread.load();
         QCOMPARE(reread.remotes().size(), 1);
         QCOMPARE(Remote::remoteWithSavedRemote(reread.remotes().first())->host(), host);
+    }
+
+    void screenshots_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("phone") << ScreenshotWriter::Phone << QStringLiteral("phone");
+        QTest::newRow("tablet") << ScreenshotWriter::Tablet << QStringLiteral("tablet");
+    }
+    void screenshots()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QString, suffix);
+        SavedViewController &editor = SavedViewController::sharedInstance();
+        editor.setRemote(nullptr);
+        editor.setStartEditing(true);
+        EditorHost host_(editor, size);
+        typeInto(editor.nameField(), QStringLiteral("Den"));
+        typeInto(editor.ipField(), QStringLiteral("127.0.0.1:54341"));
+        QVERIFY(QTest::qWaitForWindowExposed(&host_.window));
+        const QString path = QDir(ScreenshotWriter::folder())
+                                 .filePath(QStringLiteral("SavedViewController-") + suffix + QStringLiteral(".png"));
+        QVERIFY(host_.window.grab().save(path));
     }
 
     void cancellingANewComputerLeavesNothing()

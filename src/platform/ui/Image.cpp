@@ -23,6 +23,12 @@ QStringList &searchFolders()
     return folders;
 }
 
+Image::Fallback &fallback()
+{
+    static Image::Fallback installed;
+    return installed;
+}
+
 // The file for a path, preferring "name@2x.ext" beside it on a screen of scale 2 or more.
 Image load(const QString &path)
 {
@@ -68,7 +74,17 @@ Image Image::named(const QString &name)
             }
         }
     }
+    if (const Fallback &own = fallback()) {
+        Image image = own(name);
+        image.name_ = image.isNull() ? QString() : name;
+        return image;
+    }
     return Image();
+}
+
+void Image::setFallback(Fallback installed)
+{
+    fallback() = std::move(installed);
 }
 
 Image Image::fromFile(const QString &path)

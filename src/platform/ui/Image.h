@@ -31,6 +31,10 @@ public:
     static Image drawn(const QSizeF &size, const std::function<void(QPainter &)> &paint);
     // Where named() looks first: folders on disk searched before the resources (tests, themes).
     static void setSearchFolders(const QStringList &folders);
+    // Where named() turns when no file has the name: the application's own pictures, installed at
+    // start-up (an empty function: none, the default). It must not call named() itself.
+    using Fallback = std::function<Image(const QString &name)>;
+    static void setFallback(Fallback fallback);
 
     bool isNull() const { return pixels_.isNull(); }
     QSizeF size() const; // points

@@ -134,10 +134,10 @@ QSizeF Label::measure(const QFont &font, double width) const
     return QSizeF(std::ceil(qMin(bounds.width(), width)), std::ceil(height));
 }
 
-QFont Label::fittedFont(double width) const
+QFont Label::fittedFont(const QSizeF &box) const
 {
     const QFont base = font();
-    if (!adjusts_ || lines_ != 1 || text_.isEmpty() || width <= 0)
+    if (!adjusts_ || text_.isEmpty() || box.width() <= 0)
         return base;
     const double size = Fonts::pointSize(base);
     double floor = size;
@@ -145,9 +145,20 @@ QFont Label::fittedFont(double width) const
         floor = size * minimumScale_;
     else if (minimumFontSize_ > 0)
         floor = qMin(size, minimumFontSize_);
+    // One line must fit the width; several lines, wrapped at the width, must fit the height and
+    // the line limit, as the platform shrinks them.
+    auto fits = [this, &box](const QFont &candidate) {
+        const QFontMetricsF metrics(candidate);
+        if (lines_ == 1)
+            return metrics.horizontalAdvance(text_) <= box.width();
+        const double height =
+            metrics.boundingRect(QRectF(0, 0, box.width(), 1e6), textFlags() & ~Qt::AlignVCenter, text_).height();
+        const double slack = 0.5;
+        return height <= box.height() + slack && (lines_ == 0 || height <= lines_ * metrics.lineSpacing() + slack);
+    };
     for (double s = size; s >= floor - 1e-9; s -= 1.0) {
         const QFont candidate = Fonts::withSize(base, s);
-        if (QFontMetricsF(candidate).horizontalAdvance(text_) <= width)
+        if (fits(candidate))
             return candidate;
     }
     return Fonts::withSize(base, std::ceil(floor - 1e-9));
@@ -155,7 +166,7 @@ QFont Label::fittedFont(double width) const
 
 QFont Label::displayedFont() const
 {
-    return fittedFont(textRectForBounds(rect(), lines_).width());
+    return fittedFont(QSizeF(textRectForBounds(rect(), lines_).size()));
 }
 
 QSize Label::intrinsicContentSize() const
@@ -191,7 +202,7 @@ void Label::drawTextInRect(QPainter &painter, const QRect &rect)
 {
     if (text_.isEmpty() || rect.isEmpty())
         return;
-    const QFont drawFont = fittedFont(rect.width());
+    const QFont drawFont = fittedFont(QSizeF(rect.size()));
     painter.setFont(drawFont);
     const QFontMetricsF metrics(drawFont);
     QColor colour = highlighted_ && highlightedColor_.isValid() ? highlightedColor_ : textColor_;

@@ -7,7 +7,8 @@
 class QPainter;
 
 // A text label: one or more lines, a text colour, alignment, truncation, and a font that can
-// shrink (down to a minimum scale or size) until a one-line text fits the width. Subclasses move
+// shrink (down to a minimum scale or size) until a one-line text fits the width, or a wrapped
+// text fits the bounds within its line limit. Subclasses move
 // the text by overriding textRectForBounds() and drawTextInRect().
 class Label : public View
 {
@@ -81,7 +82,7 @@ protected:
 
 private:
     QString elided(const QString &text, const QFontMetricsF &metrics, double width) const;
-    QFont fittedFont(double width) const;
+    QFont fittedFont(const QSizeF &box) const;
     int textFlags() const;
 
     QString text_;

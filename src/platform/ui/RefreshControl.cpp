@@ -1,6 +1,7 @@
 #include "platform/ui/RefreshControl.h"
 
 #include <QAbstractScrollArea>
+#include <QChildEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -16,6 +17,15 @@ RefreshControl::RefreshControl(QAbstractScrollArea *view)
     label_->hide();
     view->installEventFilter(this);
     view->viewport()->installEventFilter(this);
+    // Rows take their own presses: a pull may start on any of them.
+    for (QObject *child : view->viewport()->children())
+        watchChild(child);
+}
+
+void RefreshControl::watchChild(QObject *child)
+{
+    if (child->isWidgetType() && child != label_)
+        child->installEventFilter(this);
 }
 
 RefreshControl::~RefreshControl() = default;
@@ -59,6 +69,17 @@ void RefreshControl::showPull(int distance)
 
 bool RefreshControl::eventFilter(QObject *watched, QEvent *event)
 {
+    // Only these matter; the others also arrive while the view is being torn down.
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::ChildAdded:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+        break;
+    default:
+        return QObject::eventFilter(watched, event);
+    }
     if (!view_)
         return QObject::eventFilter(watched, event);
     if (watched == view_ && event->type() == QEvent::KeyPress) {
@@ -69,7 +90,9 @@ bool RefreshControl::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    if (watched != view_->viewport())
+    if (watched == view_->viewport() && event->type() == QEvent::ChildAdded)
+        watchChild(static_cast<QChildEvent *>(event)->child());
+    if (watched != view_->viewport() && watched->parent() != view_->viewport())
         return QObject::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::MouseButtonPress: {

@@ -8,8 +8,9 @@ class QAbstractScrollArea;
 class QLabel;
 
 // Pull to refresh on a scrolling view: dragging down past the top by more than the threshold, then
-// letting go, starts a refresh; so do F5 and Ctrl+R while the view has the focus. While refreshing
-// a line at the top says so, and no new refresh starts until endRefreshing(). Main thread only.
+// letting go, starts a refresh, whether the drag starts on the viewport or on a row lying in it;
+// so do F5 and Ctrl+R while the view has the focus. While refreshing a line at the top says so,
+// and no new refresh starts until endRefreshing(). Main thread only.
 class RefreshControl final : public QObject
 {
     Q_OBJECT
@@ -20,6 +21,8 @@ public:
     bool isRefreshing() const { return refreshing_; }
     void beginRefreshing();
     void endRefreshing();
+    // What a pull or a key does: shows the refreshing line and asks for a refresh, unless one runs.
+    void trigger();
 
     static constexpr int threshold = 60;
 
@@ -31,8 +34,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void trigger();
     void showPull(int distance);
+    void watchChild(QObject *child);
 
     QPointer<QAbstractScrollArea> view_;
     QLabel *label_;

@@ -179,8 +179,11 @@ void TableView::reloadData()
         enqueue(cell);
     visible_.clear();
     for (auto &[section, header] : headerWidgets_) {
-        if (header)
+        // Hidden at once: a header going away must not show over the new rows until it is deleted.
+        if (header) {
+            header->hide();
             header->deleteLater();
+        }
     }
     headerWidgets_.clear();
     selected_ = {};
@@ -538,8 +541,10 @@ void TableView::layoutHeaders(qreal y0, qreal y1)
         auto it = headerWidgets_.find(s);
         if (!onScreen) {
             if (it != headerWidgets_.end()) {
-                if (it->second)
+                if (it->second) {
+                    it->second->hide();
                     it->second->deleteLater();
+                }
                 headerWidgets_.erase(it);
             }
             continue;
@@ -547,6 +552,9 @@ void TableView::layoutHeaders(qreal y0, qreal y1)
         if (it == headerWidgets_.end()) {
             QWidget *view = delegate_ ? delegate_->viewForHeaderInSection(this, s) : nullptr;
             if (view) {
+                // A header is a view of its own: it fills with its window colour, not with the base
+                // colour it would inherit from the scrolling area.
+                view->setBackgroundRole(QPalette::Window);
                 view->setParent(viewport());
                 view->show();
             }

@@ -69,6 +69,17 @@ Screen *HubScreens::news()
     return screen;
 }
 
+void HubScreens::refreshNews(bool force)
+{
+    QSLogInfo("no news yet to refresh (forced: %d)", int(force));
+}
+
+Screen *HubScreens::bookmarks()
+{
+    QSLogInfo("no bookmarks screen yet");
+    return nullptr;
+}
+
 Screen *HubScreens::networkStreamPicker()
 {
     QSLogInfo("no internet streams screen yet");

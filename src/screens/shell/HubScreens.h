@@ -33,7 +33,14 @@ public:
     virtual Screen *settings();
     // The news screen (the central access factory's feedsViewController by default).
     virtual Screen *news();
-    // NetworkLinkController's shared screen, presented modally in its own stack.
+    // Asks the news for a refresh (force: even when asked recently); the news screen posts
+    // "QS_RefreshNews".
+    virtual void refreshNews(bool force);
+    // The bookmarks screen (BookmarksViewController's shared screen), pushed onto the folder
+    // browser's stack; null: none yet.
+    virtual Screen *bookmarks();
+    // NetworkLinkController's shared screen, presented modally in its own stack (the folder browser
+    // pushes it onto its own).
     virtual Screen *networkStreamPicker();
     // TaggingViewController's shared screen, given the movies (setMovies:).
     virtual Screen *tagging(const QList<std::shared_ptr<Movie>> &movies);

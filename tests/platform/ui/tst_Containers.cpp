@@ -9,6 +9,8 @@
 #include "platform/ui/Window.h"
 
 #include <QListWidget>
+#include <QMouseEvent>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -25,6 +27,7 @@ private Q_SLOTS:
     void phoneModalCoversTheWindow();
     void popoverClosesOnAClickOutsideOnly();
     void pullPastTheTopOrF5Refreshes();
+    void pullMayStartOnARow();
 
 private:
     Window *makeWindow(const QSize &size, Screen *root);
@@ -186,6 +189,47 @@ void TestContainers::pullPastTheTopOrF5Refreshes()
     list.verticalScrollBar()->setValue(list.verticalScrollBar()->maximum());
     drag(120);
     QCOMPARE(requests.count(), 3);
+}
+
+// A row that takes its own presses, as table cells do.
+class PressTakingRow final : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    int released = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override { event->accept(); }
+    void mouseMoveEvent(QMouseEvent *event) override { event->accept(); }
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        event->accept();
+        ++released;
+    }
+};
+
+void TestContainers::pullMayStartOnARow()
+{
+    QScrollArea area;
+    area.resize(300, 400);
+    area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&area));
+    RefreshControl refresh(&area);
+    // Added after the control, as rows of a table are.
+    auto *row = new PressTakingRow(area.viewport());
+    row->setGeometry(0, 0, 300, 50);
+    row->show();
+    QSignalSpy requests(&refresh, &RefreshControl::refreshRequested);
+    QTest::mousePress(row, Qt::LeftButton, {}, QPoint(150, 20));
+    for (int d = 10; d <= 120; d += 10)
+        QTest::mouseMove(row, QPoint(150, 20 + d));
+    QTest::mouseRelease(row, Qt::LeftButton, {}, QPoint(150, 140));
+    QCOMPARE(requests.count(), 1);
+    QCOMPARE(row->released, 1);
+    QVERIFY(refresh.isRefreshing());
+    // The screen's own key handling asks through the control: nothing new while one runs.
+    refresh.trigger();
+    QCOMPARE(requests.count(), 1);
 }
 
 QTEST_MAIN(TestContainers)

@@ -8,6 +8,7 @@
 #include "support/FakeScheduler.h"
 
 #include <QHBoxLayout>
+#include <QFontMetricsF>
 #include <QTest>
 
 namespace {
@@ -45,6 +46,7 @@ private Q_SLOTS:
     void animationsOffApplyAtOnceAndCompleteNextTurn();
     void cancelledAnimationReportsUnfinished();
     void labelShrinksToFit();
+    void wrappedLabelShrinksToItsBounds();
 };
 
 void TestLayout::parsesFormats_data()
@@ -292,6 +294,31 @@ void TestLayout::labelShrinksToFit()
     QCOMPARE(Fonts::pointSize(label.displayedFont()), 17.0);
     label.setText("");
     QCOMPARE(label.intrinsicContentSize(), QSize(0, 0));
+}
+
+void TestLayout::wrappedLabelShrinksToItsBounds()
+{
+    Label label("Tap on the edit button, or the info button to delete me.");
+    label.setFont(Fonts::systemFont(12));
+    label.setNumberOfLines(2);
+    label.setAdjustsFontSizeToFitWidth(true);
+    label.setMinimumScaleFactor(0.3);
+    // Two lines of 12 points fit this box: the font stays.
+    label.resize(300, 40);
+    QCOMPARE(Fonts::pointSize(label.displayedFont()), 12.0);
+    // A box too low for two lines: the font shrinks until the wrapped text fits its height.
+    label.resize(300, 20);
+    const QFont shrunk = label.displayedFont();
+    QVERIFY(Fonts::pointSize(shrunk) < 12);
+    const QRectF wrapped = QFontMetricsF(shrunk).boundingRect(QRectF(0, 0, 300, 1e6), Qt::TextWordWrap, label.text());
+    QVERIFY2(wrapped.height() <= 20.5, qPrintable(QString::number(wrapped.height())));
+    // Too narrow for the text in two lines at 12 points: it shrinks to keep within the line limit.
+    label.resize(150, 200);
+    const QFont narrow = label.displayedFont();
+    QVERIFY(Fonts::pointSize(narrow) < 12);
+    const QFontMetricsF metrics(narrow);
+    QVERIFY(metrics.boundingRect(QRectF(0, 0, 150, 1e6), Qt::TextWordWrap, label.text()).height()
+            <= 2 * metrics.lineSpacing() + 0.5);
 }
 
 QTEST_MAIN(TestLayout)

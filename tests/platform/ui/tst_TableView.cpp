@@ -85,6 +85,10 @@ public:
         if (!headerViews)
             return nullptr;
         auto *label = new Label(QStringLiteral("header %1").arg(section));
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::Window, Qt::darkGreen);
+        label->setPalette(palette);
+        label->setAutoFillBackground(true);
         headersMade.append(label);
         return label;
     }
@@ -245,10 +249,19 @@ private slots:
         QCOMPARE(alive().size(), 1);
         QCOMPARE(alive()[0]->parentWidget(), table->viewport());
         QCOMPARE(static_cast<Label *>(alive()[0])->text(), QStringLiteral("header 0"));
+        // It fills with its own window colour, not the scrolling area's base colour.
+        QCOMPARE(alive()[0]->grab().toImage().pixelColor(alive()[0]->width() - 2, 2), QColor(Qt::darkGreen));
         table->setContentOffset(int(table->rectForHeaderInSection(1).top()));
         QCOMPARE(alive().size(), 1);
         QCOMPARE(static_cast<Label *>(alive()[0])->text(), QStringLiteral("header 1"));
         QCOMPARE(alive()[0]->geometry().top(), 0);
+        // A reload replaces the header: the old one is hidden at once, before its deletion.
+        const QPointer<QWidget> old = alive()[0];
+        table->reloadData();
+        QVERIFY(old);
+        QVERIFY(old->isHidden());
+        QCOMPARE(alive().size(), 1);
+        QVERIFY(alive()[0] != old);
     }
 
     void clickSelects()
