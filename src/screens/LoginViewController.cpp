@@ -1,5 +1,7 @@
 #include "screens/LoginViewController.h"
 
+#include "screens/style/UIViewReelcastStyling.h"
+
 #include "analytics/QSAnalytics.h"
 #include "foundation/NSNotificationCenterQS.h"
 #include "foundation/QSBlockAlertView.h"
@@ -20,6 +22,7 @@
 #include "screens/shell/QSDrawerController.h"
 #include "screens/shell/QSNavigationController.h"
 #include "screens/shell/QSPopoverOwner.h"
+#include "screens/style/UIViewReelcastStyling.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -53,6 +56,7 @@ void LoginViewController::loadView()
 {
     setTitle(QStringLiteral("Login"));
     View *root = UIViewControllerQS::initialiseFlexibleView(this);
+    UIViewReelcastStyling::qsSetBackground(root);
     QPointer<LoginViewController> self(this);
     navigationItem()->setRightBarButtonItem(new BarButtonItem(
         QStringLiteral("Cancel"), BarButtonItem::Style::Plain, this, [self] { if (self) self->cancel(); }, this));

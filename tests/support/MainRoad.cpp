@@ -202,5 +202,7 @@ void MainRoad::watch()
     VideoPictureWidget *picture = playingPicture();
     QTRY_VERIFY_WITH_TIMEOUT(UserDriver::distinctColours(picture->grab().toImage()) > 4, ScreenTimeoutMs);
     QVERIFY(!UserDriver::button(QStringLiteral("Watch!")));
+    // Nothing covers the movie: the queue alert went as the movie started.
+    QVERIFY(!UserDriver::alert(QStringLiteral("Your movie has been added to the queue.")));
     screenshot(QStringLiteral("Player"));
 }
