@@ -2,7 +2,7 @@
 // sample helper, the reply's parse, the comparison with the last list and the table's update, on
 // the real application's movie list. Reported: the longest stretch the main thread spent in one
 // event (what a person would feel as a stall), when nothing changed (the helper answers the same
-// list) and when one job changed; beside it, the bare parse of the same reply.
+// list) and when one job changed (a job more); beside it, the bare parse of the same reply.
 // Run: ./bench_MovieListRefresh (offscreen unless QT_QPA_PLATFORM is set).
 #include "app/ReelcastApplication.h"
 #include "fixtures/BusyMovieList.h"
@@ -22,10 +22,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QTemporaryDir>
-#include <QUrlQuery>
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <memory>
@@ -104,10 +101,9 @@ struct Stage
     std::unique_ptr<SampleHelper> helper;
     std::unique_ptr<ReelcastApplication> application;
     std::shared_ptr<Remote> remote;
-    QNetworkAccessManager manager;
     int posts = 0;
     QObject observer;
-    int renames = 0;
+    int added = 0;
 
     bool build()
     {
@@ -159,23 +155,19 @@ struct Stage
         return answered;
     }
 
-    // Another client renames one job on the helper.
-    bool renameOneJob()
+    // A job more on the helper (ready-made entries keep their listing, so a new one is the change).
+    void addOneJob()
     {
-        QUrlQuery query;
-        query.addQueryItem(QStringLiteral("command"), QStringLiteral("modify"));
-        query.addQueryItem(QStringLiteral("id"), QStringLiteral("srv-%1").arg(renames % Jobs));
-        query.addQueryItem(QStringLiteral("value"),
-                           QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("name"),
-                                                                        QStringLiteral("Renamed %1").arg(renames)}})
-                                                 .toJson(QJsonDocument::Compact)));
-        ++renames;
-        QUrl url(helper->baseUrl() + QStringLiteral("/secure"));
-        url.setQuery(query);
-        QNetworkRequest request(url);
-        request.setRawHeader("Authorization", "Basic " + ("x:" + SampleHelper::md5Hex(Password).toLatin1()).toBase64());
-        std::unique_ptr<QNetworkReply> reply(manager.get(request));
-        return spinUntil([&reply] { return reply->isFinished(); }, 10000) && reply->error() == QNetworkReply::NoError;
+        QJsonObject entry = QJsonDocument::fromJson(BusyMovieList::reply(1, 0)).object().value(QLatin1String("movies"))
+                                .toArray().first().toObject();
+        QJsonObject params = entry.value(QLatin1String("params")).toObject();
+        params.insert(QStringLiteral("name"), QStringLiteral("Added %1").arg(added));
+        params.insert(QStringLiteral("serverid"), QStringLiteral("added-%1").arg(added));
+        params.insert(QStringLiteral("clientid"), QStringLiteral("a%1").arg(added, 7, 10, QLatin1Char('0')));
+        entry.insert(QStringLiteral("params"), params);
+        entry.insert(QStringLiteral("name"), QStringLiteral("added-job-%1").arg(added));
+        ++added;
+        helper->addMovieEntry(entry);
     }
 };
 
@@ -185,15 +177,17 @@ void refreshBenchmark(benchmark::State &state, bool oneChanged)
 {
     qint64 longestNs = 0;
     qint64 totalNs = 0;
-    bool ok = true;
     for (auto _ : state) {
         if (oneChanged)
-            ok = stage->renameOneJob() && ok;
+            stage->addOneJob();
         spin(20);
         app()->takeLongestNs();
         QElapsedTimer whole;
         whole.start();
-        ok = stage->refreshOnce(oneChanged) && ok;
+        if (!stage->refreshOnce(oneChanged)) {
+            state.SkipWithError(oneChanged ? "the changed list did not reach the screen" : "a refresh did not end");
+            break;
+        }
         totalNs += whole.nsecsElapsed();
         const qint64 stretchNs = app()->takeLongestNs();
         if (stretchNs > longestNs) {
@@ -202,8 +196,6 @@ void refreshBenchmark(benchmark::State &state, bool oneChanged)
         }
         state.SetIterationTime(double(stretchNs) / 1e9);
     }
-    if (!ok)
-        state.SkipWithError("a refresh did not complete");
     state.counters["longest stretch ms"] = double(longestNs) / 1e6;
     state.counters["refresh wall ms"] = double(totalNs) / 1e6 / double(state.iterations());
 }
@@ -212,13 +204,13 @@ void BM_RefreshNothingChanged(benchmark::State &state)
 {
     refreshBenchmark(state, false);
 }
-BENCHMARK(BM_RefreshNothingChanged)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_RefreshNothingChanged)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
 
 void BM_RefreshOneJobChanged(benchmark::State &state)
 {
     refreshBenchmark(state, true);
 }
-BENCHMARK(BM_RefreshOneJobChanged)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_RefreshOneJobChanged)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
 
 // The comparison: the same reply's bytes parsed, nothing more.
 void BM_BareParse(benchmark::State &state)
