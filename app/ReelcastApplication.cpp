@@ -89,11 +89,13 @@ void ReelcastApplication::wireServices()
     LocalNotificationService::install(controller_.get());
 }
 
-void ReelcastApplication::launch(const QStringList &incoming)
+void ReelcastApplication::launch(const QStringList &incoming, bool quitOnSignals)
 {
     controller_->didFinishLaunching();
     lifecycle_ = std::make_unique<AppLifecycle>(*controller_);
     lifecycle_->watch(window_);
+    if (quitOnSignals)
+        lifecycle_->installSignalHandlers();
     auto *quit = new QShortcut(QKeySequence::Quit, window_);
     quit->setContext(Qt::ApplicationShortcut);
     QObject::connect(quit, &QShortcut::activated, lifecycle_.get(), &AppLifecycle::quit);

@@ -28,14 +28,14 @@ public:
     ReelcastApplication(const ReelcastApplication &) = delete;
     ReelcastApplication &operator=(const ReelcastApplication &) = delete;
 
-    // Launches, shows the window and activates; then hands over the links given at start.
-    void launch(const QStringList &incoming = {});
+    // Launches, shows the window and activates; then hands over the links given at start. The
+    // program also turns SIGTERM and SIGINT into a quit, from before the first activation on.
+    void launch(const QStringList &incoming = {}, bool quitOnSignals = false);
     // Links handed in later (by a second launch).
     void open(const QStringList &links);
 
     QSWindow *window() const { return window_; }
     AppController &controller() { return *controller_; }
-    AppLifecycle &lifecycle() { return *lifecycle_; }
 
 private:
     void wireServices();

@@ -36,8 +36,7 @@ int main(int argc, char *argv[])
     instance.listen();
 
     ReelcastApplication reelcast;
-    reelcast.launch(incoming);
-    reelcast.lifecycle().installSignalHandlers();
+    reelcast.launch(incoming, true);
     QObject::connect(&instance, &SingleInstance::argumentsReceived, &reelcast.controller(),
                      [&reelcast](const QStringList &arguments) {
                          raise(reelcast.window());
