@@ -20,7 +20,9 @@ class QNetworkReply;
 // One helper found on the local network: wraps its network service, resolves it, reads its TXT
 // values and, when requests to the helper fail, probes every IPv4 address of the helper to find
 // one that really answers. Main thread only.
-class BonjourService final : public QObject, private NetService::Delegate
+class BonjourService final : public QObject,
+                             public std::enable_shared_from_this<BonjourService>,
+                             private NetService::Delegate
 {
     Q_OBJECT
     QS_DECLARE_LOGGING

@@ -1,6 +1,7 @@
 #include "helperlink/CentralAccessFactory.h"
 
 #include "foundation/NSDateQS.h"
+#include "helperlink/BonjourService.h"
 #include "foundation/NSNotificationCenterQS.h"
 #include "foundation/NSUserDefaultsQS.h"
 #include "foundation/QSCloudDefaults.h"
@@ -60,6 +61,8 @@ CentralAccessFactory::CentralAccessFactory()
 void CentralAccessFactory::setCurrentRemote(const std::shared_ptr<Remote> &remote)
 {
     currentRemote_ = remote;
+    BonjourService *service = remote ? remote->service() : nullptr;
+    currentService_ = service ? service->weak_from_this().lock() : nullptr;
     if (!remote)
         return;
     QVariantMap info = remote->helperInfo();

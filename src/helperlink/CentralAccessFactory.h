@@ -100,6 +100,9 @@ private:
 
     bool sleepDisabled_ = false;
     std::shared_ptr<Remote> currentRemote_;
+    // The current remote's Bonjour service, which the computers list drops with its browser: the
+    // remote's address, port, version and public mode come from it.
+    std::shared_ptr<BonjourService> currentService_;
     std::unique_ptr<SavedRemotes> savedRemotes_;
     QList<std::shared_ptr<Remote>> savedRemoteObjects_;
     std::unique_ptr<Presets> thePresets_;

@@ -249,7 +249,8 @@ void HelperRequest::replyFinished()
         }
     }
     if (httpStatus_ >= 200 && httpStatus_ <= 299) {
-        if (body_.isEmpty() || body_ == " ") {
+        if (body_.isEmpty() || body_ == " "
+            || (!unchangedEtag_.isEmpty() && responseHeader("etag") == unchangedEtag_)) {
             finish(Error::None, {});
             return;
         }

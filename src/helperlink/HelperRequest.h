@@ -57,6 +57,9 @@ public:
     // The success closure gets the parsed QJsonDocument itself instead of its variant form: for
     // long replies whose reader works on JSON directly. Set before the reply arrives.
     void setDeliversJsonDocument(bool deliver) { deliversJsonDocument_ = deliver; }
+    // A reply whose ETag is this one succeeds without its body being parsed (the caller already
+    // has that content): its value is nil.
+    void setUnchangedEtag(const QByteArray &etag) { unchangedEtag_ = etag; }
     // "GET <url> → <status>, <error>", without credentials.
     QString description() const;
 
@@ -85,6 +88,7 @@ private:
     int type_ = 0;
     Success success_;
     bool deliversJsonDocument_ = false;
+    QByteArray unchangedEtag_;
     Failure failure_;
     QPointer<QNetworkAccessManager> manager_;
     QPointer<QNetworkReply> reply_;

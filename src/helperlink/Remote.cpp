@@ -384,8 +384,11 @@ void Remote::updateMovieList()
             self->lastMovieListEtag_ = etag.isEmpty() ? QString() : etag;
         },
         {});
-    if (request)
+    if (request) {
         request->setDeliversJsonDocument(true);
+        // An unchanged list is not parsed again: 2,000 jobs take the main thread for too long.
+        request->setUnchangedEtag(lastMovieListEtag_.toLatin1());
+    }
 }
 
 void Remote::clearAndUpdateMovieList()

@@ -1,5 +1,7 @@
 #include "screens/LoginViewController.h"
 
+#include "screens/style/UIViewReelcastStyling.h"
+
 #include "analytics/QSAnalytics.h"
 #include "foundation/NSNotificationCenterQS.h"
 #include "foundation/QSBlockAlertView.h"

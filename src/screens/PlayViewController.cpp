@@ -586,6 +586,9 @@ void PlayViewController::checkRecents()
 void PlayViewController::startMovie(const QString &presetText, const std::function<void()> &play)
 {
     cleanUp();
+    // The queue alert would cover the movie, and its button would close whatever is shown then.
+    if (const auto alert = queuedAlert_.lock())
+        alert->dismissWithoutActionAnimated(false);
     QSLogInfo("start playing");
     QSAnalytics::logEvent(QStringLiteral("startMovie"), {{QStringLiteral("set"), presetText}});
     close();
@@ -608,6 +611,7 @@ void PlayViewController::videoQueued(const QVariantMap &reply)
             if (self)
                 self->close();
         });
+        queuedAlert_ = alert;
         alert->show();
     } else if (const QString error = reply.value(QStringLiteral("errorMessage")).toString(); !error.isEmpty()) {
         startRecentWatcher(false);

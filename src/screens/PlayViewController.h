@@ -13,6 +13,7 @@
 class BrowseItem;
 class Button;
 class CancellableProgressHUD;
+class QSBlockAlertView;
 class InsetLabel;
 class Label;
 class NSTimerQSBlockTimer;
@@ -128,6 +129,8 @@ private:
     Button *watchButton_ = nullptr;
     Button *copyButton_ = nullptr;
     QPointer<CancellableProgressHUD> hud_;
+    // The "added to the queue" alert while it is up: the movie starting makes it moot.
+    std::weak_ptr<QSBlockAlertView> queuedAlert_;
     // Owns the observers installed for one file ("QS_GotMovieInfo"); the queue reply's observer
     // belongs to the screen itself.
     std::unique_ptr<QObject> fileObservers_;

@@ -1,5 +1,6 @@
 #include "foundation/NSNotificationCenterQS.h"
 #include "foundation/QSCloudDefaults.h"
+#include "helperlink/BonjourService.h"
 #include "helperlink/CentralAccessFactory.h"
 #include "helperlink/KeychainWrapper.h"
 #include "platform/KeychainStore.h"
@@ -25,6 +26,7 @@ private Q_SLOTS:
     void switchingSavingOffClearsTheStoredItem();
     void unreadableItemGivesAnEmptyTable();
     void currentRemoteStoresHelperInfo();
+    void currentRemoteKeepsItsServiceWhenTheBrowserGoes();
     void localRemote();
     void sleepPolicy();
     void delaySleepFromAnotherThread();
@@ -137,6 +139,37 @@ void TestCentralAccessFactory::currentRemoteStoresHelperInfo()
     QCOMPARE(info.keys(), (QStringList{"Helper Version", "Stored helper"}));
     QCOMPARE(info.value(QStringLiteral("Helper Version")).toString(), QStringLiteral("unknown"));
     QVERIFY(!info.value(QStringLiteral("Stored helper")).toString().isEmpty());
+}
+
+namespace {
+class IdleNetService final : public NetService
+{
+public:
+    using NetService::NetService;
+    void resolve() override {}
+    void stop() override {}
+};
+} // namespace
+
+void TestCentralAccessFactory::currentRemoteKeepsItsServiceWhenTheBrowserGoes()
+{
+    auto &factory = CentralAccessFactory::sharedFactory();
+    // As the computers list makes them: the browser holds the service, the service its remote.
+    auto service = std::make_shared<BonjourService>(
+        std::make_shared<IdleNetService>(QStringLiteral("Den"), QStringLiteral("_qs-reelcast._tcp"), QStringLiteral("local")));
+    auto remote = std::make_shared<Remote>();
+    remote->setService(service.get());
+    factory.setCurrentRemote(remote);
+    // The list goes away and its browser with it: the chosen helper keeps its service.
+    const std::weak_ptr<BonjourService> watched = service;
+    service.reset();
+    QVERIFY(!watched.expired());
+    QCOMPARE(remote->service(), watched.lock().get());
+    QCOMPARE(remote->name(), QStringLiteral("Den"));
+    // Choosing another remote lets it go.
+    factory.setCurrentRemote(std::make_shared<Remote>());
+    QVERIFY(watched.expired());
+    QCOMPARE(remote->service(), nullptr);
 }
 
 void TestCentralAccessFactory::localRemote()

@@ -42,6 +42,7 @@ private Q_SLOTS:
     void pollStartsOnceEnoughIsConverted_data();
     void pollStartsOnceEnoughIsConverted();
     void cancelledWaitIgnoresALateReply();
+    void startingMovieTakesTheQueueAlertAway();
     void helperRefusalShowsItsText();
     void copyToStartsACopyOnceTheJobIsReady();
     void screenshots();
@@ -288,6 +289,24 @@ void TestPlayViewController::cancelledWaitIgnoresALateReply()
     QCOMPARE(alerts_->alertShows.size(), 1);
     QCOMPARE(alerts_->alertShows.first().title, QStringLiteral("Your movie has been added to the queue."));
     QCOMPARE(alerts_->alertShows.first().message, QStringLiteral("It will start processing shortly."));
+}
+
+void TestPlayViewController::startingMovieTakesTheQueueAlertAway()
+{
+    openFile(QStringLiteral("clip.mkv"));
+    QTest::mouseClick(play_->watchButton(), Qt::LeftButton);
+    NotificationCenter::defaultCenter().post(PlayViewController::VideoQueuedNotification, remote_.get(),
+                                             {{QStringLiteral("result"), QStringLiteral("movie queued")}});
+    QCOMPARE(alerts_->alertShows.size(), 1);
+    const QSBlockAlertView *queuedAlert = alerts_->alertShows.first().alert.lock().get();
+    QVERIFY(queuedAlert);
+    QVERIFY(alerts_->dismissals.isEmpty());
+    // The helper converts while the alert is up; the poll starts the movie and the alert goes.
+    remote_->processMovieListJson(QVariantMap{{QStringLiteral("movies"), QVariantList{job(QStringLiteral("segments-20"))}}});
+    scheduler_->advance(500);
+    QCOMPARE(screens_->playerShows.size(), 1);
+    QCOMPARE(alerts_->dismissals.size(), 1);
+    QCOMPARE(alerts_->dismissals.first().alert, queuedAlert);
 }
 
 void TestPlayViewController::helperRefusalShowsItsText()

@@ -7,10 +7,12 @@
 
 namespace {
 
+// Never destroyed: screens kept in process-wide singletons lose their widgets after the static
+// tables would have gone at exit, and each widget's end reaches the table.
 QHash<const QWidget *, LayoutConstraintList> &registry()
 {
-    static QHash<const QWidget *, LayoutConstraintList> table;
-    return table;
+    static auto *table = new QHash<const QWidget *, LayoutConstraintList>;
+    return *table;
 }
 
 void relayout(QWidget *container)
@@ -125,10 +127,11 @@ struct SizeState
     QList<std::weak_ptr<LayoutConstraint>> constraints;
 };
 
+// Never destroyed, like the constraint registry.
 QHash<const QWidget *, SizeState> &sizeStates()
 {
-    static QHash<const QWidget *, SizeState> table;
-    return table;
+    static auto *table = new QHash<const QWidget *, SizeState>;
+    return *table;
 }
 
 QSize preferredOf(QWidget *view)

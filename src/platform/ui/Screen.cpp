@@ -256,8 +256,11 @@ void Screen::presentScreen(Screen *screen, bool animated, std::function<void()> 
 
 void Screen::dismissScreen(bool animated, std::function<void()> completion)
 {
-    // Sent to a presented screen, it asks its presenter.
+    // Sent to a presented screen, it asks its presenter; sent to a screen inside a presented
+    // container (a stack presented with its screen), the nearest presented container goes.
     Screen *presenting = presented_ ? this : presenting_.data();
+    for (Screen *inside = parent_; !presenting && inside; inside = inside->parent_)
+        presenting = inside->presenting_.data();
     ScreenPresenter *presenter = ScreenPresenter::current();
     if (!presenting || !presenter) {
         if (completion)

@@ -85,6 +85,7 @@ private Q_SLOTS:
     void titleReachesTheNavigationItem();
     void presentingGoesThroughThePresenter();
     void presentingWithoutPresenterIsReported();
+    void screenInsidePresentedContainerDismissesIt();
 };
 
 void TestScreen::viewLoadsLazilyOnce()
@@ -255,6 +256,24 @@ void TestScreen::presentingWithoutPresenterIsReported()
     a.presentScreen(&b, false);
     QVERIFY(!a.presentedScreen());
     QVERIFY(log.contains("no presenter"));
+}
+
+void TestScreen::screenInsidePresentedContainerDismissesIt()
+{
+    FakePresenter presenter;
+    QStringList journal;
+    RecordingScreen a("A", journal), stack("Stack", journal), inner("Inner", journal);
+    stack.addChildScreen(&inner);
+    a.presentScreen(&stack, false);
+    QCOMPARE(inner.presentingScreen(), nullptr);
+    // The screen shown inside the presented stack closes the whole stack.
+    inner.dismissScreen(false);
+    QCOMPARE(presenter.dismissed, QList<Screen *>{&stack});
+    QVERIFY(!a.presentedScreen());
+    QVERIFY(!stack.presentingScreen());
+    // Not presented at all: nothing to dismiss.
+    inner.dismissScreen(false);
+    QCOMPARE(presenter.dismissed.size(), 1);
 }
 
 QTEST_MAIN(TestScreen)

@@ -1,0 +1,208 @@
+#include "support/MainRoad.h"
+
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/ProgressHUD.h"
+#include "platform/ui/TabBar.h"
+#include "platform/ui/TabBarItem.h"
+#include "platform/ui/TableViewCell.h"
+#include "platform/ui/TextField.h"
+#include "player/VideoPictureWidget.h"
+#include "support/ScreenshotWriter.h"
+#include "support/UserDriver.h"
+
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QUrlQuery>
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+constexpr int ScreenTimeoutMs = 30000;
+// The movie list asks every 2 s; the request itself and a busy machine get as long again.
+constexpr int OneRefreshMs = 4000;
+// Conversion of the first 20 s at the helper's speed, then the player's start.
+constexpr int PlaybackTimeoutMs = 120000;
+const QString AddedJobTitle = QStringLiteral("Added on the helper");
+constexpr int SubtitlesTab = 2;
+constexpr int AudioTab = 3;
+
+TextField *passwordField()
+{
+    for (TextField *field : UserDriver::shown<TextField>())
+        if (field->placeholder() == QLatin1String("Please enter your password"))
+            return field;
+    return nullptr;
+}
+
+QString badge(TabBar *bar, int tag)
+{
+    TabBarItem *item = bar ? bar->itemWithTag(tag) : nullptr;
+    return item ? item->badgeValue() : QStringLiteral("<no tab>");
+}
+
+QString count(const QStringList &tracks, int atLeast)
+{
+    return tracks.size() >= atLeast ? QString::number(tracks.size()) : QString();
+}
+
+// The player's picture once it shows frames, else null.
+VideoPictureWidget *playingPicture()
+{
+    for (VideoPictureWidget *picture : UserDriver::shown<VideoPictureWidget>())
+        if (picture->framesPresented() > 0)
+            return picture;
+    return nullptr;
+}
+
+} // namespace
+
+MainRoad::MainRoad(QWidget *window, Helper helper, QString screenshotPrefix)
+    : window_(window), helper_(std::move(helper)), prefix_(std::move(screenshotPrefix))
+{
+}
+
+bool MainRoad::queueOnHelper(const QString &baseUrl, const QString &password, const QString &file,
+                             const QString &title)
+{
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("command"), QStringLiteral("create2"));
+    query.addQueryItem(QStringLiteral("file"), file);
+    query.addQueryItem(QStringLiteral("clientid"), QStringLiteral("other001"));
+    query.addQueryItem(QStringLiteral("name"), title);
+    query.addQueryItem(QStringLiteral("set"), QStringLiteral("Good quality"));
+    QUrl url(baseUrl + QStringLiteral("/secure"));
+    url.setQuery(query);
+    QNetworkRequest request(url);
+    const QByteArray digest = QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Md5).toHex();
+    request.setRawHeader("Authorization", "Basic " + QByteArray("other:" + digest).toBase64());
+    request.setTransferTimeout(10000);
+    QNetworkAccessManager manager;
+    std::unique_ptr<QNetworkReply> reply(manager.get(request));
+    if (!QTest::qWaitFor([&reply] { return reply->isFinished(); }, 15000))
+        return false;
+    const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
+    return reply->error() == QNetworkReply::NoError
+        && answer.value(QLatin1String("result")).toString() == QLatin1String("movie queued");
+}
+
+void MainRoad::walk()
+{
+    const std::function<void(MainRoad *)> steps[] = {&MainRoad::chooseComputer, &MainRoad::logIn,
+                                                     &MainRoad::seeJobAddedOnHelper, &MainRoad::browseToFile,
+                                                     &MainRoad::checkPlayOptions, &MainRoad::watch};
+    for (const auto &step : steps) {
+        step(this);
+        if (QTest::currentTestFailed())
+            return;
+    }
+}
+
+void MainRoad::screenshot(const QString &screen)
+{
+    const QSize size = window_->size();
+    QVERIFY(!ScreenshotWriter::write(window_, prefix_ + screen, ScreenshotWriter::Phone, QStringLiteral("phone")).isEmpty());
+    QVERIFY(!ScreenshotWriter::write(window_, prefix_ + screen, ScreenshotWriter::Tablet, QStringLiteral("tablet")).isEmpty());
+    window_->resize(size);
+    QCoreApplication::processEvents();
+}
+
+void MainRoad::chooseComputer()
+{
+    QTRY_VERIFY2_WITH_TIMEOUT(UserDriver::cell(helper_.computer), qPrintable(UserDriver::shownTexts()), ScreenTimeoutMs);
+    screenshot(QStringLiteral("ComputersList"));
+    QVERIFY(UserDriver::click(UserDriver::cell(helper_.computer)));
+}
+
+void MainRoad::logIn()
+{
+    // No password is stored yet: the helper refuses the list and the login screen comes up.
+    QTRY_VERIFY2_WITH_TIMEOUT(passwordField(), qPrintable(UserDriver::shownTexts()), ScreenTimeoutMs);
+    screenshot(QStringLiteral("Login"));
+    QVERIFY(UserDriver::click(passwordField()));
+    UserDriver::type(helper_.password + QStringLiteral("-wrong"), true);
+    QTRY_VERIFY2_WITH_TIMEOUT(UserDriver::label(QStringLiteral("Incorrect password, please try again")),
+                              qPrintable(UserDriver::shownTexts()), ScreenTimeoutMs);
+    QVERIFY(passwordField());
+    screenshot(QStringLiteral("LoginRefused"));
+
+    QVERIFY(UserDriver::click(passwordField()));
+    UserDriver::key(Qt::Key_A, Qt::ControlModifier);
+    UserDriver::type(helper_.password);
+    QVERIFY(UserDriver::click(UserDriver::button(QStringLiteral("Ok"))));
+    QTRY_VERIFY2_WITH_TIMEOUT(!passwordField() && UserDriver::button(QStringLiteral("Add a movie")),
+                              qPrintable(UserDriver::shownTexts()), ScreenTimeoutMs);
+}
+
+void MainRoad::seeJobAddedOnHelper()
+{
+    QVERIFY(!UserDriver::cell(AddedJobTitle));
+    QElapsedTimer sinceAdded;
+    sinceAdded.start();
+    QVERIFY(helper_.addJob(AddedJobTitle));
+    QTRY_VERIFY2_WITH_TIMEOUT(UserDriver::cell(AddedJobTitle), qPrintable(UserDriver::shownTexts()), ScreenTimeoutMs);
+    QVERIFY2(sinceAdded.elapsed() <= OneRefreshMs, qPrintable(QString::number(sinceAdded.elapsed()) + QStringLiteral(" ms")));
+    screenshot(QStringLiteral("MovieList"));
+}
+
+void MainRoad::browseToFile()
+{
+    QVERIFY(UserDriver::click(UserDriver::button(QStringLiteral("Add a movie"))));
+    QTRY_VERIFY2_WITH_TIMEOUT(UserDriver::cell(helper_.folder), qPrintable(UserDriver::shownTexts()), ScreenTimeoutMs);
+    screenshot(QStringLiteral("Browser"));
+    QVERIFY(UserDriver::click(UserDriver::cell(helper_.folder)));
+    QTRY_VERIFY2_WITH_TIMEOUT(UserDriver::cell(helper_.file), qPrintable(UserDriver::shownTexts()), ScreenTimeoutMs);
+    screenshot(QStringLiteral("BrowserFolder"));
+    QVERIFY(UserDriver::click(UserDriver::cell(helper_.file)));
+}
+
+void MainRoad::checkPlayOptions()
+{
+    QTRY_VERIFY2_WITH_TIMEOUT(UserDriver::button(QStringLiteral("Watch!")), qPrintable(UserDriver::shownTexts()),
+                              ScreenTimeoutMs);
+    QVERIFY(UserDriver::label(helper_.file));
+    // The helper's "info" answer: the length and the tracks.
+    QTRY_VERIFY2_WITH_TIMEOUT(UserDriver::label(helper_.lengthText), qPrintable(UserDriver::shownTexts()),
+                              ScreenTimeoutMs);
+    const QList<TabBar *> bars = UserDriver::shown<TabBar>();
+    QCOMPARE(bars.size(), qsizetype(1));
+    TabBar *bar = bars.first();
+    QCOMPARE(badge(bar, SubtitlesTab), count(helper_.subtitles, 1));
+    QCOMPARE(badge(bar, AudioTab), count(helper_.audio, 2));
+    screenshot(QStringLiteral("PlayOptions"));
+
+    QVERIFY(UserDriver::click(bar, bar->itemRect(bar->itemWithTag(AudioTab)).center()));
+    for (const QString &language : helper_.audio)
+        QTRY_VERIFY2_WITH_TIMEOUT(UserDriver::label(language), qPrintable(UserDriver::shownTexts()), ScreenTimeoutMs);
+    screenshot(QStringLiteral("PlayOptionsAudio"));
+    QVERIFY(UserDriver::click(bar, bar->itemRect(bar->itemWithTag(SubtitlesTab)).center()));
+    for (const QString &language : helper_.subtitles)
+        QTRY_VERIFY2_WITH_TIMEOUT(UserDriver::label(language), qPrintable(UserDriver::shownTexts()), ScreenTimeoutMs);
+    QVERIFY(UserDriver::label(QStringLiteral("Disable")));
+    QVERIFY(UserDriver::click(bar, bar->itemRect(bar->itemWithTag(0)).center()));
+}
+
+void MainRoad::watch()
+{
+    QVERIFY(UserDriver::click(UserDriver::button(QStringLiteral("Watch!"))));
+    const QList<ProgressHUD *> huds = UserDriver::shown<ProgressHUD>();
+    QCOMPARE(huds.size(), qsizetype(1));
+    QCOMPARE(huds.first()->labelText(), QStringLiteral("Hold tight..."));
+    QCOMPARE(huds.first()->detailsLabelText(), QStringLiteral("Your movie should start shortly."));
+    screenshot(QStringLiteral("Waiting"));
+
+    // The poll starts the movie once 20 s are converted; the player then shows the stream.
+    QTRY_VERIFY2_WITH_TIMEOUT(playingPicture(), qPrintable(UserDriver::shownTexts()), PlaybackTimeoutMs);
+    VideoPictureWidget *picture = playingPicture();
+    QTRY_VERIFY_WITH_TIMEOUT(UserDriver::distinctColours(picture->grab().toImage()) > 4, ScreenTimeoutMs);
+    QVERIFY(!UserDriver::button(QStringLiteral("Watch!")));
+    // Nothing covers the movie: the queue alert went as the movie started.
+    QVERIFY(!UserDriver::alert(QStringLiteral("Your movie has been added to the queue.")));
+    screenshot(QStringLiteral("Player"));
+}

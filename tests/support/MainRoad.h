@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QWidget;
+
+// The main road of the real application, walked as a person would with the mouse and keyboard:
+// the computers list shows the helper; choosing it asks for the password; a wrong one is refused
+// with the helper's text, the right one opens the movie list, which shows a job added on the
+// helper within one refresh; the folder browser lists the helper's folder; the play options show
+// the file's length and tracks; "Watch!" queues it under the progress HUD and playback starts
+// once enough is converted, with pictures in the player. Each screen on the way is written as a
+// phone- and a tablet-sized PNG. Failures are reported through QtTest (walk() returns early).
+class MainRoad final
+{
+public:
+    struct Helper
+    {
+        QString computer;      // the row of the computers list
+        QString password;
+        QString folder;        // a folder of the helper's top folder …
+        QString file;          // … holding this movie
+        QString lengthText;    // its length as the play options show it
+        QStringList audio;     // its audio track languages
+        QStringList subtitles; // its subtitle track languages
+        // Queues a job with this title on the helper the way another client would.
+        std::function<bool(const QString &title)> addJob;
+    };
+
+    MainRoad(QWidget *window, Helper helper, QString screenshotPrefix);
+
+    void walk();
+
+    // Queues `file` (a path on the helper's machine) as a job titled `title` through the helper's
+    // command interface, as another client of the helper would; true once the helper accepted it.
+    static bool queueOnHelper(const QString &baseUrl, const QString &password, const QString &file,
+                              const QString &title);
+
+private:
+    void chooseComputer();
+    void logIn();
+    void seeJobAddedOnHelper();
+    void browseToFile();
+    void checkPlayOptions();
+    void watch();
+    void screenshot(const QString &screen);
+
+    QWidget *window_;
+    Helper helper_;
+    QString prefix_;
+};

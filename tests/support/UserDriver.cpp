@@ -1,0 +1,118 @@
+#include "support/UserDriver.h"
+
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TableViewCell.h"
+
+#include <QApplication>
+#include <QSet>
+#include <QTest>
+
+QList<QWidget *> UserDriver::shownWidgets()
+{
+    QList<QWidget *> widgets;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible())
+            continue;
+        widgets << top;
+        for (QWidget *child : top->findChildren<QWidget *>())
+            if (child->isVisible() && !child->visibleRegion().isEmpty())
+                widgets << child;
+    }
+    return widgets;
+}
+
+TableViewCell *UserDriver::cell(const QString &text)
+{
+    for (TableViewCell *candidate : shown<TableViewCell>())
+        if (candidate->textLabel() && candidate->textLabel()->text() == text)
+            return candidate;
+    return nullptr;
+}
+
+Label *UserDriver::label(const QString &text)
+{
+    for (Label *candidate : shown<Label>())
+        if (candidate->text() == text)
+            return candidate;
+    return nullptr;
+}
+
+Button *UserDriver::button(const QString &title)
+{
+    for (Button *candidate : shown<Button>())
+        if (candidate->currentTitle() == title || candidate->accessibleName() == title)
+            return candidate;
+    return nullptr;
+}
+
+AlertView *UserDriver::alert(const QString &title)
+{
+    for (AlertView *candidate : shown<AlertView>())
+        if (candidate->title() == title)
+            return candidate;
+    return nullptr;
+}
+
+QString UserDriver::shownTexts()
+{
+    QStringList texts;
+    for (Label *candidate : shown<Label>())
+        if (!candidate->text().isEmpty())
+            texts << candidate->text();
+    return texts.join(QLatin1Char('\n'));
+}
+
+bool UserDriver::click(QWidget *widget, QPoint at)
+{
+    if (!widget)
+        return false;
+    if (at == QPoint(-1, -1))
+        at = widget->rect().center();
+    QWidget *window = widget->window();
+    // A click on a window the desktop has not put in front brings it there first.
+    if (!window->isActiveWindow()) {
+        window->activateWindow();
+        if (!QTest::qWaitForWindowActive(window))
+            return false;
+    }
+    const QPoint inWindow = widget->mapTo(window, at);
+    QWidget *target = window->childAt(inWindow);
+    if (!target)
+        target = window;
+    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->mapFrom(window, inWindow));
+    return true;
+}
+
+void UserDriver::type(const QString &text, bool pressReturn)
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus)
+        return;
+    QTest::keyClicks(focus, text);
+    if (pressReturn)
+        QTest::keyClick(focus, Qt::Key_Return);
+}
+
+void UserDriver::key(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus)
+        focus = QApplication::activeWindow();
+    if (focus)
+        QTest::keyClick(focus, key, modifiers);
+}
+
+int UserDriver::distinctColours(const QImage &picture)
+{
+    if (picture.isNull())
+        return 0;
+    QSet<QRgb> colours;
+    const int stepX = qMax(1, picture.width() / 32);
+    const int stepY = qMax(1, picture.height() / 32);
+    for (int y = 0; y < picture.height(); y += stepY)
+        for (int x = 0; x < picture.width(); x += stepX)
+            colours.insert(picture.pixel(x, y) & 0xF0F0F0); // coarse, so noise does not count
+    return int(colours.size());
+}
