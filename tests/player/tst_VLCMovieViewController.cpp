@@ -7,7 +7,7 @@
 #include "platform/SettingsStore.h"
 #include "player/BaseMovieAdaptor.h"
 #include "player/BaseMovieVCHelper.h"
-#include "player/vlc/StreamLengthPoller.h"
+#include "player/vlc/VLCStreamLengthCalculator.h"
 #include "player/vlc/VLCMovieAdaptor.h"
 #include "player/vlc/VLCMovieViewController.h"
 #include "player/VideoPictureWidget.h"

@@ -7,7 +7,7 @@
 #include "helperlink/CentralAccessFactory.h"
 #include "library/movies/Movie.h"
 #include "player/BaseMovieVCHelper.h"
-#include "player/vlc/StreamLengthPoller.h"
+#include "player/vlc/VLCStreamLengthCalculator.h"
 #include "player/vlc/VLCMovieViewController.h"
 
 #include <QMetaObject>
@@ -53,7 +53,7 @@ void VLCMovieAdaptor::movieChanged()
     ended_ = false;
 }
 
-void VLCMovieAdaptor::dropStreamLengthPoller()
+void VLCMovieAdaptor::dropStreamLengthCalculator()
 {
     streamLengthCalculator_.reset();
 }
@@ -131,7 +131,7 @@ double VLCMovieAdaptor::simpleDuration()
         return result;
     }
     if (!streamLengthCalculator_)
-        streamLengthCalculator_ = std::make_unique<StreamLengthPoller>(e->rootMediaUrl());
+        streamLengthCalculator_ = std::make_unique<VLCStreamLengthCalculator>(e->rootMediaUrl());
     return streamLengthCalculator_->streamLength();
 }
 

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-class StreamLengthPoller;
+class VLCStreamLengthCalculator;
 class VLCMovieViewController;
 
 // The libvlc screen's adaptor. Positions are whole seconds from libvlc's millisecond time; the
@@ -63,13 +63,13 @@ public:
     // The movie played to its end: its end is the last known position.
     void noteEnded();
     // Stops polling the stream's length (when the player is left).
-    void dropStreamLengthPoller();
-    StreamLengthPoller *streamLengthCalculator() const { return streamLengthCalculator_.get(); }
+    void dropStreamLengthCalculator();
+    VLCStreamLengthCalculator *streamLengthCalculator() const { return streamLengthCalculator_.get(); }
 
 private:
     VlcEngine *engine() const;
 
-    std::unique_ptr<StreamLengthPoller> streamLengthCalculator_;
+    std::unique_ptr<VLCStreamLengthCalculator> streamLengthCalculator_;
     float prePauseRate_ = 1.0f;
     double requestedStartTime_ = 0;
     double lastKnownTime_ = -1;

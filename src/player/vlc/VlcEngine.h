@@ -1,7 +1,9 @@
 #pragma once
 #include "platform/Logger.h"
 #include "player/vlc/VlcStateTranslator.h"
+#include <QImage>
 #include <QList>
+#include <QMutex>
 #include <QObject>
 #include <QPointer>
 #include <QSize>
@@ -33,10 +35,11 @@ public:
         QString name;
     };
 
-    // The picture view must outlive the engine.
+    // The engine draws into the picture view until the view goes; then it plays on unseen.
     explicit VlcEngine(VideoPictureWidget *picture, QObject *parent = nullptr);
     ~VlcEngine() override;
 
+    // Null once the view has gone.
     VideoPictureWidget *picture() const { return picture_; }
 
     // The movie: a new media (parsed asynchronously, network included) as the list's root.
@@ -114,8 +117,15 @@ private:
     void handleParsed();
     void updatePictureSize();
     void releaseMedia();
+    void dropPicture();
 
+    // Main thread's view of the picture.
     VideoPictureWidget *picture_;
+    // The decoder's: pictures are handed over under the lock, so once the view has cleared it no
+    // decoder call is inside the view. The decoder fills a buffer of the engine's own.
+    QMutex pictureLock_;
+    VideoPictureWidget *presentTo_;
+    QImage decoded_;
     libvlc_instance_t *instance_;
     libvlc_media_player_t *player_;
     float volume_ = 1.0f;
