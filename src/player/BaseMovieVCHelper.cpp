@@ -357,13 +357,11 @@ void BaseMovieVCHelper::arrangeMovieAndControlViewsOnAppropriateScreens()
         }
         const QSize mode = UIScreenQS::setPreferredMode(external);
         tvWindow_->setScreen(external);
-        // The desktop applies the screen's own overscan setting; ours is only noted.
-        QSLogInfo("overscan compensation %ld", QSCloudDefaults::integerForKey(OverscanCompensationKey));
         QSLogInfo("external display %@", QString::number(mode.width()) + QLatin1Char('x') + QString::number(mode.height()));
         movieView->setParent(tvWindow_.get());
         tvMovieView_ = movieView;
         tvWindow_->setGeometry(QRect(external->geometry().topLeft(), mode));
-        movieView->setGeometry(QRect(QPoint(0, 0), mode));
+        applyOverscanCompensation();
         movieView->show();
         tvWindow_->show();
         tvWindow_->activateWindow();
@@ -396,6 +394,26 @@ void BaseMovieVCHelper::bringMovieViewHome()
     }
     tvMovieView_ = nullptr;
     tvWindow_.reset();
+}
+
+QRect BaseMovieVCHelper::overscanRect(QSize window, qint64 mode)
+{
+    const QRect whole(QPoint(0, 0), window);
+    if (mode == 2)
+        return whole;
+    // What a television's overscan typically hides: 5 % on each side.
+    const int dx = window.width() / 20;
+    const int dy = window.height() / 20;
+    return whole.marginsRemoved(QMargins(dx, dy, dx, dy));
+}
+
+void BaseMovieVCHelper::applyOverscanCompensation()
+{
+    if (!tvWindow_ || !tvMovieView_ || tvMovieView_->parentWidget() != tvWindow_.get())
+        return;
+    const qint64 mode = QSCloudDefaults::integerForKey(OverscanCompensationKey);
+    QSLogInfo("overscan compensation %ld", mode);
+    tvMovieView_->setGeometry(overscanRect(tvWindow_->size(), mode));
 }
 
 bool BaseMovieVCHelper::isShowingOnExternalScreen() const

@@ -11,8 +11,8 @@
 #include "player/PlayerHost.h"
 #include "player/overlay/DimmingLayer.h"
 #include "player/overlay/EngineVolume.h"
-#include "player/overlay/GestureActionsVC.h"
-#include "player/overlay/GesturesViewController.h"
+#include "player/overlay/GestureActionTexts.h"
+#include "player/overlay/GestureMap.h"
 #include "player/overlay/PlayerGestureRecogniser.h"
 
 #include <QCoreApplication>
@@ -721,14 +721,14 @@ void MovieControlView::addGestures()
     bool tap = false;
     bool doubleTap = false;
     for (int gesture = 1; gesture <= 21; ++gesture) {
-        const int action = GesturesViewController::actionForGesture(gesture);
+        const int action = GestureMap::actionForGesture(gesture);
         // Unsigned, as the stored map may hold anything: a negative code counts as large.
-        if (unsigned(action) <= 1 || GesturesViewController::stringForGesture(gesture).isEmpty())
+        if (unsigned(action) <= 1 || GestureMap::stringForGesture(gesture).isEmpty())
             continue;
         gestureActions_.insert(gesture, action);
-        tap = tap || gesture == GesturesViewController::Tap;
-        doubleTap = doubleTap || gesture == GesturesViewController::DoubleTap;
-        anyGestureShowsControls_ = anyGestureShowsControls_ || action == GestureActionsVC::ShowHideControls;
+        tap = tap || gesture == GestureMap::Tap;
+        doubleTap = doubleTap || gesture == GestureMap::DoubleTap;
+        anyGestureShowsControls_ = anyGestureShowsControls_ || action == GestureActionTexts::ShowHideControls;
     }
     recogniser_->setWaitsForDoubleTap(tap && doubleTap);
 }
@@ -754,51 +754,51 @@ void MovieControlView::gestureRecognised(int gesture)
         return;
     }
     // A map without any way to show the controls would strand the user: a click brings them back.
-    if (!anyGestureShowsControls_ && gesture == GesturesViewController::Tap && !controlsShown_)
+    if (!anyGestureShowsControls_ && gesture == GestureMap::Tap && !controlsShown_)
         show();
 }
 
 void MovieControlView::performAction(int action)
 {
     switch (action) {
-    case GestureActionsVC::ShowHideControls:
+    case GestureActionTexts::ShowHideControls:
         toggleHide();
         return;
-    case GestureActionsVC::PlayPause:
+    case GestureActionTexts::PlayPause:
         doPlayPause();
         return;
-    case GestureActionsVC::GoToStart:
+    case GestureActionTexts::GoToStart:
         goToStart();
-        showMessage(GestureActionsVC::stringForAction(action));
+        showMessage(GestureActionTexts::stringForAction(action));
         return;
-    case GestureActionsVC::NormalSpeed:
+    case GestureActionTexts::NormalSpeed:
         setPlaybackRate(1.0f);
-        showMessage(GestureActionsVC::stringForAction(action));
+        showMessage(GestureActionTexts::stringForAction(action));
         return;
-    case GestureActionsVC::MuteUnmute:
+    case GestureActionTexts::MuteUnmute:
         muteUnMute();
-        showMessage(GestureActionsVC::stringForAction(action));
+        showMessage(GestureActionTexts::stringForAction(action));
         return;
-    case GestureActionsVC::SmartSeekBackwards:
-    case GestureActionsVC::SmartSeekForwards:
-        smartSeekForwards(action == GestureActionsVC::SmartSeekForwards);
+    case GestureActionTexts::SmartSeekBackwards:
+    case GestureActionTexts::SmartSeekForwards:
+        smartSeekForwards(action == GestureActionTexts::SmartSeekForwards);
         return;
-    case GestureActionsVC::Slower:
-    case GestureActionsVC::Faster:
-        changePlaybackSpeedFaster(action == GestureActionsVC::Faster);
+    case GestureActionTexts::Slower:
+    case GestureActionTexts::Faster:
+        changePlaybackSpeedFaster(action == GestureActionTexts::Faster);
         return;
-    case GestureActionsVC::Darker:
-    case GestureActionsVC::Brighter:
-        changeBrightnessBrighter(action == GestureActionsVC::Brighter);
+    case GestureActionTexts::Darker:
+    case GestureActionTexts::Brighter:
+        changeBrightnessBrighter(action == GestureActionTexts::Brighter);
         return;
     default:
         break;
     }
-    if (const int seconds = GestureActionsVC::skipSeconds(action)) {
+    if (const int seconds = GestureActionTexts::skipSeconds(action)) {
         skip(seconds, true);
-    } else if (const int percent = GestureActionsVC::volumePercent(action)) {
+    } else if (const int percent = GestureActionTexts::volumePercent(action)) {
         changeVolume(percent);
-        showMessage(GestureActionsVC::stringForAction(action));
+        showMessage(GestureActionTexts::stringForAction(action));
     }
 }
 
@@ -818,12 +818,12 @@ void MovieControlView::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Down: {
         const int percent = event->key() == Qt::Key_Up ? 5 : -5;
         changeVolume(percent);
-        showMessage(GestureActionsVC::volumeString(percent));
+        showMessage(GestureActionTexts::volumeString(percent));
         break;
     }
     case Qt::Key_M:
         muteUnMute();
-        showMessage(GestureActionsVC::stringForAction(GestureActionsVC::MuteUnmute));
+        showMessage(GestureActionTexts::stringForAction(GestureActionTexts::MuteUnmute));
         break;
     case Qt::Key_F:
         if (window()->isFullScreen())
@@ -854,5 +854,5 @@ void MovieControlView::wheelEvent(QWheelEvent *event)
         return;
     }
     changeVolume(percent);
-    showMessage(GestureActionsVC::volumeString(percent));
+    showMessage(GestureActionTexts::volumeString(percent));
 }

@@ -228,6 +228,32 @@ QList<VlcEngine::Track> VLCMovieAdaptor::audioTracks() const
     return e ? e->audioTracks() : QList<VlcEngine::Track>();
 }
 
+int VLCMovieAdaptor::audioTrack() const
+{
+    VlcEngine *e = engine();
+    return e ? e->audioTrack() : -1;
+}
+
+void VLCMovieAdaptor::setAudioTrack(int id)
+{
+    QSLogInfo("audio track %d", id);
+    if (VlcEngine *e = engine())
+        e->setAudioTrack(id);
+}
+
+int VLCMovieAdaptor::subtitleTrack() const
+{
+    VlcEngine *e = engine();
+    return e ? e->subtitleTrack() : -1;
+}
+
+void VLCMovieAdaptor::setSubtitleTrack(int id)
+{
+    QSLogInfo("subtitle track %d", id);
+    if (VlcEngine *e = engine())
+        e->setSubtitleTrack(id);
+}
+
 QList<VlcEngine::Track> VLCMovieAdaptor::subtitleTracks() const
 {
     VlcEngine *e = engine();

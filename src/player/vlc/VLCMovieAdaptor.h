@@ -54,6 +54,11 @@ public:
     // The track lists with libvlc's own ids.
     QList<VlcEngine::Track> audioTracks() const;
     QList<VlcEngine::Track> subtitleTracks() const;
+    // The current tracks' ids (-1: none) and the choice of another.
+    int audioTrack() const;
+    void setAudioTrack(int id);
+    int subtitleTrack() const;
+    void setSubtitleTrack(int id);
     // The movie is playing: from now on its position is known.
     void notePlaying()
     {
