@@ -1,3 +1,4 @@
+#include "foundation/QSCloudDefaults.h"
 #include "foundation/QSGroupUserDefaults.h"
 #include "library/controller/WormholeManager.h"
 #include "platform/SettingsStore.h"
@@ -67,6 +68,8 @@ private Q_SLOTS:
     void cleanup();
     void pictureMovesToTheTvAndBack();
     void screenGoesWhileThePictureIsOnTheTv();
+    void overscanSetsTheTvWindowsMargins_data();
+    void overscanSetsTheTvWindowsMargins();
 
 private:
     std::unique_ptr<TempDataRoot> root_;
@@ -101,6 +104,7 @@ void TestPlayerTvOutput::cleanup()
     clock_.reset();
     WormholeManager::resetForTesting();
     QSGroupUserDefaults::resetForTesting();
+    QSCloudDefaults::resetForTesting();
     SettingsStore::resetSharedForTesting();
     root_.reset();
 }
@@ -113,7 +117,8 @@ void TestPlayerTvOutput::pictureMovesToTheTvAndBack()
     QVERIFY(helper->isShowingOnExternalScreen());
     QWidget *tvWindow = screen_->picture->window();
     QCOMPARE(tvWindow->screen(), tv);
-    QCOMPARE(screen_->picture->size(), tv->geometry().size());
+    // The stored compensation (0 by default) keeps the picture inside the television's overscan.
+    QCOMPARE(screen_->picture->geometry(), BaseMovieVCHelper::overscanRect(tv->geometry().size(), 0));
 
     // Shown again (around a full-screen advert, say): the same window, the same view.
     screen_->disappear();
@@ -156,6 +161,34 @@ void TestPlayerTvOutput::screenGoesWhileThePictureIsOnTheTv()
     // The screen deletes its own view; the TV window must not have deleted it first.
     screen_.reset();
     QVERIFY(!picture);
+}
+
+void TestPlayerTvOutput::overscanSetsTheTvWindowsMargins_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QRect>("picture");
+    // The TV is 1280x720: 5 % of each side is 64 and 36 points.
+    QTest::newRow("scale") << 0 << QRect(64, 36, 1152, 648);
+    QTest::newRow("inset bounds") << 1 << QRect(64, 36, 1152, 648);
+    QTest::newRow("none") << 2 << QRect(0, 0, 1280, 720);
+}
+
+void TestPlayerTvOutput::overscanSetsTheTvWindowsMargins()
+{
+    QFETCH(int, mode);
+    QFETCH(QRect, picture);
+    screen_->appear();
+    QVERIFY(screen_->helper()->isShowingOnExternalScreen());
+    QSCloudDefaults::setInteger(mode, BaseMovieVCHelper::OverscanCompensationKey);
+    screen_->helper()->applyOverscanCompensation();
+    QCOMPARE(screen_->picture->geometry(), picture);
+    QCOMPARE(screen_->picture->window()->size(), QSize(1280, 720));
+    // Shown again, the stored mode still holds.
+    screen_->disappear();
+    screen_->appear();
+    QCOMPARE(screen_->picture->geometry(), picture);
+    screen_->disappear();
+    QSCloudDefaults::setInteger(0, BaseMovieVCHelper::OverscanCompensationKey);
 }
 
 int main(int argc, char **argv)
