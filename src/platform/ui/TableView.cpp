@@ -179,8 +179,10 @@ void TableView::reloadData()
         enqueue(cell);
     visible_.clear();
     for (auto &[section, header] : headerWidgets_) {
-        if (header)
+        if (header) {
+            header->hide();
             header->deleteLater();
+        }
     }
     headerWidgets_.clear();
     selected_ = {};
@@ -538,8 +540,11 @@ void TableView::layoutHeaders(qreal y0, qreal y1)
         auto it = headerWidgets_.find(s);
         if (!onScreen) {
             if (it != headerWidgets_.end()) {
-                if (it->second)
+                if (it->second) {
+                    // Hidden at once: until deleted it would still be drawn where it was.
+                    it->second->hide();
                     it->second->deleteLater();
+                }
                 headerWidgets_.erase(it);
             }
             continue;
