@@ -8,6 +8,7 @@
 #include "helperlink/CentralAccessFactory.h"
 #include "library/movies/PlayableMovie.h"
 #include "library/controller/WormholeManager.h"
+#include "platform/ScreenList.h"
 #include "platform/SettingsStore.h"
 #include "player/BaseMovieAdaptor.h"
 #include "player/BaseMovieViewController.h"
@@ -36,6 +37,7 @@ void removeToken(NotificationCenter::Token &token)
 BaseMovieVCHelper::BaseMovieVCHelper(BaseMovieViewController *vc)
     : vc_(vc)
 {
+    connect(&ScreenList::sharedInstance(), &ScreenList::screensChanged, this, &BaseMovieVCHelper::screensChanged);
 }
 
 BaseMovieVCHelper::~BaseMovieVCHelper()
@@ -394,6 +396,15 @@ void BaseMovieVCHelper::bringMovieViewHome()
     }
     tvMovieView_ = nullptr;
     tvWindow_.reset();
+}
+
+void BaseMovieVCHelper::screensChanged()
+{
+    if (!isShowingOnExternalScreen() || ScreenList::sharedInstance().screens().contains(tvWindow_->screen()))
+        return;
+    // Unplugged while in use: the picture must not stay in a window on a screen that is gone.
+    QSLogInfo("external display gone");
+    arrangeMovieAndControlViewsOnAppropriateScreens();
 }
 
 QRect BaseMovieVCHelper::overscanRect(QSize window, qint64 mode)

@@ -87,6 +87,8 @@ public:
     bool shouldAutorotateToInterfaceOrientation(int orientation) const;
 
 private:
+    // A screen came or went: the picture comes home when its TV screen has gone.
+    void screensChanged();
     // Puts the banner strip into this screen's banner area unless it is there already.
     void placeBannerStrip();
     // Puts the movie view back on the screen's own container and drops the TV window.

@@ -1,6 +1,7 @@
 #include "foundation/QSCloudDefaults.h"
 #include "foundation/QSGroupUserDefaults.h"
 #include "library/controller/WormholeManager.h"
+#include "platform/ScreenList.h"
 #include "platform/SettingsStore.h"
 #include "player/BaseMovieAdaptor.h"
 #include "player/BaseMovieVCHelper.h"
@@ -68,6 +69,7 @@ private Q_SLOTS:
     void cleanup();
     void pictureMovesToTheTvAndBack();
     void screenGoesWhileThePictureIsOnTheTv();
+    void unpluggedTvGivesThePictureBack();
     void overscanSetsTheTvWindowsMargins_data();
     void overscanSetsTheTvWindowsMargins();
 
@@ -161,6 +163,34 @@ void TestPlayerTvOutput::screenGoesWhileThePictureIsOnTheTv()
     // The screen deletes its own view; the TV window must not have deleted it first.
     screen_.reset();
     QVERIFY(!picture);
+}
+
+void TestPlayerTvOutput::unpluggedTvGivesThePictureBack()
+{
+    BaseMovieVCHelper *helper = screen_->helper();
+    screen_->appear();
+    QVERIFY(helper->isShowingOnExternalScreen());
+    QPointer<QWidget> tvWindow = screen_->picture->window();
+
+    // The TV goes while the movie plays: the picture is back in the screen, the TV window gone.
+    ScreenList::sharedInstance().setScreens({QGuiApplication::primaryScreen()});
+    QVERIFY(!helper->isShowingOnExternalScreen());
+    QVERIFY(!tvWindow);
+    QCOMPARE(screen_->picture->window(), screen_->view()->window());
+    QVERIFY(!screen_->picture->isHidden());
+    QCOMPARE(screen_->picture->parentWidget(), helper->movieContainer());
+
+    // Plugged in again, the next appearance uses it.
+    ScreenList::sharedInstance().useDesktopScreens();
+    QVERIFY(!helper->isShowingOnExternalScreen());
+    screen_->disappear();
+    screen_->appear();
+    QVERIFY(helper->isShowingOnExternalScreen());
+    // A change that leaves the TV in place changes nothing.
+    ScreenList::sharedInstance().setScreens(QGuiApplication::screens());
+    QVERIFY(helper->isShowingOnExternalScreen());
+    ScreenList::sharedInstance().useDesktopScreens();
+    screen_->disappear();
 }
 
 void TestPlayerTvOutput::overscanSetsTheTvWindowsMargins_data()
