@@ -17,6 +17,7 @@
 #include "screens/shell/QSDrawerController.h"
 #include "screens/shell/QSNavigationController.h"
 #include "screens/shell/QSWindow.h"
+#include "support/ScreenshotWriter.h"
 #include "support/TempDataRoot.h"
 
 #include <QAbstractButton>
@@ -163,6 +164,14 @@ void TestPlayerControlsPlayback::controls()
     QTRY_VERIFY_WITH_TIMEOUT(adaptor->currentPlaybackTime() >= 1, 20000);
     QCOMPARE(overlay_->gestureActionCount(), 13 + 2);
     const QPoint middle = overlay_->rect().center();
+    if (vlc) {
+        // The overlay shown over the playing movie, for a person to look at.
+        overlay_->show();
+        QSWindow &window = QSWindow::sharedInstance();
+        QVERIFY(ScreenshotWriter::writePhoneAndTablet(&window, QStringLiteral("PlayerOverlay")));
+        window.resize(667, 375);
+        QTRY_COMPARE(overlay_->size(), window.size());
+    }
 
     // Space pauses and plays.
     QTest::keyClick(overlay_, Qt::Key_Space);
