@@ -8,10 +8,13 @@
 #include "foundation/UIViewControllerQS.h"
 #include "platform/QsFormat.h"
 #include "platform/ui/BarButtonItem.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/TableViewCell.h"
 #include "platform/ui/View.h"
 #include "player/overlay/GestureActionTexts.h"
 #include "screens/player/GestureActionsVC.h"
+#include "screens/player/GestureIcons.h"
 #include "screens/shell/QSNavigationController.h"
 #include "screens/style/UIViewReelcastStyling.h"
 
@@ -124,6 +127,10 @@ void GesturesViewController::updateTable()
         ClassyTable::Row row = prototype->copy();
         row->setTitle(stringForGesture(gesture));
         row->setLeftImageName(iconForGesture(gesture));
+        // A drawing stands in where the images hold no such icon.
+        row->setStylingBlock([gesture](TableViewCell *cell, CT_CellController *) {
+            cell->imageView()->setImage(GestureIcons::iconForGesture(gesture));
+        });
         const int action = actionForGesture(gesture);
         row->setSubtitle(action >= GestureActionTexts::ShowHideControls ? GestureActionTexts::stringForAction(action)
                                                                          : QString());
