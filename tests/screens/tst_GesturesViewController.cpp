@@ -1,5 +1,6 @@
 #include "fixtures/ChildProcess.h"
 #include "foundation/ClassyTable.h"
+#include "foundation/CustomColouredDisclosure.h"
 #include "foundation/QSCloudDefaults.h"
 #include "foundation/WidgetAlertPresenter.h"
 #include "platform/CloudKeyValueStore.h"
@@ -10,6 +11,7 @@
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/TableViewCell.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "screens/player/GestureActionsVC.h"
 #include "screens/player/GesturesViewController.h"
@@ -189,7 +191,9 @@ void TestGesturesViewController::listsGesturesWithTheirActions()
         QVERIFY(shown);
         QCOMPARE(shown->textLabel()->text(), expected.at(row).first);
         QCOMPARE(shown->detailTextLabel()->text(), expected.at(row).second);
-        QCOMPARE(shown->accessoryType(), TableViewCell::AccessoryType::DisclosureIndicator);
+        // The disclosure chevron, drawn in the theme's blue.
+        QVERIFY(dynamic_cast<CustomColouredDisclosure *>(shown->accessoryView().get()));
+        QVERIFY(!shown->imageView()->image().isNull());
     }
     // "Do nothing" shows no subtitle.
     GesturesViewController::setAction(GestureActionTexts::DoNothing, GestureMap::SwipeUp);

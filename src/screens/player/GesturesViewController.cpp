@@ -4,7 +4,6 @@
 #include "foundation/CT_CellController.h"
 #include "foundation/ClassyTable.h"
 #include "foundation/QSBlockAlertView.h"
-#include "foundation/QuellmoorCellStyler.h"
 #include "foundation/UIViewControllerQS.h"
 #include "platform/QsFormat.h"
 #include "platform/ui/BarButtonItem.h"
@@ -16,6 +15,8 @@
 #include "screens/player/GestureActionsVC.h"
 #include "screens/player/GestureIcons.h"
 #include "screens/shell/QSNavigationController.h"
+#include "screens/style/GestureCellStyler.h"
+#include "screens/style/ReelcastCellController.h"
 #include "screens/style/UIViewReelcastStyling.h"
 
 #include <QCoreApplication>
@@ -57,7 +58,7 @@ void GesturesViewController::loadView()
     View *root = UIViewControllerQS::initialiseFlexibleView(this);
     UIViewReelcastStyling::qsSetBackground(root);
     table_ = ClassyTable::flexibleClassyTable(root->rect(), TableView::Style::Plain, root);
-    QuellmoorCellStyler::styleClassyTable(table_);
+    GestureCellStyler::styleClassyTable(table_);
     table_->setSeparatorStyle(TableView::SeparatorStyle::None);
     table_->setBackgroundColor(Qt::transparent);
     QPointer<GesturesViewController> self(this);
@@ -118,7 +119,7 @@ void GesturesViewController::updateTable()
         return;
     table_->clearContents();
     table_->addSection(QString());
-    auto prototype = CT_CellController::create();
+    auto prototype = ReelcastCellController::create();
     prototype->setStyle(TableViewCell::Style::Subtitle);
     prototype->setSelectionStyle(TableViewCell::SelectionStyle::Gray);
     prototype->setAccessoryType(TableViewCell::AccessoryType::DisclosureIndicator);
