@@ -65,7 +65,6 @@ private Q_SLOTS:
 private:
     bool keyring_ = false;
     KeychainStore *chosen_ = nullptr;
-    CountingStore *counting_ = nullptr;
     std::unique_ptr<CountingStore> countingStore_;
 };
 

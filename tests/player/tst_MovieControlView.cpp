@@ -174,7 +174,8 @@ private:
     std::unique_ptr<RecordingPlayerHost> host_;
     std::unique_ptr<ScriptedScreen> screen_;
     float volume_ = 0.5f;
-    QPointingDevice *touch_ = nullptr;
+    // Ours to delete: the device outlives no test object, so no leak is reported at exit.
+    std::unique_ptr<QPointingDevice> touch_;
 };
 
 void TestMovieControlView::init()
@@ -195,7 +196,7 @@ void TestMovieControlView::init()
     QVERIFY(QTest::qWaitForWindowExposed(screen_->view()));
     screen_->appear();
     if (!touch_)
-        touch_ = QTest::createTouchDevice();
+        touch_.reset(QTest::createTouchDevice());
 }
 
 void TestMovieControlView::cleanup()
@@ -218,15 +219,15 @@ void TestMovieControlView::drag(QPoint from, QPoint to, Qt::KeyboardModifiers mo
 
 void TestMovieControlView::touchDrag(int fingers, QPoint from, QPoint to)
 {
-    auto press = QTest::touchEvent(overlay(), touch_);
+    auto press = QTest::touchEvent(overlay(), touch_.get());
     for (int i = 0; i < fingers; ++i)
         press.press(i, from + QPoint(0, 20 * i));
     press.commit();
-    auto move = QTest::touchEvent(overlay(), touch_);
+    auto move = QTest::touchEvent(overlay(), touch_.get());
     for (int i = 0; i < fingers; ++i)
         move.move(i, (from + to) / 2 + QPoint(0, 20 * i));
     move.commit();
-    auto release = QTest::touchEvent(overlay(), touch_);
+    auto release = QTest::touchEvent(overlay(), touch_.get());
     for (int i = 0; i < fingers; ++i)
         release.release(i, to + QPoint(0, 20 * i));
     release.commit();
@@ -587,9 +588,9 @@ void TestMovieControlView::tapFiresAtOnceWithoutDoubleTap()
     QTest::mouseClick(overlay(), Qt::LeftButton, {}, middle());
     QVERIFY(!overlay()->controlsShown());
     // A single touch tap counts the same.
-    auto press = QTest::touchEvent(overlay(), touch_);
+    auto press = QTest::touchEvent(overlay(), touch_.get());
     press.press(0, middle()).commit();
-    auto release = QTest::touchEvent(overlay(), touch_);
+    auto release = QTest::touchEvent(overlay(), touch_.get());
     release.release(0, middle()).commit();
     QVERIFY(overlay()->controlsShown());
 }

@@ -122,7 +122,7 @@ void TestVLCMovieViewController::init()
     alerts_ = std::make_unique<RecordingAlertPresenter>();
     screen_ = std::make_unique<VLCMovieViewController>();
     // Leaving the player takes it off screen, as the shell does.
-    host_->onPop = [this](Screen *screen) {
+    host_->onPop = [](Screen *screen) {
         screen->beginAppearanceTransition(false, true);
         screen->endAppearanceTransition();
     };
