@@ -9,6 +9,7 @@
 #include "player/BaseMovieAdaptor.h"
 #include "player/BaseMovieVCHelper.h"
 #include "player/PlayerHost.h"
+#include "player/overlay/CachedBar.h"
 #include "player/overlay/DimmingLayer.h"
 #include "player/overlay/EngineVolume.h"
 #include "player/overlay/GestureActionTexts.h"
@@ -179,9 +180,9 @@ QAbstractButton *MovieControlView::makeButton(QWidget *parent, const QString &im
     return button;
 }
 
-QWidget *MovieControlView::makeNavbar()
+CachedBar *MovieControlView::makeNavbar()
 {
-    auto *bar = new QWidget(this);
+    auto *bar = new CachedBar(this);
     bar->setObjectName(QStringLiteral("navBar"));
     bar->setAttribute(Qt::WA_StyledBackground);
     bar->setStyleSheet(QStringLiteral("#navBar { background-color: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 rgba(0,0,0,210), stop:1 rgba(0,0,0,150)); }"));
@@ -255,9 +256,9 @@ QWidget *MovieControlView::makeNavbar()
     return bar;
 }
 
-QWidget *MovieControlView::makeControlView()
+CachedBar *MovieControlView::makeControlView()
 {
-    auto *panel = new QWidget(this);
+    auto *panel = new CachedBar(this);
     panel->setObjectName(QStringLiteral("controlView"));
     panel->setAttribute(Qt::WA_StyledBackground);
     // The desktop style's media icons are dark: each button gets a light face to show them on.
@@ -482,6 +483,13 @@ void MovieControlView::updateUI()
     length_->setText(QStringLiteral("-") + timeText(std::floor(m - p)));
     if (!volumeSlider_->isSliderDown())
         volumeSlider_->setValue(int(std::lround(volume_->volume() * 100)));
+    barsChanged();
+}
+
+void MovieControlView::barsChanged()
+{
+    navBar_->contentsChanged();
+    controlView_->contentsChanged();
 }
 
 void MovieControlView::updatePlayPause()
@@ -491,6 +499,7 @@ void MovieControlView::updatePlayPause()
     if (playPause_->property("image").toString() != image) {
         playPause_->setProperty("image", image);
         playPause_->setIcon(iconForImage(image, style()));
+        barsChanged();
     }
     if (SettingsStore *group = QSGroupUserDefaults::standardUserDefaults())
         group->setBool(playing, BaseMovieVCHelper::CurrentMovieIsPlayingKey);
@@ -503,6 +512,7 @@ void MovieControlView::updateLoop()
     if (repeat_->property("image").toString() != image) {
         repeat_->setProperty("image", image);
         repeat_->setIcon(iconForImage(image, style()));
+        barsChanged();
     }
 }
 
@@ -523,6 +533,7 @@ void MovieControlView::sliderMoved(int value)
 {
     resetHideTimer();
     elapsed_->setText(timeText(std::floor(value / 1000.0)));
+    barsChanged();
 }
 
 void MovieControlView::sliderFinished()
@@ -545,6 +556,7 @@ void MovieControlView::showMessage(const QString &text, bool autoHide)
     message_->setVisible(!controlsShown_);
     message_->setText(text);
     navMessage_->setText(text);
+    barsChanged();
     placeMessage();
     Scheduler::current().cancel(messageTask_);
     messageTask_ = 0;
@@ -559,6 +571,7 @@ void MovieControlView::showMessage(const QString &text, bool autoHide)
             centre->setVisible(false);
         if (line)
             line->setText(adaptor ? adaptor->title() : QString());
+        barsChanged();
     }, this);
 }
 
@@ -655,6 +668,7 @@ void MovieControlView::changeVolume(int percent)
     const float v = std::clamp(base + float(percent) / 100.0f, 0.0f, 1.0f);
     volume_->setVolume(v);
     volumeSlider_->setValue(int(std::lround(v * 100)));
+    barsChanged();
 }
 
 void MovieControlView::muteUnMute()
@@ -667,6 +681,7 @@ void MovieControlView::muteUnMute()
         volume_->setVolume(0);
     }
     volumeSlider_->setValue(int(std::lround(volume_->volume() * 100)));
+    barsChanged();
 }
 
 void MovieControlView::setPlaybackRate(float rate)

@@ -271,3 +271,9 @@ void VLCMovieAdaptor::setVolume(float volume)
     if (VlcEngine *e = engine())
         e->setVolume(volume);
 }
+
+QList<VlcEngine::MediaTrack> VLCMovieAdaptor::trackInfo() const
+{
+    VlcEngine *e = engine();
+    return e ? e->mediaTracks() : QList<VlcEngine::MediaTrack>();
+}

@@ -59,6 +59,8 @@ public:
     void setAudioTrack(int id);
     int subtitleTrack() const;
     void setSubtitleTrack(int id);
+    // The media's tracks information, as libvlc gives it: every stream, with the ids above.
+    QList<VlcEngine::MediaTrack> trackInfo() const;
     // The movie is playing: from now on its position is known.
     void notePlaying()
     {

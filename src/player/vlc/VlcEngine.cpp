@@ -283,6 +283,44 @@ void VlcEngine::setSubtitleTrack(int id)
         libvlc_video_set_spu(player_, id);
 }
 
+QList<VlcEngine::MediaTrack> VlcEngine::mediaTracks() const
+{
+    QList<MediaTrack> result;
+    if (!media_)
+        return result;
+    libvlc_media_track_t **tracks = nullptr;
+    const unsigned count = libvlc_media_tracks_get(media_, &tracks);
+    for (unsigned i = 0; i < count; ++i) {
+        const libvlc_media_track_t *track = tracks[i];
+        MediaTrack::Kind kind = MediaTrack::Unknown;
+        switch (track->i_type) {
+        case libvlc_track_audio:
+            kind = MediaTrack::Audio;
+            break;
+        case libvlc_track_video:
+            kind = MediaTrack::Video;
+            break;
+        case libvlc_track_text:
+            kind = MediaTrack::Text;
+            break;
+        default:
+            break;
+        }
+        // The code's first character is in its lowest byte.
+        QByteArray fourcc;
+        for (int b = 0; b < 4; ++b) {
+            const char c = char((track->i_codec >> (8 * b)) & 0xff);
+            if (c != '\0')
+                fourcc.append(c);
+        }
+        result.append({track->i_id, kind, QString::fromLatin1(fourcc).trimmed(),
+                       QString::fromUtf8(track->psz_language ? track->psz_language : ""),
+                       QString::fromUtf8(track->psz_description ? track->psz_description : "")});
+    }
+    libvlc_media_tracks_release(tracks, count);
+    return result;
+}
+
 QSize VlcEngine::videoSize() const
 {
     unsigned w = 0;

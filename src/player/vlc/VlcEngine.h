@@ -34,6 +34,16 @@ public:
         int id; // libvlc's own id; -1 is "disabled"
         QString name;
     };
+    // One elementary stream of the media, as its parse found it.
+    struct MediaTrack
+    {
+        enum Kind { Unknown, Audio, Video, Text };
+        int id; // the same ids as the player's track lists
+        Kind kind;
+        QString codec; // the four-character code, e.g. "h264", "mp4a", "subt"
+        QString language;
+        QString description;
+    };
 
     // The engine draws into the picture view until the view goes; then it plays on unseen.
     explicit VlcEngine(VideoPictureWidget *picture, QObject *parent = nullptr);
@@ -88,6 +98,8 @@ public:
     QList<Track> subtitleTracks() const;
     int subtitleTrack() const;
     void setSubtitleTrack(int id);
+    // Every stream of the media, in the media's order; empty until the media is parsed.
+    QList<MediaTrack> mediaTracks() const;
     // The picture's size as decoded; empty before the first picture.
     QSize videoSize() const;
     // The picture's size as the parse found it; empty until mediaParsed (or for no video).
