@@ -3,7 +3,7 @@
 
 #include "FuzzSupport.h"
 
-#include "player/vlc/StreamLengthPoller.h"
+#include "player/vlc/VLCStreamLengthCalculator.h"
 
 #include <cmath>
 
@@ -12,9 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FuzzSupport::initialize();
     // As the poller decodes a fetched body.
     const QString text = QString::fromUtf8(FuzzSupport::bytes(data, size));
-    const StreamLengthPoller::Playlist playlist = StreamLengthPoller::parsePlaylist(text);
+    const VLCStreamLengthCalculator::Playlist playlist = VLCStreamLengthCalculator::parsePlaylist(text);
     FUZZ_CHECK(std::isfinite(playlist.length) && playlist.length >= 0, QString::number(playlist.length));
     FUZZ_CHECK(!playlist.complete || text.contains(QLatin1String("#EXT-X-ENDLIST")), text);
-    (void)StreamLengthPoller::repollDelaySeconds(playlist.length);
+    (void)VLCStreamLengthCalculator::repollDelaySeconds(playlist.length);
     return 0;
 }

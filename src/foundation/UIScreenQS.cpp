@@ -1,6 +1,7 @@
 #include "foundation/UIScreenQS.h"
 
 #include "platform/DeviceProfile.h"
+#include "platform/ScreenList.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -30,8 +31,8 @@ QScreen *qsMirroredScreen()
 {
     if (!hasScreens())
         return nullptr;
-    const QScreen *main = QGuiApplication::primaryScreen();
-    const QList<QScreen *> screens = QGuiApplication::screens();
+    const QScreen *main = ScreenList::sharedInstance().primaryScreen();
+    const QList<QScreen *> screens = ScreenList::sharedInstance().screens();
     for (QScreen *screen : screens) {
         if (main && screen != main && screen->geometry() == main->geometry())
             return screen;
@@ -43,8 +44,8 @@ QScreen *firstExternalScreen()
 {
     if (!hasScreens())
         return nullptr;
-    const QScreen *main = QGuiApplication::primaryScreen();
-    const QList<QScreen *> screens = QGuiApplication::screens();
+    const QScreen *main = ScreenList::sharedInstance().primaryScreen();
+    const QList<QScreen *> screens = ScreenList::sharedInstance().screens();
     for (QScreen *screen : screens) {
         if (screen != main)
             return screen;

@@ -7,6 +7,7 @@
 #include "platform/QsFormat.h"
 #include "player/BaseMovieVCHelper.h"
 #include "player/BaseMovieViewController.h"
+#include "player/PlayerHost.h"
 
 #include <QCoreApplication>
 
@@ -101,4 +102,10 @@ QString BaseMovieAdaptor::smartSeekForwards(bool forwards)
     skip(step);
     return qsFormat("%@ : %@%@", localized("Smart seek"), step > 0 ? QStringLiteral("+") : QString(),
                     NSStringQS::timeStringFromSecs(step));
+}
+
+Screen *BaseMovieAdaptor::movieSettingsViewController()
+{
+    PlayerHost *host = PlayerHost::current();
+    return host ? host->settingsDrawerFor(this) : nullptr;
 }

@@ -56,7 +56,8 @@ public:
     void setScalingMode(const QString &) override {}
     QString skip(int seconds) override;
     QString smartSeekForwards(bool forwards) override;
-    Screen *movieSettingsViewController() override { return nullptr; }
+    // The engine's settings drawer, bound to this adaptor, from the shell.
+    Screen *movieSettingsViewController() override;
     // The engine's output volume, 0..1: what the player's volume controls act on.
     virtual float volume() { return 0; }
     virtual void setVolume(float) {}

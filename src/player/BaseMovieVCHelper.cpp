@@ -8,6 +8,7 @@
 #include "helperlink/CentralAccessFactory.h"
 #include "library/movies/PlayableMovie.h"
 #include "library/controller/WormholeManager.h"
+#include "platform/ScreenList.h"
 #include "platform/SettingsStore.h"
 #include "player/BaseMovieAdaptor.h"
 #include "player/BaseMovieViewController.h"
@@ -36,6 +37,7 @@ void removeToken(NotificationCenter::Token &token)
 BaseMovieVCHelper::BaseMovieVCHelper(BaseMovieViewController *vc)
     : vc_(vc)
 {
+    connect(&ScreenList::sharedInstance(), &ScreenList::screensChanged, this, &BaseMovieVCHelper::screensChanged);
 }
 
 BaseMovieVCHelper::~BaseMovieVCHelper()
@@ -357,13 +359,11 @@ void BaseMovieVCHelper::arrangeMovieAndControlViewsOnAppropriateScreens()
         }
         const QSize mode = UIScreenQS::setPreferredMode(external);
         tvWindow_->setScreen(external);
-        // The desktop applies the screen's own overscan setting; ours is only noted.
-        QSLogInfo("overscan compensation %ld", QSCloudDefaults::integerForKey(OverscanCompensationKey));
         QSLogInfo("external display %@", QString::number(mode.width()) + QLatin1Char('x') + QString::number(mode.height()));
         movieView->setParent(tvWindow_.get());
         tvMovieView_ = movieView;
         tvWindow_->setGeometry(QRect(external->geometry().topLeft(), mode));
-        movieView->setGeometry(QRect(QPoint(0, 0), mode));
+        applyOverscanCompensation();
         movieView->show();
         tvWindow_->show();
         tvWindow_->activateWindow();
@@ -396,6 +396,35 @@ void BaseMovieVCHelper::bringMovieViewHome()
     }
     tvMovieView_ = nullptr;
     tvWindow_.reset();
+}
+
+void BaseMovieVCHelper::screensChanged()
+{
+    if (!isShowingOnExternalScreen() || ScreenList::sharedInstance().screens().contains(tvWindow_->screen()))
+        return;
+    // Unplugged while in use: the picture must not stay in a window on a screen that is gone.
+    QSLogInfo("external display gone");
+    arrangeMovieAndControlViewsOnAppropriateScreens();
+}
+
+QRect BaseMovieVCHelper::overscanRect(QSize window, qint64 mode)
+{
+    const QRect whole(QPoint(0, 0), window);
+    if (mode == 2)
+        return whole;
+    // What a television's overscan typically hides: 5 % on each side.
+    const int dx = window.width() / 20;
+    const int dy = window.height() / 20;
+    return whole.marginsRemoved(QMargins(dx, dy, dx, dy));
+}
+
+void BaseMovieVCHelper::applyOverscanCompensation()
+{
+    if (!tvWindow_ || !tvMovieView_ || tvMovieView_->parentWidget() != tvWindow_.get())
+        return;
+    const qint64 mode = QSCloudDefaults::integerForKey(OverscanCompensationKey);
+    QSLogInfo("overscan compensation %ld", mode);
+    tvMovieView_->setGeometry(overscanRect(tvWindow_->size(), mode));
 }
 
 bool BaseMovieVCHelper::isShowingOnExternalScreen() const

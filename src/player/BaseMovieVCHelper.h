@@ -73,6 +73,11 @@ public:
     void arrangeMovieAndControlViewsOnAppropriateScreens();
     // The picture is on an external screen now (TV output in use).
     bool isShowingOnExternalScreen() const;
+    // Lays the picture out in the TV window by the stored "QSOverscanCompensation": 0 (scale) and
+    // 1 (inset) keep it inside margins the television's overscan would cut off, 2 fills the window.
+    void applyOverscanCompensation();
+    // The picture's place in a TV window of that size for the compensation mode.
+    static QRect overscanRect(QSize window, qint64 mode);
 
     int preferredStatusBarStyle() const { return 1; }
     bool prefersStatusBarHidden() const { return statusBarHidden_; }
@@ -82,6 +87,8 @@ public:
     bool shouldAutorotateToInterfaceOrientation(int orientation) const;
 
 private:
+    // A screen came or went: the picture comes home when its TV screen has gone.
+    void screensChanged();
     // Puts the banner strip into this screen's banner area unless it is there already.
     void placeBannerStrip();
     // Puts the movie view back on the screen's own container and drops the TV window.

@@ -12,6 +12,12 @@ void PlayerHost::showMovieSettingsViewController(Screen *settings)
     qWarning("no drawer root to show the player's settings");
 }
 
+Screen *PlayerHost::settingsDrawerFor(BaseMovieAdaptor *adaptor)
+{
+    Q_UNUSED(adaptor)
+    return nullptr;
+}
+
 PlayerHost *PlayerHost::current()
 {
     return installed;

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class BaseMovieAdaptor;
 class Screen;
 
 // What the player screens need of the application shell around them (the drawer root and its
@@ -24,6 +25,8 @@ public:
     // The drawer root shows the player's settings drawer on the right. Without a shell nothing
     // opens (the request is logged).
     virtual void showMovieSettingsViewController(Screen *settings);
+    // The settings drawer of the adaptor's engine, bound to that adaptor; null without a shell.
+    virtual Screen *settingsDrawerFor(BaseMovieAdaptor *adaptor);
     // A drawer of the drawer root is open (the player's controls then stay shown).
     virtual bool drawerIsOpen() const { return false; }
 

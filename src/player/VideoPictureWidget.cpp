@@ -10,7 +10,10 @@ VideoPictureWidget::VideoPictureWidget(QWidget *parent)
     setAutoFillBackground(false);
 }
 
-VideoPictureWidget::~VideoPictureWidget() = default;
+VideoPictureWidget::~VideoPictureWidget()
+{
+    Q_EMIT goingAway();
+}
 
 QImage *VideoPictureWidget::backBuffer(QSize size, QImage::Format format)
 {
@@ -38,6 +41,12 @@ void VideoPictureWidget::presentBackBuffer()
             },
             Qt::QueuedConnection);
     }
+}
+
+void VideoPictureWidget::presentPicture(QImage &picture)
+{
+    std::swap(back_, picture);
+    presentBackBuffer();
 }
 
 QImage VideoPictureWidget::currentFrame() const

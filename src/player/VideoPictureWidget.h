@@ -21,6 +21,9 @@ public:
     QImage *backBuffer(QSize size, QImage::Format format);
     // Makes the back buffer the shown picture.
     void presentBackBuffer();
+    // Shows a picture the producer filled in a buffer of its own: the buffers trade places, so
+    // the producer gets the old back buffer to fill next.
+    void presentPicture(QImage &picture);
 
     // A copy of the picture shown now at its real shape (see setPictureSize); null before the
     // first picture.
@@ -48,6 +51,10 @@ public:
     static QRectF cropRect(QSize pictureSize, double crop);
     // Where that part lands in a view of viewSize at display aspect (0 = its own), fitted or filled.
     static QRectF targetRect(QSizeF viewSize, QSizeF sourceSize, double aspect, bool fill);
+
+Q_SIGNALS:
+    // At the start of destruction, on the main thread: producers let go of the view here.
+    void goingAway();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

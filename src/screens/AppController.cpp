@@ -7,7 +7,7 @@
 #include "platform/QsFormat.h"
 #include "platform/Scheduler.h"
 #include "platform/SettingsStore.h"
-#include "player/overlay/GesturesViewController.h"
+#include "screens/player/GesturesViewController.h"
 
 QS_DEFINE_LOGGING(AppController, 7)
 

@@ -352,7 +352,7 @@ void TestAVMovieViewController::stallShowsBufferingUntilPlayingAgain()
     QCOMPARE(hudTitle(*screen_), QStringLiteral("Buffering"));
     QCOMPARE(screen_->hud()->detailsLabelText(), QStringLiteral("Please wait..."));
     scheduler.advance(600000);
-    QVERIFY(pollUntil(GstEngine::Playing));
+    QVERIFY2(pollUntil(GstEngine::Playing), qPrintable(server_->requested.join(u' ')));
     QVERIFY(!screen_->hud());
     // At least once: on a loaded machine playbin may stall briefly again before this check.
     QVERIFY(movie_->starts > starts);

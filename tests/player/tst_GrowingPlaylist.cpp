@@ -1,6 +1,6 @@
 #include "fixtures/GrowingPlaylist.h"
 #include "player/gstreamer/GstEngine.h"
-#include "player/vlc/StreamLengthPoller.h"
+#include "player/vlc/VLCStreamLengthCalculator.h"
 #include "player/VideoPictureWidget.h"
 #include "player/vlc/VlcEngine.h"
 #include "support/PlaybackHttpServer.h"
@@ -78,7 +78,7 @@ void TestGrowingPlaylist::libvlcLengthGrows()
     const QUrl url = server.url(QStringLiteral("index.m3u8"));
     VideoPictureWidget picture;
     VlcEngine engine(&picture);
-    StreamLengthPoller poller(url);
+    VLCStreamLengthCalculator poller(url);
     engine.setRootMedia(url);
     engine.play();
     QTRY_COMPARE_WITH_TIMEOUT(engine.state(), VlcStateTranslator::Playing, 15000);

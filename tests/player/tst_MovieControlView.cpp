@@ -10,7 +10,7 @@
 #include "player/ScreenBrightness.h"
 #include "player/SystemVolume.h"
 #include "player/overlay/DimmingLayer.h"
-#include "player/overlay/GesturesViewController.h"
+#include "player/overlay/GestureMap.h"
 #include "player/overlay/MovieControlView.h"
 #include "support/RecordingPlayableMovie.h"
 #include "support/RecordingPlayerHost.h"
@@ -185,7 +185,7 @@ void TestMovieControlView::init()
     QSGroupUserDefaults::resetForTesting();
     QVERIFY(QSGroupUserDefaults::groupDefaultsWithId(QStringLiteral("group.test")));
     DimmingLayer::resetForTesting();
-    GesturesViewController::resetGestures();
+    GestureMap::resetGestures();
     host_ = std::make_unique<RecordingPlayerHost>();
     screen_ = std::make_unique<ScriptedScreen>();
     screen_->view()->resize(667, 375);
@@ -375,7 +375,7 @@ void TestMovieControlView::pausingKeepsTheTitle()
 
 void TestMovieControlView::hiddenBarsTakeNoClicks()
 {
-    GesturesViewController::setAction(0, GesturesViewController::DoubleTap); // the tap then fires at once
+    GestureMap::setAction(0, GestureMap::DoubleTap); // the tap then fires at once
     screen_->disappear();
     screen_->appear();
     auto *playPause = overlay()->findChild<QAbstractButton *>(QStringLiteral("PlayControl.png"));
@@ -581,7 +581,7 @@ void TestMovieControlView::tapFiresAtOnceWithoutDoubleTap()
     waitDoubleClick();
     QVERIFY(!overlay()->controlsShown());
     // ...and without one it does not.
-    GesturesViewController::setAction(1, GesturesViewController::DoubleTap);
+    GestureMap::setAction(1, GestureMap::DoubleTap);
     screen_->disappear();
     screen_->appear();
     QVERIFY(overlay()->controlsShown());
@@ -611,7 +611,7 @@ void TestMovieControlView::swipeOnThePanelIsNoGesture()
 
 void TestMovieControlView::emptyMapStillLeavesAndShows()
 {
-    QSCloudDefaults::setObject(QVariantMap(), QString::fromLatin1(GesturesViewController::kGestureActionsKey));
+    QSCloudDefaults::setObject(QVariantMap(), QString::fromLatin1(GestureMap::kGestureActionsKey));
     screen_->disappear();
     screen_->appear();
     QCOMPARE(overlay()->gestureActionCount(), 0);
@@ -622,7 +622,7 @@ void TestMovieControlView::emptyMapStillLeavesAndShows()
     QTest::keyClick(overlay(), Qt::Key_Escape);
     QCOMPARE(adaptor()->calls, QStringList{"done"});
     // Broken entries: "Do nothing", a text and a negative code (which makes a gesture with no effect).
-    QSCloudDefaults::setObject(mapOf({{1, 1}, {11, -4}}), QString::fromLatin1(GesturesViewController::kGestureActionsKey));
+    QSCloudDefaults::setObject(mapOf({{1, 1}, {11, -4}}), QString::fromLatin1(GestureMap::kGestureActionsKey));
     screen_->disappear();
     screen_->appear();
     QCOMPARE(overlay()->gestureActionCount(), 1);

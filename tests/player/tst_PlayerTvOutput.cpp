@@ -1,5 +1,7 @@
+#include "foundation/QSCloudDefaults.h"
 #include "foundation/QSGroupUserDefaults.h"
 #include "library/controller/WormholeManager.h"
+#include "platform/ScreenList.h"
 #include "platform/SettingsStore.h"
 #include "player/BaseMovieAdaptor.h"
 #include "player/BaseMovieVCHelper.h"
@@ -67,6 +69,9 @@ private Q_SLOTS:
     void cleanup();
     void pictureMovesToTheTvAndBack();
     void screenGoesWhileThePictureIsOnTheTv();
+    void unpluggedTvGivesThePictureBack();
+    void overscanSetsTheTvWindowsMargins_data();
+    void overscanSetsTheTvWindowsMargins();
 
 private:
     std::unique_ptr<TempDataRoot> root_;
@@ -101,6 +106,7 @@ void TestPlayerTvOutput::cleanup()
     clock_.reset();
     WormholeManager::resetForTesting();
     QSGroupUserDefaults::resetForTesting();
+    QSCloudDefaults::resetForTesting();
     SettingsStore::resetSharedForTesting();
     root_.reset();
 }
@@ -113,7 +119,8 @@ void TestPlayerTvOutput::pictureMovesToTheTvAndBack()
     QVERIFY(helper->isShowingOnExternalScreen());
     QWidget *tvWindow = screen_->picture->window();
     QCOMPARE(tvWindow->screen(), tv);
-    QCOMPARE(screen_->picture->size(), tv->geometry().size());
+    // The stored compensation (0 by default) keeps the picture inside the television's overscan.
+    QCOMPARE(screen_->picture->geometry(), BaseMovieVCHelper::overscanRect(tv->geometry().size(), 0));
 
     // Shown again (around a full-screen advert, say): the same window, the same view.
     screen_->disappear();
@@ -156,6 +163,62 @@ void TestPlayerTvOutput::screenGoesWhileThePictureIsOnTheTv()
     // The screen deletes its own view; the TV window must not have deleted it first.
     screen_.reset();
     QVERIFY(!picture);
+}
+
+void TestPlayerTvOutput::unpluggedTvGivesThePictureBack()
+{
+    BaseMovieVCHelper *helper = screen_->helper();
+    screen_->appear();
+    QVERIFY(helper->isShowingOnExternalScreen());
+    QPointer<QWidget> tvWindow = screen_->picture->window();
+
+    // The TV goes while the movie plays: the picture is back in the screen, the TV window gone.
+    ScreenList::sharedInstance().setScreens({QGuiApplication::primaryScreen()});
+    QVERIFY(!helper->isShowingOnExternalScreen());
+    QVERIFY(!tvWindow);
+    QCOMPARE(screen_->picture->window(), screen_->view()->window());
+    QVERIFY(!screen_->picture->isHidden());
+    QCOMPARE(screen_->picture->parentWidget(), helper->movieContainer());
+
+    // Plugged in again, the next appearance uses it.
+    ScreenList::sharedInstance().useDesktopScreens();
+    QVERIFY(!helper->isShowingOnExternalScreen());
+    screen_->disappear();
+    screen_->appear();
+    QVERIFY(helper->isShowingOnExternalScreen());
+    // A change that leaves the TV in place changes nothing.
+    ScreenList::sharedInstance().setScreens(QGuiApplication::screens());
+    QVERIFY(helper->isShowingOnExternalScreen());
+    ScreenList::sharedInstance().useDesktopScreens();
+    screen_->disappear();
+}
+
+void TestPlayerTvOutput::overscanSetsTheTvWindowsMargins_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QRect>("picture");
+    // The TV is 1280x720: 5 % of each side is 64 and 36 points.
+    QTest::newRow("scale") << 0 << QRect(64, 36, 1152, 648);
+    QTest::newRow("inset bounds") << 1 << QRect(64, 36, 1152, 648);
+    QTest::newRow("none") << 2 << QRect(0, 0, 1280, 720);
+}
+
+void TestPlayerTvOutput::overscanSetsTheTvWindowsMargins()
+{
+    QFETCH(int, mode);
+    QFETCH(QRect, picture);
+    screen_->appear();
+    QVERIFY(screen_->helper()->isShowingOnExternalScreen());
+    QSCloudDefaults::setInteger(mode, BaseMovieVCHelper::OverscanCompensationKey);
+    screen_->helper()->applyOverscanCompensation();
+    QCOMPARE(screen_->picture->geometry(), picture);
+    QCOMPARE(screen_->picture->window()->size(), QSize(1280, 720));
+    // Shown again, the stored mode still holds.
+    screen_->disappear();
+    screen_->appear();
+    QCOMPARE(screen_->picture->geometry(), picture);
+    screen_->disappear();
+    QSCloudDefaults::setInteger(0, BaseMovieVCHelper::OverscanCompensationKey);
 }
 
 int main(int argc, char **argv)

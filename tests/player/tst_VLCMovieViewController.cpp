@@ -7,7 +7,7 @@
 #include "platform/SettingsStore.h"
 #include "player/BaseMovieAdaptor.h"
 #include "player/BaseMovieVCHelper.h"
-#include "player/vlc/StreamLengthPoller.h"
+#include "player/vlc/VLCStreamLengthCalculator.h"
 #include "player/vlc/VLCMovieAdaptor.h"
 #include "player/vlc/VLCMovieViewController.h"
 #include "player/VideoPictureWidget.h"
@@ -23,7 +23,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 bool makeHls(const QString &folder, const QString &name, int seconds, QSize size = QSize(160, 90))
@@ -293,6 +296,21 @@ void TestVLCMovieViewController::trackListsCarryLibvlcIds()
     QCOMPARE(audio.first().id, -1);
     QCOMPARE(subtitles.first().id, -1);
     QVERIFY(audio[1].id >= 0 && audio[2].id > audio[1].id);
+    // The media's own account of its streams uses the same ids, with the languages written.
+    QStringList streams;
+    for (const VlcEngine::MediaTrack &track : adaptor->trackInfo()) {
+        QVERIFY(!track.codec.isEmpty());
+        if (track.kind == VlcEngine::MediaTrack::Video) {
+            streams.append(QStringLiteral("video"));
+            continue;
+        }
+        const QList<VlcEngine::Track> &listed = track.kind == VlcEngine::MediaTrack::Audio ? audio : subtitles;
+        const bool inList = std::any_of(listed.begin(), listed.end(), [&](const auto &t) { return t.id == track.id; });
+        streams.append(QStringLiteral("%1 %2%3").arg(track.kind == VlcEngine::MediaTrack::Audio ? u"audio"_s : u"text"_s,
+                                                     track.language, inList ? u""_s : u" (not listed)"_s));
+    }
+    streams.sort();
+    QCOMPARE(streams, (QStringList{u"audio eng"_s, u"audio fra"_s, u"text deu"_s, u"text eng"_s, u"video"_s}));
     screen_->engine()->setAudioTrack(audio[2].id);
     QTRY_COMPARE_WITH_TIMEOUT(screen_->engine()->audioTrack(), audio[2].id, 5000);
     screen_->engine()->setSubtitleTrack(subtitles[1].id);

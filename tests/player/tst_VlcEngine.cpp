@@ -21,6 +21,7 @@ private Q_SLOTS:
     void repeatModeIsRemembered();
     void repeatPlaysAgainWithoutStopping();
     void trackListsCarryLibvlcIds();
+    void viewDeletedWhilePlaying();
 
 private:
     QTemporaryDir dir_;
@@ -203,6 +204,29 @@ void TestVlcEngine::trackListsCarryLibvlcIds()
     QVERIFY(audio.last().id >= 0);
     QCOMPARE(engine.audioTrack(), audio.last().id);
     engine.stop();
+}
+
+void TestVlcEngine::viewDeletedWhilePlaying()
+{
+    auto *picture = new VideoPictureWidget;
+    picture->resize(320, 180);
+    VlcEngine engine(picture);
+    engine.setRootMedia(playlist_);
+    engine.play();
+    QTRY_VERIFY_WITH_TIMEOUT(picture->framesPresented() > 2, 15000);
+    const qint64 before = engine.timeMs();
+
+    // The decoder keeps going after the view has gone; under ASan a write into the old view's
+    // buffers would end the test here.
+    delete picture;
+    QVERIFY(!engine.picture());
+    QTRY_VERIFY_WITH_TIMEOUT(engine.timeMs() >= before + 2000, 10000);
+    engine.setCropGeometry(QStringLiteral("4:3"));
+    engine.setAspectRatio(QStringLiteral("16:9"));
+    engine.setPosition(0.1);
+    QTRY_VERIFY_WITH_TIMEOUT(engine.isPlaying(), 5000);
+    engine.stop();
+    QTRY_COMPARE_WITH_TIMEOUT(engine.state(), S::Stopped, 5000);
 }
 
 QTEST_MAIN(TestVlcEngine)

@@ -2,7 +2,7 @@
 #include "foundation/NSNotificationCenterQS.h"
 #include "platform/CloudKeyValueStore.h"
 #include "platform/SettingsStore.h"
-#include "player/overlay/GesturesViewController.h"
+#include "screens/player/GesturesViewController.h"
 #include "screens/AppController.h"
 #include "support/FakeScheduler.h"
 #include "support/LogCapture.h"

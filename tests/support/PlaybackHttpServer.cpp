@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <utility>
 
 PlaybackHttpServer::PlaybackHttpServer(const QString &folder)
     : root_(folder)
@@ -44,14 +45,21 @@ void PlaybackHttpServer::answer(QTcpSocket *socket)
     pending_.remove(socket);
     requested.append(*name);
     const QByteArray reply = FolderHttpReply::replyFor(root_, *name);
-    if (*name == heldName_) {
-        QPointer<QTcpSocket> later(socket);
-        Scheduler::current().schedule(heldMs_, [later, reply] {
-            if (later) {
-                later->write(reply);
-                later->disconnectFromHost();
+    if (*name == heldName_ && (holding_ || heldMs_ > 0)) {
+        held_.append({QPointer<QTcpSocket>(socket), reply});
+        if (holding_)
+            return;
+        holding_ = true;
+        Scheduler::current().schedule(heldMs_, [this] {
+            holding_ = false;
+            heldMs_ = 0;
+            for (const auto &[later, late] : std::exchange(held_, {})) {
+                if (later) {
+                    later->write(late);
+                    later->disconnectFromHost();
+                }
             }
-        });
+        }, this);
         return;
     }
     socket->write(reply);

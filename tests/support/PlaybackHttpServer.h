@@ -2,6 +2,8 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPair>
+#include <QPointer>
 #include <QStringList>
 #include <QUrl>
 
@@ -21,7 +23,9 @@ public:
 
     // "http://127.0.0.1:<port>/<name>".
     QUrl url(const QString &name) const;
-    // Answers requests for name only delayMs after they arrive.
+    // Answers the first request for name only delayMs after it arrives. A client that gives up
+    // waiting and asks again is answered at the same moment, and at once after it, as the late
+    // file is there by then.
     void holdBack(const QString &name, qint64 delayMs);
 
     // The names asked for, in order.
@@ -35,4 +39,6 @@ private:
     QHash<QTcpSocket *, QByteArray> pending_;
     QString heldName_;
     qint64 heldMs_ = 0;
+    bool holding_ = false;
+    QList<QPair<QPointer<QTcpSocket>, QByteArray>> held_;
 };

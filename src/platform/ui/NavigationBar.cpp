@@ -146,10 +146,10 @@ void NavigationBar::rebuild()
     for (QWidget *w : {left_.data(), right_.data()}) {
         if (!w)
             continue;
+        // Hidden at once: a button deleted later would still be drawn until then.
+        w->hide();
         if (qobject_cast<BarItemButton *>(w))
             w->deleteLater();
-        else
-            w->hide();
     }
     left_ = nullptr;
     right_ = nullptr;

@@ -542,6 +542,7 @@ void TableView::layoutHeaders(qreal y0, qreal y1)
         if (!onScreen) {
             if (it != headerWidgets_.end()) {
                 if (it->second) {
+                    // Hidden at once: until deleted it would still be drawn where it was.
                     it->second->hide();
                     it->second->deleteLater();
                 }

@@ -1,6 +1,6 @@
 #include "player/gstreamer/GstEngine.h"
 
-#include "player/vlc/StreamLengthPoller.h"
+#include "player/vlc/VLCStreamLengthCalculator.h"
 #include "player/VideoPictureWidget.h"
 
 #include <algorithm>
@@ -155,7 +155,7 @@ double GstEngine::duration() const
     }
     gst_query_unref(query);
     if (!lengthPoller_)
-        lengthPoller_ = std::make_unique<StreamLengthPoller>(url_);
+        lengthPoller_ = std::make_unique<VLCStreamLengthCalculator>(url_);
     return std::max(end, lengthPoller_->streamLength());
 }
 

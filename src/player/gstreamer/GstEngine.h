@@ -7,7 +7,7 @@
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
 
-class StreamLengthPoller;
+class VLCStreamLengthCalculator;
 class VideoPictureWidget;
 
 // GStreamer's playbin with an appsink that draws into a VideoPictureWidget. Turns bus messages
@@ -109,5 +109,5 @@ private:
     int stillPolls_ = 0;
     Scheduler::TaskId slowStartTimer_ = 0;
     Scheduler::TaskId positionPoll_ = 0;
-    mutable std::unique_ptr<StreamLengthPoller> lengthPoller_;
+    mutable std::unique_ptr<VLCStreamLengthCalculator> lengthPoller_;
 };

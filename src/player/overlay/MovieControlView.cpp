@@ -9,10 +9,11 @@
 #include "player/BaseMovieAdaptor.h"
 #include "player/BaseMovieVCHelper.h"
 #include "player/PlayerHost.h"
+#include "player/overlay/CachedBar.h"
 #include "player/overlay/DimmingLayer.h"
 #include "player/overlay/EngineVolume.h"
-#include "player/overlay/GestureActionsVC.h"
-#include "player/overlay/GesturesViewController.h"
+#include "player/overlay/GestureActionTexts.h"
+#include "player/overlay/GestureMap.h"
 #include "player/overlay/PlayerGestureRecogniser.h"
 
 #include <QCoreApplication>
@@ -179,9 +180,9 @@ QAbstractButton *MovieControlView::makeButton(QWidget *parent, const QString &im
     return button;
 }
 
-QWidget *MovieControlView::makeNavbar()
+CachedBar *MovieControlView::makeNavbar()
 {
-    auto *bar = new QWidget(this);
+    auto *bar = new CachedBar(this);
     bar->setObjectName(QStringLiteral("navBar"));
     bar->setAttribute(Qt::WA_StyledBackground);
     bar->setStyleSheet(QStringLiteral("#navBar { background-color: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 rgba(0,0,0,210), stop:1 rgba(0,0,0,150)); }"));
@@ -255,9 +256,9 @@ QWidget *MovieControlView::makeNavbar()
     return bar;
 }
 
-QWidget *MovieControlView::makeControlView()
+CachedBar *MovieControlView::makeControlView()
 {
-    auto *panel = new QWidget(this);
+    auto *panel = new CachedBar(this);
     panel->setObjectName(QStringLiteral("controlView"));
     panel->setAttribute(Qt::WA_StyledBackground);
     // The desktop style's media icons are dark: each button gets a light face to show them on.
@@ -482,6 +483,13 @@ void MovieControlView::updateUI()
     length_->setText(QStringLiteral("-") + timeText(std::floor(m - p)));
     if (!volumeSlider_->isSliderDown())
         volumeSlider_->setValue(int(std::lround(volume_->volume() * 100)));
+    barsChanged();
+}
+
+void MovieControlView::barsChanged()
+{
+    navBar_->contentsChanged();
+    controlView_->contentsChanged();
 }
 
 void MovieControlView::updatePlayPause()
@@ -491,6 +499,7 @@ void MovieControlView::updatePlayPause()
     if (playPause_->property("image").toString() != image) {
         playPause_->setProperty("image", image);
         playPause_->setIcon(iconForImage(image, style()));
+        barsChanged();
     }
     if (SettingsStore *group = QSGroupUserDefaults::standardUserDefaults())
         group->setBool(playing, BaseMovieVCHelper::CurrentMovieIsPlayingKey);
@@ -503,6 +512,7 @@ void MovieControlView::updateLoop()
     if (repeat_->property("image").toString() != image) {
         repeat_->setProperty("image", image);
         repeat_->setIcon(iconForImage(image, style()));
+        barsChanged();
     }
 }
 
@@ -523,6 +533,7 @@ void MovieControlView::sliderMoved(int value)
 {
     resetHideTimer();
     elapsed_->setText(timeText(std::floor(value / 1000.0)));
+    barsChanged();
 }
 
 void MovieControlView::sliderFinished()
@@ -545,6 +556,7 @@ void MovieControlView::showMessage(const QString &text, bool autoHide)
     message_->setVisible(!controlsShown_);
     message_->setText(text);
     navMessage_->setText(text);
+    barsChanged();
     placeMessage();
     Scheduler::current().cancel(messageTask_);
     messageTask_ = 0;
@@ -559,6 +571,7 @@ void MovieControlView::showMessage(const QString &text, bool autoHide)
             centre->setVisible(false);
         if (line)
             line->setText(adaptor ? adaptor->title() : QString());
+        barsChanged();
     }, this);
 }
 
@@ -655,6 +668,7 @@ void MovieControlView::changeVolume(int percent)
     const float v = std::clamp(base + float(percent) / 100.0f, 0.0f, 1.0f);
     volume_->setVolume(v);
     volumeSlider_->setValue(int(std::lround(v * 100)));
+    barsChanged();
 }
 
 void MovieControlView::muteUnMute()
@@ -667,6 +681,7 @@ void MovieControlView::muteUnMute()
         volume_->setVolume(0);
     }
     volumeSlider_->setValue(int(std::lround(volume_->volume() * 100)));
+    barsChanged();
 }
 
 void MovieControlView::setPlaybackRate(float rate)
@@ -721,14 +736,14 @@ void MovieControlView::addGestures()
     bool tap = false;
     bool doubleTap = false;
     for (int gesture = 1; gesture <= 21; ++gesture) {
-        const int action = GesturesViewController::actionForGesture(gesture);
+        const int action = GestureMap::actionForGesture(gesture);
         // Unsigned, as the stored map may hold anything: a negative code counts as large.
-        if (unsigned(action) <= 1 || GesturesViewController::stringForGesture(gesture).isEmpty())
+        if (unsigned(action) <= 1 || GestureMap::stringForGesture(gesture).isEmpty())
             continue;
         gestureActions_.insert(gesture, action);
-        tap = tap || gesture == GesturesViewController::Tap;
-        doubleTap = doubleTap || gesture == GesturesViewController::DoubleTap;
-        anyGestureShowsControls_ = anyGestureShowsControls_ || action == GestureActionsVC::ShowHideControls;
+        tap = tap || gesture == GestureMap::Tap;
+        doubleTap = doubleTap || gesture == GestureMap::DoubleTap;
+        anyGestureShowsControls_ = anyGestureShowsControls_ || action == GestureActionTexts::ShowHideControls;
     }
     recogniser_->setWaitsForDoubleTap(tap && doubleTap);
 }
@@ -754,51 +769,51 @@ void MovieControlView::gestureRecognised(int gesture)
         return;
     }
     // A map without any way to show the controls would strand the user: a click brings them back.
-    if (!anyGestureShowsControls_ && gesture == GesturesViewController::Tap && !controlsShown_)
+    if (!anyGestureShowsControls_ && gesture == GestureMap::Tap && !controlsShown_)
         show();
 }
 
 void MovieControlView::performAction(int action)
 {
     switch (action) {
-    case GestureActionsVC::ShowHideControls:
+    case GestureActionTexts::ShowHideControls:
         toggleHide();
         return;
-    case GestureActionsVC::PlayPause:
+    case GestureActionTexts::PlayPause:
         doPlayPause();
         return;
-    case GestureActionsVC::GoToStart:
+    case GestureActionTexts::GoToStart:
         goToStart();
-        showMessage(GestureActionsVC::stringForAction(action));
+        showMessage(GestureActionTexts::stringForAction(action));
         return;
-    case GestureActionsVC::NormalSpeed:
+    case GestureActionTexts::NormalSpeed:
         setPlaybackRate(1.0f);
-        showMessage(GestureActionsVC::stringForAction(action));
+        showMessage(GestureActionTexts::stringForAction(action));
         return;
-    case GestureActionsVC::MuteUnmute:
+    case GestureActionTexts::MuteUnmute:
         muteUnMute();
-        showMessage(GestureActionsVC::stringForAction(action));
+        showMessage(GestureActionTexts::stringForAction(action));
         return;
-    case GestureActionsVC::SmartSeekBackwards:
-    case GestureActionsVC::SmartSeekForwards:
-        smartSeekForwards(action == GestureActionsVC::SmartSeekForwards);
+    case GestureActionTexts::SmartSeekBackwards:
+    case GestureActionTexts::SmartSeekForwards:
+        smartSeekForwards(action == GestureActionTexts::SmartSeekForwards);
         return;
-    case GestureActionsVC::Slower:
-    case GestureActionsVC::Faster:
-        changePlaybackSpeedFaster(action == GestureActionsVC::Faster);
+    case GestureActionTexts::Slower:
+    case GestureActionTexts::Faster:
+        changePlaybackSpeedFaster(action == GestureActionTexts::Faster);
         return;
-    case GestureActionsVC::Darker:
-    case GestureActionsVC::Brighter:
-        changeBrightnessBrighter(action == GestureActionsVC::Brighter);
+    case GestureActionTexts::Darker:
+    case GestureActionTexts::Brighter:
+        changeBrightnessBrighter(action == GestureActionTexts::Brighter);
         return;
     default:
         break;
     }
-    if (const int seconds = GestureActionsVC::skipSeconds(action)) {
+    if (const int seconds = GestureActionTexts::skipSeconds(action)) {
         skip(seconds, true);
-    } else if (const int percent = GestureActionsVC::volumePercent(action)) {
+    } else if (const int percent = GestureActionTexts::volumePercent(action)) {
         changeVolume(percent);
-        showMessage(GestureActionsVC::stringForAction(action));
+        showMessage(GestureActionTexts::stringForAction(action));
     }
 }
 
@@ -818,12 +833,12 @@ void MovieControlView::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Down: {
         const int percent = event->key() == Qt::Key_Up ? 5 : -5;
         changeVolume(percent);
-        showMessage(GestureActionsVC::volumeString(percent));
+        showMessage(GestureActionTexts::volumeString(percent));
         break;
     }
     case Qt::Key_M:
         muteUnMute();
-        showMessage(GestureActionsVC::stringForAction(GestureActionsVC::MuteUnmute));
+        showMessage(GestureActionTexts::stringForAction(GestureActionTexts::MuteUnmute));
         break;
     case Qt::Key_F:
         if (window()->isFullScreen())
@@ -854,5 +869,5 @@ void MovieControlView::wheelEvent(QWheelEvent *event)
         return;
     }
     changeVolume(percent);
-    showMessage(GestureActionsVC::volumeString(percent));
+    showMessage(GestureActionTexts::volumeString(percent));
 }

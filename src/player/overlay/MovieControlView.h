@@ -9,6 +9,7 @@
 #include <memory>
 
 class BaseMovieAdaptor;
+class CachedBar;
 class DimmingLayer;
 class PlayerGestureRecogniser;
 class QAbstractButton;
@@ -101,10 +102,12 @@ protected:
 
 private:
     void setupControls();
-    QWidget *makeNavbar();
-    QWidget *makeControlView();
+    CachedBar *makeNavbar();
+    CachedBar *makeControlView();
     QAbstractButton *makeButton(QWidget *parent, const QString &image, int width, int height);
     void setBarsVisible(bool visible);
+    // The bars' texts, values or icons were set: their cached pictures are out of date.
+    void barsChanged();
     void placeMessage();
     void updatePlayPause();
     void updateLoop();
@@ -131,8 +134,8 @@ private:
 
     DimmingLayer *dimmer_ = nullptr;
     QLabel *message_ = nullptr;
-    QWidget *navBar_ = nullptr;
-    QWidget *controlView_ = nullptr;
+    CachedBar *navBar_ = nullptr;
+    CachedBar *controlView_ = nullptr;
     QLabel *navMessage_ = nullptr;
     QLabel *elapsed_ = nullptr;
     QLabel *length_ = nullptr;

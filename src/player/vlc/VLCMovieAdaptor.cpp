@@ -7,7 +7,7 @@
 #include "helperlink/CentralAccessFactory.h"
 #include "library/movies/Movie.h"
 #include "player/BaseMovieVCHelper.h"
-#include "player/vlc/StreamLengthPoller.h"
+#include "player/vlc/VLCStreamLengthCalculator.h"
 #include "player/vlc/VLCMovieViewController.h"
 
 #include <QMetaObject>
@@ -53,7 +53,7 @@ void VLCMovieAdaptor::movieChanged()
     ended_ = false;
 }
 
-void VLCMovieAdaptor::dropStreamLengthPoller()
+void VLCMovieAdaptor::dropStreamLengthCalculator()
 {
     streamLengthCalculator_.reset();
 }
@@ -131,7 +131,7 @@ double VLCMovieAdaptor::simpleDuration()
         return result;
     }
     if (!streamLengthCalculator_)
-        streamLengthCalculator_ = std::make_unique<StreamLengthPoller>(e->rootMediaUrl());
+        streamLengthCalculator_ = std::make_unique<VLCStreamLengthCalculator>(e->rootMediaUrl());
     return streamLengthCalculator_->streamLength();
 }
 
@@ -228,6 +228,32 @@ QList<VlcEngine::Track> VLCMovieAdaptor::audioTracks() const
     return e ? e->audioTracks() : QList<VlcEngine::Track>();
 }
 
+int VLCMovieAdaptor::audioTrack() const
+{
+    VlcEngine *e = engine();
+    return e ? e->audioTrack() : -1;
+}
+
+void VLCMovieAdaptor::setAudioTrack(int id)
+{
+    QSLogInfo("audio track %d", id);
+    if (VlcEngine *e = engine())
+        e->setAudioTrack(id);
+}
+
+int VLCMovieAdaptor::subtitleTrack() const
+{
+    VlcEngine *e = engine();
+    return e ? e->subtitleTrack() : -1;
+}
+
+void VLCMovieAdaptor::setSubtitleTrack(int id)
+{
+    QSLogInfo("subtitle track %d", id);
+    if (VlcEngine *e = engine())
+        e->setSubtitleTrack(id);
+}
+
 QList<VlcEngine::Track> VLCMovieAdaptor::subtitleTracks() const
 {
     VlcEngine *e = engine();
@@ -244,4 +270,10 @@ void VLCMovieAdaptor::setVolume(float volume)
 {
     if (VlcEngine *e = engine())
         e->setVolume(volume);
+}
+
+QList<VlcEngine::MediaTrack> VLCMovieAdaptor::trackInfo() const
+{
+    VlcEngine *e = engine();
+    return e ? e->mediaTracks() : QList<VlcEngine::MediaTrack>();
 }

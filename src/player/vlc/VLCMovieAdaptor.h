@@ -6,7 +6,7 @@
 
 #include <memory>
 
-class StreamLengthPoller;
+class VLCStreamLengthCalculator;
 class VLCMovieViewController;
 
 // The libvlc screen's adaptor. Positions are whole seconds from libvlc's millisecond time; the
@@ -54,6 +54,13 @@ public:
     // The track lists with libvlc's own ids.
     QList<VlcEngine::Track> audioTracks() const;
     QList<VlcEngine::Track> subtitleTracks() const;
+    // The current tracks' ids (-1: none) and the choice of another.
+    int audioTrack() const;
+    void setAudioTrack(int id);
+    int subtitleTrack() const;
+    void setSubtitleTrack(int id);
+    // The media's tracks information, as libvlc gives it: every stream, with the ids above.
+    QList<VlcEngine::MediaTrack> trackInfo() const;
     // The movie is playing: from now on its position is known.
     void notePlaying()
     {
@@ -63,13 +70,13 @@ public:
     // The movie played to its end: its end is the last known position.
     void noteEnded();
     // Stops polling the stream's length (when the player is left).
-    void dropStreamLengthPoller();
-    StreamLengthPoller *streamLengthCalculator() const { return streamLengthCalculator_.get(); }
+    void dropStreamLengthCalculator();
+    VLCStreamLengthCalculator *streamLengthCalculator() const { return streamLengthCalculator_.get(); }
 
 private:
     VlcEngine *engine() const;
 
-    std::unique_ptr<StreamLengthPoller> streamLengthCalculator_;
+    std::unique_ptr<VLCStreamLengthCalculator> streamLengthCalculator_;
     float prePauseRate_ = 1.0f;
     double requestedStartTime_ = 0;
     double lastKnownTime_ = -1;

@@ -110,7 +110,7 @@ void VLCMovieViewController::viewWillDisappear(bool animated)
     BaseMovieViewController::viewWillDisappear(animated);
     // Nothing asks for the length once the player is left.
     if (adaptor_)
-        adaptor_->dropStreamLengthPoller();
+        adaptor_->dropStreamLengthCalculator();
 }
 
 void VLCMovieViewController::playVideo()

@@ -40,6 +40,7 @@ QList<VlcEngine::Track> tracksFrom(libvlc_track_description_t *list)
 VlcEngine::VlcEngine(VideoPictureWidget *picture, QObject *parent)
     : QObject(parent)
     , picture_(picture)
+    , presentTo_(picture)
     , instance_(sharedInstance())
     , player_(instance_ ? libvlc_media_player_new(instance_) : nullptr)
     , listPlayer_(instance_ ? libvlc_media_list_player_new(instance_) : nullptr)
@@ -48,6 +49,7 @@ VlcEngine::VlcEngine(VideoPictureWidget *picture, QObject *parent)
         QSLogError("libvlc could not be started: %@", QString::fromUtf8(libvlc_errmsg() ? libvlc_errmsg() : ""));
         return;
     }
+    connect(picture, &VideoPictureWidget::goingAway, this, &VlcEngine::dropPicture, Qt::DirectConnection);
     libvlc_media_list_player_set_media_player(listPlayer_, player_);
     libvlc_video_set_format_callbacks(player_, &VlcEngine::onFormat, nullptr);
     libvlc_video_set_callbacks(player_, &VlcEngine::onLock, nullptr, &VlcEngine::onDisplay, this);
@@ -75,6 +77,14 @@ VlcEngine::~VlcEngine()
     releaseMedia();
 }
 
+void VlcEngine::dropPicture()
+{
+    QSLogInfo("picture view gone; playing on without it");
+    QMutexLocker locker(&pictureLock_);
+    presentTo_ = nullptr;
+    picture_ = nullptr;
+}
+
 void VlcEngine::releaseMedia()
 {
     if (media_) {
@@ -99,7 +109,8 @@ void VlcEngine::setRootMedia(const QUrl &url)
     releaseMedia();
     translator_.reset();
     parsedSize_ = 0;
-    picture_->setPictureSize(QSize());
+    if (picture_)
+        picture_->setPictureSize(QSize());
     stopRequested_ = false;
     parsedReported_ = false;
     url_ = url;
@@ -272,6 +283,44 @@ void VlcEngine::setSubtitleTrack(int id)
         libvlc_video_set_spu(player_, id);
 }
 
+QList<VlcEngine::MediaTrack> VlcEngine::mediaTracks() const
+{
+    QList<MediaTrack> result;
+    if (!media_)
+        return result;
+    libvlc_media_track_t **tracks = nullptr;
+    const unsigned count = libvlc_media_tracks_get(media_, &tracks);
+    for (unsigned i = 0; i < count; ++i) {
+        const libvlc_media_track_t *track = tracks[i];
+        MediaTrack::Kind kind = MediaTrack::Unknown;
+        switch (track->i_type) {
+        case libvlc_track_audio:
+            kind = MediaTrack::Audio;
+            break;
+        case libvlc_track_video:
+            kind = MediaTrack::Video;
+            break;
+        case libvlc_track_text:
+            kind = MediaTrack::Text;
+            break;
+        default:
+            break;
+        }
+        // The code's first character is in its lowest byte.
+        QByteArray fourcc;
+        for (int b = 0; b < 4; ++b) {
+            const char c = char((track->i_codec >> (8 * b)) & 0xff);
+            if (c != '\0')
+                fourcc.append(c);
+        }
+        result.append({track->i_id, kind, QString::fromLatin1(fourcc).trimmed(),
+                       QString::fromUtf8(track->psz_language ? track->psz_language : ""),
+                       QString::fromUtf8(track->psz_description ? track->psz_description : "")});
+    }
+    libvlc_media_tracks_release(tracks, count);
+    return result;
+}
+
 QSize VlcEngine::videoSize() const
 {
     unsigned w = 0;
@@ -291,12 +340,14 @@ QSize VlcEngine::parsedVideoSize() const
 
 void VlcEngine::setCropGeometry(const QString &ratio)
 {
-    picture_->setCropGeometry(ratio);
+    if (picture_)
+        picture_->setCropGeometry(ratio);
 }
 
 void VlcEngine::setAspectRatio(const QString &ratio)
 {
-    picture_->setAspectRatio(ratio);
+    if (picture_)
+        picture_->setAspectRatio(ratio);
 }
 
 // libvlc threads from here on: copy what the event says and post it to the main thread.
@@ -367,7 +418,8 @@ void VlcEngine::updatePictureSize()
         return;
     }
     parsedSize_ = (quint64(size.width()) << 32) | quint64(size.height());
-    picture_->setPictureSize(size);
+    if (picture_)
+        picture_->setPictureSize(size);
     Q_EMIT videoSizeKnown(size);
 }
 
@@ -381,7 +433,8 @@ void VlcEngine::handleParsed()
     for (unsigned i = 0; i < count; ++i) {
         if (tracks[i]->i_type == libvlc_track_video && tracks[i]->video->i_width > 0) {
             parsedSize_ = (quint64(tracks[i]->video->i_width) << 32) | tracks[i]->video->i_height;
-            picture_->setPictureSize(QSize(int(tracks[i]->video->i_width), int(tracks[i]->video->i_height)));
+            if (picture_)
+                picture_->setPictureSize(QSize(int(tracks[i]->video->i_width), int(tracks[i]->video->i_height)));
             break;
         }
     }
@@ -411,16 +464,21 @@ unsigned VlcEngine::onFormat(void **opaque, char *chroma, unsigned *width, unsig
 void *VlcEngine::onLock(void *opaque, void **planes)
 {
     auto *self = static_cast<VlcEngine *>(opaque);
-    QImage *buffer = self->picture_->backBuffer(QSize(int(self->frameWidth_), int(self->frameHeight_)),
-                                                QImage::Format_RGB32);
-    planes[0] = buffer->bits();
+    const QSize size(int(self->frameWidth_), int(self->frameHeight_));
+    if (self->decoded_.size() != size || self->decoded_.format() != QImage::Format_RGB32)
+        self->decoded_ = QImage(size, QImage::Format_RGB32);
+    planes[0] = self->decoded_.bits();
     return nullptr;
 }
 
 void VlcEngine::onDisplay(void *opaque, void *)
 {
     auto *self = static_cast<VlcEngine *>(opaque);
-    self->picture_->presentBackBuffer();
+    {
+        QMutexLocker locker(&self->pictureLock_);
+        if (self->presentTo_)
+            self->presentTo_->presentPicture(self->decoded_);
+    }
     if (self->sizePending_.exchange(false))
         QMetaObject::invokeMethod(self, [self] { self->updatePictureSize(); }, Qt::QueuedConnection);
 }

@@ -1,7 +1,9 @@
 #pragma once
 #include "platform/Logger.h"
 #include "player/vlc/VlcStateTranslator.h"
+#include <QImage>
 #include <QList>
+#include <QMutex>
 #include <QObject>
 #include <QPointer>
 #include <QSize>
@@ -32,11 +34,22 @@ public:
         int id; // libvlc's own id; -1 is "disabled"
         QString name;
     };
+    // One elementary stream of the media, as its parse found it.
+    struct MediaTrack
+    {
+        enum Kind { Unknown, Audio, Video, Text };
+        int id; // the same ids as the player's track lists
+        Kind kind;
+        QString codec; // the four-character code, e.g. "h264", "mp4a", "subt"
+        QString language;
+        QString description;
+    };
 
-    // The picture view must outlive the engine.
+    // The engine draws into the picture view until the view goes; then it plays on unseen.
     explicit VlcEngine(VideoPictureWidget *picture, QObject *parent = nullptr);
     ~VlcEngine() override;
 
+    // Null once the view has gone.
     VideoPictureWidget *picture() const { return picture_; }
 
     // The movie: a new media (parsed asynchronously, network included) as the list's root.
@@ -85,6 +98,8 @@ public:
     QList<Track> subtitleTracks() const;
     int subtitleTrack() const;
     void setSubtitleTrack(int id);
+    // Every stream of the media, in the media's order; empty until the media is parsed.
+    QList<MediaTrack> mediaTracks() const;
     // The picture's size as decoded; empty before the first picture.
     QSize videoSize() const;
     // The picture's size as the parse found it; empty until mediaParsed (or for no video).
@@ -114,8 +129,15 @@ private:
     void handleParsed();
     void updatePictureSize();
     void releaseMedia();
+    void dropPicture();
 
+    // Main thread's view of the picture.
     VideoPictureWidget *picture_;
+    // The decoder's: pictures are handed over under the lock, so once the view has cleared it no
+    // decoder call is inside the view. The decoder fills a buffer of the engine's own.
+    QMutex pictureLock_;
+    VideoPictureWidget *presentTo_;
+    QImage decoded_;
     libvlc_instance_t *instance_;
     libvlc_media_player_t *player_;
     float volume_ = 1.0f;

@@ -4,8 +4,12 @@
 #include "platform/QsFormat.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Window.h"
+#include "player/gstreamer/AVMovieAdaptor.h"
 #include "player/gstreamer/AVMovieViewController.h"
+#include "player/vlc/VLCMovieAdaptor.h"
 #include "player/vlc/VLCMovieViewController.h"
+#include "screens/player/AVSettingsViewController.h"
+#include "screens/player/VLCSettingsViewController.h"
 #include "screens/shell/HubController.h"
 #include "screens/shell/HubScreens.h"
 #include "screens/shell/QSDrawerController.h"
@@ -82,6 +86,18 @@ void HubMovieScreens::setLeftDrawerSwipeEnabled(bool enabled)
 void HubMovieScreens::showMovieSettingsViewController(Screen *settings)
 {
     HubController::sharedInstance().showMovieSettingsViewController(settings);
+}
+
+Screen *HubMovieScreens::settingsDrawerFor(BaseMovieAdaptor *adaptor)
+{
+    MovieSettingsViewController *drawer = nullptr;
+    if (qobject_cast<VLCMovieAdaptor *>(adaptor))
+        drawer = VLCSettingsViewController::sharedInstance();
+    else if (qobject_cast<AVMovieAdaptor *>(adaptor))
+        drawer = AVSettingsViewController::sharedInstance();
+    if (drawer)
+        drawer->setMovieAdaptor(adaptor);
+    return drawer;
 }
 
 bool HubMovieScreens::drawerIsOpen() const

@@ -35,6 +35,8 @@ public:
     void showStreamingPage() override;
     // The player's settings go into the right drawer.
     void showMovieSettingsViewController(Screen *settings) override;
+    // The libvlc or GStreamer drawer, bound to the adaptor.
+    Screen *settingsDrawerFor(BaseMovieAdaptor *adaptor) override;
     bool drawerIsOpen() const override;
 
     // The shared screen of that player.

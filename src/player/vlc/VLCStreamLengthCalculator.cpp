@@ -1,4 +1,4 @@
-#include "player/vlc/StreamLengthPoller.h"
+#include "player/vlc/VLCStreamLengthCalculator.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -7,9 +7,9 @@
 #include <QRegularExpression>
 #include <cmath>
 
-QS_DEFINE_LOGGING(StreamLengthPoller, 3)
+QS_DEFINE_LOGGING(VLCStreamLengthCalculator, 7)
 
-StreamLengthPoller::StreamLengthPoller(const QUrl &streamUrl, QObject *parent)
+VLCStreamLengthCalculator::VLCStreamLengthCalculator(const QUrl &streamUrl, QObject *parent)
     : QObject(parent)
     , streamUrl_(streamUrl)
     , network_(new QNetworkAccessManager(this))
@@ -21,14 +21,14 @@ StreamLengthPoller::StreamLengthPoller(const QUrl &streamUrl, QObject *parent)
         getPlaylist();
 }
 
-StreamLengthPoller::~StreamLengthPoller()
+VLCStreamLengthCalculator::~VLCStreamLengthCalculator()
 {
     Scheduler::current().cancel(repoll_);
     // Parsing in flight finishes here; what it posts back is dropped with this object.
     queue_.waitForDone();
 }
 
-void StreamLengthPoller::getPlaylist()
+void VLCStreamLengthCalculator::getPlaylist()
 {
     QSLogVerbose("get playlist");
     QNetworkReply *reply = network_->get(QNetworkRequest(streamUrl_));
@@ -42,7 +42,7 @@ void StreamLengthPoller::getPlaylist()
             pollAgainIn(10);
             return;
         }
-        QPointer<StreamLengthPoller> self(this);
+        QPointer<VLCStreamLengthCalculator> self(this);
         queue_.async([self, body] {
             const Playlist playlist = parsePlaylist(QString::fromUtf8(body));
             QMetaObject::invokeMethod(
@@ -56,7 +56,7 @@ void StreamLengthPoller::getPlaylist()
     });
 }
 
-StreamLengthPoller::Playlist StreamLengthPoller::parsePlaylist(const QString &text)
+VLCStreamLengthCalculator::Playlist VLCStreamLengthCalculator::parsePlaylist(const QString &text)
 {
     static const QRegularExpression leadingNumber(
         QStringLiteral("^\\s*[-+]?(\\d+\\.?\\d*|\\.\\d+)([eE][-+]?\\d+)?"));
@@ -81,20 +81,20 @@ StreamLengthPoller::Playlist StreamLengthPoller::parsePlaylist(const QString &te
     return playlist;
 }
 
-void StreamLengthPoller::apply(const Playlist &playlist)
+void VLCStreamLengthCalculator::apply(const Playlist &playlist)
 {
     if (playlist.complete) {
         QSLogVerbose("playlist is complete");
         streamIsComplete_ = true;
     }
-    QSLogVerbose("steam length updated to: %@", playlist.length);
+    QSLogVerbose("steam length updated to: %f", playlist.length);
     streamLength_ = playlist.length;
     Q_EMIT playlistRead();
     if (!streamIsComplete_)
         pollAgainIn(repollDelaySeconds(playlist.length));
 }
 
-void StreamLengthPoller::pollAgainIn(int seconds)
+void VLCStreamLengthCalculator::pollAgainIn(int seconds)
 {
     Scheduler::current().cancel(repoll_);
     repoll_ = Scheduler::current().schedule(qint64(seconds) * 1000, [this] {

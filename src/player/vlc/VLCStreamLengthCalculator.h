@@ -11,7 +11,7 @@ class QNetworkAccessManager;
 // The length of a growing HLS stream: the sum of the segment durations its playlist lists so
 // far, fetched again on a schedule until the playlist carries its end marker. Lives on the main
 // thread; playlists are parsed on a queue of its own. Polling stops when the poller is destroyed.
-class StreamLengthPoller final : public QObject
+class VLCStreamLengthCalculator final : public QObject
 {
     Q_OBJECT
     QS_DECLARE_LOGGING
@@ -24,8 +24,8 @@ public:
 
     // Starts polling at once when the address's path ends in an extension beginning with
     // "m3u8"; any other address is never fetched and its length stays 0.
-    explicit StreamLengthPoller(const QUrl &streamUrl, QObject *parent = nullptr);
-    ~StreamLengthPoller() override;
+    explicit VLCStreamLengthCalculator(const QUrl &streamUrl, QObject *parent = nullptr);
+    ~VLCStreamLengthCalculator() override;
 
     QUrl streamUrl() const { return streamUrl_; }
     // Seconds; 0 until the first playlist is read. Any thread.

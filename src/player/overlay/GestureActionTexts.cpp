@@ -1,4 +1,4 @@
-#include "player/overlay/GestureActionsVC.h"
+#include "player/overlay/GestureActionTexts.h"
 
 #include <QCoreApplication>
 #include <cstdlib>
@@ -20,17 +20,17 @@ int signedStep(int offset, const int *steps)
 }
 } // namespace
 
-int GestureActionsVC::skipSeconds(int action)
+int GestureActionTexts::skipSeconds(int action)
 {
     return action >= 102 && action <= 113 ? signedStep(action - 102, kSkips) : 0;
 }
 
-int GestureActionsVC::volumePercent(int action)
+int GestureActionTexts::volumePercent(int action)
 {
     return action >= 300 && action <= 305 ? signedStep(action - 300, kVolumes) : 0;
 }
 
-QString GestureActionsVC::skipString(int seconds)
+QString GestureActionTexts::skipString(int seconds)
 {
     const QString sign = seconds <= 0 ? QStringLiteral("-") : QStringLiteral("+");
     long amount = std::labs(long(seconds));
@@ -42,14 +42,14 @@ QString GestureActionsVC::skipString(int seconds)
     return QStringLiteral("%1 %2%3 %4").arg(localized("Skip"), sign, QString::number(amount), unit);
 }
 
-QString GestureActionsVC::volumeString(int percent)
+QString GestureActionTexts::volumeString(int percent)
 {
     if (percent <= 0)
         return QStringLiteral("%1 %2%").arg(localized("Volume"), QString::number(percent));
     return QStringLiteral("%1 +%2%").arg(localized("Volume"), QString::number(percent));
 }
 
-QString GestureActionsVC::stringForAction(int action)
+QString GestureActionTexts::stringForAction(int action)
 {
     switch (action) {
     case 0:
@@ -87,7 +87,7 @@ QString GestureActionsVC::stringForAction(int action)
     return {};
 }
 
-int GestureActionsVC::pairedAction(int action)
+int GestureActionTexts::pairedAction(int action)
 {
     const bool paired = (action >= 100 && action <= 113) || (action >= 200 && action <= 203)
                         || (action >= 300 && action <= 305);

@@ -1,9 +1,9 @@
-#include "player/overlay/GestureActionsVC.h"
-#include "player/overlay/GesturesViewController.h"
+#include "player/overlay/GestureActionTexts.h"
+#include "player/overlay/GestureMap.h"
 
 #include <QTest>
 
-class TestGestureActionsVC : public QObject
+class TestGestureActionTexts : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -15,7 +15,7 @@ private Q_SLOTS:
     void pairs();
 };
 
-void TestGestureActionsVC::texts_data()
+void TestGestureActionTexts::texts_data()
 {
     QTest::addColumn<int>("action");
     QTest::addColumn<QString>("text");
@@ -62,14 +62,14 @@ void TestGestureActionsVC::texts_data()
         QTest::addRow("action %d", action) << action << QString::fromLatin1(text);
 }
 
-void TestGestureActionsVC::texts()
+void TestGestureActionTexts::texts()
 {
     QFETCH(int, action);
     QFETCH(QString, text);
-    QCOMPARE(GestureActionsVC::stringForAction(action), text);
+    QCOMPARE(GestureActionTexts::stringForAction(action), text);
 }
 
-void TestGestureActionsVC::skipAndVolumeTexts_data()
+void TestGestureActionTexts::skipAndVolumeTexts_data()
 {
     QTest::addColumn<bool>("skip");
     QTest::addColumn<int>("amount");
@@ -84,15 +84,15 @@ void TestGestureActionsVC::skipAndVolumeTexts_data()
     QTest::newRow("volume 12") << false << 12 << "Volume +12%";
 }
 
-void TestGestureActionsVC::skipAndVolumeTexts()
+void TestGestureActionTexts::skipAndVolumeTexts()
 {
     QFETCH(bool, skip);
     QFETCH(int, amount);
     QFETCH(QString, text);
-    QCOMPARE(skip ? GestureActionsVC::skipString(amount) : GestureActionsVC::volumeString(amount), text);
+    QCOMPARE(skip ? GestureActionTexts::skipString(amount) : GestureActionTexts::volumeString(amount), text);
 }
 
-void TestGestureActionsVC::pairs_data()
+void TestGestureActionTexts::pairs_data()
 {
     QTest::addColumn<bool>("gesture");
     QTest::addColumn<int>("code");
@@ -107,13 +107,13 @@ void TestGestureActionsVC::pairs_data()
         QTest::addRow("%s %d", gesture ? "gesture" : "action", code) << gesture << code << paired;
 }
 
-void TestGestureActionsVC::pairs()
+void TestGestureActionTexts::pairs()
 {
     QFETCH(bool, gesture);
     QFETCH(int, code);
     QFETCH(int, paired);
-    QCOMPARE(gesture ? GesturesViewController::pairedGesture(code) : GestureActionsVC::pairedAction(code), paired);
+    QCOMPARE(gesture ? GestureMap::pairedGesture(code) : GestureActionTexts::pairedAction(code), paired);
 }
 
-QTEST_GUILESS_MAIN(TestGestureActionsVC)
-#include "tst_GestureActionsVC.moc"
+QTEST_GUILESS_MAIN(TestGestureActionTexts)
+#include "tst_GestureActionTexts.moc"

@@ -4,8 +4,9 @@
 #include <QVariantMap>
 
 // The player's configurable gestures: the stored gesture map "QSGestureActions" (gesture code
-// as decimal text → action code) and the table of gestures. The editing screen builds on these.
-class GesturesViewController
+// as decimal text → action code) and the table of gestures. The gesture list screen,
+// GesturesViewController, offers these as its own class operations; the overlay uses them here.
+class GestureMap
 {
 public:
     static constexpr const char *kGestureActionsKey = "QSGestureActions";

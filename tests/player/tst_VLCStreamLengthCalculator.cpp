@@ -1,7 +1,8 @@
-#include "player/vlc/StreamLengthPoller.h"
+#include "player/vlc/VLCStreamLengthCalculator.h"
 #include "support/FakeClock.h"
 #include "support/FakeScheduler.h"
 #include "support/LocalHttpServer.h"
+#include "support/LogCapture.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -10,7 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-class TestStreamLengthPoller : public QObject
+class TestVLCStreamLengthCalculator : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -21,6 +22,7 @@ private Q_SLOTS:
     void failedFetchRetriesAfterTenSeconds();
     void releasedPollerStopsPolling();
     void errorPageIsNotAPlaylist();
+    void logsEachLengthRead();
 
 private:
     static void write(const QString &path, const QByteArray &text)
@@ -31,7 +33,7 @@ private:
     }
 };
 
-void TestStreamLengthPoller::parse_data()
+void TestVLCStreamLengthCalculator::parse_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<double>("length");
@@ -52,17 +54,17 @@ void TestStreamLengthPoller::parse_data()
     QTest::newRow("empty") << QString() << 0.0 << false;
 }
 
-void TestStreamLengthPoller::parse()
+void TestVLCStreamLengthCalculator::parse()
 {
     QFETCH(QString, text);
     QFETCH(double, length);
     QFETCH(bool, complete);
-    const StreamLengthPoller::Playlist playlist = StreamLengthPoller::parsePlaylist(text);
+    const VLCStreamLengthCalculator::Playlist playlist = VLCStreamLengthCalculator::parsePlaylist(text);
     QCOMPARE(playlist.length, length);
     QCOMPARE(playlist.complete, complete);
 }
 
-void TestStreamLengthPoller::growingPlaylistPollsUntilComplete()
+void TestVLCStreamLengthCalculator::growingPlaylistPollsUntilComplete()
 {
     FakeClock clock;
     FakeScheduler scheduler(clock);
@@ -70,8 +72,8 @@ void TestStreamLengthPoller::growingPlaylistPollsUntilComplete()
     const QString path = dir.filePath(QStringLiteral("index.m3u8"));
     write(path, "#EXTM3U\n#EXTINF:10.0,\na0.ts\n#EXTINF:9.9,\na1.ts\n#EXTINF:10.0,\na2.ts\n");
 
-    StreamLengthPoller poller(QUrl::fromLocalFile(path));
-    QSignalSpy reads(&poller, &StreamLengthPoller::playlistRead);
+    VLCStreamLengthCalculator poller(QUrl::fromLocalFile(path));
+    QSignalSpy reads(&poller, &VLCStreamLengthCalculator::playlistRead);
     QTRY_COMPARE_WITH_TIMEOUT(reads.count(), 1, 5000);
     QCOMPARE(poller.streamLength(), 29.9);
     QVERIFY(!poller.streamIsComplete());
@@ -100,13 +102,13 @@ void TestStreamLengthPoller::growingPlaylistPollsUntilComplete()
     QCOMPARE(scheduler.pendingCount(), 0);
 }
 
-void TestStreamLengthPoller::notAPlaylistIsNeverFetched()
+void TestVLCStreamLengthCalculator::notAPlaylistIsNeverFetched()
 {
     FakeClock clock;
     FakeScheduler scheduler(clock);
     LocalHttpServer server;
-    StreamLengthPoller mp4(server.url(QStringLiteral("/movie.mp4")));
-    StreamLengthPoller noExtension(server.url(QStringLiteral("/m3u8")));
+    VLCStreamLengthCalculator mp4(server.url(QStringLiteral("/movie.mp4")));
+    VLCStreamLengthCalculator noExtension(server.url(QStringLiteral("/m3u8")));
     QTest::qWait(200);
     scheduler.advance(60000);
     QTest::qWait(100);
@@ -114,17 +116,17 @@ void TestStreamLengthPoller::notAPlaylistIsNeverFetched()
     QCOMPARE(mp4.streamLength(), 0.0);
 
     // The extension only has to begin with "m3u8", in any case.
-    StreamLengthPoller upper(server.url(QStringLiteral("/index.M3U8x")));
+    VLCStreamLengthCalculator upper(server.url(QStringLiteral("/index.M3U8x")));
     QTRY_COMPARE_WITH_TIMEOUT(server.requests.size(), 1, 5000);
 }
 
-void TestStreamLengthPoller::failedFetchRetriesAfterTenSeconds()
+void TestVLCStreamLengthCalculator::failedFetchRetriesAfterTenSeconds()
 {
     FakeClock clock;
     FakeScheduler scheduler(clock);
     LocalHttpServer server;
     server.setStatus(404);
-    StreamLengthPoller poller(server.url(QStringLiteral("/index.m3u8")));
+    VLCStreamLengthCalculator poller(server.url(QStringLiteral("/index.m3u8")));
     QTRY_COMPARE_WITH_TIMEOUT(server.requests.size(), 1, 5000);
     QTRY_COMPARE_WITH_TIMEOUT(scheduler.pendingCount(), 1, 5000);
     scheduler.advance(9999);
@@ -135,14 +137,14 @@ void TestStreamLengthPoller::failedFetchRetriesAfterTenSeconds()
     QCOMPARE(poller.streamLength(), 0.0);
 }
 
-void TestStreamLengthPoller::releasedPollerStopsPolling()
+void TestVLCStreamLengthCalculator::releasedPollerStopsPolling()
 {
     FakeClock clock;
     FakeScheduler scheduler(clock);
     LocalHttpServer server;
     server.setStatus(404);
     {
-        StreamLengthPoller poller(server.url(QStringLiteral("/index.m3u8")));
+        VLCStreamLengthCalculator poller(server.url(QStringLiteral("/index.m3u8")));
         QTRY_COMPARE_WITH_TIMEOUT(scheduler.pendingCount(), 1, 5000);
     }
     QCOMPARE(scheduler.pendingCount(), 0);
@@ -151,7 +153,7 @@ void TestStreamLengthPoller::releasedPollerStopsPolling()
     QCOMPARE(server.requests.size(), 1);
 }
 
-void TestStreamLengthPoller::errorPageIsNotAPlaylist()
+void TestVLCStreamLengthCalculator::errorPageIsNotAPlaylist()
 {
     FakeClock clock;
     FakeScheduler scheduler(clock);
@@ -173,7 +175,7 @@ void TestStreamLengthPoller::errorPageIsNotAPlaylist()
             connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         }
     });
-    StreamLengthPoller poller(QUrl(QStringLiteral("http://127.0.0.1:%1/index.m3u8").arg(server.serverPort())));
+    VLCStreamLengthCalculator poller(QUrl(QStringLiteral("http://127.0.0.1:%1/index.m3u8").arg(server.serverPort())));
     QTRY_COMPARE_WITH_TIMEOUT(requests, 1, 5000);
     QTRY_COMPARE_WITH_TIMEOUT(scheduler.pendingCount(), 1, 5000);
     QCOMPARE(poller.streamLength(), 0.0);
@@ -185,5 +187,22 @@ void TestStreamLengthPoller::errorPageIsNotAPlaylist()
     QTRY_COMPARE_WITH_TIMEOUT(requests, 2, 5000);
 }
 
-QTEST_GUILESS_MAIN(TestStreamLengthPoller)
-#include "tst_StreamLengthPoller.moc"
+void TestVLCStreamLengthCalculator::logsEachLengthRead()
+{
+    QCOMPARE(VLCStreamLengthCalculator::logLevel(), 7);
+    VLCStreamLengthCalculator::setLogLevel(31);
+    LogCapture capture;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("index.m3u8"));
+    write(path, "#EXTM3U\n#EXTINF:12.5,\na0.ts\n#EXT-X-ENDLIST\n");
+    VLCStreamLengthCalculator poller(QUrl::fromLocalFile(path));
+    QSignalSpy reads(&poller, &VLCStreamLengthCalculator::playlistRead);
+    QTRY_COMPARE_WITH_TIMEOUT(reads.count(), 1, 5000);
+    const QStringList lines = capture.texts(LogFlagVerbose);
+    VLCStreamLengthCalculator::setLogLevel(7);
+    QVERIFY2(lines.contains(QStringLiteral("steam length updated to: 12.500000")), qPrintable(lines.join(u'|')));
+    QVERIFY(lines.contains(QStringLiteral("playlist is complete")));
+}
+
+QTEST_GUILESS_MAIN(TestVLCStreamLengthCalculator)
+#include "tst_VLCStreamLengthCalculator.moc"

@@ -1,4 +1,4 @@
-#include "player/overlay/GesturesViewController.h"
+#include "player/overlay/GestureMap.h"
 
 #include "foundation/QSCloudDefaults.h"
 
@@ -46,13 +46,13 @@ QString localized(const char *text)
 }
 } // namespace
 
-int GesturesViewController::actionForGesture(int gesture)
+int GestureMap::actionForGesture(int gesture)
 {
     const QVariantMap map = QSCloudDefaults::objectForKey(QString::fromLatin1(kGestureActionsKey)).toMap();
     return map.value(QString::number(gesture), 0).toInt();
 }
 
-QVariantMap GesturesViewController::defaultGestureMap()
+QVariantMap GestureMap::defaultGestureMap()
 {
     static const std::pair<int, int> defaults[] = {
         {Tap, 2},                  // show / hide controls
@@ -75,12 +75,12 @@ QVariantMap GesturesViewController::defaultGestureMap()
     return map;
 }
 
-void GesturesViewController::resetGestures()
+void GestureMap::resetGestures()
 {
     QSCloudDefaults::setObject(defaultGestureMap(), QString::fromLatin1(kGestureActionsKey));
 }
 
-QString GesturesViewController::stringForGesture(int gesture)
+QString GestureMap::stringForGesture(int gesture)
 {
     const GestureInfo *g = findGesture(gesture);
     if (!g)
@@ -91,20 +91,20 @@ QString GesturesViewController::stringForGesture(int gesture)
     return QStringLiteral("%1 %2").arg(fingers, localized(g->name).toLower());
 }
 
-QString GesturesViewController::iconForGesture(int gesture)
+QString GestureMap::iconForGesture(int gesture)
 {
     const GestureInfo *g = findGesture(gesture);
     return g ? QString::fromLatin1(g->icon) : QString();
 }
 
-int GesturesViewController::pairedGesture(int gesture)
+int GestureMap::pairedGesture(int gesture)
 {
     if (gesture < SwipeLeft || gesture > ThreeFingerSwipeUp)
         return 0;
     return gesture % 2 == 0 ? gesture + 1 : gesture - 1;
 }
 
-void GesturesViewController::setAction(int action, int gesture)
+void GestureMap::setAction(int action, int gesture)
 {
     const QString key = QString::fromLatin1(kGestureActionsKey);
     QVariantMap map = QSCloudDefaults::objectForKey(key).toMap();

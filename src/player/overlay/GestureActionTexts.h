@@ -3,8 +3,9 @@
 #include <QString>
 
 // The player's gesture actions: their codes, the texts that name them (shown in the action picker
-// and as the overlay's messages) and the pairs of opposite actions.
-class GestureActionsVC
+// and as the overlay's messages) and the pairs of opposite actions. The action picker screen,
+// GestureActionsVC, offers these as its own class operations.
+class GestureActionTexts
 {
 public:
     enum Action : int {

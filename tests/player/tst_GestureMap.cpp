@@ -1,8 +1,8 @@
-#include "player/overlay/GesturesViewController.h"
+#include "player/overlay/GestureMap.h"
 
 #include <QTest>
 
-class TestGesturesViewController : public QObject
+class TestGestureMap : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -12,7 +12,7 @@ private Q_SLOTS:
     void names();
 };
 
-void TestGesturesViewController::defaultMap_data()
+void TestGestureMap::defaultMap_data()
 {
     QTest::addColumn<int>("gesture");
     QTest::addColumn<int>("action");
@@ -23,17 +23,17 @@ void TestGesturesViewController::defaultMap_data()
         QTest::addRow("gesture %d", gesture) << gesture << action;
 }
 
-void TestGesturesViewController::defaultMap()
+void TestGestureMap::defaultMap()
 {
     QFETCH(int, gesture);
     QFETCH(int, action);
-    const QVariantMap map = GesturesViewController::defaultGestureMap();
+    const QVariantMap map = GestureMap::defaultGestureMap();
     QCOMPARE(map.value(QString::number(gesture), 0).toInt(), action);
     if (action != 0)
         QCOMPARE(map.value(QString::number(gesture)).typeId(), QMetaType::LongLong);
 }
 
-void TestGesturesViewController::names_data()
+void TestGestureMap::names_data()
 {
     QTest::addColumn<int>("gesture");
     QTest::addColumn<QString>("name");
@@ -48,14 +48,14 @@ void TestGesturesViewController::names_data()
     QTest::newRow("out of range") << 22 << "" << "";
 }
 
-void TestGesturesViewController::names()
+void TestGestureMap::names()
 {
     QFETCH(int, gesture);
     QFETCH(QString, name);
     QFETCH(QString, icon);
-    QCOMPARE(GesturesViewController::stringForGesture(gesture), name);
-    QCOMPARE(GesturesViewController::iconForGesture(gesture), icon);
+    QCOMPARE(GestureMap::stringForGesture(gesture), name);
+    QCOMPARE(GestureMap::iconForGesture(gesture), icon);
 }
 
-QTEST_GUILESS_MAIN(TestGesturesViewController)
-#include "tst_GesturesViewController.moc"
+QTEST_GUILESS_MAIN(TestGestureMap)
+#include "tst_GestureMap.moc"

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QEvent>
+#include <QPixmap>
+#include <QWidget>
+
+// A bar of the control overlay that draws itself and its controls from a picture of them, taken
+// again whenever they change. The movie under the translucent bar repaints it with every one of
+// its pictures; blending one picture costs far less than the style-sheet painting of each control
+// it replaces. Between a change and the new picture the bar and its controls paint as usual.
+// The bar hears of clicks, hovers, resizes, shows and hides of its controls by itself; a text,
+// value or icon set from code must be reported with contentsChanged. Main thread only.
+class CachedBar final : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit CachedBar(QWidget *parent);
+
+    // The controls look different now: paint as usual until the new picture is taken (at the
+    // next turn of the event loop, once layouts have settled).
+    void contentsChanged();
+    // Whether the bar paints from its picture now.
+    bool paintsFromPicture() const { return pictureValid_; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void takePicture();
+    void setPictureValid(bool valid);
+    static bool changesLooks(QEvent::Type type);
+
+    QPixmap picture_;
+    bool pictureValid_ = false;
+    bool pictureQueued_ = false;
+    bool taking_ = false;
+};
