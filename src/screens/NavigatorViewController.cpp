@@ -25,6 +25,8 @@
 QS_DEFINE_LOGGING(NavigatorViewController, 7)
 
 namespace {
+constexpr int countSide = 30;
+
 HubController &hub()
 {
     return HubController::sharedInstance();
@@ -71,7 +73,9 @@ void NavigatorViewController::viewWillDisappear(bool animated)
 Label *NavigatorViewController::labelForCount(qint64 count)
 {
     auto *label = new Label(qsFormat("%ld", count));
-    label->setFixedSize(30, 30);
+    label->setFixedSize(countSide, countSide);
+    label->setPreferredSize(Qt::Horizontal, countSide);
+    label->setPreferredSize(Qt::Vertical, countSide);
     label->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     label->setTextColor(UIColorReelcast2Styling::blueReelcast());
     return label;
@@ -139,12 +143,13 @@ void NavigatorViewController::updateTable()
 
     table_->addSection(QStringLiteral("Tags"));
     const QHash<QString, int> counted = controller.countedTags();
-    if (counted.isEmpty()) {
+    QStringList tags = counted.keys();
+    tags.removeAll(MovieController::UntaggedMovieTag);
+    // Untagged movies alone are no tag yet.
+    if (tags.isEmpty()) {
         auto none = addRow(QStringLiteral("No tags yet..."), [] { hub().showHelpPage(NoTagsPage); });
         withImage(none, QStringLiteral("739-question.png"), QStringLiteral("739-question-selected.png"));
     } else {
-        QStringList tags = counted.keys();
-        tags.removeAll(MovieController::UntaggedMovieTag);
         QCollator collator{QLocale(QLocale::English, QLocale::UnitedStates)};
         collator.setCaseSensitivity(Qt::CaseInsensitive);
         std::sort(tags.begin(), tags.end(),

@@ -34,6 +34,7 @@ TaggingViewController *&instance()
 }
 
 constexpr int margin = 10;
+constexpr QSize minimumButtonSize(100, 40);
 } // namespace
 
 TaggingViewController &TaggingViewController::sharedInstance()
@@ -77,8 +78,8 @@ void TaggingViewController::loadView()
     };
     tagButton_ = makeButton(QStringLiteral("Tag"), QStringLiteral("tag_plus.png"), -10, &TaggingViewController::addTagAlert);
     saveButton_ = makeButton(QStringLiteral("Save"), QStringLiteral("tag_save.png"), -5, &TaggingViewController::saveTags);
-    // Tag is as large as Save.
-    const QSize size = saveButton_->sizeHint().expandedTo(tagButton_->sizeHint());
+    // Tag is as large as Save; both leave room for the title's inset beside the image.
+    const QSize size = saveButton_->sizeHint().expandedTo(tagButton_->sizeHint()).expandedTo(minimumButtonSize);
     tagButton_->setFixedSize(size);
     saveButton_->setFixedSize(size);
 
