@@ -9,6 +9,7 @@
 #include "screens/MovieActionsViewController.h"
 #include "screens/MovieListViewController.h"
 #include "screens/NavigatorViewController.h"
+#include "screens/NetworkLinkController.h"
 #include "screens/PlayViewController.h"
 #include "screens/TaggingViewController.h"
 #include "screens/WebViewController.h"
@@ -44,6 +45,11 @@ Screen *AppHubScreens::movieActions(const std::shared_ptr<Movie> &movie)
     MovieActionsViewController &screen = MovieActionsViewController::sharedInstance();
     screen.setMovie(movie);
     return &screen;
+}
+
+Screen *AppHubScreens::networkStreamPicker()
+{
+    return &NetworkLinkController::sharedInstance();
 }
 
 Screen *AppHubScreens::playOptions(const std::shared_ptr<BrowseItem> &item)

@@ -6,6 +6,7 @@
 #include "platform/ui/TableViewCell.h"
 #include "screens/MovieActionsViewController.h"
 #include "screens/NavigatorViewController.h"
+#include "screens/NetworkLinkController.h"
 #include "screens/TaggingViewController.h"
 
 #include <QTest>
@@ -38,6 +39,11 @@ Screen *MovieSideHubScreens::movieActions(const std::shared_ptr<Movie> &movie)
     MovieActionsViewController &screen = MovieActionsViewController::sharedInstance();
     screen.setMovie(movie);
     return &screen;
+}
+
+Screen *MovieSideHubScreens::networkStreamPicker()
+{
+    return &NetworkLinkController::sharedInstance();
 }
 
 Screen *MovieSideHubScreens::helpPage(const QString &, const QString &resource, const QString &, const QString &)

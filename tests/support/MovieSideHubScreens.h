@@ -10,7 +10,7 @@ class QSWindow;
 class TableViewCell;
 
 // The drawer root's seams filled as the application fills them for the movie-side screens (the
-// navigator menu, tagging, movie actions), with the help pages it was asked for recorded.
+// navigator menu, tagging, movie actions, internet streams), with the help pages it was asked for recorded.
 // Installs itself for its lifetime.
 class MovieSideHubScreens final : public HubScreens
 {
@@ -21,6 +21,7 @@ public:
     Screen *makeNavigatorMenu() override;
     Screen *tagging(const QList<std::shared_ptr<Movie>> &movies) override;
     Screen *movieActions(const std::shared_ptr<Movie> &movie) override;
+    Screen *networkStreamPicker() override;
     Screen *helpPage(const QString &translateUrl, const QString &resource, const QString &type,
                      const QString &directory) override;
 
