@@ -1,10 +1,10 @@
 #pragma once
 
+#include "foundation/ClassyTable.h"
 #include "screens/shell/QSRotatingVC.h"
 
 #include <QPointer>
 
-class ClassyTable;
 
 // The favourite folders of the current helper computer: bookmark the folder being browsed, jump
 // back to a bookmarked folder, or delete bookmarks. The list lives per remote in the saved-remotes

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "foundation/ClassyTable.h"
 #include "screens/shell/QSRotatingVC.h"
 
 #include <QPointer>
 #include <memory>
 
-class ClassyTable;
 class Movie;
 
 // A movie's menu in the right drawer: one row per action the movie supports, in a fixed order,

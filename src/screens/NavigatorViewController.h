@@ -1,10 +1,10 @@
 #pragma once
 
+#include "foundation/ClassyTable.h"
 #include "screens/shell/QSRotatingVC.h"
 
 #include <QPointer>
 
-class ClassyTable;
 class Label;
 
 // The menu in the left drawer: the current source, the movie list's filters (all, recent, local

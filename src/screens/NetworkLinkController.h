@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/ClassyTable.h"
 #include "foundation/QSInsetTextField.h"
 #include "foundation/QSOrderedMutableDictionary.h"
 #include "platform/ui/Button.h"
@@ -11,7 +12,6 @@
 #include <QUrl>
 #include <memory>
 
-class ClassyTable;
 class StreamMovie;
 
 // Plays an internet stream by its address, and replays, renames, re-addresses or forgets the

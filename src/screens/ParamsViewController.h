@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/ClassyTable.h"
 #include "screens/shell/QSRotatingVC.h"
 
 #include <QHash>
@@ -7,7 +8,6 @@
 #include <QString>
 #include <memory>
 
-class ClassyTable;
 class Movie;
 
 // The transcoding parameters a movie was made with: one row per text-valued parameter, labelled

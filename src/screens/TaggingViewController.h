@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/ClassyTable.h"
 #include "foundation/QSOrderedMutableDictionary.h"
 #include "platform/ui/Button.h"
 #include "screens/shell/QSRotatingVC.h"
@@ -8,7 +9,6 @@
 #include <QPointer>
 #include <memory>
 
-class ClassyTable;
 class Movie;
 
 // Gives tags to one or more movies at once, in the right drawer: every known tag with a box of
