@@ -3,6 +3,7 @@
 #include "ads/QSPlayerAds.h"
 #include "ads/QSVideoAd.h"
 #include "analytics/QSAnalytics.h"
+#include "foundation/UIViewQS.h"
 #include "foundation/WidgetAlertPresenter.h"
 #include "helperlink/CentralAccessFactory.h"
 #include "library/controller/LibraryFactories.h"
@@ -26,6 +27,7 @@
 #include "screens/shell/QSDrawerController.h"
 #include "screens/shell/QSNavigationController.h"
 #include "screens/shell/QSWindow.h"
+#include "screens/style/UIColorReelcast2Styling.h"
 
 #include <QApplication>
 #include <QDir>
@@ -99,6 +101,8 @@ int main(int argc, char *argv[])
         window = &QSWindow::sharedInstance();
         window->setWindowTitle(QStringLiteral("Reelcast"));
         window->resize(1024, 700);
+        window->setBackgroundColor(QColor::fromRgbF(1.0f / 3, 1.0f / 3, 1.0f / 3));
+        UIViewQS::safeSetTintColor(window, UIColorReelcast2Styling::blueReelcast());
     };
     hooks.installDrawerRoot = [&window, &presenter, &movieScreens] {
         presenter = std::make_unique<ModalPresenter>(window);

@@ -15,6 +15,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InAppBanner.h"
+#include "screens/style/UIViewReelcastStyling.h"
 
 QS_DEFINE_LOGGING(DefaultAppServices, 7)
 
@@ -28,7 +29,7 @@ void DefaultAppServices::run(const std::function<void()> &hook, const char *what
 
 void DefaultAppServices::applyAppearance()
 {
-    run(hooks_.applyAppearance, "appearance");
+    UIViewReelcastStyling::styleReelcast();
 }
 
 void DefaultAppServices::configureLogging(int maxFiles)

@@ -14,7 +14,6 @@ class DefaultAppServices final : public AppServices
 public:
     struct Hooks
     {
-        std::function<void()> applyAppearance;
         std::function<void()> createKeyWindow;
         std::function<void()> installDrawerRoot;
         std::function<void()> showKeyWindow;

@@ -26,6 +26,9 @@
 #include "screens/shell/QSDrawerController.h"
 #include "screens/shell/QSNavigationController.h"
 #include "screens/shell/QSPopoverOwner.h"
+#include "screens/style/GroupCellController.h"
+#include "screens/style/GroupStyler.h"
+#include "screens/style/UIViewReelcastStyling.h"
 
 #include <QKeyEvent>
 
@@ -76,11 +79,15 @@ void ListViewController::loadView()
 {
     View *root = UIViewControllerQS::initialiseFlexibleView(this);
     table_ = new ClassyTable(root->rect(), TableView::Style::Grouped, root);
+    table_->setBackgroundColor(QColor());
     table_->setSeparatorStyle(TableView::SeparatorStyle::None);
+    table_->setStyler(std::make_shared<GroupStyler>());
     table_->setRowHeight(45);
+    table_->lower();
     auto *layout = new QVBoxLayout(root);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(table_);
+    UIViewReelcastStyling::qsSetBackground(root);
 }
 
 void ListViewController::viewDidLoad()
@@ -192,7 +199,7 @@ void ListViewController::initialiseTableStructure()
     view();
     QPointer<ListViewController> self(this);
     table_->clearContents();
-    auto templateRow = CT_CellController::create();
+    auto templateRow = GroupCellController::create();
     templateRow->setSelectionStyle(TableViewCell::SelectionStyle::Gray);
     auto row = [&templateRow](const QString &title) {
         auto made = templateRow->copy();

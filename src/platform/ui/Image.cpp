@@ -122,6 +122,13 @@ Image Image::stretchable(int leftCapWidth, int topCapHeight) const
     return stretchable(QMargins(leftCapWidth, topCapHeight, right, bottom));
 }
 
+Image Image::withName(const QString &name) const
+{
+    Image copy = *this;
+    copy.name_ = name;
+    return copy;
+}
+
 Image Image::withRenderingMode(RenderingMode mode) const
 {
     Image copy = *this;

@@ -37,6 +37,8 @@ public:
     qreal scale() const { return scale_; }
     const QImage &pixels() const { return pixels_; }
     QString name() const { return name_; }
+    // The same image going by that name (a drawn image standing for a named one).
+    Image withName(const QString &name) const;
 
     QMargins capInsets() const { return caps_; }
     bool isStretchable() const { return stretchable_; }

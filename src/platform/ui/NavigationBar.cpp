@@ -20,6 +20,15 @@ NavigationBar::NavigationBar(QWidget *parent)
     title_->setTextAlignment(Qt::AlignHCenter);
     title_->setTextColor(titleColour_);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    background_ = appearance().backgroundImage;
+    if (appearance().tintColor.isValid())
+        setTintColor(appearance().tintColor);
+}
+
+NavigationBar::Appearance &NavigationBar::appearance()
+{
+    static Appearance defaults;
+    return defaults;
 }
 
 QList<NavigationItem *> NavigationBar::items() const

@@ -17,6 +17,15 @@ class NavigationBar : public View
 {
     Q_OBJECT
 public:
+    // What every new bar starts with (the platform's appearance proxy): set once at launch,
+    // before the first bar is made. Unset members leave the bar's own defaults.
+    struct Appearance
+    {
+        Image backgroundImage;
+        QColor tintColor;
+    };
+    static Appearance &appearance();
+
     explicit NavigationBar(QWidget *parent = nullptr);
 
     QList<NavigationItem *> items() const;

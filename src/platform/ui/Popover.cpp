@@ -4,6 +4,7 @@
 #include "platform/ui/Screen.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 
 Popover::Popover(Screen *content, QWidget *window)
     : Overlay(window)
@@ -12,7 +13,8 @@ Popover::Popover(Screen *content, QWidget *window)
 {
     panel_->setBackgroundColor(Qt::white);
     panel_->setCornerRadius(8);
-    panel_->setBorder(1, QColor(0, 0, 0, 80));
+    // Mid grey: the edge shows over light and dark screens alike.
+    panel_->setBorder(1, QColor(128, 128, 128, 200));
     panel_->setClipsToBounds(true);
     panel_->installEventFilter(this);
     if (content && content->preferredContentSize().isValid() && !content->preferredContentSize().isEmpty())
@@ -89,6 +91,17 @@ bool Popover::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return Overlay::eventFilter(watched, event);
+}
+
+void Popover::keyPressEvent(QKeyEvent *event)
+{
+    // The desktop's way out of a popover, as a click outside it.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        tappedOutside();
+        return;
+    }
+    Overlay::keyPressEvent(event);
 }
 
 void Popover::tappedOutside()

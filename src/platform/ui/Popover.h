@@ -7,8 +7,8 @@
 class Screen;
 
 // A frameless panel showing a screen next to an anchor rectangle of a view, over a transparent
-// layer on the window: a click outside the panel dismisses it (didDismiss follows), so does
-// dismiss(). The panel sits below the anchor when there is room, else above it. Main thread only.
+// layer on the window: a click outside the panel, or Escape that the content leaves unhandled,
+// dismisses it (didDismiss follows); so does dismiss(). The panel sits below the anchor when there is room, else above it. Main thread only.
 class Popover final : public Overlay
 {
     Q_OBJECT
@@ -38,6 +38,7 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void tappedOutside() override;
     void hostResized() override;
 

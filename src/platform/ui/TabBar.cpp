@@ -16,7 +16,21 @@ TabBar::TabBar(QWidget *parent)
     : View(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
-    setBackgroundColor(QColor(20, 20, 20, 235));
+    setBarStyle(appearance().barStyle);
+    if (appearance().tintColor.isValid())
+        setTintColor(appearance().tintColor);
+}
+
+TabBar::Appearance &TabBar::appearance()
+{
+    static Appearance defaults;
+    return defaults;
+}
+
+void TabBar::setBarStyle(int style)
+{
+    barStyle_ = style;
+    setBackgroundColor(style == 1 ? QColor(Qt::black) : QColor(20, 20, 20, 235));
 }
 
 void TabBar::setItems(const QList<TabBarItem *> &items)

@@ -17,7 +17,20 @@ class TabBar : public View
 public:
     using SelectionBlock = std::function<void(TabBarItem *item)>;
 
+    // What every new tab bar starts with (the platform's appearance proxy), set before the first
+    // tab bar is made; unset members leave the bar's own defaults.
+    struct Appearance
+    {
+        int barStyle = 0;
+        QColor tintColor;
+    };
+    static Appearance &appearance();
+
     explicit TabBar(QWidget *parent = nullptr);
+
+    // 0 default (a dark translucent bar), 1 black (opaque black).
+    int barStyle() const { return barStyle_; }
+    void setBarStyle(int style);
 
     // Takes the items; the first becomes selected when none is.
     void setItems(const QList<TabBarItem *> &items);
@@ -44,5 +57,6 @@ private:
 
     QList<TabBarItem *> items_;
     TabBarItem *selected_ = nullptr;
+    int barStyle_ = 0;
     SelectionBlock selection_;
 };

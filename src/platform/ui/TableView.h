@@ -133,6 +133,8 @@ public:
     bool isSectionIndexShown() const;
     // The index strip's titles as shown (empty when hidden).
     QStringList shownSectionIndexTitles() const;
+    // The index strip, for its colours.
+    TableViewSectionIndex *sectionIndex() const { return sectionIndex_; }
     // What a tap on the index title at index does: asks the data source for the section and,
     // when it answers one (0 or more), scrolls that section to the top.
     void sectionIndexTitleTapped(int index);

@@ -7,6 +7,7 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainter>
 
 namespace {
 constexpr int margin = 8;
@@ -55,6 +56,44 @@ void TableViewSearchBar::setBarStyle(BarStyle style)
     const bool black = style == BarStyle::Black;
     setBackgroundColor(black ? QColor(30, 30, 30) : QColor(201, 201, 206));
     cancel_->setTitleColor(black ? QColor(Qt::white) : tintColor());
+}
+
+void TableViewSearchBar::setBackgroundImage(const Image &image)
+{
+    background_ = image;
+    update();
+}
+
+void TableViewSearchBar::setSearchFieldBackgroundImage(const Image &image)
+{
+    fieldBackground_ = image;
+    // The picture is the field's frame, seen through the field.
+    field_->setFrame(image.isNull());
+    QPalette palette = field_->palette();
+    palette.setColor(QPalette::Base, image.isNull() ? QPalette().color(QPalette::Base) : QColor(Qt::transparent));
+    field_->setPalette(palette);
+    update();
+}
+
+void TableViewSearchBar::setSearchTextPositionAdjustment(int points)
+{
+    textShift_ = points;
+    field_->setTextMargins(points, 0, 0, 0);
+}
+
+void TableViewSearchBar::paintEvent(QPaintEvent *event)
+{
+    if (background_.isNull() && fieldBackground_.isNull()) {
+        View::paintEvent(event);
+        return;
+    }
+    if (background_.isNull())
+        View::paintEvent(event);
+    QPainter painter(this);
+    if (!background_.isNull())
+        background_.draw(painter, rect());
+    if (!fieldBackground_.isNull())
+        fieldBackground_.draw(painter, field_->geometry());
 }
 
 void TableViewSearchBar::setShowsCancelButton(bool shows)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/Image.h"
 #include "platform/ui/View.h"
 
 class Button;
@@ -27,6 +28,16 @@ public:
     bool showsCancelButton() const { return showsCancel_; }
     void setShowsCancelButton(bool shows);
 
+    // Drawn over the whole bar instead of its style's fill; a null image restores the fill.
+    Image backgroundImage() const { return background_; }
+    void setBackgroundImage(const Image &image);
+    // Drawn behind the search field instead of the field's own frame.
+    Image searchFieldBackgroundImage() const { return fieldBackground_; }
+    void setSearchFieldBackgroundImage(const Image &image);
+    // How far the search text moves right (points).
+    int searchTextPositionAdjustment() const { return textShift_; }
+    void setSearchTextPositionAdjustment(int points);
+
     QLineEdit *textField() const { return field_; }
     Button *cancelButton() const { return cancel_; }
     // Gives up the keyboard focus.
@@ -42,6 +53,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -51,4 +63,7 @@ private:
     Button *cancel_;
     BarStyle barStyle_ = BarStyle::Default;
     bool showsCancel_ = false;
+    Image background_;
+    Image fieldBackground_;
+    int textShift_ = 0;
 };

@@ -26,6 +26,24 @@ void TableViewSectionIndex::setTitleTapped(std::function<void(int)> tapped)
     tapped_ = std::move(tapped);
 }
 
+void TableViewSectionIndex::setTitleColor(const QColor &colour)
+{
+    titleColour_ = colour;
+    update();
+}
+
+void TableViewSectionIndex::setStripColor(const QColor &colour)
+{
+    strip_ = colour;
+    update();
+}
+
+void TableViewSectionIndex::setTrackingColor(const QColor &colour)
+{
+    tracking_ = colour;
+    update();
+}
+
 qreal TableViewSectionIndex::lineHeight() const
 {
     if (titles_.isEmpty())
@@ -47,7 +65,10 @@ void TableViewSectionIndex::paintEvent(QPaintEvent *event)
 {
     View::paintEvent(event);
     QPainter painter(this);
-    painter.setPen(tintColor());
+    const QColor fill = trackingActive_ && tracking_.isValid() ? tracking_ : strip_;
+    if (fill.isValid())
+        painter.fillRect(rect(), fill);
+    painter.setPen(titleColour_.isValid() ? titleColour_ : tintColor());
     painter.setFont(font());
     const qreal line = lineHeight();
     const qreal top = (height() - line * titles_.size()) / 2;
@@ -68,6 +89,8 @@ void TableViewSectionIndex::track(const QPoint &point)
 void TableViewSectionIndex::mousePressEvent(QMouseEvent *event)
 {
     lastIndex_ = -1;
+    trackingActive_ = true;
+    update();
     track(event->position().toPoint());
     event->accept();
 }
@@ -82,5 +105,7 @@ void TableViewSectionIndex::mouseMoveEvent(QMouseEvent *event)
 void TableViewSectionIndex::mouseReleaseEvent(QMouseEvent *event)
 {
     lastIndex_ = -1;
+    trackingActive_ = false;
+    update();
     event->accept();
 }

@@ -13,6 +13,13 @@ Toolbar::Toolbar(QWidget *parent)
     layout_->setContentsMargins(8, 0, 8, 0);
     layout_->setSpacing(8);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    background_ = appearance().backgroundImage;
+}
+
+Toolbar::Appearance &Toolbar::appearance()
+{
+    static Appearance defaults;
+    return defaults;
 }
 
 QList<BarButtonItem *> Toolbar::items() const
@@ -99,6 +106,12 @@ void Toolbar::setBarTintColor(const QColor &colour)
     update();
 }
 
+void Toolbar::setBackgroundImage(const Image &image)
+{
+    background_ = image;
+    update();
+}
+
 QSize Toolbar::intrinsicContentSize() const
 {
     return QSize(-1, 44);
@@ -107,7 +120,10 @@ QSize Toolbar::intrinsicContentSize() const
 void Toolbar::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), barTint_);
+    if (background_.isNull())
+        painter.fillRect(rect(), barTint_);
+    else
+        background_.draw(painter, rect());
     painter.setPen(QColor(0, 0, 0, 60));
     painter.drawLine(0, 0, width(), 0);
     painter.end();

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QPointer>
 
+#include "platform/ui/Image.h"
+
 class BarButtonItem;
 class QHBoxLayout;
 
@@ -14,6 +16,14 @@ class Toolbar : public View
 {
     Q_OBJECT
 public:
+    // What every new toolbar starts with (the platform's appearance proxy), set before the
+    // first toolbar is made.
+    struct Appearance
+    {
+        Image backgroundImage;
+    };
+    static Appearance &appearance();
+
     explicit Toolbar(QWidget *parent = nullptr);
 
     QList<BarButtonItem *> items() const;
@@ -24,6 +34,9 @@ public:
 
     QColor barTintColor() const { return barTint_; }
     void setBarTintColor(const QColor &colour);
+    // Drawn over the whole bar instead of the tint fill; a null image restores the fill.
+    Image backgroundImage() const { return background_; }
+    void setBackgroundImage(const Image &image);
 
     QSize intrinsicContentSize() const override;
 
@@ -37,4 +50,5 @@ private:
     QList<QPointer<QWidget>> widgets_;
     QHBoxLayout *layout_;
     QColor barTint_ = QColor(247, 247, 247);
+    Image background_;
 };

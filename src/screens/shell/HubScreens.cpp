@@ -39,7 +39,8 @@ Screen *HubScreens::computersList()
 
 Screen *HubScreens::makeNavigatorMenu()
 {
-    return new PlaceholderScreen(QStringLiteral("Reelcast"), QStringLiteral("No navigator menu yet."));
+    return new PlaceholderScreen(QStringLiteral("Reelcast"), QStringLiteral("No navigator menu yet."), nullptr,
+                                 PlaceholderScreen::Look::Blue);
 }
 
 Screen *HubScreens::movieList()

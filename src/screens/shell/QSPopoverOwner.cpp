@@ -37,7 +37,8 @@ QSPopoverOwner::~QSPopoverOwner()
     NSNotificationCenterQS::removeObserver(this);
     if (popover_) {
         disconnect(popover_, nullptr, this, nullptr);
-        delete popover_.data();
+        // The owner often goes from inside the popover's own click or key handling.
+        popover_->deleteLater();
     }
 }
 

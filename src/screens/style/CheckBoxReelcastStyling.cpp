@@ -1,7 +1,7 @@
 #include "screens/style/CheckBoxReelcastStyling.h"
 
 #include "foundation/CheckBox.h"
-#include "platform/ui/Image.h"
+#include "screens/style/ReelcastImages.h"
 
 namespace CheckBoxReelcastStyling {
 
@@ -15,14 +15,9 @@ std::shared_ptr<CheckBox> blueCheckbox()
 void styleBlue(CheckBox &box)
 {
     box.setGeometry(0, 0, 26, 27);
-    const Image background = Image::named(QStringLiteral("blue_checkbox.png"));
-    const Image ticked = Image::named(QStringLiteral("blue_checkbox_selected.png"));
-    // Without the theme's pictures the box keeps its standard looks.
-    if (!background.isNull() && !ticked.isNull()) {
-        box.setBackgroundImage(background, Control::Normal);
-        box.setImage(Image(), Control::Selected);
-        box.setBackgroundImage(ticked, Control::Selected);
-    }
+    box.setBackgroundImage(ReelcastImages::named(QStringLiteral("blue_checkbox.png")), Control::Normal);
+    box.setImage(Image(), Control::Selected);
+    box.setBackgroundImage(ReelcastImages::named(QStringLiteral("blue_checkbox_selected.png")), Control::Selected);
 }
 
 } // namespace CheckBoxReelcastStyling

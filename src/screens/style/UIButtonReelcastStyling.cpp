@@ -1,39 +1,39 @@
 #include "screens/style/UIButtonReelcastStyling.h"
 
+#include "foundation/UIButtonQS.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/Label.h"
-
-#include <QPainter>
+#include "screens/style/ReelcastImages.h"
+#include "screens/style/UIColorReelcast2Styling.h"
 
 namespace UIButtonReelcastStyling {
 
 namespace {
-// The picture of the theme, else a rounded blue plate of our own.
-Image plate(const QString &name, const QColor &colour)
+Button *flexibleButton(const QString &normal, const QString &pressed)
 {
-    const Image named = Image::named(name);
-    if (!named.isNull())
-        return named.stretchable(30, 10);
-    return Image::drawn(QSizeF(61, 21), [colour](QPainter &painter) {
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(colour.lighter(130), 1));
-        painter.setBrush(colour);
-        painter.drawRoundedRect(QRectF(0.5, 0.5, 60, 20), 6, 6);
-    }).stretchable(QMargins(30, 10, 30, 10));
+    auto *button = new Button;
+    const Image background = ReelcastImages::named(normal);
+    button->setBackgroundImage(background.stretchable(30, 10), Control::Normal);
+    button->setBackgroundImage(ReelcastImages::named(pressed).stretchable(30, 10), Control::Highlighted);
+    button->resize(background.size().toSize());
+    UIButtonQS::adjustForLocalisation(button);
+    return button;
 }
 } // namespace
 
 Button *flexibleBlueButton()
 {
-    auto *button = new Button;
-    button->setBackgroundImage(plate(QStringLiteral("blue_button2.png"), QColor(38, 120, 170)), Control::Normal);
-    button->setBackgroundImage(plate(QStringLiteral("blue_button2_pressed.png"), QColor(24, 80, 120)),
-                               Control::Highlighted);
+    Button *button = flexibleButton(QStringLiteral("blue_button2.png"), QStringLiteral("blue_button2_pressed.png"));
+    // A custom button's title is white unless told otherwise.
     button->setTitleColor(Qt::white, Control::Normal);
-    button->titleLabel()->setAdjustsFontSizeToFitWidth(true);
-    button->titleLabel()->setMinimumScaleFactor(0.6);
-    button->setContentEdgeInsets(QMargins(10, 7, 10, 7));
+    return button;
+}
+
+Button *flexibleGreyButton()
+{
+    Button *button = flexibleButton(QStringLiteral("GreyButton.png"), QStringLiteral("GreyButtonPressed.png"));
+    button->setTitleColor(UIColorReelcast2Styling::blueReelcast(), Control::Normal);
+    button->setTitleColor(Qt::white, Control::Highlighted);
+    button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     return button;
 }
 

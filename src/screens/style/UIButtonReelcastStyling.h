@@ -2,10 +2,14 @@
 
 class Button;
 
+// The application's ready-made buttons.
 namespace UIButtonReelcastStyling {
 
-// A new button on the stretched "blue_button2.png" ("blue_button2_pressed.png" while pressed),
-// its title shrinking to fit within 7-point top and bottom and 10-point side insets.
+// A new button as large as its picture: "blue_button2.png" ("blue_button2_pressed.png" while
+// pressed), both stretching with left cap 30 and top cap 10; the title fitted for translations.
 Button *flexibleBlueButton();
+// The same on "GreyButton.png" ("GreyButtonPressed.png" while pressed), its title blue and white
+// while pressed; made to be laid out by its container.
+Button *flexibleGreyButton();
 
 } // namespace UIButtonReelcastStyling

@@ -5,8 +5,7 @@ class NavigationBar;
 // The blue look of the drawers' navigation bars.
 namespace UINavigationBarReelcastStyling {
 
-// The bar's background is "blue_navbar7.png" (stretchable, left cap 20) over a blue fill, and
-// its tint white.
+// The bar's background is "blue_navbar7.png" stretching with left cap 20, its tint white.
 void styleBlue(NavigationBar *bar);
 
 } // namespace UINavigationBarReelcastStyling
