@@ -14,6 +14,7 @@
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/View.h"
 #include "screens/shell/QSNavigationController.h"
+#include "screens/style/ReelcastCellController.h"
 #include "screens/style/UIColorReelcast2Styling.h"
 #include "screens/style/UIViewReelcastStyling.h"
 
@@ -44,14 +45,6 @@ QString lastComponent(const QString &path)
     return name.isEmpty() ? trimmed : name;
 }
 
-// The row look of the theme: blue subtitles and chevrons.
-std::shared_ptr<CT_CellController> templateRow()
-{
-    auto row = CT_CellController::create();
-    row->setSubtitleColour(UIColorReelcast2Styling::blueReelcast());
-    row->setDisclosureColor(UIColorReelcast2Styling::blueReelcast());
-    return row;
-}
 } // namespace
 
 BookmarkViewController &BookmarkViewController::sharedInstance()
@@ -109,7 +102,7 @@ void BookmarkViewController::initialiseStructure()
 {
     view();
     table_->clearContents();
-    const auto base = templateRow();
+    const auto base = ReelcastCellController::create();
     QPointer<BookmarkViewController> self(this);
 
     table_->addSection(QString());

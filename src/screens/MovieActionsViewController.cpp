@@ -4,7 +4,6 @@
 #include "foundation/CT_CellController.h"
 #include "foundation/ClassyTable.h"
 #include "foundation/QSBlockAlertView.h"
-#include "foundation/QuellmoorCellStyler.h"
 #include "foundation/UIViewControllerQS.h"
 #include "helperlink/CentralAccessFactory.h"
 #include "library/movies/Movie.h"
@@ -14,6 +13,7 @@
 #include "screens/ParamsViewController.h"
 #include "screens/shell/HubController.h"
 #include "screens/shell/QSNavigationController.h"
+#include "screens/style/QuellmoorBlueCellStyler.h"
 #include "screens/style/UIViewReelcastStyling.h"
 
 #include <QVBoxLayout>
@@ -49,9 +49,9 @@ void MovieActionsViewController::resetForTesting()
 void MovieActionsViewController::loadView()
 {
     View *root = UIViewControllerQS::initialiseFlexibleView(this);
-    UIViewReelcastStyling::qsSetBackground(root);
+    UIViewReelcastStyling::qsSetBlueBackground(root);
     table_ = new ClassyTable(root->rect(), TableView::Style::Plain, root);
-    QuellmoorCellStyler::styleClassyTable(table_);
+    QuellmoorBlueCellStyler::styleClassyTable(table_);
     auto *layout = new QVBoxLayout(root);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(table_);

@@ -4,7 +4,6 @@
 #include "foundation/CT_CellController.h"
 #include "foundation/ClassyTable.h"
 #include "foundation/NSNotificationCenterQS.h"
-#include "foundation/QuellmoorCellStyler.h"
 #include "foundation/UIViewControllerQS.h"
 #include "helperlink/CentralAccessFactory.h"
 #include "helperlink/Remote.h"
@@ -15,6 +14,7 @@
 #include "platform/ui/View.h"
 #include "screens/shell/HubController.h"
 #include "screens/style/UIColorReelcast2Styling.h"
+#include "screens/style/QuellmoorBlueCellStyler.h"
 #include "screens/style/UIViewReelcastStyling.h"
 
 #include <QCollator>
@@ -41,9 +41,9 @@ NavigatorViewController::NavigatorViewController(QObject *parent)
 void NavigatorViewController::loadView()
 {
     View *root = UIViewControllerQS::initialiseFlexibleView(this);
-    UIViewReelcastStyling::qsSetBackground(root);
+    UIViewReelcastStyling::qsSetBlueBackground(root);
     table_ = new ClassyTable(root->rect(), TableView::Style::Plain, root);
-    QuellmoorCellStyler::styleClassyTable(table_);
+    QuellmoorBlueCellStyler::styleClassyTable(table_);
     auto *layout = new QVBoxLayout(root);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(table_);

@@ -6,7 +6,6 @@
 #include "foundation/NSUserDefaultsQS.h"
 #include "foundation/QSBlockActionSheet.h"
 #include "foundation/QSBlockAlertView.h"
-#include "foundation/QuellmoorCellStyler.h"
 #include "foundation/UIButtonQS.h"
 #include "foundation/UIControlQSBlockButton.h"
 #include "foundation/UIViewControllerQS.h"
@@ -21,6 +20,8 @@
 #include "platform/ui/Window.h"
 #include "screens/shell/HubController.h"
 #include "screens/shell/QSNavigationController.h"
+#include "screens/style/QSInsetTextFieldReelcastStyling.h"
+#include "screens/style/QuellmoorGreyCellStyler.h"
 #include "screens/style/UIColorReelcast2Styling.h"
 #include "screens/style/UIViewReelcastStyling.h"
 
@@ -81,15 +82,14 @@ void NetworkLinkController::loadView()
     navigationItem()->setRightBarButtonItem(editButtonItem());
 
     table_ = new ClassyTable(root->rect(), TableView::Style::Plain, root);
-    QuellmoorCellStyler::styleClassyTable(table_);
+    QuellmoorGreyCellStyler::styleClassyTable(table_);
     // Room for a title and the whole address below it.
     table_->setRowHeight(rowHeight);
 
     auto makeField = [root](const QString &placeholder) {
         auto *field = new QSInsetTextField(root);
         field->setPlaceholder(placeholder);
-        field->setBorderStyle(TextField::BorderStyle::RoundedRect);
-        field->setEdgeInsets(QMargins(margin, 0, margin, 0));
+        QSInsetTextFieldReelcastStyling::styleReelcast(field);
         field->setFixedHeight(fieldHeight);
         field->lineEdit()->setInputMethodHints(Qt::ImhUrlCharactersOnly | Qt::ImhNoPredictiveText);
         return field;

@@ -4,7 +4,6 @@
 #include "foundation/CheckBox.h"
 #include "foundation/ClassyTable.h"
 #include "foundation/QSBlockAlertView.h"
-#include "foundation/QuellmoorCellStyler.h"
 #include "foundation/UIControlQSBlockButton.h"
 #include "foundation/UIViewControllerQS.h"
 #include "library/controller/MovieController.h"
@@ -18,6 +17,7 @@
 #include "screens/TagCellController.h"
 #include "screens/shell/HubController.h"
 #include "screens/style/UIButtonReelcastStyling.h"
+#include "screens/style/QuellmoorBlueCellStyler.h"
 #include "screens/style/UIViewReelcastStyling.h"
 
 #include <QGridLayout>
@@ -53,10 +53,10 @@ void TaggingViewController::resetForTesting()
 void TaggingViewController::loadView()
 {
     View *root = UIViewControllerQS::initialiseFlexibleView(this);
-    UIViewReelcastStyling::qsSetBackground(root);
+    UIViewReelcastStyling::qsSetBlueBackground(root);
     table_ = new ClassyTable(root->rect(), TableView::Style::Plain, root);
     table_->setAllowsSelectionDuringEditing(true);
-    QuellmoorCellStyler::styleClassyTable(table_);
+    QuellmoorBlueCellStyler::styleClassyTable(table_);
     auto *footer = new QWidget;
     footer->setFixedHeight(footerHeight);
     table_->setTableFooterView(footer);
@@ -67,9 +67,13 @@ void TaggingViewController::loadView()
         Button *button = UIButtonReelcastStyling::flexibleBlueButton();
         button->setParent(root);
         button->setTitle(title);
-        button->setImage(Image::named(image));
-        button->setTitleEdgeInsets(QMargins(10, 0, 0, 0));
-        button->setImageEdgeInsets(QMargins(imageInset, 0, 0, 0));
+        // The insets space the title from its picture; without one they would only squeeze it.
+        const Image picture = Image::named(image);
+        if (!picture.isNull()) {
+            button->setImage(picture);
+            button->setTitleEdgeInsets(QMargins(10, 0, 0, 0));
+            button->setImageEdgeInsets(QMargins(imageInset, 0, 0, 0));
+        }
         UIControlQSBlockButton::setTapBlock(button, [self, action] {
             if (self)
                 (self.data()->*action)();
