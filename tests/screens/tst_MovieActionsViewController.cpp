@@ -106,13 +106,13 @@ void TestMovieActionsViewController::init()
 
 void TestMovieActionsViewController::cleanup()
 {
+    VLCMovieViewController::resetSharedForTesting();
+    AVMovieViewController::resetSharedForTesting();
     HubController::resetForTesting();
     QSWindow::resetForTesting();
     MovieActionsViewController::resetForTesting();
     TaggingViewController::resetForTesting();
     ParamsViewController::resetForTesting();
-    VLCMovieViewController::resetSharedForTesting();
-    AVMovieViewController::resetSharedForTesting();
     alerts_.reset();
     movieScreens_.reset();
     hubScreens_.reset();

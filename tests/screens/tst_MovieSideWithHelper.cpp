@@ -132,12 +132,12 @@ void TestMovieSideWithHelper::initTestCase()
 
 void TestMovieSideWithHelper::cleanupTestCase()
 {
+    VLCMovieViewController::resetSharedForTesting();
+    AVMovieViewController::resetSharedForTesting();
     HubController::resetForTesting();
     QSWindow::resetForTesting();
     MovieActionsViewController::resetForTesting();
     TaggingViewController::resetForTesting();
-    VLCMovieViewController::resetSharedForTesting();
-    AVMovieViewController::resetSharedForTesting();
     alerts_.reset();
     movieScreens_.reset();
     hubScreens_.reset();

@@ -99,11 +99,11 @@ void TestNetworkLinkController::init()
 void TestNetworkLinkController::cleanup()
 {
     NetworkLinkController::resetForTesting();
+    VLCMovieViewController::resetSharedForTesting();
     HubController::resetForTesting();
     ScreenPresenter::setCurrent(nullptr);
     presenter_.reset();
     QSWindow::resetForTesting();
-    VLCMovieViewController::resetSharedForTesting();
     alerts_.reset();
     hubScreens_.reset();
     MovieController::resetForTesting();
