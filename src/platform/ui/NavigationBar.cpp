@@ -146,10 +146,10 @@ void NavigationBar::rebuild()
     for (QWidget *w : {left_.data(), right_.data()}) {
         if (!w)
             continue;
+        // A replaced button goes at once from sight, though its deletion waits for the loop.
+        w->hide();
         if (qobject_cast<BarItemButton *>(w))
             w->deleteLater();
-        else
-            w->hide();
     }
     left_ = nullptr;
     right_ = nullptr;
