@@ -4,7 +4,9 @@
 #include "foundation/QSCloudDefaults.h"
 #include "foundation/QSGroupUserDefaults.h"
 #include "foundation/WidgetAlertPresenter.h"
+#include "helperlink/BonjourService.h"
 #include "helperlink/CentralAccessFactory.h"
+#include "helperlink/NetService.h"
 #include "helperlink/Remote.h"
 #include "library/controller/LibraryFactories.h"
 #include "library/controller/MovieController.h"
@@ -15,9 +17,11 @@
 #include "platform/ui/Animations.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableViewCell.h"
+#include "platform/ui/TableViewCellAccessory.h"
 #include "player/gstreamer/AVMovieViewController.h"
 #include "player/vlc/VLCMovieViewController.h"
 #include "screens/MovieActionsViewController.h"
+#include "screens/MovieListViewController.h"
 #include "screens/NavigatorViewController.h"
 #include "screens/TaggingViewController.h"
 #include "screens/shell/HubController.h"
@@ -30,6 +34,7 @@
 #include "support/TempDataRoot.h"
 
 #include <QElapsedTimer>
+#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -38,6 +43,23 @@
 #include <QTest>
 
 namespace {
+// The sample helper as Bonjour finds it, announcing that it is private (its movies have actions).
+class HelperNetService final : public NetService
+{
+public:
+    explicit HelperNetService(const SampleHelper &helper)
+        : NetService(QStringLiteral("Sample helper"), QStringLiteral("_reelcast._tcp."), QStringLiteral("local."))
+    {
+        QVariantMap txt{{QStringLiteral("publicMode"), QByteArray("0")}};
+        for (const QString &entry : helper.txtRecord())
+            txt.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1).toUtf8());
+        setResolvedValues(QStringLiteral("sample.local"), helper.port(), dataFromTXTRecordDictionary(txt),
+                          {QHostAddress(QStringLiteral("127.0.0.1"))});
+    }
+    void resolve() override {}
+    void stop() override {}
+};
+
 bool settle(Remote &remote)
 {
     QElapsedTimer timer;
@@ -59,8 +81,9 @@ QStringList helperNames(const SampleHelper &helper)
 }
 } // namespace
 
-// A helper movie's life through its actions drawer, against the sample helper: renamed, tagged,
-// seen under its tag in the left drawer's menu, and deleted from the helper.
+// A helper movie's life through its actions drawer, opened from its row in the movie list, against
+// the sample helper: renamed, tagged, seen under its tag in the left drawer's menu, and deleted
+// from the helper.
 class TestMovieSideWithHelper : public QObject
 {
     Q_OBJECT
@@ -77,6 +100,7 @@ private:
     QTemporaryDir folders_;
     std::unique_ptr<TempDataRoot> root_;
     std::unique_ptr<SampleHelper> helper_;
+    std::unique_ptr<BonjourService> service_;
     std::shared_ptr<Remote> remote_;
     std::unique_ptr<MovieSideHubScreens> hubScreens_;
     std::unique_ptr<HubMovieScreens> movieScreens_;
@@ -109,9 +133,9 @@ void TestMovieSideWithHelper::initTestCase()
                                                         {QStringLiteral("status"), QStringLiteral("complete")},
                                                         {QStringLiteral("params"), params}}));
 
+    service_ = std::make_unique<BonjourService>(std::make_shared<HelperNetService>(*helper_));
     remote_ = std::make_shared<Remote>();
-    remote_->setIsSavedRemote(true);
-    remote_->setHost(helper_->baseUrl());
+    remote_->setService(service_.get());
     remote_->setName(QStringLiteral("Sample helper"));
     CentralAccessFactory::sharedFactory().setPassword(QStringLiteral("pw"), remote_->remoteId());
     CentralAccessFactory::sharedFactory().setCurrentRemote(remote_);
@@ -134,6 +158,8 @@ void TestMovieSideWithHelper::cleanupTestCase()
 {
     VLCMovieViewController::resetSharedForTesting();
     AVMovieViewController::resetSharedForTesting();
+    // The movie list's title view sits in the main stack's bar: the list goes first.
+    MovieListViewController::resetForTesting();
     HubController::resetForTesting();
     QSWindow::resetForTesting();
     MovieActionsViewController::resetForTesting();
@@ -144,6 +170,7 @@ void TestMovieSideWithHelper::cleanupTestCase()
     MovieController::resetForTesting();
     LibraryFactories::uninstall();
     remote_.reset();
+    service_.reset();
     helper_->stop();
     CentralAccessFactory::resetForTesting();
     QSGroupUserDefaults::resetForTesting();
@@ -160,9 +187,22 @@ void TestMovieSideWithHelper::openActions()
 {
     HubController &hub = HubController::sharedInstance();
     QTRY_COMPARE(hub.drawerController()->openSide(), DrawerController::Side::None);
-    theMovie()->showAccessoryViewFromVC(hub.mainNavController()->topViewController());
+    // The movie's row in the movie list, and its accessory clicked.
+    MovieListViewController &list = MovieListViewController::sharedInstance();
+    if (hub.mainNavController()->topViewController() != &list)
+        hub.showMoviesList();
+    QTRY_VERIFY(list.isAppeared());
+    const QString title = theMovie()->title();
+    list.redrawTable();
+    QTRY_VERIFY(TableReading::cellTitled(list.table(), title));
+    TableViewCell *row = TableReading::cellTitled(list.table(), title);
+    QCOMPARE(row->accessoryType(), TableViewCell::AccessoryType::DetailDisclosureButton);
+    auto *accessory = row->findChild<TableViewCellAccessory *>();
+    QVERIFY(accessory && accessory->isVisible());
+    QTest::mouseClick(accessory, Qt::LeftButton, {}, accessory->rect().center());
     QTRY_COMPARE(hub.drawerController()->openSide(), DrawerController::Side::Right);
     QTRY_VERIFY(MovieActionsViewController::sharedInstance().isAppeared());
+    QCOMPARE(MovieActionsViewController::sharedInstance().title(), title);
     QVERIFY(QTest::qWaitForWindowExposed(actionsTable()));
 }
 
@@ -170,6 +210,7 @@ void TestMovieSideWithHelper::renameTagFindAndDelete()
 {
     // Rename.
     openActions();
+    QVERIFY(ScreenshotWriter::writePhoneAndTablet(&QSWindow::sharedInstance(), QStringLiteral("MovieActions-fromList")));
     QVERIFY(TableReading::tapRow(actionsTable(), QStringLiteral("Rename")));
     QTRY_COMPARE(AlertView::visibleAlerts().size(), 1);
     AlertView *prompt = AlertView::visibleAlerts().constFirst();

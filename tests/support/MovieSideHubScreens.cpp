@@ -5,6 +5,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/TableViewCell.h"
 #include "screens/MovieActionsViewController.h"
+#include "screens/MovieListViewController.h"
 #include "screens/NavigatorViewController.h"
 #include "screens/NetworkLinkController.h"
 #include "screens/TaggingViewController.h"
@@ -25,6 +26,11 @@ MovieSideHubScreens::~MovieSideHubScreens()
 Screen *MovieSideHubScreens::makeNavigatorMenu()
 {
     return new NavigatorViewController;
+}
+
+Screen *MovieSideHubScreens::movieList()
+{
+    return &MovieListViewController::sharedInstance();
 }
 
 Screen *MovieSideHubScreens::tagging(const QList<std::shared_ptr<Movie>> &movies)

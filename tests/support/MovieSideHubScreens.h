@@ -10,7 +10,7 @@ class QSWindow;
 class TableViewCell;
 
 // The drawer root's seams filled as the application fills them for the movie-side screens (the
-// navigator menu, tagging, movie actions, internet streams), with the help pages it was asked for recorded.
+// navigator menu, the movie list, tagging, movie actions, internet streams), with the help pages it was asked for recorded.
 // Installs itself for its lifetime.
 class MovieSideHubScreens final : public HubScreens
 {
@@ -19,6 +19,7 @@ public:
     ~MovieSideHubScreens() override;
 
     Screen *makeNavigatorMenu() override;
+    Screen *movieList() override;
     Screen *tagging(const QList<std::shared_ptr<Movie>> &movies) override;
     Screen *movieActions(const std::shared_ptr<Movie> &movie) override;
     Screen *networkStreamPicker() override;
