@@ -311,6 +311,10 @@ void TestNetworkLinkController::passwordsAreNeverShownOrLogged()
     QVERIFY(TableReading::tapRow(table(), QStringLiteral("Club")));
     QTRY_VERIFY(!screen().isAppeared());
     QTRY_VERIFY(log.contains(QStringLiteral("playing stream http://viewer@127.0.0.1:9/other.m3u8")));
+    // The player opens it (nothing answers there) and gives up.
+    VLCMovieViewController *player = VLCMovieViewController::sharedInstance();
+    QTRY_COMPARE(HubController::sharedInstance().mainNavController()->topViewController(), player);
+    QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("playback failed")), 30000);
     for (const QString &line : log.allTexts())
         QVERIFY2(!line.contains(QLatin1String("hunter2")), qPrintable(line));
 }
