@@ -6,8 +6,12 @@
 #include "screens/BrowseViewController.h"
 #include "screens/ListViewController.h"
 #include "screens/LoginViewController.h"
+#include "screens/MovieActionsViewController.h"
 #include "screens/MovieListViewController.h"
+#include "screens/NavigatorViewController.h"
+#include "screens/NetworkLinkController.h"
 #include "screens/PlayViewController.h"
+#include "screens/TaggingViewController.h"
 #include "screens/WebViewController.h"
 #include "screens/shell/HubController.h"
 #include "screens/shell/QSNavigationController.h"
@@ -17,9 +21,35 @@ Screen *AppHubScreens::computersList()
     return &ListViewController::sharedInstance();
 }
 
+Screen *AppHubScreens::makeNavigatorMenu()
+{
+    return new NavigatorViewController;
+}
+
 Screen *AppHubScreens::movieList()
 {
     return &MovieListViewController::sharedInstance();
+}
+
+Screen *AppHubScreens::tagging(const QList<std::shared_ptr<Movie>> &movies)
+{
+    TaggingViewController &screen = TaggingViewController::sharedInstance();
+    screen.setMovies(movies);
+    return &screen;
+}
+
+Screen *AppHubScreens::movieActions(const std::shared_ptr<Movie> &movie)
+{
+    if (!movie)
+        return nullptr;
+    MovieActionsViewController &screen = MovieActionsViewController::sharedInstance();
+    screen.setMovie(movie);
+    return &screen;
+}
+
+Screen *AppHubScreens::networkStreamPicker()
+{
+    return &NetworkLinkController::sharedInstance();
 }
 
 Screen *AppHubScreens::playOptions(const std::shared_ptr<BrowseItem> &item)

@@ -3,14 +3,18 @@
 #include "screens/shell/HubScreens.h"
 
 // The screens and services the drawer root shows, as this build has them: the computers list,
-// the movie list, the play options, the web pages, the Dropbox import and the video adverts.
-// The navigator menu, set-up, settings, news, tagging, movie actions and the internet streams
-// picker keep the drawer root's defaults until their screens exist. Main thread only.
+// the navigator menu, the movie list, the play options, the tagging and movie actions drawers,
+// the internet streams picker, the web pages, the Dropbox import and the video adverts. Set-up,
+// settings and news keep the drawer root's defaults until their screens exist. Main thread only.
 class AppHubScreens final : public HubScreens
 {
 public:
     Screen *computersList() override;
+    Screen *makeNavigatorMenu() override;
     Screen *movieList() override;
+    Screen *tagging(const QList<std::shared_ptr<Movie>> &movies) override;
+    Screen *movieActions(const std::shared_ptr<Movie> &movie) override;
+    Screen *networkStreamPicker() override;
     Screen *playOptions(const std::shared_ptr<BrowseItem> &item) override;
     Screen *helpPage(const QString &translateUrl, const QString &resource, const QString &type,
                      const QString &directory) override;

@@ -298,6 +298,12 @@ void NoInterfaceWebViewController::loadHTMLString(const QString &html, const QSt
     showPage(html, base);
 }
 
+void NoInterfaceWebViewController::showString(const QString &text)
+{
+    loadHTMLString(QStringLiteral("<p style=\"white-space: pre-wrap\">") + text.toHtmlEscaped() + QStringLiteral("</p>"),
+                   QString());
+}
+
 void NoInterfaceWebViewController::showHelpPage(const QString &name)
 {
     const QUrl online = siteUrl(qsFormat(HelpPageFormat, name));

@@ -87,6 +87,8 @@ public:
     // A page of the maker's site; while no site is set, a bundled copy of that name or the
     // "not available" page.
     void showSitePage(const QString &path);
+    // Text shown as it is, wrapped: markup in it is never rendered.
+    void showString(const QString &text);
 
     WebView *actualWebView();
     QUrl urlToLoad() const { return urlToLoad_; }

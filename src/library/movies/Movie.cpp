@@ -281,7 +281,7 @@ void Movie::play()
 
 void Movie::configureAndPushMovieViewController()
 {
-    QSLogInfo("reallyPlayVideo : %@", movieURL());
+    QSLogInfo("reallyPlayVideo : %@", movieURL().toString(QUrl::RemovePassword));
     MovieScreens::Player player = MovieScreens::Player::Platform;
     if (playWithVLC_ || alwaysPlayInVLC()) {
         playWithVLC_ = false;
@@ -289,7 +289,7 @@ void Movie::configureAndPushMovieViewController()
     }
     MovieScreens *screens = MovieScreens::current();
     if (!screens) {
-        QSLogError("no player screens to play %@", movieURL());
+        QSLogError("no player screens to play %@", movieURL().toString(QUrl::RemovePassword));
         return;
     }
     if (screens->isPlayerShown(player)) {
@@ -301,7 +301,7 @@ void Movie::configureAndPushMovieViewController()
         QSLogError("odd - movieController already has parent: %@", parent);
     const auto self = weak_from_this().lock();
     if (!self) {
-        QSLogError("movie not shared - cannot play %@", movieURL());
+        QSLogError("movie not shared - cannot play %@", movieURL().toString(QUrl::RemovePassword));
         return;
     }
     screens->showPlayer(player, self);

@@ -37,8 +37,11 @@ void VLCStreamLengthCalculator::getPlaylist()
         const QByteArray body = reply->readAll();
         // An error page is not a playlist: it must not reset a length already known.
         if (body.isEmpty() || reply->error() != QNetworkReply::NoError) {
-            QSLogWarn("failed getting playlist: %@, with error: %@", streamUrl_.toString(),
-                      reply->errorString());
+            // A stream's password never reaches the log, nor through the error text naming it.
+            QString error = reply->errorString();
+            if (!streamUrl_.password().isEmpty())
+                error.replace(streamUrl_.password(), QStringLiteral("***"));
+            QSLogWarn("failed getting playlist: %@, with error: %@", streamUrl_.toString(QUrl::RemovePassword), error);
             pollAgainIn(10);
             return;
         }

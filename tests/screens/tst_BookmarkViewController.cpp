@@ -1,0 +1,190 @@
+#include "foundation/ClassyTable.h"
+#include "foundation/QSGroupUserDefaults.h"
+#include "foundation/WidgetAlertPresenter.h"
+#include "helperlink/CentralAccessFactory.h"
+#include "helperlink/Remote.h"
+#include "helperlink/SavedRemotes.h"
+#include "library/controller/LibraryFactories.h"
+#include "library/controller/MovieController.h"
+#include "platform/SettingsStore.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Animations.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TableViewCell.h"
+#include "screens/BookmarkViewController.h"
+#include "screens/shell/HubController.h"
+#include "screens/shell/PlaceholderScreen.h"
+#include "screens/shell/QSDrawerController.h"
+#include "screens/shell/QSNavigationController.h"
+#include "screens/shell/QSWindow.h"
+#include "support/MovieSideHubScreens.h"
+#include "support/ScreenshotWriter.h"
+#include "support/TempDataRoot.h"
+
+#include <QTest>
+
+// The bookmarks of the current helper, pushed above the folder browser.
+class TestBookmarkViewController : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void addingTheCurrentFolder_data();
+    void addingTheCurrentFolder();
+    void aBookmarkOpensItsFolder();
+    void deletingABookmark();
+
+private:
+    void push();
+    QStringList stored() const;
+    ClassyTable *table() const { return BookmarkViewController::sharedInstance().table(); }
+
+    std::unique_ptr<TempDataRoot> root_;
+    std::unique_ptr<MovieSideHubScreens> hubScreens_;
+    std::unique_ptr<WidgetAlertPresenter> alerts_;
+    std::shared_ptr<Remote> remote_;
+    PlaceholderScreen *browser_ = nullptr;
+};
+
+void TestBookmarkViewController::initTestCase()
+{
+    Animations::setEnabled(false);
+}
+
+void TestBookmarkViewController::init()
+{
+    root_ = std::make_unique<TempDataRoot>();
+    QSGroupUserDefaults::resetForTesting();
+    QVERIFY(QSGroupUserDefaults::groupDefaultsWithId(QStringLiteral("group.test")));
+    LibraryFactories::install();
+    CentralAccessFactory::sharedFactory().loadSavedRemotes();
+    remote_ = std::make_shared<Remote>();
+    remote_->setIsSavedRemote(true);
+    remote_->setHost(QStringLiteral("127.0.0.1:54341"));
+    remote_->setName(QStringLiteral("Den"));
+    remote_->save();
+    CentralAccessFactory::sharedFactory().setCurrentRemote(remote_);
+    hubScreens_ = std::make_unique<MovieSideHubScreens>();
+    alerts_ = std::make_unique<WidgetAlertPresenter>();
+    QSWindow &window = QSWindow::sharedInstance();
+    window.resize(ScreenshotWriter::Phone);
+    window.setRootScreen(HubController::sharedInstance().drawerController());
+    window.makeKeyAndVisible();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    browser_ = new PlaceholderScreen(QStringLiteral("Browse"), QStringLiteral("the folder browser"), this);
+    HubController::sharedInstance().mainNavController()->pushViewController(browser_, false, 1);
+}
+
+void TestBookmarkViewController::cleanup()
+{
+    HubController::resetForTesting();
+    QSWindow::resetForTesting();
+    BookmarkViewController::resetForTesting();
+    delete browser_;
+    alerts_.reset();
+    hubScreens_.reset();
+    remote_.reset();
+    MovieController::resetForTesting();
+    LibraryFactories::uninstall();
+    CentralAccessFactory::resetForTesting();
+    QSGroupUserDefaults::resetForTesting();
+    SettingsStore::resetSharedForTesting();
+    root_.reset();
+}
+
+void TestBookmarkViewController::push()
+{
+    BookmarkViewController &bookmarks = BookmarkViewController::sharedInstance();
+    HubController::sharedInstance().mainNavController()->pushViewController(&bookmarks, true, 1);
+    QTRY_VERIFY(bookmarks.isAppeared());
+    QCOMPARE(bookmarks.title(), QStringLiteral("Bookmarks"));
+    QVERIFY(QTest::qWaitForWindowExposed(table()));
+}
+
+// As a new start reads them back.
+QStringList TestBookmarkViewController::stored() const
+{
+    SavedRemotes reread;
+    reread.load();
+    const auto list = reread.bookmarksForId(remote_->remoteId());
+    return list ? *list : QStringList();
+}
+
+void TestBookmarkViewController::addingTheCurrentFolder_data()
+{
+    QTest::addColumn<QStringList>("bookmarks");
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QString>("alert");
+    QTest::addColumn<QStringList>("after");
+    const QString add = BookmarkViewController::AddRowTitle;
+    QTest::newRow("first bookmark") << QStringList{} << "/Movies/Kids" << QStringList{add, "Kids"} << QString()
+                                    << QStringList{"/Movies/Kids"};
+    QTest::newRow("newest first") << QStringList{"/Movies/Old"} << "/Films/New" << QStringList{add, "New", "Old"}
+                                  << QString() << QStringList{"/Films/New", "/Movies/Old"};
+    QTest::newRow("differs only in case") << QStringList{"/Movies/Kids"} << "/movies/KIDS" << QStringList{add, "Kids"}
+                                          << "Oops!" << QStringList{"/Movies/Kids"};
+    QTest::newRow("no current folder") << QStringList{"/Movies/Kids"} << QString() << QStringList{add, "Kids"}
+                                       << QString() << QStringList{"/Movies/Kids"};
+}
+
+void TestBookmarkViewController::addingTheCurrentFolder()
+{
+    QFETCH(QStringList, bookmarks);
+    QFETCH(QString, current);
+    QFETCH(QStringList, rows);
+    QFETCH(QString, alert);
+    QFETCH(QStringList, after);
+    *remote_->bookmarks() = bookmarks;
+    remote_->saveBookmarks();
+    if (!current.isEmpty())
+        remote_->setCurrentDir(current, false);
+    push();
+    QCOMPARE(TableReading::rowTitles(table()).size(), bookmarks.size() + 1);
+    QVERIFY(TableReading::tapRow(table(), BookmarkViewController::AddRowTitle));
+    if (alert.isEmpty()) {
+        QVERIFY(AlertView::visibleAlerts().isEmpty());
+    } else {
+        QTRY_COMPARE(AlertView::visibleAlerts().size(), 1);
+        AlertView *shown = AlertView::visibleAlerts().constFirst();
+        QCOMPARE(shown->title(), alert);
+        QCOMPARE(shown->message(), QStringLiteral("The current folder is already in your bookmarks"));
+        QCOMPARE(shown->buttonTitles(), QStringList{QStringLiteral("Ok")});
+    }
+    QTRY_COMPARE(TableReading::rowTitles(table()), rows);
+    if (rows.size() > 1)
+        QCOMPARE(TableReading::cellTitled(table(), rows.at(1))->detailTextLabel()->text(), after.first());
+    QCOMPARE(stored(), after);
+    if (rows.size() == 3)
+        QVERIFY(ScreenshotWriter::writePhoneAndTablet(&QSWindow::sharedInstance(), QStringLiteral("Bookmarks")));
+}
+
+void TestBookmarkViewController::aBookmarkOpensItsFolder()
+{
+    *remote_->bookmarks() = QStringList{QStringLiteral("/Movies/Kids"), QStringLiteral("/Movies/Old")};
+    remote_->saveBookmarks();
+    remote_->setCurrentDir(QStringLiteral("/Movies"), false);
+    push();
+    QVERIFY(TableReading::tapRow(table(), QStringLiteral("Old")));
+    QTRY_COMPARE(HubController::sharedInstance().mainNavController()->topViewController(), browser_);
+    QCOMPARE(remote_->currentDir(), QStringLiteral("/Movies/Old"));
+}
+
+void TestBookmarkViewController::deletingABookmark()
+{
+    *remote_->bookmarks() = QStringList{QStringLiteral("/Movies/Kids"), QStringLiteral("/Movies/Old")};
+    remote_->saveBookmarks();
+    push();
+    // The desktop's swipe to delete: the row chosen, then the Delete key.
+    table()->setFocus();
+    QTest::keyClick(table(), Qt::Key_Down);
+    QTest::keyClick(table(), Qt::Key_Down);
+    QTest::keyClick(table(), Qt::Key_Delete);
+    QTRY_COMPARE(TableReading::rowTitles(table()), (QStringList{BookmarkViewController::AddRowTitle, "Old"}));
+    QCOMPARE(stored(), QStringList{QStringLiteral("/Movies/Old")});
+}
+
+QTEST_MAIN(TestBookmarkViewController)
+#include "tst_BookmarkViewController.moc"
