@@ -82,7 +82,8 @@ public:
     bool shouldAutorotateToInterfaceOrientation(int orientation) const;
 
 private:
-    // Puts the banner strip into this screen's banner area unless it is there already.
+    // Puts the banner strip into this screen's banner area unless it is there already, and has its
+    // size asked again.
     void placeBannerStrip();
     // Puts the movie view back on the screen's own container and drops the TV window.
     void bringMovieViewHome();
