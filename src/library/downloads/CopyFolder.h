@@ -1,9 +1,7 @@
 #pragma once
 
 #include "platform/Logger.h"
-#include "platform/MainThread.h"
 
-#include <QCoreApplication>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -12,9 +10,8 @@ class RemoteMovie;
 
 // A new copy folder of a helper movie and what a copy needs to know of its source: the folder (the
 // title's name, or a name of its own when that is taken) holding the movie's "params.txt", the
-// helper's id, the stream folder's address on the helper and the movie's duration. Also how both
-// copy kinds are held: made on any thread, living and deleted on the main thread. Main thread only,
-// but for adopt().
+// helper's id, the stream folder's address on the helper and the movie's duration. Main thread
+// only.
 class CopyFolder final
 {
     QS_DECLARE_LOGGING
@@ -37,21 +34,6 @@ public:
         copy->setBaseAddress(baseAddress);
         copy->setCachedDuration(duration);
         return kept(copy->saveFile()) ? copy : nullptr;
-    }
-
-    // Shares a copy made on any thread (the library's scan makes them on its queue): it moves to
-    // the main thread, where everything else of it runs and where it is deleted.
-    template<class Copy>
-    static std::shared_ptr<Copy> adopt(Copy *copy)
-    {
-        if (QCoreApplication *app = QCoreApplication::instance(); app && copy->thread() != app->thread())
-            copy->moveToThread(app->thread());
-        return std::shared_ptr<Copy>(copy, [](Copy *doomed) {
-            if (isMainThread())
-                delete doomed;
-            else
-                runOnMain([doomed] { delete doomed; });
-        });
     }
 
 private:

@@ -69,7 +69,7 @@ DownloadMovie::~DownloadMovie() = default;
 
 std::shared_ptr<DownloadMovie> DownloadMovie::make(const QString &path)
 {
-    return CopyFolder::adopt(new DownloadMovie(path));
+    return std::static_pointer_cast<DownloadMovie>(adoptOnMainThread(new DownloadMovie(path)));
 }
 
 std::weak_ptr<DownloadMovie> DownloadMovie::weakSelf()

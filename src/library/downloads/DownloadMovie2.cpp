@@ -63,7 +63,9 @@ DownloadMovie2::~DownloadMovie2()
 
 std::shared_ptr<DownloadMovie2> DownloadMovie2::make(const QString &path)
 {
-    std::shared_ptr<DownloadMovie2> shared = CopyFolder::adopt(new DownloadMovie2(path));
+    // A copy revived by the library's scan is made on its queue: its timers and observers run on
+    // the main thread.
+    const auto shared = std::static_pointer_cast<DownloadMovie2>(adoptOnMainThread(new DownloadMovie2(path)));
     shared->start();
     return shared;
 }
