@@ -139,7 +139,8 @@ bool DownloadMovie::saveFile()
                            {ErrorCountKey, qint64(errorCount_)},
                            // The 32-bit float the state file has always held.
                            {CachedDurationKey, double(float(cachedDuration_))}};
-    return NSFileManagerQS::saveData(PlistCodec::archive(root), settingsPath());
+    // Rewritten at every step of the copy: replaced whole, but not waited for on the disk.
+    return NSFileManagerQS::replaceDataUnsynced(PlistCodec::archive(root), settingsPath());
 }
 
 void DownloadMovie::removeDownloaderFile()
