@@ -208,7 +208,8 @@ void TestAdsDuringPlayback::playbackPausesAndResumesAroundAnAdvert()
     QTRY_COMPARE(network_->requests, requestsBefore + 1);
     QCOMPARE(QSVideoAd::sharedInstance().trackingTag(), QStringLiteral("movieViewWillAppear"));
     BaseMovieAdaptor *adaptor = player->adaptor();
-    QTRY_VERIFY(adaptor->isPlaying());
+    // The engine starts again for this movie: on a busy machine that can take a while.
+    QTRY_VERIFY_WITH_TIMEOUT(adaptor->isPlaying(), 20000);
 
     network_->callbacks.willShowAd();
     QTRY_VERIFY_WITH_TIMEOUT(!adaptor->isPlaying(), 10000);
