@@ -100,7 +100,12 @@ bool saveData(const QByteArray &data, const QString &fullFilename, bool allowEmp
 bool replaceDataUnsynced(const QByteArray &data, const QString &fullFilename)
 {
     QTemporaryFile file(fullFilename + QStringLiteral(".XXXXXX"));
-    if (!file.open() || file.write(data) != data.size() || !file.flush()) {
+    // A temporary file is private to its owner; the file it becomes keeps the old one's rights.
+    const QFileDevice::Permissions rights = QFileInfo::exists(fullFilename)
+                                                ? QFile::permissions(fullFilename)
+                                                : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                      QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    if (!file.open() || !file.setPermissions(rights) || file.write(data) != data.size() || !file.flush()) {
         QSLogError("unable to save file : %@ - %@", fullFilename, file.errorString());
         return false; // the temporary file goes, the old file stays
     }

@@ -126,8 +126,11 @@ void TestNSFileManagerQS::replacesUnsyncedInOneStep()
 {
     const QString path = dir_ + "/state";
     write(path, "old content that is longer");
+    const QFileDevice::Permissions rights = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+    QVERIFY(QFile::setPermissions(path, rights));
     QVERIFY(NSFileManagerQS::replaceDataUnsynced("new", path));
     QCOMPARE(contents(path), QByteArray("new"));
+    QCOMPARE(QFile::permissions(path) & 0x7077, rights);
     QVERIFY(NSFileManagerQS::replaceDataUnsynced(QByteArray(), path));
     QCOMPARE(contents(path), QByteArray());
     QCOMPARE(entries(dir_), QStringList{"state"});

@@ -62,8 +62,11 @@ void compareFolders(const QString &copy, const QString &job)
     const QStringList expected = segmentsIn(job);
     QVERIFY(!expected.isEmpty());
     QCOMPARE(segmentsIn(copy), expected);
-    for (const QString &name : expected)
+    for (const QString &name : expected) {
         QVERIFY2(readFile(copy + QLatin1Char('/') + name) == readFile(job + QLatin1Char('/') + name), qPrintable(name));
+        // Readable by others, as any file of the movie folder.
+        QVERIFY(QFile::permissions(copy + QLatin1Char('/') + name) & QFileDevice::ReadOther);
+    }
     QCOMPARE(readFile(copy + QStringLiteral("/stream.m3u8")), readFile(job + QStringLiteral("/stream.m3u8")));
     QVERIFY(!QFile::exists(copy + QStringLiteral("/tempSegment")));
 }

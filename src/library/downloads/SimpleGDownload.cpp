@@ -105,7 +105,9 @@ void SimpleGDownload::sendAttempt(const QByteArray &authorization)
     if (!downloadPath_.isEmpty()) {
         // Each attempt writes a fresh temporary file: a retry never adds to a half-written one.
         file_ = std::make_unique<QTemporaryFile>(downloadPath_ + QStringLiteral(".XXXXXX"));
-        if (!file_->open()) {
+        // Readable by others, as a file written in place would be (a temporary file is private).
+        if (!file_->open() || !file_->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                     QFileDevice::ReadGroup | QFileDevice::ReadOther)) {
             const QString error = file_->errorString();
             file_.reset();
             deliverFailure(qsFormat("unable to write %@: %@", downloadPath_, error));
