@@ -122,6 +122,8 @@ void TestAdsDuringPlayback::stripShowsHouseAdUnderThePicture_data()
     QTest::addColumn<bool>("tablet");
     // The same player is shown again after the window changed its size class, both ways.
     QTest::newRow("phone") << "AdsDuringPlayback-phone" << QSize(667, 375) << false;
+    // The next one changes the class only: the strip keeps its width.
+    QTest::newRow("phone, tablet width") << "AdsDuringPlayback-phone-wide" << QSize(1024, 700) << false;
     QTest::newRow("tablet") << "AdsDuringPlayback-tablet" << QSize(1024, 768) << true;
     QTest::newRow("phone again") << "AdsDuringPlayback-phone-after-tablet" << QSize(667, 375) << false;
 }
