@@ -7,6 +7,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 QS_FIXED_LOGGING(NSFileManagerQS, 7)
@@ -90,6 +94,29 @@ bool saveData(const QByteArray &data, const QString &fullFilename, bool allowEmp
         QSLogError("unable to save file : %@ - %@", fullFilename, file.errorString());
         return false; // the unfinished temporary file is discarded, the old file stays
     }
+    return true;
+}
+
+bool replaceDataUnsynced(const QByteArray &data, const QString &fullFilename)
+{
+    QTemporaryFile file(fullFilename + QStringLiteral(".XXXXXX"));
+    // A temporary file is private to its owner; the file it becomes keeps the old one's rights.
+    const QFileDevice::Permissions rights = QFileInfo::exists(fullFilename)
+                                                ? QFile::permissions(fullFilename)
+                                                : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                      QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    if (!file.open() || !file.setPermissions(rights) || file.write(data) != data.size() || !file.flush()) {
+        QSLogError("unable to save file : %@ - %@", fullFilename, file.errorString());
+        return false; // the temporary file goes, the old file stays
+    }
+    file.close();
+    // rename(2) replaces the old file in one step.
+    const QByteArray from = QFile::encodeName(file.fileName());
+    if (std::rename(from.constData(), QFile::encodeName(fullFilename).constData()) != 0) {
+        QSLogError("unable to save file : %@ - %@", fullFilename, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    file.setAutoRemove(false);
     return true;
 }
 

@@ -103,10 +103,14 @@ void BaseMovieVCHelper::placeBannerStrip()
     // Both player screens live for the process and share the one strip: it goes where it is shown.
     PlayerAds *ads = PlayerAds::current();
     QWidget *strip = ads ? ads->bannerStrip() : nullptr;
-    if (!strip || !adContainer_ || strip->parentWidget() == adContainer_)
+    if (!strip || !adContainer_)
         return;
-    adContainer_->layout()->addWidget(strip);
-    strip->show();
+    if (strip->parentWidget() != adContainer_) {
+        adContainer_->layout()->addWidget(strip);
+        strip->show();
+    }
+    // Its height follows the size class, which may have changed while the player was away.
+    strip->updateGeometry();
 }
 
 void BaseMovieVCHelper::addCustomControls()

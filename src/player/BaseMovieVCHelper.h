@@ -89,7 +89,8 @@ public:
 private:
     // A screen came or went: the picture comes home when its TV screen has gone.
     void screensChanged();
-    // Puts the banner strip into this screen's banner area unless it is there already.
+    // Puts the banner strip into this screen's banner area unless it is there already, and has its
+    // size asked again.
     void placeBannerStrip();
     // Puts the movie view back on the screen's own container and drops the TV window.
     void bringMovieViewHome();

@@ -34,6 +34,7 @@ private Q_SLOTS:
     void cleanupTestCase();
     void stripShowsHouseAdUnderThePicture_data();
     void stripShowsHouseAdUnderThePicture();
+    void stripFollowsTheWindowAcrossSizeClasses();
     void playbackPausesAndResumesAroundAnAdvert();
 
 private:
@@ -119,9 +120,12 @@ void TestAdsDuringPlayback::stripShowsHouseAdUnderThePicture_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QSize>("window");
     QTest::addColumn<bool>("tablet");
-    // One size per process: a player shown again after the window changed its size class keeps the
-    // banner area of the old size on a busy machine (an open fault of the banner area's layout).
+    // The same player is shown again after the window changed its size class, both ways.
+    QTest::newRow("phone") << "AdsDuringPlayback-phone" << QSize(667, 375) << false;
+    // The next one changes the class only: the strip keeps its width.
+    QTest::newRow("phone, tablet width") << "AdsDuringPlayback-phone-wide" << QSize(1024, 700) << false;
     QTest::newRow("tablet") << "AdsDuringPlayback-tablet" << QSize(1024, 768) << true;
+    QTest::newRow("phone again") << "AdsDuringPlayback-phone-after-tablet" << QSize(667, 375) << false;
 }
 
 void TestAdsDuringPlayback::stripShowsHouseAdUnderThePicture()
@@ -144,8 +148,9 @@ void TestAdsDuringPlayback::stripShowsHouseAdUnderThePicture()
     QTRY_VERIFY(helper->adContainer()->isVisible());
     const int height = tablet ? 90 : 50;
     QTRY_COMPARE(strip->size(), QSize(player->view()->width(), height));
+    // The banner area settles on the turn after the strip (layouts are asked for by posted events).
+    QTRY_COMPARE(strip->mapTo(player->view(), QPoint(0, 0)), QPoint(0, player->view()->height() - height));
     const QPoint stripTop = strip->mapTo(player->view(), QPoint(0, 0));
-    QCOMPARE(stripTop, QPoint(0, player->view()->height() - height));
     QCOMPARE(helper->movieContainer()->geometry().bottom() + 1, stripTop.y());
     // Nothing from the network is ready: the house ad alone fills the strip.
     QCOMPARE(strip->currentBanner(), nullptr);
@@ -165,6 +170,32 @@ void TestAdsDuringPlayback::stripShowsHouseAdUnderThePicture()
     QVERIFY(!house->superview());
 }
 
+void TestAdsDuringPlayback::stripFollowsTheWindowAcrossSizeClasses()
+{
+    SettingsStore::standard().setBool(false, BaseMovieVCHelper::EnableVideoAdvertKey);
+    // No class is set: it follows the window, as in the application.
+    DeviceProfile::resetForTesting();
+    QSWindow &main = showWindow(QSize(667, 375));
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    VLCMovieViewController *player = play();
+    QVERIFY(player);
+    QSAdViewMediation *strip = QSPlayerAds::strip();
+    QTRY_COMPARE(strip->size(), QSize(667, 50));
+
+    main.resize(1024, 768);
+    QTRY_COMPARE(player->view()->size(), QSize(1024, 768));
+    QTRY_COMPARE(strip->size(), QSize(1024, 90));
+    QTRY_COMPARE(strip->mapTo(player->view(), QPoint(0, 0)), QPoint(0, 768 - 90));
+    QCOMPARE(strip->quellmoorStaticBanner()->geometry(), QRect(0, 0, 1024, 90));
+
+    main.resize(667, 375);
+    QTRY_COMPARE(player->view()->size(), QSize(667, 375));
+    QTRY_COMPARE(strip->size(), QSize(667, 50));
+    QTRY_COMPARE(strip->mapTo(player->view(), QPoint(0, 0)), QPoint(0, 375 - 50));
+    QCOMPARE(player->helper()->adContainer()->height(), 50);
+    leave(player);
+}
+
 void TestAdsDuringPlayback::playbackPausesAndResumesAroundAnAdvert()
 {
     SettingsStore::standard().setBool(true, BaseMovieVCHelper::EnableVideoAdvertKey);
@@ -179,7 +210,8 @@ void TestAdsDuringPlayback::playbackPausesAndResumesAroundAnAdvert()
     QTRY_COMPARE(network_->requests, requestsBefore + 1);
     QCOMPARE(QSVideoAd::sharedInstance().trackingTag(), QStringLiteral("movieViewWillAppear"));
     BaseMovieAdaptor *adaptor = player->adaptor();
-    QTRY_VERIFY(adaptor->isPlaying());
+    // The engine starts again for this movie: on a busy machine that can take a while.
+    QTRY_VERIFY_WITH_TIMEOUT(adaptor->isPlaying(), 20000);
 
     network_->callbacks.willShowAd();
     QTRY_VERIFY_WITH_TIMEOUT(!adaptor->isPlaying(), 10000);

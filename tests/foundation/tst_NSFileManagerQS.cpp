@@ -69,6 +69,8 @@ private Q_SLOTS:
     void cleanup();
     void savesCreatingFolders();
     void replacesFile();
+    void replacesUnsyncedInOneStep();
+    void unsyncedReplaceFailureKeepsWhatWasThere();
     void emptyData_data();
     void emptyData();
     void savesString();
@@ -118,6 +120,32 @@ void TestNSFileManagerQS::replacesFile()
     QVERIFY(NSFileManagerQS::saveData("new", path));
     QCOMPARE(contents(path), QByteArray("new"));
     QCOMPARE(entries(dir_), QStringList{"file.txt"});
+}
+
+void TestNSFileManagerQS::replacesUnsyncedInOneStep()
+{
+    const QString path = dir_ + "/state";
+    write(path, "old content that is longer");
+    const QFileDevice::Permissions rights = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+    QVERIFY(QFile::setPermissions(path, rights));
+    QVERIFY(NSFileManagerQS::replaceDataUnsynced("new", path));
+    QCOMPARE(contents(path), QByteArray("new"));
+    QCOMPARE(QFile::permissions(path) & 0x7077, rights);
+    QVERIFY(NSFileManagerQS::replaceDataUnsynced(QByteArray(), path));
+    QCOMPARE(contents(path), QByteArray());
+    QCOMPARE(entries(dir_), QStringList{"state"});
+    QVERIFY(log_->errors().isEmpty());
+}
+
+void TestNSFileManagerQS::unsyncedReplaceFailureKeepsWhatWasThere()
+{
+    // A folder in the way, and a folder that is not there.
+    QVERIFY(QDir().mkpath(dir_ + "/state/inside"));
+    QVERIFY(!NSFileManagerQS::replaceDataUnsynced("new", dir_ + "/state"));
+    QVERIFY(QFileInfo(dir_ + "/state/inside").isDir());
+    QVERIFY(!NSFileManagerQS::replaceDataUnsynced("new", dir_ + "/missing/state"));
+    QCOMPARE(entries(dir_), QStringList{"state"});
+    QCOMPARE(log_->errors().size(), 2);
 }
 
 void TestNSFileManagerQS::emptyData_data()

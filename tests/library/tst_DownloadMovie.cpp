@@ -1,7 +1,7 @@
 // The one-at-a-time copy: against the sample helper requiring credentials for its HLS output
 // (digest answered, one copy at a time, pausing for a helper stream, a process killed mid-copy),
-// and on the fake clock against a folder server (waiting for conversion, giving up after five
-// failures, a tap that starts again).
+// and on the fake clock against a job the helper is still converting (waiting for conversion,
+// giving up after five failures, a tap that starts again).
 #include "fixtures/ChildProcess.h"
 #include "fixtures/MediaMaker.h"
 #include "fixtures/SampleHelper.h"
@@ -20,7 +20,6 @@
 #include "platform/PlistCodec.h"
 #include "support/FakeClock.h"
 #include "support/FakeScheduler.h"
-#include "support/PlaybackHttpServer.h"
 #include "support/TempDataRoot.h"
 
 #include <QCoreApplication>
@@ -63,8 +62,11 @@ void compareFolders(const QString &copy, const QString &job)
     const QStringList expected = segmentsIn(job);
     QVERIFY(!expected.isEmpty());
     QCOMPARE(segmentsIn(copy), expected);
-    for (const QString &name : expected)
+    for (const QString &name : expected) {
         QVERIFY2(readFile(copy + QLatin1Char('/') + name) == readFile(job + QLatin1Char('/') + name), qPrintable(name));
+        // Readable by others, as any file of the movie folder.
+        QVERIFY(QFile::permissions(copy + QLatin1Char('/') + name) & QFileDevice::ReadOther);
+    }
     QCOMPARE(readFile(copy + QStringLiteral("/stream.m3u8")), readFile(job + QStringLiteral("/stream.m3u8")));
     QVERIFY(!QFile::exists(copy + QStringLiteral("/tempSegment")));
 }
@@ -319,16 +321,23 @@ void TestDownloadMovie::waitsForConversionAndGivesUpAfterFiveFailures()
 {
     FakeClock clock;
     FakeScheduler scheduler(clock);
-    // A helper's stream folder, still growing: two segments, no end tag.
-    QTemporaryDir served;
+    // The helper's stream folder of a job still converting: two segments, no end tag.
+    SampleHelper::Options options;
+    options.password = QStringLiteral("pw");
+    options.rootFolder = folders_.path() + QStringLiteral("/root");
+    options.jobsFolder = folders_.path() + QStringLiteral("/jobs-growing");
+    SampleHelper helper(options);
+    QVERIFY(helper.start());
+    const QDir served(helper.jobsFolder() + QStringLiteral("/Growing Job"));
+    QVERIFY(served.mkpath(QStringLiteral(".")));
     const QByteArray segment1(3000, 'a');
     const QByteArray segment2(3000, 'b');
     QVERIFY(writeFile(served.filePath(QStringLiteral("stream-001.ts")), segment1));
     QVERIFY(writeFile(served.filePath(QStringLiteral("stream-002.ts")), segment2));
     QVERIFY(writeFile(served.filePath(QStringLiteral("stream.m3u8")),
                       "#EXTM3U\n#EXTINF:10,\nstream-001.ts\n#EXTINF:10,\nstream-002.ts\n"));
-    PlaybackHttpServer server(served.path());
-    const QString base = server.url(QString()).toString().chopped(1);
+    const QString base = helper.baseUrl() + QStringLiteral("/Growing%20Job");
+    const auto asked = [&helper] { return helper.requestCount(QStringLiteral("hls")); };
 
     const QString folder = MovieController::localMovieFolder() + QStringLiteral("/Growing");
     QVERIFY(QDir().mkpath(folder));
@@ -353,12 +362,13 @@ void TestDownloadMovie::waitsForConversionAndGivesUpAfterFiveFailures()
     QCOMPARE(readFile(folder + QStringLiteral("/stream-002.ts")), segment2);
 
     // Within the 10 s nothing is asked; then the manager's 5 s look fetches the playlist again.
-    const qsizetype asked = server.requested.size();
+    const int before = asked();
     scheduler.advance(5000);
     QTest::qWait(100);
-    QCOMPARE(server.requested.size(), asked);
+    QCOMPARE(asked(), before);
 
-    // The helper has gone: five failures in a row, 5 s apart, end in the error row.
+    // The job's playlist is gone (the helper answers 404): five failures in a row, 5 s apart, end
+    // in the error row.
     QVERIFY(QFile::remove(served.filePath(QStringLiteral("stream.m3u8"))));
     scheduler.advance(5000);
     scheduler.advance(1000);
@@ -372,10 +382,10 @@ void TestDownloadMovie::waitsForConversionAndGivesUpAfterFiveFailures()
     QVERIFY(!copy->downloadingEnabled());
     QCOMPARE(copy->details(), QStringLiteral("00:20 - Error downloading, tap to re-try"));
     QCOMPARE(copy->status(), int(Movie::StatusInProgress));
-    const qsizetype afterGivingUp = server.requested.size();
+    const int afterGivingUp = asked();
     scheduler.advance(30000);
     QTest::qWait(100);
-    QCOMPARE(server.requested.size(), afterGivingUp);
+    QCOMPARE(asked(), afterGivingUp);
 
     // A tap starts it again; the helper has finished meanwhile.
     QVERIFY(writeFile(served.filePath(QStringLiteral("stream.m3u8")),

@@ -1,5 +1,7 @@
 // The Dropbox import against a loopback file host: placeholder and marker, the transfer with its
-// pause and resume, failures, a relaunch, the completion notice and the rescan that lists the file.
+// pause and resume, failures, a relaunch (also of a real process killed mid-transfer), the
+// completion notice and the rescan that lists the file.
+#include "fixtures/ChildProcess.h"
 #include "fixtures/MediaMaker.h"
 #include "fixtures/MediaProbe.h"
 #include "library/controller/LibraryFactories.h"
@@ -13,13 +15,29 @@
 #include "support/RecordingAlertPresenter.h"
 #include "support/TempDataRoot.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTest>
 #include <QThreadPool>
+#include <chrono>
 #include <memory>
 
+using namespace std::chrono_literals;
+
 namespace {
+
+// Set for the child process: the link it imports.
+const char ChildLinkEnvironment[] = "REELCAST_DROPBOX_CHILD_LINK";
+
+// The child: the application picking the linked file, until it is killed.
+int runImportChild(const QUrl &link)
+{
+    LibraryFactories::install();
+    DBDownloadManager::handleChooserResults({{link.fileName(), link}}, nullptr, false);
+    return QCoreApplication::exec();
+}
 
 class RecordingNotifications final : public LocalNotificationService
 {
@@ -67,6 +85,7 @@ private slots:
     void serverRefusalsFail();
     void redirectAndUnknownLengthComplete();
     void relaunchShowsFailedAndDeleteTidies();
+    void processKilledMidTransferIsFailedAfterRelaunch();
     void nonMovieIsRefused();
 
 private:
@@ -308,6 +327,47 @@ void TestDropboxImport::relaunchShowsFailedAndDeleteTidies()
     QCOMPARE(QDir(folder_).entryList(QDir::Files | QDir::Hidden).size(), 0);
 }
 
+void TestDropboxImport::processKilledMidTransferIsFailedAfterRelaunch()
+{
+    const QByteArray content = patternBytes(600 * 1024);
+    host_->setFile("/s/k1/Killed.mp4", {content, 200, true, true, {}, 4096});
+    const QString path = folder_ + QStringLiteral("/Killed.mp4");
+    const QString marker = path + QStringLiteral(".DBDownloadExtension");
+    qputenv(ChildLinkEnvironment, host_->url(QStringLiteral("/s/k1/Killed.mp4")).toEncoded());
+    const auto unset = qScopeGuard([] { qunsetenv(ChildLinkEnvironment); });
+    {
+        ChildProcess child;
+        QVERIFY(child.start(QCoreApplication::applicationFilePath(), {}, root_->path() + QStringLiteral("/child.log")));
+        QTRY_VERIFY_WITH_TIMEOUT(host_->bytesSent() > 64 * 1024, 30000);
+        QVERIFY(QFile::exists(marker));
+        child.kill();
+        QVERIFY(child.waitFor(10s));
+    }
+    QVERIFY(host_->bytesSent() < content.size());
+
+    // This process is the application launched again: its scan finds the marker.
+    auto &controller = MovieController::sharedInstance();
+    controller.updateLocalMoviesForceUpdate(true);
+    controller.waitForRescans();
+    std::shared_ptr<LocalFileDropboxDownloadMovie> revived;
+    QTRY_VERIFY_WITH_TIMEOUT(std::any_of(controller.localMovies().cbegin(), controller.localMovies().cend(),
+                                         [&](const auto &listed) {
+                                             revived = std::dynamic_pointer_cast<LocalFileDropboxDownloadMovie>(listed);
+                                             return revived && revived->path() == path;
+                                         }),
+                             10000);
+    QVERIFY(revived->failed());
+    QCOMPARE(revived->details(), QStringLiteral("Download failed. Please delete and try again"));
+    // Nothing fetches it again.
+    const qsizetype requests = host_->requests.size();
+    QTest::qWait(300);
+    QCOMPARE(host_->requests.size(), requests);
+    revived->deleteMovie();
+    QVERIFY(!QFile::exists(path));
+    QVERIFY(!QFile::exists(marker));
+    QCOMPARE(QDir(folder_).entryList(QDir::Files | QDir::Hidden).size(), 0);
+}
+
 void TestDropboxImport::nonMovieIsRefused()
 {
     host_->setFile("/song.mp3", {"ID3"});
@@ -323,5 +383,13 @@ void TestDropboxImport::nonMovieIsRefused()
     QVERIFY(host_->requests.isEmpty());
 }
 
-QTEST_MAIN(TestDropboxImport)
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (const QByteArray link = qgetenv(ChildLinkEnvironment); !link.isEmpty())
+        return runImportChild(QUrl::fromEncoded(link));
+    TestDropboxImport test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_DropboxImport.moc"

@@ -4,18 +4,16 @@
 #include "foundation/NSNotificationCenterQS.h"
 #include "foundation/NSStringQS.h"
 #include "helperlink/CentralAccessFactory.h"
-#include "helperlink/Params.h"
 #include "helperlink/Remote.h"
 #include "library/controller/MovieController.h"
+#include "library/downloads/CopyFolder.h"
 #include "library/downloads/DownloadManager.h"
 #include "library/downloads/DownloadMovie2.h"
 #include "library/downloads/SimpleGDownload.h"
 #include "library/movies/RemoteMovie.h"
 #include "platform/Clock.h"
-#include "platform/MainThread.h"
 #include "platform/PlistCodec.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -71,16 +69,7 @@ DownloadMovie::~DownloadMovie() = default;
 
 std::shared_ptr<DownloadMovie> DownloadMovie::make(const QString &path)
 {
-    auto *movie = new DownloadMovie(path);
-    // The library's scan makes copies on its own queue; they live on the main thread.
-    if (QCoreApplication *app = QCoreApplication::instance(); app && movie->thread() != app->thread())
-        movie->moveToThread(app->thread());
-    return std::shared_ptr<DownloadMovie>(movie, [](DownloadMovie *doomed) {
-        if (isMainThread())
-            delete doomed;
-        else
-            runOnMain([doomed] { delete doomed; });
-    });
+    return std::static_pointer_cast<DownloadMovie>(adoptOnMainThread(new DownloadMovie(path)));
 }
 
 std::weak_ptr<DownloadMovie> DownloadMovie::weakSelf()
@@ -97,45 +86,8 @@ QString DownloadMovie::segmentName(int part)
 
 std::shared_ptr<DownloadMovie> DownloadMovie::movieWithRemoteMovie(RemoteMovie &movie)
 {
-    std::shared_ptr<Remote> current = CentralAccessFactory::sharedFactory().currentRemote();
-    Remote *remote = movie.remote() ? movie.remote() : current.get();
-    if (!remote) {
-        QSLogError("no helper to copy %@ from", movie.title());
-        return nullptr;
-    }
-    const QString remoteFolder = movie.remoteFolderName();
-    if (remoteFolder.isEmpty()) {
-        QSLogError("no stream folder to copy %@ from", movie.title());
-        return nullptr;
-    }
-    const QString base =
-        MovieController::localMovieFolder() + QLatin1Char('/') + DownloadMovie2::folderNameForTitle(movie.title());
-    // Whatever is there already stays: the copy gets a name of its own.
-    QString folder = base;
-    for (int n = 1; QFileInfo::exists(folder) || QFileInfo(folder).isSymLink(); ++n)
-        folder = base + QStringLiteral("_%1").arg(n);
-    if (folder != base)
-        QSLogInfo("folder already exists - copying into %@", folder);
-    if (!QDir().mkdir(folder)) {
-        QSLogError("dir not created");
-        return nullptr;
-    }
-    const std::shared_ptr<Params> params = movie.params();
-    const QByteArray json = params ? params->qsJsonData() : QByteArray();
-    if (!NSFileManagerQS::saveData(json, folder + QLatin1Char('/') + ParamsName, true))
-        QSLogError("unable to write the parameters of %@", folder);
-
-    auto copy = make(folder);
-    copy->setRemoteId(remote->remoteId());
-    copy->setBaseAddress(qsFormat("%@/%@", remote->host(), NSStringQS::fullyEscapedStringForUrl(remoteFolder)));
-    if (params)
-        copy->setCachedDuration(double(params->movieDuration()));
-    if (!copy->saveFile()) {
-        QSLogError("unable to save the copy state in %@", folder);
-        QDir(folder).removeRecursively();
-        return nullptr;
-    }
-    return copy;
+    const std::optional<CopyFolder> folder = CopyFolder::makeForRemoteMovie(movie, QString());
+    return folder ? folder->fill(make(folder->path)) : nullptr;
 }
 
 std::shared_ptr<DownloadMovie> DownloadMovie::downloaderFromFile(const QString &path)
@@ -187,7 +139,8 @@ bool DownloadMovie::saveFile()
                            {ErrorCountKey, qint64(errorCount_)},
                            // The 32-bit float the state file has always held.
                            {CachedDurationKey, double(float(cachedDuration_))}};
-    return NSFileManagerQS::saveData(PlistCodec::archive(root), settingsPath());
+    // Rewritten at every step of the copy: replaced whole, but not waited for on the disk.
+    return NSFileManagerQS::replaceDataUnsynced(PlistCodec::archive(root), settingsPath());
 }
 
 void DownloadMovie::removeDownloaderFile()

@@ -10,6 +10,7 @@
 #include "helperlink/CentralAccessFactory.h"
 #include "helperlink/Params.h"
 #include "helperlink/Remote.h"
+#include "library/downloads/CopyFolder.h"
 #include "library/downloads/DownloadManager2.h"
 #include "library/controller/MovieController.h"
 #include "library/movies/RemoteMovie.h"
@@ -17,7 +18,6 @@
 #include "platform/MainThread.h"
 #include "platform/PlistCodec.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -63,17 +63,9 @@ DownloadMovie2::~DownloadMovie2()
 
 std::shared_ptr<DownloadMovie2> DownloadMovie2::make(const QString &path)
 {
-    auto *movie = new DownloadMovie2(path);
-    // A copy revived by the library's scan is made on its background queue: it belongs to the
-    // main thread, where its timers and observers run and where it is deleted.
-    if (QCoreApplication *app = QCoreApplication::instance(); app && movie->thread() != app->thread())
-        movie->moveToThread(app->thread());
-    std::shared_ptr<DownloadMovie2> shared(movie, [](DownloadMovie2 *doomed) {
-        if (isMainThread())
-            delete doomed;
-        else
-            runOnMain([doomed] { delete doomed; });
-    });
+    // A copy revived by the library's scan is made on its queue: its timers and observers run on
+    // the main thread.
+    const auto shared = std::static_pointer_cast<DownloadMovie2>(adoptOnMainThread(new DownloadMovie2(path)));
     shared->start();
     return shared;
 }
@@ -159,51 +151,8 @@ QString DownloadMovie2::folderName() const
 
 std::shared_ptr<DownloadMovie2> DownloadMovie2::movieWithRemoteMovie(RemoteMovie &movie)
 {
-    // The helper that lists the movie is the one it is copied from.
-    std::shared_ptr<Remote> current = CentralAccessFactory::sharedFactory().currentRemote();
-    Remote *remote = movie.remote() ? movie.remote() : current.get();
-    if (!remote) {
-        QSLogError("no helper to copy %@ from", movie.title());
-        return nullptr;
-    }
-    const QString remoteFolder = movie.remoteFolderName();
-    if (remoteFolder.isEmpty()) {
-        QSLogError("no stream folder to copy %@ from", movie.title());
-        return nullptr;
-    }
-    const QString root = MovieController::localMovieFolder();
-    const QString base = root + QLatin1Char('/') + folderNameForTitle(movie.title());
-    if (QFileInfo::exists(base + QLatin1Char('/') + SettingsFileName)) {
-        QSLogInfo("downloader already exists");
-        return nullptr;
-    }
-    // Whatever is there already stays: a copy of the same title gets a name of its own.
-    QString folder = base;
-    for (int n = 1; QFileInfo::exists(folder) || QFileInfo(folder).isSymLink(); ++n)
-        folder = base + QStringLiteral("_%1").arg(n);
-    if (!QDir().mkdir(folder)) {
-        QSLogError("dir not created");
-        return nullptr;
-    }
-
-    const std::shared_ptr<Params> params = movie.params();
-    QByteArray json = params ? params->qsJsonData() : QByteArray();
-    if (params && json.isNull())
-        QSLogError("-JSONRepresentation failed. %@", params->description());
-    if (!NSFileManagerQS::saveData(json, folder + QLatin1Char('/') + ParamsName, true))
-        QSLogError("unable to write the parameters of %@", folder);
-
-    auto copy = make(folder);
-    copy->setRemoteId(remote->remoteId());
-    copy->setBaseAddress(qsFormat("%@/%@", remote->host(), NSStringQS::fullyEscapedStringForUrl(remoteFolder)));
-    if (params)
-        copy->setCachedDuration(double(params->movieDuration()));
-    if (!copy->saveFile()) {
-        QSLogError("unable to save the copy state in %@", folder);
-        QDir(folder).removeRecursively();
-        return nullptr;
-    }
-    return copy;
+    const std::optional<CopyFolder> folder = CopyFolder::makeForRemoteMovie(movie, SettingsFileName);
+    return folder ? folder->fill(make(folder->path)) : nullptr;
 }
 
 std::shared_ptr<DownloadMovie2> DownloadMovie2::downloaderFromFile(const QString &path)

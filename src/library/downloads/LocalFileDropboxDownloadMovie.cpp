@@ -7,9 +7,7 @@
 #include "library/downloads/LocalNotificationService.h"
 #include "library/movies/MovieScreens.h"
 #include "library/movies/StreamMovie.h"
-#include "platform/MainThread.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
@@ -41,16 +39,9 @@ LocalFileDropboxDownloadMovie::~LocalFileDropboxDownloadMovie()
 
 std::shared_ptr<LocalFileDropboxDownloadMovie> LocalFileDropboxDownloadMovie::make(const QString &path)
 {
-    auto *movie = new LocalFileDropboxDownloadMovie(path);
     // The library's scan makes these on its queue; they live on the main thread.
-    if (QCoreApplication *app = QCoreApplication::instance(); app && movie->thread() != app->thread())
-        movie->moveToThread(app->thread());
-    return std::shared_ptr<LocalFileDropboxDownloadMovie>(movie, [](LocalFileDropboxDownloadMovie *doomed) {
-        if (isMainThread())
-            delete doomed;
-        else
-            runOnMain([doomed] { delete doomed; });
-    });
+    return std::static_pointer_cast<LocalFileDropboxDownloadMovie>(
+        adoptOnMainThread(new LocalFileDropboxDownloadMovie(path)));
 }
 
 QString LocalFileDropboxDownloadMovie::dbDownloadInfoPath() const

@@ -2,10 +2,11 @@
 
 #include "helperlink/HelperRequest.h"
 
+#include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
+#include <QTemporaryFile>
 #include <QStringDecoder>
 
 QS_DEFINE_LOGGING(SimpleGDownload, 7)
@@ -15,6 +16,16 @@ namespace {
 bool isSuccess(int status)
 {
     return status >= 200 && status <= 299;
+}
+
+// One manager for every fetcher (all on the main thread): fetches one after another keep using
+// its open connection to a host instead of each setting up a manager and a connection of its own.
+QNetworkAccessManager &sharedManager()
+{
+    static QPointer<QNetworkAccessManager> manager;
+    if (!manager)
+        manager = new QNetworkAccessManager(QCoreApplication::instance());
+    return *manager;
 }
 
 } // namespace
@@ -70,7 +81,6 @@ bool SimpleGDownload::beginFetchWithDelegate(Finished finished, Failed failed)
     fetching_ = true;
     finished_ = std::move(finished);
     failed_ = std::move(failed);
-    manager_ = std::make_unique<QNetworkAccessManager>();
     sendAttempt({});
     return true;
 }
@@ -82,10 +92,7 @@ void SimpleGDownload::cancel()
     failed_ = nullptr;
     stopTimeout();
     dropReply();
-    if (file_) {
-        file_->cancelWriting();
-        file_.reset();
-    }
+    file_.reset();
 }
 
 void SimpleGDownload::sendAttempt(const QByteArray &authorization)
@@ -97,8 +104,10 @@ void SimpleGDownload::sendAttempt(const QByteArray &authorization)
     bodyRefused_ = false;
     if (!downloadPath_.isEmpty()) {
         // Each attempt writes a fresh temporary file: a retry never adds to a half-written one.
-        file_ = std::make_unique<QSaveFile>(downloadPath_);
-        if (!file_->open(QIODevice::WriteOnly)) {
+        file_ = std::make_unique<QTemporaryFile>(downloadPath_ + QStringLiteral(".XXXXXX"));
+        // Readable by others, as a file written in place would be (a temporary file is private).
+        if (!file_->open() || !file_->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                     QFileDevice::ReadGroup | QFileDevice::ReadOther)) {
             const QString error = file_->errorString();
             file_.reset();
             deliverFailure(qsFormat("unable to write %@: %@", downloadPath_, error));
@@ -111,7 +120,7 @@ void SimpleGDownload::sendAttempt(const QByteArray &authorization)
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     if (!authorization.isEmpty())
         request.setRawHeader("Authorization", authorization);
-    QNetworkReply *reply = manager_->get(request);
+    QNetworkReply *reply = sharedManager().get(request);
     reply_ = reply;
     connect(reply, &QNetworkReply::readyRead, this, &SimpleGDownload::readBody);
     connect(reply, &QNetworkReply::finished, this, &SimpleGDownload::replyFinished);
@@ -146,10 +155,8 @@ void SimpleGDownload::readBody()
     }
     const QByteArray chunk = reply->readAll();
     if (file_) {
-        if (file_->write(chunk) != chunk.size()) {
+        if (file_->write(chunk) != chunk.size())
             bodyRefused_ = true;
-            file_->cancelWriting();
-        }
     } else {
         data_ += chunk;
     }
@@ -187,17 +194,14 @@ void SimpleGDownload::replyFinished()
             const QByteArray authorization = HelperRequest::authorizationFor(challenges, pass_, target);
             if (!authorization.isEmpty()) {
                 answeredChallenge_ = true;
-                if (file_) {
-                    file_->cancelWriting();
-                    file_.reset();
-                }
+                file_.reset();
                 sendAttempt(authorization);
                 return;
             }
         }
     }
     if (isSuccess(status_) && error == QNetworkReply::NoError && !bodyRefused_) {
-        if (file_ && !file_->commit()) {
+        if (file_ && !placeBody()) {
             const QString fileError = file_->errorString();
             file_.reset();
             attemptFailed(qsFormat("unable to write %@: %@", downloadPath_, fileError), false);
@@ -226,12 +230,23 @@ void SimpleGDownload::replyFinished()
     }
 }
 
+bool SimpleGDownload::placeBody()
+{
+    // Renamed into place without waiting for the disk: a body can always be fetched again, and a
+    // wait on every file would hold the copy back.
+    file_->close();
+    if (file_->error() != QFileDevice::NoError)
+        return false;
+    QFile::remove(downloadPath_);
+    if (!QFile::rename(file_->fileName(), downloadPath_))
+        return false;
+    file_->setAutoRemove(false);
+    return true;
+}
+
 void SimpleGDownload::attemptFailed(const QString &error, bool retryable)
 {
-    if (file_) {
-        file_->cancelWriting();
-        file_.reset();
-    }
+    file_.reset();
     dropReply();
     const int limit = maxRetries_ > 0 ? maxRetries_ : DefaultRetries;
     if (retryable && retryCount_ < limit) {

@@ -11,9 +11,8 @@
 #include <functional>
 #include <memory>
 
-class QNetworkAccessManager;
 class QNetworkReply;
-class QSaveFile;
+class QTemporaryFile;
 
 // Fetches one address over HTTP and reports to the closures given at the start. It answers the
 // first authentication challenge (Basic or Digest) of each attempt from its own credential, and
@@ -68,6 +67,8 @@ private:
     explicit SimpleGDownload(const QUrl &url);
     void sendAttempt(const QByteArray &authorization);
     void readBody();
+    // Moves the finished body to the download path; false when it cannot.
+    bool placeBody();
     void replyFinished();
     void attemptFailed(const QString &error, bool retryable);
     void deliverFailure(const QString &error);
@@ -76,9 +77,8 @@ private:
     bool challengeAllowed() const;
 
     QUrl url_;
-    std::unique_ptr<QNetworkAccessManager> manager_;
     QPointer<QNetworkReply> reply_;
-    std::unique_ptr<QSaveFile> file_;
+    std::unique_ptr<QTemporaryFile> file_; // the attempt's body, removed unless placed
     Finished finished_;
     Failed failed_;
     QString user_;

@@ -6,6 +6,7 @@
 #include "platform/ui/View.h"
 
 #include <QKeyEvent>
+#include <utility>
 
 QS_DEFINE_LOGGING(NavigationController, 7)
 
@@ -151,6 +152,7 @@ void NavigationController::changeTop(Screen *from, Screen *to, bool forward, boo
                                      const QList<Screen *> &removed, Completion completion)
 {
     view();
+    finishTransition();
     syncBarItems();
     const bool onScreen = appearance() == Appearance::Appeared || appearance() == Appearance::Appearing;
     QPointer<NavigationController> self(this);
@@ -180,12 +182,14 @@ void NavigationController::changeTop(Screen *from, Screen *to, bool forward, boo
         }
         QWidget *fv = fromGuard->view();
         const int fromOffset = forward ? -r.width() / 3 : r.width();
-        Animations::animateFrame(fv, r.translated(fromOffset, 0), Animations::standardDuration);
-        Animations::animateFrame(tv, r, Animations::standardDuration, [done](bool) { done(); });
+        self->transitionFrames_ = {
+            Animations::animateFrame(fv, r.translated(fromOffset, 0), Animations::standardDuration),
+            Animations::animateFrame(tv, r, Animations::standardDuration, [done](bool) { done(); })};
     };
     auto finish = [self, fromGuard, toGuard, leaving, completion = std::move(completion)] {
         if (self) {
             self->transitioning_ = false;
+            self->transitionFrames_.clear();
             const QList<Screen *> now = self->viewControllers();
             if (fromGuard && fromGuard != toGuard && fromGuard->isViewLoaded()
                 && fromGuard->view()->parentWidget() == self->content_) {
@@ -207,6 +211,14 @@ void NavigationController::changeTop(Screen *from, Screen *to, bool forward, boo
     };
     Screen::transition(onScreen && from != to ? from : nullptr, onScreen && from != to ? to : nullptr, animated,
                        change, finish);
+}
+
+void NavigationController::finishTransition()
+{
+    // Cancelling the arriving slide runs the change's end.
+    const QList<quint64> frames = std::exchange(transitionFrames_, {});
+    for (const quint64 frame : frames)
+        Animations::cancel(frame);
 }
 
 void NavigationController::setViewControllers(const QList<Screen *> &screens, bool animated, Completion completion)

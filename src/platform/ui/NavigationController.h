@@ -61,6 +61,9 @@ private:
     // forward, back otherwise; `removed` leave the stack when the change ends.
     void changeTop(Screen *from, Screen *to, bool forward, bool animated, const QList<Screen *> &removed,
                    Completion completion);
+    // Ends the change under way at once (its appearance transitions and completion run), so that
+    // a late end of it can neither hide nor move a screen the next change shows.
+    void finishTransition();
 
     QList<QPointer<Screen>> stack_;
     NavigationBar *bar_ = nullptr;
@@ -69,4 +72,5 @@ private:
     qreal barShown_ = 1.0; // 0 hidden ... 1 shown, while the bar slides
     quint64 barAnimation_ = 0;
     bool transitioning_ = false;
+    QList<quint64> transitionFrames_; // the slides of the change under way, the arriving one last
 };

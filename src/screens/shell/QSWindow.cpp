@@ -111,6 +111,7 @@ bool QSWindow::eventFilter(QObject *watched, QEvent *event)
 
 void QSWindow::resizeEvent(QResizeEvent *event)
 {
-    Window::resizeEvent(event);
+    // The size class follows the window: it is known before the screens inside are laid out.
     DeviceProfile::sharedInstance().setWindowSize(size());
+    Window::resizeEvent(event);
 }

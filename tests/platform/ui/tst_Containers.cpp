@@ -7,13 +7,48 @@
 #include "platform/ui/Popover.h"
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/Window.h"
+#include "support/FakeClock.h"
+#include "support/FakeScheduler.h"
 
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QScrollArea>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+
+namespace {
+// A screen that notes its appearance steps in order.
+class NotingScreen : public Screen
+{
+public:
+    using Screen::Screen;
+    QStringList steps;
+
+protected:
+    void viewWillAppear(bool animated) override
+    {
+        Screen::viewWillAppear(animated);
+        steps << QStringLiteral("willAppear");
+    }
+    void viewDidAppear(bool animated) override
+    {
+        Screen::viewDidAppear(animated);
+        steps << QStringLiteral("didAppear");
+    }
+    void viewWillDisappear(bool animated) override
+    {
+        Screen::viewWillDisappear(animated);
+        steps << QStringLiteral("willDisappear");
+    }
+    void viewDidDisappear(bool animated) override
+    {
+        Screen::viewDidDisappear(animated);
+        steps << QStringLiteral("didDisappear");
+    }
+};
+} // namespace
 
 // The navigation stack, the modal presenter and the popover, driven by mouse and keys.
 class TestContainers : public QObject
@@ -24,6 +59,7 @@ private Q_SLOTS:
     void cleanup();
     void backButtonAndKeysPop();
     void replacingTheStackRunsTheCompletion();
+    void screenPushedBackDuringItsPopSlideStaysShown();
     void phoneModalCoversTheWindow();
     void popoverClosesOnAClickOutsideOnly();
     void pullPastTheTopOrF5Refreshes();
@@ -106,6 +142,37 @@ void TestContainers::replacingTheStackRunsTheCompletion()
     QCOMPARE(other->view()->geometry().top(), 0);
     nav.setNavigationBarHidden(false, false);
     QTRY_COMPARE(other->view()->mapTo(window_.get(), QPoint(0, 0)).y(), NavigationController::barHeight);
+}
+
+void TestContainers::screenPushedBackDuringItsPopSlideStaysShown()
+{
+    FakeClock clock;
+    FakeScheduler scheduler(clock);
+    Animations::setEnabled(true);
+    const auto animationsOff = qScopeGuard([] { Animations::setEnabled(false); });
+    auto *root = new Screen(this);
+    auto *player = new NotingScreen(this);
+    NavigationController nav(root);
+    Window *window = makeWindow(QSize(667, 375), &nav);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    nav.pushViewController(player, false);
+    QTRY_VERIFY(player->isAppeared());
+    player->steps.clear();
+
+    // Popped with a slide; the window grows and the screen comes back before the slide is over.
+    nav.popViewController(true);
+    scheduler.advance(100);
+    window->resize(1024, 768);
+    QTRY_COMPARE(nav.view()->size(), QSize(1024, 768));
+    nav.pushViewController(player, true);
+    scheduler.advance(1000);
+    QTRY_VERIFY(player->isAppeared());
+    QCOMPARE(player->steps, QStringList({"willDisappear", "didDisappear", "willAppear", "didAppear"}));
+    QVERIFY(player->view()->isVisible());
+    QCOMPARE(player->view()->size(), QSize(1024, 768 - NavigationController::barHeight));
+    QCOMPARE(player->view()->mapTo(window, QPoint(0, 0)), QPoint(0, NavigationController::barHeight));
+    QVERIFY(!root->isAppeared());
+    QVERIFY(!nav.isTransitioning());
 }
 
 void TestContainers::phoneModalCoversTheWindow()
