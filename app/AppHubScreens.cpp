@@ -3,6 +3,7 @@
 #include "ads/QSVideoAd.h"
 #include "library/downloads/DBDownloadManager.h"
 #include "library/movies/BrowseItem.h"
+#include "screens/BookmarkViewController.h"
 #include "screens/BrowseViewController.h"
 #include "screens/ListViewController.h"
 #include "screens/LoginViewController.h"
@@ -45,6 +46,11 @@ Screen *AppHubScreens::movieActions(const std::shared_ptr<Movie> &movie)
     MovieActionsViewController &screen = MovieActionsViewController::sharedInstance();
     screen.setMovie(movie);
     return &screen;
+}
+
+Screen *AppHubScreens::bookmarks()
+{
+    return &BookmarkViewController::sharedInstance();
 }
 
 Screen *AppHubScreens::networkStreamPicker()

@@ -14,6 +14,7 @@ public:
     Screen *movieList() override;
     Screen *tagging(const QList<std::shared_ptr<Movie>> &movies) override;
     Screen *movieActions(const std::shared_ptr<Movie> &movie) override;
+    Screen *bookmarks() override;
     Screen *networkStreamPicker() override;
     Screen *playOptions(const std::shared_ptr<BrowseItem> &item) override;
     Screen *helpPage(const QString &translateUrl, const QString &resource, const QString &type,

@@ -28,7 +28,10 @@ void LogFileManager::setMaximumNumberOfLogFiles(int count)
 
 LogFileManager::NameParts LogFileManager::parse(const QString &fileName) const
 {
-    static const QRegularExpression tail(QStringLiteral("^ (\\d{4}-\\d{2}-\\d{2} \\d{2}-\\d{2})(?: (\\d+))?\\.log$"));
+    // Never destroyed: the log writer rolls files on its own thread and may still be draining its
+    // queue while the statics are torn down at exit (a pattern destroyed mid-match crashes).
+    static const QRegularExpression &tail =
+        *new QRegularExpression(QStringLiteral("^ (\\d{4}-\\d{2}-\\d{2} \\d{2}-\\d{2})(?: (\\d+))?\\.log$"));
     NameParts parts;
     if (!fileName.startsWith(applicationName_))
         return parts;
