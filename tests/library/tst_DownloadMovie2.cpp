@@ -317,6 +317,8 @@ void TestDownloadMovie2::firstUpdateAsksForThePlaylistAloneThenCompletes()
     helper_->clearRequestLog();
     stores_->scheduler.advance(10000); // the error retry
     QTRY_VERIFY(QFile::exists(copyFolder() + QStringLiteral("/stream-003.ts")));
+    // A segment is in place before the copy counts it.
+    QTRY_COMPARE(copy_->downloadedPartsEstimate(), 3);
     settle();
     // The playlist first, then its segments (two at a time, in either order) and the playlist again.
     const QStringList requests = hlsRequests();
@@ -324,7 +326,6 @@ void TestDownloadMovie2::firstUpdateAsksForThePlaylistAloneThenCompletes()
     for (const QString &part : {QStringLiteral("/Film/stream-001.ts"), QStringLiteral("/Film/stream-002.ts"),
                                 QStringLiteral("/Film/stream-003.ts")})
         QCOMPARE(requests.count(part), 1);
-    QCOMPARE(copy_->downloadedPartsEstimate(), 3);
     copy_->showsProgress();
     QCOMPARE(copy_->progressMessage(), QStringLiteral("Downloaded - 00:12")); // 3 × the job's 4 s
     QCOMPARE(copy_->progress(), 0.12f);
