@@ -69,8 +69,16 @@ void TableViewSearchBar::setSearchFieldBackgroundImage(const Image &image)
     fieldBackground_ = image;
     // The picture is the field's frame, seen through the field.
     field_->setFrame(image.isNull());
-    QPalette palette = field_->palette();
-    palette.setColor(QPalette::Base, image.isNull() ? QPalette().color(QPalette::Base) : QColor(Qt::transparent));
+    QPalette palette = QPalette();
+    if (!image.isNull()) {
+        palette.setColor(QPalette::Base, Qt::transparent);
+        // The text must read on the picture: light text on a dark field.
+        const QImage small = image.pixels().scaled(1, 1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        if (!small.isNull() && qGray(small.pixel(0, 0)) < 128) {
+            palette.setColor(QPalette::Text, Qt::white);
+            palette.setColor(QPalette::PlaceholderText, QColor::fromRgbF(2.0f / 3, 2.0f / 3, 2.0f / 3));
+        }
+    }
     field_->setPalette(palette);
     update();
 }

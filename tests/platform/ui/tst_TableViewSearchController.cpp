@@ -1,5 +1,6 @@
 #include "platform/ui/Animations.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
@@ -64,6 +65,29 @@ class TableViewSearchControllerTest : public QObject
 
 private slots:
     void initTestCase() { Animations::setEnabled(false); }
+
+    // The typed text and the placeholder read on the field's picture, dark or light.
+    void fieldTextReadsOnItsPicture_data()
+    {
+        QTest::addColumn<QColor>("fill");
+        QTest::addColumn<bool>("lightText");
+        QTest::newRow("dark picture") << QColor(30, 30, 30) << true;
+        QTest::newRow("light picture") << QColor(235, 235, 235) << false;
+    }
+    void fieldTextReadsOnItsPicture()
+    {
+        QFETCH(QColor, fill);
+        QFETCH(bool, lightText);
+        TableViewSearchBar bar;
+        QImage pixels(40, 20, QImage::Format_ARGB32_Premultiplied);
+        pixels.fill(fill);
+        bar.setSearchFieldBackgroundImage(Image(pixels));
+        const QPalette palette = bar.textField()->palette();
+        const auto contrast = [&fill](const QColor &text) { return std::abs(qGray(text.rgb()) - qGray(fill.rgb())); };
+        QVERIFY2(contrast(palette.color(QPalette::Text)) > 150, "text");
+        QVERIFY2(contrast(palette.color(QPalette::PlaceholderText)) > 60, "placeholder");
+        QCOMPARE(qGray(palette.color(QPalette::Text).rgb()) > 128, lightText);
+    }
 
     void searchRunsFromBeginToEnd()
     {
