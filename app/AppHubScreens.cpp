@@ -8,6 +8,7 @@
 #include "screens/LoginViewController.h"
 #include "screens/MovieListViewController.h"
 #include "screens/PlayViewController.h"
+#include "screens/SetupInstructionsVC.h"
 #include "screens/WebViewController.h"
 #include "screens/shell/HubController.h"
 #include "screens/shell/QSNavigationController.h"
@@ -20,6 +21,11 @@ Screen *AppHubScreens::computersList()
 Screen *AppHubScreens::movieList()
 {
     return &MovieListViewController::sharedInstance();
+}
+
+Screen *AppHubScreens::setupInstructions()
+{
+    return &SetupInstructionsVC::sharedInstance();
 }
 
 Screen *AppHubScreens::playOptions(const std::shared_ptr<BrowseItem> &item)

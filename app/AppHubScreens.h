@@ -3,14 +3,15 @@
 #include "screens/shell/HubScreens.h"
 
 // The screens and services the drawer root shows, as this build has them: the computers list,
-// the movie list, the play options, the web pages, the Dropbox import and the video adverts.
-// The navigator menu, set-up, settings, news, tagging, movie actions and the internet streams
-// picker keep the drawer root's defaults until their screens exist. Main thread only.
+// the movie list, the set-up screen, the play options, the web pages, the Dropbox import and the
+// video adverts. The navigator menu, settings, news, tagging, movie actions and the internet
+// streams picker keep the drawer root's defaults until their screens exist. Main thread only.
 class AppHubScreens final : public HubScreens
 {
 public:
     Screen *computersList() override;
     Screen *movieList() override;
+    Screen *setupInstructions() override;
     Screen *playOptions(const std::shared_ptr<BrowseItem> &item) override;
     Screen *helpPage(const QString &translateUrl, const QString &resource, const QString &type,
                      const QString &directory) override;

@@ -1,5 +1,6 @@
 #include "support/ScreenHarness.h"
 
+#include "platform/DeviceProfile.h"
 #include "platform/ui/Animations.h"
 #include "platform/ui/ModalPresenter.h"
 #include "platform/ui/Window.h"
@@ -14,6 +15,7 @@
 ScreenHarness::ScreenHarness(const QSize &size)
 {
     Animations::setEnabled(false);
+    DeviceProfile::sharedInstance().setIdiom(DeviceProfile::idiomForSize(size));
     window_ = std::make_unique<Window>();
     window_->resize(size);
     presenter_ = std::make_unique<ModalPresenter>(window_.get());
