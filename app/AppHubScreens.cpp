@@ -3,7 +3,9 @@
 #include "ads/QSVideoAd.h"
 #include "library/downloads/DBDownloadManager.h"
 #include "library/movies/BrowseItem.h"
+#include "helperlink/CentralAccessFactory.h"
 #include "screens/BrowseViewController.h"
+#include "screens/FeedsViewController.h"
 #include "screens/ListViewController.h"
 #include "screens/LoginViewController.h"
 #include "screens/MovieListViewController.h"
@@ -72,6 +74,14 @@ void AppHubScreens::pickDropbox(Screen *from, bool dismissAfterSelection)
 void AppHubScreens::playVideoAd(Screen *from, const QString &trackingTag)
 {
     QSVideoAd::sharedInstance().playVideoFromViewController(from, trackingTag);
+}
+
+void AppHubScreens::installNewsScreen()
+{
+    CentralAccessFactory::sharedFactory().setFeedsViewControllerMaker(
+        []() -> QObject * { return FeedsViewController::makeForApplication(); });
+    CentralAccessFactory::sharedFactory().feedsViewController();
+    FeedsView::refreshAll();
 }
 
 void AppHubScreens::installMovieListRoutes()

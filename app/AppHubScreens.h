@@ -3,9 +3,10 @@
 #include "screens/shell/HubScreens.h"
 
 // The screens and services the drawer root shows, as this build has them: the computers list,
-// the movie list, the set-up screen, the play options, the web pages, the Dropbox import and the
-// video adverts. The navigator menu, settings, news, tagging, movie actions and the internet
-// streams picker keep the drawer root's defaults until their screens exist. Main thread only.
+// the movie list, the set-up screen, the news, the play options, the web pages, the Dropbox
+// import and the video adverts. The navigator menu, settings, tagging, movie actions and the
+// internet streams picker keep the drawer root's defaults until their screens exist. Main thread
+// only.
 class AppHubScreens final : public HubScreens
 {
 public:
@@ -23,4 +24,7 @@ public:
 
     // The movie list's ways to the login screen, the folder browser and the computers list.
     static void installMovieListRoutes();
+    // The news screen as the central access factory makes it; made at once and its feeds fetched
+    // once for this launch, so that the navigator knows about news before the screen is opened.
+    static void installNewsScreen();
 };

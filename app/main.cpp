@@ -84,6 +84,7 @@ int main(int argc, char *argv[])
     AppHubScreens hubScreens;
     HubScreens::install(&hubScreens);
     AppHubScreens::installMovieListRoutes();
+    AppHubScreens::installNewsScreen();
     HubMovieScreens movieScreens;
     DropboxLinkChooser dropboxChooser;
     dropboxChooser.setTopScreenProvider([]() -> QWidget * {
