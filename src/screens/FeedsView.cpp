@@ -122,11 +122,20 @@ void FeedsView::refresh()
     for (int i = 0; i < feedsDictionary_.size(); ++i) {
         auto *parser = new RssParser(i);
         feeds_.append(parser);
-        parser->parse(feedsDictionary_.at(i).second, [self](RssParser *ended) {
+        parser->parse(feedAddress(feedsDictionary_.at(i).second), [self](RssParser *ended) {
             if (self)
                 self->refreshTable(ended);
         });
     }
+}
+
+QString FeedsView::feedAddress(const QString &entry)
+{
+    const QUrl url(entry);
+    if (!url.isRelative())
+        return entry;
+    const QString site = NoInterfaceWebViewController::siteAddress();
+    return site.isEmpty() ? QString() : QUrl(site).resolved(url).toString();
 }
 
 void FeedsView::refreshTable(RssParser *parser)

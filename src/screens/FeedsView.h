@@ -40,6 +40,9 @@ public:
 
     // The feed list's titles and addresses in the file's order; empty when it cannot be read.
     static QList<QPair<QString, QString>> readFeedList(const QString &path);
+    // A feed list entry's address: absolute as written, or relative to the maker's site (none
+    // while no site is set, and the feed is then not available).
+    static QString feedAddress(const QString &entry);
     // Posts "QS_RefreshNews": every news view refreshes.
     static void refreshAll();
 

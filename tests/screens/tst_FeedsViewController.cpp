@@ -116,6 +116,15 @@ private slots:
         QCOMPARE(RssParser::addressAllowed(QUrl(address)), allowed);
     }
 
+    void relativeFeedsNeedTheSite()
+    {
+        QCOMPARE(FeedsView::feedAddress(QStringLiteral("news/feed/")), QString());
+        NSUserDefaultsQS::setObject(QStringLiteral("https://www.quellmoor.com/"), QStringLiteral("QSMakerSiteAddress"));
+        QCOMPARE(FeedsView::feedAddress(QStringLiteral("news/feed/")), QStringLiteral("https://www.quellmoor.com/news/feed/"));
+        QCOMPARE(FeedsView::feedAddress(QStringLiteral("http://127.0.0.1:1/x")), QStringLiteral("http://127.0.0.1:1/x"));
+        NSUserDefaultsQS::removeObjectForKey(QStringLiteral("QSMakerSiteAddress"));
+    }
+
     void parserReadsTheFixtureFeed()
     {
         RssParser parser(3);
