@@ -123,8 +123,9 @@ void DebugViewController::startTest()
     ReelcastHttpServer *running = LocalServerControl::server();
     const long port = running ? long(running->listeningPort()) : long(LocalServerControl::DefaultPort);
     QPointer<DebugViewController> self(this);
-    for (const auto &[name, address] : table) {
-        const bool networkAddress = name == WifiEntry;
+    for (const auto &entry : table) {
+        const QString address = entry.second;
+        const bool networkAddress = entry.first == WifiEntry;
         // A fresh connection for every probe: a kept-alive one would test nothing.
         QNetworkRequest request(QUrl(qsFormat("http://%@:%ld/test", address, port)));
         request.setRawHeader("Connection", "close");
