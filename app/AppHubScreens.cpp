@@ -3,8 +3,11 @@
 #include "ads/QSVideoAd.h"
 #include "library/downloads/DBDownloadManager.h"
 #include "library/movies/BrowseItem.h"
+#include "helperlink/CentralAccessFactory.h"
 #include "screens/BookmarkViewController.h"
 #include "screens/BrowseViewController.h"
+#include "screens/FeedsView.h"
+#include "screens/FeedsViewController.h"
 #include "screens/ListViewController.h"
 #include "screens/LoginViewController.h"
 #include "screens/MovieActionsViewController.h"
@@ -12,6 +15,7 @@
 #include "screens/NavigatorViewController.h"
 #include "screens/NetworkLinkController.h"
 #include "screens/PlayViewController.h"
+#include "screens/SetupInstructionsVC.h"
 #include "screens/TaggingViewController.h"
 #include "screens/WebViewController.h"
 #include "screens/shell/HubController.h"
@@ -56,6 +60,9 @@ Screen *AppHubScreens::bookmarks()
 Screen *AppHubScreens::networkStreamPicker()
 {
     return &NetworkLinkController::sharedInstance();
+Screen *AppHubScreens::setupInstructions()
+{
+    return &SetupInstructionsVC::sharedInstance();
 }
 
 Screen *AppHubScreens::playOptions(const std::shared_ptr<BrowseItem> &item)
@@ -102,6 +109,22 @@ void AppHubScreens::pickDropbox(Screen *from, bool dismissAfterSelection)
 void AppHubScreens::playVideoAd(Screen *from, const QString &trackingTag)
 {
     QSVideoAd::sharedInstance().playVideoFromViewController(from, trackingTag);
+}
+
+// The feeds are fetched once at launch (installNewsScreen); after that only a forced refresh (the
+// user's) asks them again.
+void AppHubScreens::refreshNews(bool force)
+{
+    if (force)
+        FeedsView::refreshAll();
+}
+
+void AppHubScreens::installNewsScreen()
+{
+    CentralAccessFactory::sharedFactory().setFeedsViewControllerMaker(
+        []() -> QObject * { return FeedsViewController::makeForApplication(); });
+    CentralAccessFactory::sharedFactory().feedsViewController();
+    FeedsView::refreshAll();
 }
 
 void AppHubScreens::installMovieListRoutes()

@@ -3,9 +3,10 @@
 #include "screens/shell/HubScreens.h"
 
 // The screens and services the drawer root shows, as this build has them: the computers list,
-// the navigator menu, the movie list, the play options, the tagging and movie actions drawers,
-// the internet streams picker, the web pages, the Dropbox import and the video adverts. Set-up,
-// settings and news keep the drawer root's defaults until their screens exist. Main thread only.
+// the navigator menu, the movie list, the set-up screen, the news, the play options, the tagging and
+// movie actions drawers, the bookmarks, the internet streams picker, the web pages, the Dropbox import
+// and the video adverts. Settings keeps the drawer root's default until its screen exists. Main
+// thread only.
 class AppHubScreens final : public HubScreens
 {
 public:
@@ -16,6 +17,8 @@ public:
     Screen *movieActions(const std::shared_ptr<Movie> &movie) override;
     Screen *bookmarks() override;
     Screen *networkStreamPicker() override;
+    Screen *setupInstructions() override;
+    void refreshNews(bool force) override;
     Screen *playOptions(const std::shared_ptr<BrowseItem> &item) override;
     Screen *helpPage(const QString &translateUrl, const QString &resource, const QString &type,
                      const QString &directory) override;
@@ -27,4 +30,7 @@ public:
 
     // The movie list's ways to the login screen, the folder browser and the computers list.
     static void installMovieListRoutes();
+    // The news screen as the central access factory makes it; made at once and its feeds fetched
+    // once for this launch, so that the navigator knows about news before the screen is opened.
+    static void installNewsScreen();
 };

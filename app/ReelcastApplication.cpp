@@ -45,6 +45,7 @@ ReelcastApplication::ReelcastApplication()
     // The screens the drawer root shows; installed before the drawer root is made.
     HubScreens::install(&hubScreens_);
     AppHubScreens::installMovieListRoutes();
+    AppHubScreens::installNewsScreen();
     dropboxChooser_.setTopScreenProvider([]() -> QWidget * {
         Screen *top = HubController::sharedInstance().mainNavController()->topViewController();
         return top ? top->view() : nullptr;

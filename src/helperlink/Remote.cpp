@@ -855,28 +855,37 @@ void Remote::updateServerInfo()
 
 void Remote::checkPassword()
 {
-    QPointer<Remote> self(this);
-    send(
-        QStringLiteral("secure?command=getpath&dir=") + NSStringQS::fullyEscapedStringForUrl(QStringLiteral("...home...")),
-        RequestOther,
-        [self](HelperRequest *, const QVariant &) {
-            if (self)
-                self->connected(true, true);
-        },
-        {});
+    sendPasswordCommand(QStringLiteral("secure?command=getpath&dir=")
+                        + NSStringQS::fullyEscapedStringForUrl(QStringLiteral("...home...")));
 }
 
 void Remote::logout()
 {
     setPassword(QString());
+    sendPasswordCommand(QStringLiteral("secure?command=logout"));
+}
+
+void Remote::sendPasswordCommand(const QString &partialPath)
+{
+    // Only the newest check may say whether the password works: a reply to an older one (a
+    // logout, a timed check) that arrives later must not flip the state back.
+    const quint64 generation = ++passwordCheckGeneration_;
     QPointer<Remote> self(this);
     send(
-        QStringLiteral("secure?command=logout"), RequestOther,
+        partialPath, RequestOther,
         [self](HelperRequest *, const QVariant &) {
             if (self)
                 self->connected(true, true);
         },
-        {});
+        [self, generation](HelperRequest *request) {
+            if (!self)
+                return;
+            if (generation != self->passwordCheckGeneration_) {
+                QSLogInfo("superseded password check: %@", request->description());
+                return;
+            }
+            self->defaultFailureWithOperation(request);
+        });
 }
 
 QString Remote::description() const

@@ -175,6 +175,8 @@ public:
 
 private:
     void serviceIpChanged();
+    // A request whose failure counts only while no newer password check or logout was sent.
+    void sendPasswordCommand(const QString &partialPath);
     void removeMovieFromLists(const std::shared_ptr<RemoteMovieItem> &movie);
     void setRemoteMovies(const MovieList &movies);
     // No list (as before the first one) and no ETag.
@@ -188,6 +190,7 @@ private:
     bool everConnected_ = false;
     bool isSavedRemote_ = false;
     bool authed_ = true;
+    quint64 passwordCheckGeneration_ = 0;
     QString host_;
     bool hasMovieList_ = false;
     MovieList remoteMovies_;

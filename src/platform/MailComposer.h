@@ -11,6 +11,9 @@ struct MailDraft
     QString subject;
     QString body;
     bool html = false; // the body is HTML
+    // A file to attach, which the mail program reads (empty: none); only for composers that
+    // canAttachFiles().
+    QString attachmentPath;
 };
 
 // Puts a mail in front of the user in their mail program. Tests install a recording composer.
@@ -29,6 +32,8 @@ public:
     virtual ~MailComposer() = default;
     // Whether a mail program can be reached at all.
     virtual bool canSendMail() const = 0;
+    // Whether a draft's attachment reaches the mail program.
+    virtual bool canAttachFiles() const { return false; }
     // Hands the draft over; completion runs once on the calling thread, error empty unless Failed.
     virtual void compose(const MailDraft &draft, Completion completion) = 0;
 

@@ -36,6 +36,8 @@ QStringList XdgMailComposer::arguments(const MailDraft &draft)
     const QString body = draft.html ? QTextDocumentFragment::fromHtml(draft.body).toPlainText() : draft.body;
     if (!body.isEmpty())
         arguments << QStringLiteral("--body") << body;
+    if (!draft.attachmentPath.isEmpty())
+        arguments << QStringLiteral("--attach") << draft.attachmentPath;
     return arguments;
 }
 

@@ -12,12 +12,14 @@ public:
 
     // True when the program is found.
     bool canSendMail() const override;
+    bool canAttachFiles() const override { return true; }
     // Sent once the program has started; Failed when it cannot be found or started, or when a
     // recipient is empty.
     void compose(const MailDraft &draft, Completion completion) override;
 
     // What the program is given: "--utf8", "--to <address>" per recipient, then "--subject" and
-    // "--body" when not empty (xdg-email refuses empty ones). An HTML body goes as its plain text.
+    // "--body" when not empty (xdg-email refuses empty ones), "--attach <path>" for an attachment.
+    // An HTML body goes as its plain text.
     static QStringList arguments(const MailDraft &draft);
 
 private:

@@ -34,6 +34,7 @@
 #include "screens/ConstraintTitleView.h"
 #include "screens/MovieCellController.h"
 #include "screens/MovieListPoll.h"
+#include "screens/SetupInstructionsVC.h"
 #include "screens/shell/HubController.h"
 #include "screens/shell/QSDrawerController.h"
 #include "screens/shell/QSNavigationController.h"
@@ -628,6 +629,7 @@ MovieListViewController::cellControllersWithMoviesInSet(const QSet<Movie *> &mov
 void MovieListViewController::playMovie(const std::shared_ptr<Movie> &movie)
 {
     movie->play();
+    SetupInstructionsVC::setHaveSetupSuccesfullyShared();
 }
 
 void MovieListViewController::showActionsFromController(const std::shared_ptr<CT_CellController> &row)

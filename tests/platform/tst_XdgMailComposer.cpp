@@ -49,6 +49,8 @@ void TestXdgMailComposer::arguments_data()
     QTest::newRow("option-like and mailto recipients stay addresses")
         << QStringList{"--attach=/etc/passwd", "mailto:x@example.com?attach=/etc/shadow"} << "" << "" << false
         << QStringList{"--utf8", "--to", "--attach=/etc/passwd", "--to", "mailto:x@example.com?attach=/etc/shadow"};
+    QTest::newRow("attachment") << QStringList{"a@example.com"} << "" << "" << false
+                                << QStringList{"--utf8", "--to", "a@example.com", "--attach", "/tmp/x/log"};
     QTest::newRow("html body as text") << QStringList{} << "" << "<p>Hi &amp; bye</p>" << true
                                        << QStringList{"--utf8", "--body", "Hi & bye"};
 }
@@ -59,7 +61,10 @@ void TestXdgMailComposer::arguments()
     QFETCH(QString, subject);
     QFETCH(QString, body);
     QFETCH(bool, html);
-    QTEST(XdgMailComposer::arguments({recipients, subject, body, html}), "expected");
+    MailDraft draft{recipients, subject, body, html, {}};
+    if (QByteArray(QTest::currentDataTag()) == "attachment")
+        draft.attachmentPath = QStringLiteral("/tmp/x/log");
+    QTEST(XdgMailComposer::arguments(draft), "expected");
 }
 
 void TestXdgMailComposer::runsTheProgramWithoutAShell()
@@ -75,7 +80,8 @@ void TestXdgMailComposer::runsTheProgramWithoutAShell()
     const MailDraft draft{{"joe@example.com"},
                           "it's $(touch " + pwned + "); `touch " + pwned + "2` | x",
                           "line one\n\"two\" & 'three' $HOME *; touch " + pwned + "3",
-                          false};
+                          false,
+                          {}};
     QList<MailComposer::Result> results;
     composer.compose(draft, [&](MailComposer::Result result, const QString &error) {
         results << result;
@@ -115,7 +121,8 @@ void TestXdgMailComposer::realXdgEmailKeepsTextsInsideTheMailtoUrl()
     composer.compose({{"--attach=/etc/passwd", "mailto:x@example.com?attach=/etc/shadow"},
                       "it's $(id) & more",
                       "l1\nl2 \u00fc",
-                      false},
+                      false,
+                      {}},
                      [&](MailComposer::Result result, const QString &) { results << result; });
     qputenv("PATH", oldPath);
     QCOMPARE(results, QList<MailComposer::Result>{MailComposer::Sent});
@@ -135,7 +142,7 @@ void TestXdgMailComposer::missingProgramFails()
     QVERIFY(!composer.canSendMail());
     QList<MailComposer::Result> results;
     QString error;
-    composer.compose({{"joe@example.com"}, "s", "b", false}, [&](MailComposer::Result result, const QString &e) {
+    composer.compose({{"joe@example.com"}, "s", "b", false, {}}, [&](MailComposer::Result result, const QString &e) {
         results << result;
         error = e;
     });
@@ -150,7 +157,7 @@ void TestXdgMailComposer::emptyRecipientFails()
     QVERIFY(writeRecorder(program));
     XdgMailComposer composer(program);
     QList<MailComposer::Result> results;
-    composer.compose({{" "}, "s", "b", false},
+    composer.compose({{" "}, "s", "b", false, {}},
                      [&](MailComposer::Result result, const QString &) { results << result; });
     QCOMPARE(results, QList<MailComposer::Result>{MailComposer::Failed});
     QVERIFY(!QFile::exists(dir.filePath("args")));

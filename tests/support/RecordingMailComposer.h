@@ -12,9 +12,11 @@ public:
     ~RecordingMailComposer() override;
 
     bool canSendMail() const override { return available; }
+    bool canAttachFiles() const override { return attaches; }
     void compose(const MailDraft &draft, Completion completion) override;
 
     bool available = true;
+    bool attaches = true;
     Result result = Sent;
     QString error;
     QList<MailDraft> drafts;

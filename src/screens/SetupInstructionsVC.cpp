@@ -1,0 +1,429 @@
+#include "screens/SetupInstructionsVC.h"
+
+#include "analytics/QSAnalytics.h"
+#include "foundation/CT_CellController.h"
+#include "foundation/NSStringQS.h"
+#include "foundation/NSUserDefaultsQS.h"
+#include "foundation/PersistentUserDefaults.h"
+#include "foundation/QSBlockAlertView.h"
+#include "foundation/UIControlQSBlockButton.h"
+#include "foundation/UIViewControllerQS.h"
+#include "helperlink/NSURLConnectionQS.h"
+#include "platform/DeviceProfile.h"
+#include "platform/QsFormat.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TableViewCell.h"
+#include "screens/SetupStrings.h"
+#include "screens/WrappingLabel.h"
+#include "screens/shell/HubController.h"
+#include "screens/style/CheckBoxReelcastStyling.h"
+#include "screens/style/UIViewReelcastStyling.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+QS_DEFINE_LOGGING(SetupInstructionsVC, LogLevelDefault)
+
+namespace {
+SetupInstructionsVC *&instance()
+{
+    static SetupInstructionsVC *screen = nullptr;
+    return screen;
+}
+
+QString text(const char *source)
+{
+    return QCoreApplication::translate("SetupInstructionsVC", source);
+}
+
+constexpr int rowHeight = 46;
+constexpr int tableWidth = 320;
+constexpr int tableHeight = 155;
+
+QFont pointFont(double points, bool bold)
+{
+    QFont font;
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    return font;
+}
+
+// A successful request: an answer with a 2xx status (the URL helper itself accepts any status).
+bool succeeded(const URLResponse &response, const URLError &error)
+{
+    return !error.isError() && response.statusCode >= 200 && response.statusCode <= 299;
+}
+} // namespace
+
+SetupInstructionsVC &SetupInstructionsVC::sharedInstance()
+{
+    if (!instance())
+        instance() = new SetupInstructionsVC;
+    return *instance();
+}
+
+void SetupInstructionsVC::resetForTesting()
+{
+    delete instance();
+    instance() = nullptr;
+}
+
+bool SetupInstructionsVC::haveSeenSetupPage()
+{
+    return NSUserDefaultsQS::boolForKey(HaveSeenSetupPageKey);
+}
+
+bool SetupInstructionsVC::haveSetupSuccesfully()
+{
+    return NSUserDefaultsQS::boolForKey(HaveSetupSuccesfullyKey);
+}
+
+void SetupInstructionsVC::setHaveSetupSuccesfullyShared()
+{
+    sharedInstance().setHaveSetupSuccesfully();
+}
+
+QString SetupInstructionsVC::serviceAddress()
+{
+    DefaultsStore *store = NSUserDefaultsQS::standardUserDefaults();
+    QString address = store->objectForKey(ServiceAddressKey).isValid() ? store->stringForKey(ServiceAddressKey)
+                                                                         : DefaultServiceAddress;
+    if (!address.isEmpty() && !address.endsWith(QLatin1Char('/')))
+        address += QLatin1Char('/');
+    return address;
+}
+
+void SetupInstructionsVC::setHaveSeenSetupPage()
+{
+    NSUserDefaultsQS::setBool(true, HaveSeenSetupPageKey);
+}
+
+void SetupInstructionsVC::setHaveSetupSuccesfully()
+{
+    NSUserDefaultsQS::setBool(true, HaveSetupSuccesfullyKey);
+    if (NSUserDefaultsQS::boolForKey(HaveReportedSuccesfullSetupKey)
+        || !NSUserDefaultsQS::boolForKey(DidRequestSetupHelpKey))
+        return;
+    const QString base = serviceAddress();
+    if (base.isEmpty())
+        return;
+    NSURLConnectionQS::sendAsynchronousUrlString(
+        base + qsFormat("setup_request/connected_succesfully?application=%@&udid=%@", Application,
+                        NSStringQS::fullyEscapedStringForUrl(PersistentUserDefaults::qsDeviceId())),
+        NSURLConnectionQS::mainQueue(), [](const URLResponse &response, const QByteArray &, const URLError &error) {
+            if (succeeded(response, error))
+                NSUserDefaultsQS::setBool(true, HaveReportedSuccesfullSetupKey);
+        });
+}
+
+void SetupInstructionsVC::showFromVC(Screen *screen)
+{
+    if (screen)
+        screen->presentScreen(this, true);
+}
+
+void SetupInstructionsVC::cancel()
+{
+    if (auto *nav = qobject_cast<NavigationController *>(parentScreen())) {
+        nav->popViewController(true);
+        return;
+    }
+    dismissScreen(true);
+}
+
+void SetupInstructionsVC::qsWillPresentModallyWithNavController(QSNavigationController *)
+{
+}
+
+Label *SetupInstructionsVC::addBasicLabel(QWidget *parent, const QString &labelText, double points,
+                                          const QColor &colour)
+{
+    auto *label = new WrappingLabel(parent);
+    label->setTextColor(colour);
+    label->setFont(pointFont(points, false));
+    label->setMinimumScaleFactor(0.6);
+    label->setText(labelText);
+    return label;
+}
+
+void SetupInstructionsVC::loadView()
+{
+    View *root = UIViewControllerQS::initialiseFlexibleView(this);
+    root->setBackgroundColor(Qt::black);
+    UIViewReelcastStyling::qsSetBackground(root);
+    const bool tablet = DeviceProfile::sharedInstance().idiom() == DeviceProfile::Idiom::Tablet;
+
+    welcomeLabel_ = addBasicLabel(root, SetupStrings::mainTitle(), 24, Qt::white);
+    welcomeLabel_->setFont(pointFont(24, true));
+    welcomeLabel_->setTextAlignment(Qt::AlignCenter);
+
+    auto *layout = new QVBoxLayout(root);
+    layout->setContentsMargins(tablet ? 20 : 0, 20, tablet ? 20 : 0, 20);
+    layout->setSpacing(10);
+    layout->addWidget(welcomeLabel_);
+    layout->addWidget(makeOfferView(root, tablet), 1);
+    layout->addWidget(makeEmailView(root, tablet), 1);
+    showEmailView(false, false);
+}
+
+View *SetupInstructionsVC::makeOfferView(View *root, bool tablet)
+{
+    offerView_ = new View(root);
+    const int margin = tablet ? 60 : 20;
+    auto *layout = new QVBoxLayout(offerView_);
+    layout->setContentsMargins(margin, tablet ? 10 : 5, margin, 10);
+    layout->setSpacing(tablet ? 20 : 10);
+    if (tablet) {
+        Label *subtitle = addBasicLabel(offerView_, SetupStrings::iPadTitle(), 24, SetupStrings::actionColour());
+        subtitle->setFont(pointFont(24, true));
+        subtitle->setTextAlignment(Qt::AlignCenter);
+        layout->addWidget(subtitle);
+    }
+    auto *line = new View(offerView_);
+    line->setBackgroundColor(SetupStrings::textColour());
+    line->setFixedHeight(1);
+    layout->addWidget(line);
+    layout->addWidget(addBasicLabel(offerView_, SetupStrings::firstLine(), 15, SetupStrings::textColour()));
+
+    linkLabel_ = new Label(SetupStrings::linkAddress(), offerView_);
+    linkLabel_->setFont(pointFont(15, true));
+    linkLabel_->setTextColor(SetupStrings::actionColour());
+    linkLabel_->setTextAlignment(Qt::AlignCenter);
+    linkLabel_->setNumberOfLines(1);
+    linkLabel_->setAdjustsFontSizeToFitWidth(true);
+    linkLabel_->setMinimumScaleFactor(0.6);
+    linkLabel_->setContentsMargins(15, 10, 15, 10);
+    linkLabel_->setMinimumHeight(40);
+    linkLabel_->setStyleSheet(QStringLiteral("border: 1px solid rgba(%1, %2, %3, 77); border-radius: 5px;")
+                                  .arg(SetupStrings::textColour().red())
+                                  .arg(SetupStrings::textColour().green())
+                                  .arg(SetupStrings::textColour().blue()));
+    layout->addWidget(linkLabel_);
+    layout->addWidget(addBasicLabel(offerView_,
+                                    text("Would you like to receive the link and complete instructions by email?"),
+                                    15, SetupStrings::textColour()));
+
+    table_ = new ClassyTable(QRect(0, 0, tableWidth, tableHeight), TableView::Style::Plain, offerView_);
+    table_->setFixedSize(tableWidth, tableHeight);
+    initialiseTable();
+    layout->addWidget(table_, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+    return offerView_;
+}
+
+void SetupInstructionsVC::initialiseTable()
+{
+    table_->setBackgroundColor(Qt::transparent);
+    table_->setSeparatorStyle(TableView::SeparatorStyle::None);
+    table_->setRowHeight(rowHeight);
+    table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table_->clearContents();
+    table_->addSection(QString());
+    auto templateRow = CT_CellController::create();
+    templateRow->setSelectionStyle(TableViewCell::SelectionStyle::Gray);
+    templateRow->setHeight(rowHeight);
+    // The rows sit on the screen's dark background, as the group styler draws them.
+    templateRow->setStylingBlock([](TableViewCell *cell, CT_CellController *) {
+        cell->setBackgroundColor(Qt::transparent);
+        cell->contentView()->setBackgroundColor(Qt::transparent);
+    });
+    QPointer<SetupInstructionsVC> self(this);
+
+    auto yes = templateRow->copy();
+    yes->setTitle(text("Yes, Send me details"));
+    yes->setLeftImageName(QStringLiteral("send.png"));
+    yes->setTitleColour(SetupStrings::actionColour());
+    yes->setTapBlock([self] {
+        if (self)
+            self->showEmailView(true, true);
+    });
+    table_->addRow(yes);
+
+    auto skip = templateRow->copy();
+    skip->setTitle(text("No thanks, skip this"));
+    skip->setTitleColour(Qt::white);
+    skip->setTapBlock([self] {
+        if (!self)
+            return;
+        self->showEmailView(false, false);
+        self->setHaveSeenSetupPage();
+        self->cancel();
+    });
+    table_->addRow(skip);
+    table_->reloadData();
+}
+
+View *SetupInstructionsVC::makeEmailView(View *root, bool tablet)
+{
+    emailView_ = new View(root);
+    const int margin = tablet ? 40 : 20;
+    auto *layout = new QVBoxLayout(emailView_);
+    layout->setContentsMargins(margin, tablet ? 10 : 5, margin, 10);
+    layout->setSpacing(tablet ? 10 : 5);
+
+    Label *title = addBasicLabel(emailView_, text("Receive setup instructions by email"), 24, SetupStrings::actionColour());
+    title->setFont(pointFont(24, true));
+    title->setTextAlignment(Qt::AlignCenter);
+    layout->addWidget(title);
+    layout->addSpacing(tablet ? 20 : 10);
+    layout->addWidget(addBasicLabel(emailView_, text("Please enter your email address:"), 15, Qt::white));
+
+    emailField_ = new TextField(emailView_);
+    emailField_->setBorderStyle(TextField::BorderStyle::RoundedRect);
+    emailField_->setFont(pointFont(14, false));
+    emailField_->setFixedHeight(36);
+    layout->addWidget(emailField_);
+
+    auto *consent = new QHBoxLayout;
+    consent->setSpacing(10);
+    emailCheckbox_ = new CheckBox(emailView_);
+    CheckBoxReelcastStyling::styleBlue(*emailCheckbox_);
+    emailCheckbox_->setShowsTouchWhenHighlighted(true);
+    consent->addWidget(emailCheckbox_, 0, Qt::AlignVCenter);
+    consent->addWidget(addBasicLabel(emailView_, text("Send me info on updates and new iPhone apps"), 10, Qt::white), 1,
+                       Qt::AlignVCenter);
+    layout->addLayout(consent);
+    layout->addSpacing(tablet ? 20 : 10);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(6);
+    cancelButton_ = new Button(text("Cancel"), emailView_);
+    cancelButton_->setTitleColor(SetupStrings::textColour());
+    cancelButton_->setTitleColor(Qt::white, Control::Highlighted);
+    cancelButton_->titleLabel()->setFont(pointFont(15, true));
+    cancelButton_->setFixedSize(94, 47);
+    sendButton_ = new Button(text("Send"), emailView_);
+    sendButton_->setTitleColor(SetupStrings::actionColour());
+    sendButton_->setTitleColor(Qt::white, Control::Highlighted);
+    sendButton_->titleLabel()->setFont(pointFont(15, true));
+    sendButton_->setFixedSize(183, 47);
+    for (Button *button : {cancelButton_.data(), sendButton_.data()})
+        button->setStyleSheet(QStringLiteral("border: 1px solid #555; border-radius: 6px; background: #222;"));
+    QPointer<SetupInstructionsVC> self(this);
+    UIControlQSBlockButton::setTapBlock(cancelButton_, [self] { if (self) self->cancelEmail(); });
+    UIControlQSBlockButton::setTapBlock(sendButton_, [self] { if (self) self->send(); });
+    buttons->addStretch(1);
+    buttons->addWidget(cancelButton_);
+    buttons->addWidget(sendButton_);
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
+    layout->addStretch(1);
+    return emailView_;
+}
+
+void SetupInstructionsVC::viewWillAppear(bool animated)
+{
+    Screen::viewWillAppear(animated);
+    QSAnalytics::trackScreen(ScreenName);
+}
+
+void SetupInstructionsVC::showEmailView(bool show, bool)
+{
+    view();
+    if (show)
+        QSAnalytics::trackScreen(EmailScreenName);
+    const bool tablet = DeviceProfile::sharedInstance().idiom() == DeviceProfile::Idiom::Tablet;
+    offerView_->setVisible(!show);
+    emailView_->setVisible(show);
+    welcomeLabel_->setVisible(!show || tablet);
+    if (show) {
+        const bool focused = emailField_->becomeFirstResponder();
+        QSLogDebug("email first responder: %d", int(focused));
+    } else {
+        emailField_->resignFirstResponder();
+    }
+}
+
+bool SetupInstructionsVC::validEmail(const QString &address)
+{
+    QString message;
+    if (address.isEmpty()) {
+        message = qsFormat("%@\n\n%@",
+                           text("It looks like your email is blank. Please enter your email address, or use the find "
+                                "icon to find it in your address book."),
+                           text("Or just tap the skip button to skip this entirely."));
+    } else if (address.contains(QLatin1Char('+'))) {
+        message = text("Annoyingly, my ruby on rails server can't handle the plus sign. Sorry");
+    } else if (address.length() > 8 && address.contains(QLatin1Char('@'), Qt::CaseInsensitive)
+               && address.contains(QLatin1Char('.'), Qt::CaseInsensitive)) {
+        return true;
+    } else {
+        message = text("That doesn't look like a valid email address.\n\n(Just tap the skip button to skip this "
+                       "entirely.)");
+    }
+    QSBlockAlertView::alertWithTitle(text("Please check your email"), message, text("Ok"))->show();
+    return false;
+}
+
+void SetupInstructionsVC::serviceUnavailable()
+{
+    QPointer<SetupInstructionsVC> self(this);
+    auto alert = QSBlockAlertView::alertWithTitle(
+        text("Service unavailable"),
+        qsFormat("%@\n\n%@", text("Setup instructions cannot be sent by email from this build."),
+                 text("The help pages explain how to set up the helper, or go to:") + QLatin1Char(' ')
+                     + SetupStrings::linkAddress()),
+        text("Ok"));
+    alert->addButtonWithTitle(text("Help"), [self] {
+        if (!self)
+            return;
+        self->cancel();
+        HubController::sharedInstance().showHelpPage(QStringLiteral("help"));
+    });
+    alert->show();
+}
+
+void SetupInstructionsVC::send()
+{
+    const QString address = emailField_->text();
+    if (!validEmail(address))
+        return;
+    const QString base = serviceAddress();
+    if (base.isEmpty()) {
+        serviceUnavailable();
+        return;
+    }
+    showEmailView(false, true);
+    QPointer<SetupInstructionsVC> self(this);
+    NSURLConnectionQS::sendAsynchronousUrlString(
+        base + qsFormat("setup_request/create?application=%@&udid=%@&email=%@&subscribe=%d", Application,
+                        NSStringQS::fullyEscapedStringForUrl(PersistentUserDefaults::qsDeviceId()),
+                        NSStringQS::fullyEscapedStringForUrl(address), int(emailCheckbox_->isSelected())),
+        NSURLConnectionQS::mainQueue(), [self](const URLResponse &response, const QByteArray &, const URLError &error) {
+            if (!self)
+                return;
+            if (succeeded(response, error))
+                self->setupRequestSucceeded();
+            else
+                self->setupRequestFailed();
+        });
+    setHaveSeenSetupPage();
+    QSAnalytics::logEvent(QStringLiteral("requestedSetupEmail"));
+    NSUserDefaultsQS::setBool(true, DidRequestSetupHelpKey);
+}
+
+void SetupInstructionsVC::setupRequestSucceeded()
+{
+    QSBlockAlertView::alertWithTitle(
+        text("Request Sent"),
+        qsFormat("%@\n\n%@\n\n%@", text("Setup details should arrive by email shortly"),
+                 text("If you don't get details in 5 minutes, please check your spam filter, or just go to:"),
+                 SetupStrings::linkAddress()),
+        text("Ok"))
+        ->show();
+    cancel();
+    QSAnalytics::logEvent(QStringLiteral("requestedSetupEmail - succeeded"));
+}
+
+void SetupInstructionsVC::setupRequestFailed()
+{
+    QSBlockAlertView::alertWithTitle(
+        text("Doh!"),
+        qsFormat("%@\n\n%@", text("We couldn't contact Quellmoor Software. Please either try again later, or go to:"),
+                 SetupStrings::linkAddress()),
+        text("Ok"))
+        ->show();
+    showEmailView(false, true);
+    QSAnalytics::logEvent(QStringLiteral("requestedSetupEmail - failed"));
+}

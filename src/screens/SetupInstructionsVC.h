@@ -1,0 +1,92 @@
+#pragma once
+
+#include "foundation/CheckBox.h"
+#include "foundation/ClassyTable.h"
+#include "platform/Logger.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/View.h"
+#include "screens/shell/QSCanPresentModally.h"
+
+#include <QPointer>
+
+// Tells a new user to run the helper on a computer, names where to download it and offers to have
+// the link and full instructions e-mailed by the maker's set-up service. It keeps the set-up flags
+// and, once, tells the service that a user who asked for help has played a movie. The typed
+// address is never logged. One per process. Main thread only.
+//
+// The service's base address is the standard setting "QSSetupServiceAddress" (default
+// "https://setup.quellmoor.com/"); while it is empty the screen says the service is unavailable
+// and offers the help pages instead.
+class SetupInstructionsVC : public Screen, public QSCanPresentModally
+{
+    Q_OBJECT
+    QS_DECLARE_LOGGING
+public:
+    static inline const QString ScreenName = QStringLiteral("SetupInstructionsVC");
+    static inline const QString EmailScreenName = QStringLiteral("SetupInstructionsVC-Email");
+    static inline const QString ServiceAddressKey = QStringLiteral("QSSetupServiceAddress");
+    static inline const QString DefaultServiceAddress = QStringLiteral("https://setup.quellmoor.com/");
+    static inline const QString Application = QStringLiteral("reelcast-free");
+    static inline const QString HaveSeenSetupPageKey = QStringLiteral("QSHaveSeenSetupPage");
+    static inline const QString DidRequestSetupHelpKey = QStringLiteral("QSDidRequestSetupHelp");
+    static inline const QString HaveSetupSuccesfullyKey = QStringLiteral("QSHaveSetupSuccesfully");
+    static inline const QString HaveReportedSuccesfullSetupKey = QStringLiteral("QSHaveReportedSuccesfullSetup");
+
+    static SetupInstructionsVC &sharedInstance();
+    static void resetForTesting();
+
+    static bool haveSeenSetupPage();
+    static bool haveSetupSuccesfully();
+    // The shared screen's setHaveSetupSuccesfully (the movie list calls it after each play).
+    static void setHaveSetupSuccesfullyShared();
+    // The service's base address with a trailing slash; empty: no service.
+    static QString serviceAddress();
+
+    void setHaveSeenSetupPage();
+    void setHaveSetupSuccesfully();
+    void showFromVC(Screen *screen);
+    void cancel();
+    void showEmailView(bool show, bool animate);
+    void cancelEmail() { showEmailView(false, true); }
+    void send();
+    bool validEmail(const QString &text);
+    void setupRequestSucceeded();
+    void setupRequestFailed();
+    void qsWillPresentModallyWithNavController(QSNavigationController *navController) override;
+    int preferredStatusBarStyle() const { return 1; }
+
+    ClassyTable *table() const { return table_; }
+    View *offerView() const { return offerView_; }
+    View *emailView() const { return emailView_; }
+    TextField *emailField() const { return emailField_; }
+    CheckBox *emailCheckbox() const { return emailCheckbox_; }
+    Label *welcomeLabel() const { return welcomeLabel_; }
+    Label *linkLabel() const { return linkLabel_; }
+    Button *sendButton() const { return sendButton_; }
+    Button *cancelButton() const { return cancelButton_; }
+
+protected:
+    void loadView() override;
+    void viewWillAppear(bool animated) override;
+
+private:
+    SetupInstructionsVC() = default;
+    void initialiseTable();
+    View *makeOfferView(View *root, bool tablet);
+    View *makeEmailView(View *root, bool tablet);
+    Label *addBasicLabel(QWidget *parent, const QString &text, double points, const QColor &colour);
+    void serviceUnavailable();
+
+    QPointer<ClassyTable> table_;
+    QPointer<View> emailView_;
+    QPointer<View> offerView_;
+    QPointer<TextField> emailField_;
+    QPointer<CheckBox> emailCheckbox_;
+    QPointer<Label> welcomeLabel_;
+    QPointer<Label> linkLabel_;
+    QPointer<Button> sendButton_;
+    QPointer<Button> cancelButton_;
+};

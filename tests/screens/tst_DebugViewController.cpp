@@ -1,0 +1,154 @@
+#include "library/server/LocalServerControl.h"
+#include "library/server/ReelcastHttpServer.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/NavigationItem.h"
+#include "screens/DebugViewController.h"
+#include "screens/shell/QSNavigationController.h"
+#include "support/FakeClock.h"
+#include "support/FakeNetworkInterfaces.h"
+#include "support/RecordingAnalytics.h"
+#include "support/RecordingMailComposer.h"
+#include "support/ScreenHarness.h"
+#include "support/TempDataRoot.h"
+
+#include <QTest>
+
+namespace {
+// The screen's own table with a local network address that is on loopback too, so that no probe
+// leaves the machine.
+QList<QPair<QString, QString>> tableWithLan()
+{
+    return {{QStringLiteral("wifiIP"), QStringLiteral("127.0.0.2")},
+            {QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.1")},
+            {QStringLiteral("localhost"), QStringLiteral("localhost")},
+            {QStringLiteral("ipv6"), QStringLiteral("[::1]")}};
+}
+} // namespace
+
+class tst_DebugViewController : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        root = std::make_unique<TempDataRoot>();
+        clock.setNow(QDateTime(QDate(2026, 12, 14), QTime(9, 5, 7), Qt::UTC));
+        Clock::setCurrent(&clock);
+    }
+    void cleanup()
+    {
+        DebugViewController::resetForTesting();
+        DebugViewController::setAddressTableForTesting({});
+        LocalServerControl::stopServer();
+        Clock::setCurrent(nullptr);
+        root.reset();
+    }
+
+    void reportWithTheServerNotListening()
+    {
+        FakeNetworkInterfaces interfaces;
+        ScreenHarness harness(QSize(375, 667));
+        DebugViewController &screen = DebugViewController::sharedInstance();
+        // The requests go out when the event loop next runs: the server is gone by then.
+        harness.navigation()->pushViewController(&screen, false, 1);
+        LocalServerControl::stopServer();
+        QTRY_COMPARE(lines(screen).filter(QStringLiteral(" responded : ")).size(), 3);
+        const QStringList report = lines(screen);
+        for (const QString &address : {QStringLiteral("127.0.0.1"), QStringLiteral("localhost"), QStringLiteral("[::1]")}) {
+            const qsizetype at = report.indexOf(address + QStringLiteral(" responded : "));
+            QVERIFY2(at > 0, qPrintable(address));
+            QVERIFY(!report.at(at + 1).isEmpty());
+            QVERIFY(report.at(at + 1) != QStringLiteral("no error"));
+            QVERIFY(!report.at(at + 1).contains(QStringLiteral("expected")));
+        }
+    }
+
+    void reportWithTheServerListening_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("withLan");
+        QTest::newRow("phone, local network") << QSize(375, 667) << true;
+        QTest::newRow("tablet, no local network") << QSize(1024, 768) << false;
+    }
+    void reportWithTheServerListening()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, withLan);
+        FakeNetworkInterfaces interfaces;
+        if (withLan)
+            DebugViewController::setAddressTableForTesting(tableWithLan);
+        RecordingAnalytics analytics;
+        ScreenHarness harness(size);
+        DebugViewController &screen = DebugViewController::sharedInstance();
+        harness.push(&screen);
+        QTRY_VERIFY(screen.isAppeared());
+        QVERIFY(analytics.screens().contains(QStringLiteral("DebugViewController")));
+        const quint16 port = LocalServerControl::server()->listeningPort();
+        const bool ipv6 = ReelcastHttpServer::ipv6LoopbackAvailable();
+
+        QStringList head{QStringLiteral("2026-12-14 09:05:07 +0000"),
+                         QStringLiteral("server http://127.0.0.1:%1").arg(port),
+                         QStringLiteral("wifi availablity: 0"),
+                         QStringLiteral("net availablity: 0"),
+                         QString(),
+                         QStringLiteral("addresses:")};
+        if (withLan)
+            head << QStringLiteral("wifiIP - 127.0.0.2");
+        head << QStringLiteral("127.0.0.1 - 127.0.0.1") << QStringLiteral("localhost - localhost")
+             << QStringLiteral("ipv6 - [::1]") << QString() << QStringLiteral("starting testing");
+        const int answers = withLan ? 4 : 3;
+        // Two lines per answer, then the final line break.
+        QTRY_COMPARE(lines(screen).size(), head.size() + 2 * answers + 1);
+        const QStringList report = lines(screen);
+        QCOMPARE(report.mid(0, head.size()), head);
+        QCOMPARE(report.last(), QString());
+        const QStringList answered = report.mid(head.size(), 2 * answers);
+        QVERIFY(pairIn(answered, QStringLiteral("127.0.0.1 responded : test"), QStringLiteral("no error")));
+        QVERIFY(pairIn(answered, QStringLiteral("localhost responded : test"), QStringLiteral("no error")));
+        if (ipv6)
+            QVERIFY(pairIn(answered, QStringLiteral("[::1] responded : test"), QStringLiteral("no error")));
+        if (withLan) {
+            const qsizetype at = answered.indexOf(QStringLiteral("127.0.0.2 responded : "));
+            QVERIFY(at >= 0 && at % 2 == 0);
+            QVERIFY2(answered.at(at + 1).endsWith(QStringLiteral(" (expected: the server listens on this device only)")),
+                     qPrintable(answered.at(at + 1)));
+        }
+        QVERIFY(harness.screenshot(QStringLiteral("DebugViewController")));
+    }
+
+    void replyMailsTheReport()
+    {
+        FakeNetworkInterfaces interfaces;
+        RecordingMailComposer mail;
+        ScreenHarness harness(QSize(375, 667));
+        DebugViewController &screen = DebugViewController::sharedInstance();
+        harness.push(&screen);
+        QTRY_COMPARE(lines(screen).filter(QStringLiteral(" responded : ")).size(), 3);
+        BarButtonItem *reply = screen.navigationItem()->rightBarButtonItem();
+        QVERIFY(reply);
+        reply->trigger();
+        QCOMPARE(mail.drafts.size(), 1);
+        QCOMPARE(mail.drafts.first().recipients, QStringList{QStringLiteral("feedback@quellmoor.com")});
+        QCOMPARE(mail.drafts.first().subject, QStringLiteral("server testing"));
+        QCOMPARE(mail.drafts.first().body, screen.outputLabel()->toPlainText());
+        QVERIFY(!mail.drafts.first().html);
+    }
+
+private:
+    static QStringList lines(DebugViewController &screen)
+    {
+        return screen.outputLabel()->toPlainText().split(QLatin1Char('\n'));
+    }
+    static bool pairIn(const QStringList &answered, const QString &first, const QString &second)
+    {
+        const qsizetype at = answered.indexOf(first);
+        return at >= 0 && at % 2 == 0 && answered.value(at + 1) == second;
+    }
+
+    std::unique_ptr<TempDataRoot> root;
+    FakeClock clock;
+};
+
+QTEST_MAIN(tst_DebugViewController)
+#include "tst_DebugViewController.moc"
