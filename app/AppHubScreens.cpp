@@ -60,6 +60,8 @@ Screen *AppHubScreens::bookmarks()
 Screen *AppHubScreens::networkStreamPicker()
 {
     return &NetworkLinkController::sharedInstance();
+}
+
 Screen *AppHubScreens::setupInstructions()
 {
     return &SetupInstructionsVC::sharedInstance();
