@@ -74,6 +74,7 @@ private Q_SLOTS:
     void aReportedChangeShowsAtOnceAndIsCachedAgain();
     void aPressOnAControlShowsItPressed();
     void aHiddenBarTakesNoPicture();
+    void aControlGrabbedAlonePaintsItself();
 
 private:
     // The window's pixels where the bar is.
@@ -197,6 +198,16 @@ void TestCachedBar::aHiddenBarTakesNoPicture()
     bar_->show();
     QTRY_VERIFY(bar_->paintsFromPicture());
     QVERIFY(barPixels() != before);
+}
+
+void TestCachedBar::aControlGrabbedAlonePaintsItself()
+{
+    window_->repaint();
+    QCoreApplication::processEvents();
+    QVERIFY(bar_->paintsFromPicture());
+    const int before = label_->paints;
+    QVERIFY(!label_->grab().isNull());
+    QCOMPARE(label_->paints, before + 1);
 }
 
 QTEST_MAIN(TestCachedBar)

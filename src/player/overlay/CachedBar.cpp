@@ -11,6 +11,8 @@ CachedBar::CachedBar(QWidget *parent)
 
 void CachedBar::contentsChanged()
 {
+    if (taking_)
+        return;
     setPictureValid(false);
     if (pictureQueued_ || !isVisible())
         return;
@@ -53,6 +55,15 @@ void CachedBar::paintEvent(QPaintEvent *event)
     QPainter painter(this);
     painter.setClipRegion(event->region());
     painter.drawPixmap(0, 0, picture_);
+    // The controls are painted right after the bar, in the same pass.
+    controlsCovered_ = true;
+    if (!uncoverQueued_) {
+        uncoverQueued_ = true;
+        QMetaObject::invokeMethod(this, [this] {
+            uncoverQueued_ = false;
+            controlsCovered_ = false;
+        }, Qt::QueuedConnection);
+    }
 }
 
 bool CachedBar::changesLooks(QEvent::Type type)
@@ -105,7 +116,7 @@ bool CachedBar::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Paint)
         // The picture already holds this control as it looks now.
-        return pictureValid_ && !taking_ && watched != this;
+        return pictureValid_ && controlsCovered_ && !taking_ && watched != this;
     if (changesLooks(event->type()))
         contentsChanged();
     return false;

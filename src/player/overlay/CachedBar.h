@@ -36,4 +36,8 @@ private:
     bool pictureValid_ = false;
     bool pictureQueued_ = false;
     bool taking_ = false;
+    // The bar has just painted its picture over its controls: their own paints in the same pass
+    // are not needed. A control painted alone (grabbed, say) still paints itself.
+    bool controlsCovered_ = false;
+    bool uncoverQueued_ = false;
 };
