@@ -352,7 +352,12 @@ void TestAVMovieViewController::stallShowsBufferingUntilPlayingAgain()
     QCOMPARE(hudTitle(*screen_), QStringLiteral("Buffering"));
     QCOMPARE(screen_->hud()->detailsLabelText(), QStringLiteral("Please wait..."));
     scheduler.advance(600000);
-    QVERIFY2(pollUntil(GstEngine::Playing), qPrintable(server_->requested.join(u' ')));
+    QVERIFY2(pollUntil(GstEngine::Playing),
+             qPrintable(QStringLiteral("status %1 at %2 s of %3 s after asking for %4")
+                            .arg(adaptor->playbackStatus().value_or(-1))
+                            .arg(adaptor->currentPlaybackTime())
+                            .arg(adaptor->duration())
+                            .arg(server_->requested.join(u' '))));
     QVERIFY(!screen_->hud());
     // At least once: on a loaded machine playbin may stall briefly again before this check.
     QVERIFY(movie_->starts > starts);

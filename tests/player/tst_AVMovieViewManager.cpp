@@ -13,10 +13,12 @@
 #include "support/RecordingAlertPresenter.h"
 #include "support/TempDataRoot.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
 
 namespace {
 // The status of the manager at each "QS_AVMovieStatusChanged" it posts, with the position then.
@@ -274,14 +276,20 @@ void TestAVMovieViewManager::stallThenPlayingAgain()
     QVERIFY(advanceUntil(scheduler, manager, GstEngine::Stalled));
     const double stalledAt = manager.currentPlaybackTime();
     QVERIFY2(stalledAt > 2.0 && stalledAt < 4.5, qPrintable(QString::number(stalledAt)));
-    for (int i = 0; i < 6; ++i) {
+    // The stall lasts a while in real time too: the movie must not run on without pictures.
+    QElapsedTimer stalled;
+    stalled.start();
+    while (stalled.elapsed() < 4000) {
         QTest::qWait(50);
         scheduler.advance(GstEngine::positionPollMs);
     }
     QCOMPARE(manager.playbackStatus(), int(GstEngine::Stalled));
+    QVERIFY2(std::abs(manager.currentPlaybackTime() - stalledAt) < 0.1, qPrintable(QString::number(manager.currentPlaybackTime())));
     scheduler.advance(600000);
     QVERIFY(advanceUntil(scheduler, manager, GstEngine::Playing));
-    QVERIFY(manager.currentPlaybackTime() > stalledAt + 0.5);
+    // It plays on from where it stood, not from 4 s further on.
+    QVERIFY2(manager.currentPlaybackTime() > stalledAt + 0.5 && manager.currentPlaybackTime() < stalledAt + 2.5,
+             qPrintable(QString::number(manager.currentPlaybackTime())));
     QCOMPARE(recorder.statuses,
              (QList<int>{GstEngine::Loading, GstEngine::Playing, GstEngine::Stalled, GstEngine::Playing}));
     manager.stop();

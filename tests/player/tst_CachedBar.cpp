@@ -71,9 +71,10 @@ private Q_SLOTS:
     void cleanup();
     void looksAsTheStyleSheetPaintsIt();
     void picturesUnderTheBarLeaveItsControlsUnpainted();
-    void aReportedChangeShowsAtOnceAndIsCachedAgain();
+    void aReportedChangeShowsOnTheNextTurn();
     void aPressOnAControlShowsItPressed();
     void aHiddenBarTakesNoPicture();
+    void aControlGrabbedAlonePaintsItself();
 
 private:
     // The window's pixels where the bar is.
@@ -157,19 +158,22 @@ void TestCachedBar::picturesUnderTheBarLeaveItsControlsUnpainted()
     QVERIFY(barPixels() != pixels);
 }
 
-void TestCachedBar::aReportedChangeShowsAtOnceAndIsCachedAgain()
+void TestCachedBar::aReportedChangeShowsOnTheNextTurn()
 {
     const QImage before = barPixels();
     label_->setText(u"00:13"_s);
     bar_->contentsChanged();
     QVERIFY(!bar_->paintsFromPicture());
-    const int paintsBefore = label_->paints;
-    window_->repaint();
-    QVERIFY(label_->paints > paintsBefore);
+    QTRY_VERIFY(bar_->paintsFromPicture());
     const QImage changed = barPixels();
     QVERIFY(changed != before);
-    QTRY_VERIFY(bar_->paintsFromPicture());
-    QVERIFY(maxChannelDifference(barPixels(), changed) <= 2);
+    // Painted the ordinary way, the bar looks the same.
+    const int paintsBefore = label_->paints;
+    bar_->hide();
+    bar_->show();
+    const QImage painted = barPixels();
+    QVERIFY(label_->paints > paintsBefore);
+    QVERIFY(maxChannelDifference(painted, changed) <= 2);
 }
 
 void TestCachedBar::aPressOnAControlShowsItPressed()
@@ -197,6 +201,16 @@ void TestCachedBar::aHiddenBarTakesNoPicture()
     bar_->show();
     QTRY_VERIFY(bar_->paintsFromPicture());
     QVERIFY(barPixels() != before);
+}
+
+void TestCachedBar::aControlGrabbedAlonePaintsItself()
+{
+    window_->repaint();
+    QCoreApplication::processEvents();
+    QVERIFY(bar_->paintsFromPicture());
+    const int before = label_->paints;
+    QVERIFY(!label_->grab().isNull());
+    QCOMPARE(label_->paints, before + 1);
 }
 
 QTEST_MAIN(TestCachedBar)

@@ -84,6 +84,7 @@ void GstEngine::setUrl(const QUrl &url, double startSeconds)
     lengthPoller_.reset();
     startTime_ = startSeconds;
     prerolled_ = false;
+    holding_ = false;
     failureReported_ = false;
     lastFailure_ = {};
     rate_ = 1.0f;
@@ -104,6 +105,7 @@ void GstEngine::setUrl(const QUrl &url, double startSeconds)
 void GstEngine::play()
 {
     autoPlay_ = true;
+    holding_ = false;
     if (playbin_ && prerolled_ && status_ != Failed)
         gst_element_set_state(playbin_, GST_STATE_PLAYING);
 }
@@ -111,6 +113,7 @@ void GstEngine::play()
 void GstEngine::pause()
 {
     autoPlay_ = false;
+    holding_ = false;
     if (playbin_ && prerolled_ && status_ != Failed)
         gst_element_set_state(playbin_, GST_STATE_PAUSED);
 }
@@ -118,6 +121,7 @@ void GstEngine::pause()
 void GstEngine::stop()
 {
     autoPlay_ = false;
+    holding_ = false;
     lengthPoller_.reset();
     if (playbin_)
         gst_element_set_state(playbin_, GST_STATE_NULL);
@@ -237,10 +241,19 @@ void GstEngine::pollPosition()
         stillPolls_ = 0;
         return;
     }
-    // Only a running movie makes progress. While paused, or settling after a seek (the start
-    // seek included), playbin may read the position as 0 or as where it was before the seek.
     GstState state = GST_STATE_NULL;
     const GstStateChangeReturn settled = gst_element_get_state(playbin_, &state, nullptr, 0);
+    if (holding_) {
+        // Paused while starved, the sinks finish pausing only once new data has reached them.
+        if (settled == GST_STATE_CHANGE_SUCCESS && state == GST_STATE_PAUSED) {
+            QSLogInfo("data again: playing on");
+            holding_ = false;
+            gst_element_set_state(playbin_, GST_STATE_PLAYING);
+        }
+        return;
+    }
+    // Only a running movie makes progress. While paused, or settling after a seek (the start
+    // seek included), playbin may read the position as 0 or as where it was before the seek.
     if ((settled != GST_STATE_CHANGE_SUCCESS && settled != GST_STATE_CHANGE_NO_PREROLL) || state != GST_STATE_PLAYING) {
         stillPolls_ = 0;
         lastPolledPosition_ = -1;
@@ -254,15 +267,33 @@ void GstEngine::pollPosition()
     const double now = toSeconds(position);
     // A movie that has run out of data stands still in the playing state; playbin need not say
     // so on the bus when no data comes at all.
-    if (status_ == Playing) {
+    if (status_ == Playing || status_ == Stalled) {
         stillPolls_ = std::abs(now - lastPolledPosition_) < 0.01 ? stillPolls_ + 1 : 0;
         lastPolledPosition_ = now;
-        if (stillPolls_ >= stallPolls)
+        if (stillPolls_ >= stallPolls) {
             setPlaybackStatus(Stalled);
-        return;
+            holdUntilData();
+            return;
+        }
+        if (status_ == Playing)
+            return;
     }
     if (std::abs(now - positionAtLastStatusChange_) > 0.5)
         setPlaybackStatus(Playing);
+}
+
+void GstEngine::holdUntilData()
+{
+    // The pipeline's clock runs on while no data comes; data arriving later would be late, and
+    // playbin would race through (or drop) as much of the movie as the stall lasted. Paused, it
+    // plays on from where it stood.
+    if (!autoPlay_ || holding_)
+        return;
+    QSLogInfo("no data: holding the movie");
+    holding_ = true;
+    stillPolls_ = 0;
+    lastPolledPosition_ = -1;
+    gst_element_set_state(playbin_, GST_STATE_PAUSED);
 }
 
 void GstEngine::fail(const Failure &failure)

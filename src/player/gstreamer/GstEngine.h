@@ -89,6 +89,7 @@ private:
     void handle(GstMessage *message);
     void setPlaybackStatus(int status);
     void pollPosition();
+    void holdUntilData();
     void fail(const Failure &failure);
     void seekTo(double seconds, float rate);
 
@@ -107,6 +108,8 @@ private:
     double positionAtLastStatusChange_ = 0;
     double lastPolledPosition_ = -1;
     int stillPolls_ = 0;
+    // Paused by the engine itself while a stalled movie waits for data (the user still plays).
+    bool holding_ = false;
     Scheduler::TaskId slowStartTimer_ = 0;
     Scheduler::TaskId positionPoll_ = 0;
     mutable std::unique_ptr<VLCStreamLengthCalculator> lengthPoller_;

@@ -11,48 +11,65 @@ CachedBar::CachedBar(QWidget *parent)
 
 void CachedBar::contentsChanged()
 {
-    setPictureValid(false);
+    if (taking_)
+        return;
+    stale_ = true;
     if (pictureQueued_ || !isVisible())
         return;
     pictureQueued_ = true;
     QMetaObject::invokeMethod(this, &CachedBar::takePicture, Qt::QueuedConnection);
 }
 
-void CachedBar::setPictureValid(bool valid)
+void CachedBar::dropPicture()
 {
-    pictureValid_ = valid;
+    hasPicture_ = false;
+    picture_ = QPixmap();
     // The style sheet's background is painted before the paint event, unless the bar says it
     // paints every pixel itself: from the picture, it does.
-    setAttribute(Qt::WA_NoSystemBackground, valid);
+    setAttribute(Qt::WA_NoSystemBackground, false);
 }
 
 void CachedBar::takePicture()
 {
     pictureQueued_ = false;
-    if (pictureValid_ || !isVisible() || size().isEmpty())
+    if (!stale_ || !isVisible() || size().isEmpty())
         return;
     if (layout())
         layout()->activate();
+    dropPicture();
     const qreal ratio = devicePixelRatioF();
-    picture_ = QPixmap(size() * ratio);
-    picture_.setDevicePixelRatio(ratio);
-    picture_.fill(Qt::transparent);
+    QPixmap picture(size() * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
     // Controls added since the last picture are watched too.
     for (QWidget *child : findChildren<QWidget *>())
         child->installEventFilter(this);
     taking_ = true;
-    render(&picture_, QPoint(), QRegion(), QWidget::DrawChildren);
+    render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
     taking_ = false;
-    setPictureValid(true);
+    picture_ = picture;
+    hasPicture_ = true;
+    stale_ = false;
+    setAttribute(Qt::WA_NoSystemBackground, true);
+    update();
 }
 
 void CachedBar::paintEvent(QPaintEvent *event)
 {
-    if (!pictureValid_ || taking_)
+    if (!hasPicture_ || taking_)
         return;
     QPainter painter(this);
     painter.setClipRegion(event->region());
     painter.drawPixmap(0, 0, picture_);
+    // The controls are painted right after the bar, in the same pass.
+    controlsCovered_ = true;
+    if (!uncoverQueued_) {
+        uncoverQueued_ = true;
+        QMetaObject::invokeMethod(this, [this] {
+            uncoverQueued_ = false;
+            controlsCovered_ = false;
+        }, Qt::QueuedConnection);
+    }
 }
 
 bool CachedBar::changesLooks(QEvent::Type type)
@@ -96,6 +113,9 @@ bool CachedBar::changesLooks(QEvent::Type type)
 
 bool CachedBar::event(QEvent *event)
 {
+    // A picture of another size, or of controls changed while hidden, is no picture to show.
+    if (event->type() == QEvent::Resize || event->type() == QEvent::Hide)
+        dropPicture();
     if (changesLooks(event->type()))
         contentsChanged();
     return QWidget::event(event);
@@ -105,7 +125,7 @@ bool CachedBar::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Paint)
         // The picture already holds this control as it looks now.
-        return pictureValid_ && !taking_ && watched != this;
+        return hasPicture_ && controlsCovered_ && !taking_ && watched != this;
     if (changesLooks(event->type()))
         contentsChanged();
     return false;

@@ -250,6 +250,7 @@ CachedBar *MovieControlView::makeNavbar()
 
     connect(done_, &QAbstractButton::clicked, this, &MovieControlView::done);
     connect(settings_, &QAbstractButton::clicked, this, &MovieControlView::showSettings);
+    connect(positionSlider_, &QSlider::valueChanged, bar, &CachedBar::contentsChanged);
     connect(positionSlider_, &QSlider::sliderMoved, this, &MovieControlView::sliderMoved);
     connect(positionSlider_, &QSlider::sliderPressed, this, [this] { sliderMoved(positionSlider_->value()); });
     connect(positionSlider_, &QSlider::sliderReleased, this, &MovieControlView::sliderFinished);
@@ -313,6 +314,7 @@ CachedBar *MovieControlView::makeControlView()
     connect(repeat_, &QAbstractButton::clicked, this, &MovieControlView::toggleLoop);
     connect(volDown, &QAbstractButton::clicked, this, [this] { changeVolume(-1); });
     connect(volUp, &QAbstractButton::clicked, this, [this] { changeVolume(1); });
+    connect(volumeSlider_, &QSlider::valueChanged, panel, &CachedBar::contentsChanged);
     connect(volumeSlider_, &QSlider::sliderMoved, this, [this](int value) {
         resetHideTimer();
         volumeBeforeMute_ = 0;
@@ -471,6 +473,10 @@ void MovieControlView::updateUI()
     const double m = std::max({d, p, l, 0.0});
     const bool dragging = positionSlider_->isSliderDown();
     if (!dragging) {
+        // Only what changed is drawn again.
+        if (positionSlider_->maximum() != toTicks(m) || loadingSlider_->maximum() != std::max(1, toTicks(m))
+            || loadingSlider_->value() != toTicks(l))
+            navBar_->contentsChanged();
         positionSlider_->setRange(0, toTicks(m));
         positionSlider_->setValue(toTicks(p));
         loadingSlider_->setRange(0, std::max(1, toTicks(m)));
@@ -479,17 +485,18 @@ void MovieControlView::updateUI()
     updatePlayPause();
     updateLoop();
     if (!dragging)
-        elapsed_->setText(timeText(p));
-    length_->setText(QStringLiteral("-") + timeText(std::floor(m - p)));
+        setBarText(elapsed_, timeText(p));
+    setBarText(length_, QStringLiteral("-") + timeText(std::floor(m - p)));
     if (!volumeSlider_->isSliderDown())
         volumeSlider_->setValue(int(std::lround(volume_->volume() * 100)));
-    barsChanged();
 }
 
-void MovieControlView::barsChanged()
+void MovieControlView::setBarText(QLabel *label, const QString &text)
 {
+    if (label->text() == text)
+        return;
+    label->setText(text);
     navBar_->contentsChanged();
-    controlView_->contentsChanged();
 }
 
 void MovieControlView::updatePlayPause()
@@ -499,7 +506,7 @@ void MovieControlView::updatePlayPause()
     if (playPause_->property("image").toString() != image) {
         playPause_->setProperty("image", image);
         playPause_->setIcon(iconForImage(image, style()));
-        barsChanged();
+        controlView_->contentsChanged();
     }
     if (SettingsStore *group = QSGroupUserDefaults::standardUserDefaults())
         group->setBool(playing, BaseMovieVCHelper::CurrentMovieIsPlayingKey);
@@ -512,7 +519,7 @@ void MovieControlView::updateLoop()
     if (repeat_->property("image").toString() != image) {
         repeat_->setProperty("image", image);
         repeat_->setIcon(iconForImage(image, style()));
-        barsChanged();
+        controlView_->contentsChanged();
     }
 }
 
@@ -532,8 +539,7 @@ double MovieControlView::positionOrIntendedPosition()
 void MovieControlView::sliderMoved(int value)
 {
     resetHideTimer();
-    elapsed_->setText(timeText(std::floor(value / 1000.0)));
-    barsChanged();
+    setBarText(elapsed_, timeText(std::floor(value / 1000.0)));
 }
 
 void MovieControlView::sliderFinished()
@@ -555,23 +561,19 @@ void MovieControlView::showMessage(const QString &text, bool autoHide)
     QSLogVerbose("Message: %@", text);
     message_->setVisible(!controlsShown_);
     message_->setText(text);
-    navMessage_->setText(text);
-    barsChanged();
+    setBarText(navMessage_, text);
     placeMessage();
     Scheduler::current().cancel(messageTask_);
     messageTask_ = 0;
     if (!autoHide)
         return;
     QPointer<QLabel> centre(message_);
-    QPointer<QLabel> line(navMessage_);
     QPointer<BaseMovieAdaptor> adaptor(adaptor_);
-    messageTask_ = Scheduler::current().schedule(MessageDurationMs, [centre, line, adaptor, this] {
+    messageTask_ = Scheduler::current().schedule(MessageDurationMs, [centre, adaptor, this] {
         messageTask_ = 0;
         if (centre)
             centre->setVisible(false);
-        if (line)
-            line->setText(adaptor ? adaptor->title() : QString());
-        barsChanged();
+        setBarText(navMessage_, adaptor ? adaptor->title() : QString());
     }, this);
 }
 
@@ -668,7 +670,6 @@ void MovieControlView::changeVolume(int percent)
     const float v = std::clamp(base + float(percent) / 100.0f, 0.0f, 1.0f);
     volume_->setVolume(v);
     volumeSlider_->setValue(int(std::lround(v * 100)));
-    barsChanged();
 }
 
 void MovieControlView::muteUnMute()
@@ -681,7 +682,6 @@ void MovieControlView::muteUnMute()
         volume_->setVolume(0);
     }
     volumeSlider_->setValue(int(std::lround(volume_->volume() * 100)));
-    barsChanged();
 }
 
 void MovieControlView::setPlaybackRate(float rate)

@@ -106,8 +106,8 @@ private:
     CachedBar *makeControlView();
     QAbstractButton *makeButton(QWidget *parent, const QString &image, int width, int height);
     void setBarsVisible(bool visible);
-    // The bars' texts, values or icons were set: their cached pictures are out of date.
-    void barsChanged();
+    // Sets a text of the top bar; a new one makes the bar draw itself again.
+    void setBarText(QLabel *label, const QString &text);
     void placeMessage();
     void updatePlayPause();
     void updateLoop();
