@@ -71,7 +71,11 @@ AVMovieAdaptor *AVMovieViewController::getNewMovieAdaptor()
 void AVMovieViewController::loadView()
 {
     BaseMovieViewController::loadView();
-    view()->setStyleSheet(QStringLiteral("background-color: grey;"));
+    // The screen's own background only: an unscoped rule would also fill every label and button of
+    // the control overlay drawn over it.
+    view()->setObjectName(QStringLiteral("AVMovieView"));
+    view()->setAttribute(Qt::WA_StyledBackground);
+    view()->setStyleSheet(QStringLiteral("#AVMovieView { background-color: grey; }"));
     movieViewManager_ = new AVMovieViewManager(this);
     movieViewManager_->setupWithAPLView();
     helper()->addCustomControls();
