@@ -1,6 +1,7 @@
 #include "AppHubScreens.h"
 
 #include "foundation/ClassyTable.h"
+#include "foundation/NSUserDefaultsQS.h"
 #include "helperlink/CentralAccessFactory.h"
 #include "library/controller/LibraryFactories.h"
 #include "platform/DeviceProfile.h"
@@ -70,6 +71,8 @@ void TestApplicationWindow::initTestCase()
     };
     hooks.showKeyWindow = [this] { window().makeKeyAndVisible(); };
     hooks.keyWindow = [this]() -> QWidget * { return &window(); };
+    // A returning user: the set-up help was offered on an earlier start.
+    NSUserDefaultsQS::doOnce(QStringLiteral("showSetup"));
     controller_ = std::make_unique<AppController>(*services_);
     QVERIFY(controller_->didFinishLaunching());
     QVERIFY(QTest::qWaitForWindowExposed(&window()));

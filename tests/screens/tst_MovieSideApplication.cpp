@@ -3,6 +3,7 @@
 #include "fixtures/MediaMaker.h"
 #include "foundation/CT_Section.h"
 #include "foundation/ClassyTable.h"
+#include "foundation/NSUserDefaultsQS.h"
 #include "library/controller/LibraryFactories.h"
 #include "library/controller/MovieController.h"
 #include "platform/DeviceProfile.h"
@@ -95,6 +96,8 @@ void TestMovieSideApplication::launch()
     };
     hooks.showKeyWindow = [this] { window().makeKeyAndVisible(); };
     hooks.keyWindow = [this]() -> QWidget * { return &window(); };
+    // A returning user: the set-up help was offered on an earlier start.
+    NSUserDefaultsQS::doOnce(QStringLiteral("showSetup"));
     controller_ = std::make_unique<AppController>(*services_);
     QVERIFY(controller_->didFinishLaunching());
     QVERIFY(QTest::qWaitForWindowExposed(&window()));

@@ -24,7 +24,10 @@ private slots:
                                     QStringLiteral("729-top-list.png"), QStringLiteral("715-globe.png"),
                                     QStringLiteral("207-dropbox.png"), QStringLiteral("folder.png"),
                                     QStringLiteral("movie.png"), QStringLiteral("computer.png"),
-                                    QStringLiteral("computer_grey.png"), QStringLiteral("912-gears.png")})
+                                    QStringLiteral("computer_grey.png"), QStringLiteral("912-gears.png"),
+                                    QStringLiteral("1241-play.png"), QStringLiteral("726-star.png"),
+                                    QStringLiteral("730-envelope.png"), QStringLiteral("909-tags-small.png"),
+                                    QStringLiteral("tag_plus.png"), QStringLiteral("AudioTrack.png")})
             QVERIFY2(names.contains(name), qPrintable(name));
         for (const QString &name : names) {
             const Image icon = ReelcastIcons::named(name);

@@ -115,14 +115,7 @@ void MainRoad::screenshot(const QString &screen)
 
 void MainRoad::chooseComputer()
 {
-    // A first start offers set-up help over the computers list; this user has a helper running.
-    const QString skip = QStringLiteral("No thanks, skip this");
-    QTRY_VERIFY2_WITH_TIMEOUT(UserDriver::cell(skip) || UserDriver::cell(helper_.computer),
-                              qPrintable(UserDriver::shownTexts()), ScreenTimeoutMs);
-    if (TableViewCell *skipRow = UserDriver::cell(skip)) {
-        screenshot(QStringLiteral("SetupHelp"));
-        QVERIFY(UserDriver::click(skipRow));
-    }
+    QVERIFY2(UserDriver::skipSetupHelp(helper_.computer, ScreenTimeoutMs), qPrintable(UserDriver::shownTexts()));
     QTRY_VERIFY2_WITH_TIMEOUT(UserDriver::cell(helper_.computer), qPrintable(UserDriver::shownTexts()), ScreenTimeoutMs);
     screenshot(QStringLiteral("ComputersList"));
     QVERIFY(UserDriver::click(UserDriver::cell(helper_.computer)));

@@ -64,6 +64,19 @@ QString UserDriver::shownTexts()
     return texts.join(QLatin1Char('\n'));
 }
 
+bool UserDriver::skipSetupHelp(const QString &readyCell, int timeoutMs)
+{
+    const QString skip = QStringLiteral("No thanks, skip this");
+    if (!QTest::qWaitFor([&] { return cell(skip) || cell(readyCell); }, timeoutMs))
+        return false;
+    if (TableViewCell *skipRow = cell(skip)) {
+        if (!click(skipRow))
+            return false;
+        return QTest::qWaitFor([&] { return !cell(skip) && cell(readyCell); }, timeoutMs);
+    }
+    return true;
+}
+
 bool UserDriver::click(QWidget *widget, QPoint at)
 {
     if (!widget)

@@ -37,6 +37,11 @@ public:
     // Any shown label's text, one per line, for failure messages.
     static QString shownTexts();
 
+    // A first start offers set-up help over the computers list; a user with a helper skips it.
+    // Waits until the help or `readyCell` (a row of the screen under it) is shown, and skips the
+    // help if it came. False if neither showed within the timeout.
+    static bool skipSetupHelp(const QString &readyCell, int timeoutMs = 20000);
+
     // A left click at the widget's centre (or at `at`, in its coordinates) on whatever is on top there.
     static bool click(QWidget *widget, QPoint at = QPoint(-1, -1));
     // Types into the widget that has the keyboard focus; Return with `pressReturn`.

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyle>
+#include <cmath>
 #include <functional>
 
 namespace ReelcastIcons {
@@ -157,6 +158,46 @@ void download(QPainter &painter)
     painter.drawPolyline(QPolygonF{QPointF(4, 15), QPointF(4, 20), QPointF(20, 20), QPointF(20, 15)});
 }
 
+// A five-pointed star: a favourite folder.
+void star(QPainter &painter)
+{
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(UIColorReelcast2Styling::blueReelcast());
+    QPolygonF points;
+    for (int i = 0; i < 10; ++i) {
+        const qreal radius = i % 2 ? 4.5 : 10.5;
+        const qreal angle = -M_PI / 2 + i * M_PI / 5;
+        points << QPointF(12 + radius * std::cos(angle), 12.5 + radius * std::sin(angle));
+    }
+    painter.drawPolygon(points);
+}
+
+// A closed envelope: the news.
+void envelope(QPainter &painter)
+{
+    painter.setPen(line());
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(3, 6, 18, 12));
+    painter.drawPolyline(QPolygonF{QPointF(3, 6), QPointF(12, 13), QPointF(21, 6)});
+}
+
+// A luggage tag with its hole.
+void tag(QPainter &painter)
+{
+    painter.setPen(line());
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPolygon(QPolygonF{QPointF(3, 12), QPointF(9, 5), QPointF(21, 5), QPointF(21, 19), QPointF(9, 19)});
+    painter.drawEllipse(QPointF(10, 12), 1.5, 1.5);
+}
+
+// A tag with a plus: a new tag.
+void newTag(QPainter &painter)
+{
+    tag(painter);
+    painter.drawLine(QPointF(14, 12), QPointF(19, 12));
+    painter.drawLine(QPointF(16.5, 9.5), QPointF(16.5, 14.5));
+}
+
 const QHash<QString, Source> &table()
 {
     static const QHash<QString, Source> sources = [] {
@@ -185,6 +226,19 @@ const QHash<QString, Source> &table()
         t.insert(QStringLiteral("localMovie"), {QStyle::SP_CustomBase, localMovie});
         t.insert(QStringLiteral("download"), {QStyle::SP_CustomBase, download});
         t.insert(QStringLiteral("711-trash"), {QStyle::SP_TrashIcon, {}});
+        t.insert(QStringLiteral("711-trash-small"), {QStyle::SP_TrashIcon, {}});
+        t.insert(QStringLiteral("1241-play"), {QStyle::SP_MediaPlay, {}});
+        t.insert(QStringLiteral("703-download-small"), {QStyle::SP_CustomBase, download});
+        t.insert(QStringLiteral("726-star"), {QStyle::SP_CustomBase, star});
+        t.insert(QStringLiteral("730-envelope"), {QStyle::SP_CustomBase, envelope});
+        t.insert(QStringLiteral("909-tags-small"), {QStyle::SP_CustomBase, tag});
+        t.insert(QStringLiteral("tag_plus"), {QStyle::SP_CustomBase, newTag});
+        t.insert(QStringLiteral("tag_save"), {QStyle::SP_DialogSaveButton, {}});
+        t.insert(QStringLiteral("send"), {QStyle::SP_ArrowForward, {}});
+        t.insert(QStringLiteral("Quality"), {QStyle::SP_DesktopIcon, {}});
+        t.insert(QStringLiteral("Advanced"), {QStyle::SP_CustomBase, gear});
+        t.insert(QStringLiteral("Subtitle"), {QStyle::SP_FileDialogContentsView, {}});
+        t.insert(QStringLiteral("AudioTrack"), {QStyle::SP_MediaVolume, {}});
         return t;
     }();
     return sources;
