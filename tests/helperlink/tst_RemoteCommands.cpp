@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QThreadPool>
 #include <QTemporaryDir>
@@ -399,6 +400,11 @@ void TestRemoteCommands::listReadOffTheMainThread()
     auto remote = makeRemote();
     QSemaphore entered;
     QSemaphore release;
+    // However the test ends, the reader is let go and done before its semaphores go.
+    const auto letGo = qScopeGuard([&release] {
+        release.release();
+        QThreadPool::globalInstance()->waitForDone();
+    });
     std::atomic<bool> readOnMain{true};
     int successes = 0;
     int failures = 0;
@@ -422,7 +428,7 @@ void TestRemoteCommands::listReadOffTheMainThread()
         return QVariant(document.object().value(QLatin1String("movies")).toArray().size());
     });
     remote->startOperation(request);
-    QTRY_VERIFY_WITH_TIMEOUT(entered.tryAcquire(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(entered.available() == 1, 20000);
     QVERIFY(!readOnMain);
     // While its reply is read the request is still in flight: a poll sends no other.
     QCOMPARE(remote->operations(), QList<HelperRequest *>{request.data()});
