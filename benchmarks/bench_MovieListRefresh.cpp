@@ -2,7 +2,8 @@
 // sample helper, the reply's parse, the comparison with the last list and the table's update, on
 // the real application's movie list. Reported: the longest stretch the main thread spent in one
 // event (what a person would feel as a stall), when nothing changed (the helper answers the same
-// list) and when one job changed (a job more); beside it, the bare parse of the same reply.
+// list), when one job was added and when one listed job's entry changed; beside it, the bare parse
+// of the same reply.
 // Run: ./bench_MovieListRefresh (offscreen unless QT_QPA_PLATFORM is set).
 #include "app/ReelcastApplication.h"
 #include "fixtures/BusyMovieList.h"
@@ -104,6 +105,7 @@ struct Stage
     int posts = 0;
     QObject observer;
     int added = 0;
+    int changed = 0;
 
     bool build()
     {
@@ -169,17 +171,35 @@ struct Stage
         ++added;
         helper->addMovieEntry(entry);
     }
+
+    // One listed job's entry changed on the helper (its tags), the list's length unchanged.
+    bool changeOneJob()
+    {
+        const QJsonObject change{
+            {QStringLiteral("tags"), QJsonArray{QStringLiteral("drama"), QStringLiteral("changed%1").arg(changed)}}};
+        QString error;
+        const bool done = helper->modifyMovieEntry(QStringLiteral("srv-%1").arg(changed * 97 % Jobs), change, &error);
+        ++changed;
+        return done;
+    }
 };
 
 Stage *stage = nullptr;
 
-void refreshBenchmark(benchmark::State &state, bool oneChanged)
+enum class Change { None, JobAdded, JobChanged };
+
+void refreshBenchmark(benchmark::State &state, Change change)
 {
+    const bool oneChanged = change != Change::None;
     qint64 longestNs = 0;
     qint64 totalNs = 0;
     for (auto _ : state) {
-        if (oneChanged)
+        if (change == Change::JobAdded)
             stage->addOneJob();
+        if (change == Change::JobChanged && !stage->changeOneJob()) {
+            state.SkipWithError("the helper refused to change a job");
+            break;
+        }
         spin(20);
         app()->takeLongestNs();
         QElapsedTimer whole;
@@ -202,15 +222,23 @@ void refreshBenchmark(benchmark::State &state, bool oneChanged)
 
 void BM_RefreshNothingChanged(benchmark::State &state)
 {
-    refreshBenchmark(state, false);
+    refreshBenchmark(state, Change::None);
 }
 BENCHMARK(BM_RefreshNothingChanged)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
 
+// A job more on the helper.
 void BM_RefreshOneJobChanged(benchmark::State &state)
 {
-    refreshBenchmark(state, true);
+    refreshBenchmark(state, Change::JobAdded);
 }
 BENCHMARK(BM_RefreshOneJobChanged)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
+
+// One listed job's entry changed (its tags), as a rename or tagging on the helper does.
+void BM_RefreshOneExistingJobChanged(benchmark::State &state)
+{
+    refreshBenchmark(state, Change::JobChanged);
+}
+BENCHMARK(BM_RefreshOneExistingJobChanged)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
 
 // The comparison: the same reply's bytes parsed, nothing more.
 void BM_BareParse(benchmark::State &state)

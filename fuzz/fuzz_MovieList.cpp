@@ -3,6 +3,7 @@
 
 #include "FuzzSupport.h"
 
+#include "helperlink/MovieListReply.h"
 #include "helperlink/Params.h"
 #include "helperlink/Remote.h"
 #include "library/controller/LibraryFactories.h"
@@ -66,13 +67,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     const bool isList = reply.typeId() == QMetaType::QVariantMap;
     const qsizetype listed = reply.toMap().value(QStringLiteral("movies")).toList().size();
-    // The list's request may hand over the parsed document itself rather than its variant form.
-    const QVariant forms[] = {reply, QVariant::fromValue(QJsonDocument::fromJson(body))};
+    // The list's own request hands over what its reader made off the main thread; the parsed
+    // document and the variant form are taken too. The second and third apply the same list
+    // again, so they keep the first one's movies.
+    const MovieListReply read = MovieListReply::fromDocument(QJsonDocument::fromJson(body));
+    const QVariant forms[] = {reply, QVariant::fromValue(read), QVariant::fromValue(QJsonDocument::fromJson(body))};
     for (const QVariant &form : forms) {
         remote().processMovieListJson(form);
         const Remote::MovieList movies = remote().remoteMovies();
         if (isList && &form == &forms[0])
             FUZZ_CHECK(movies.size() <= listed, QStringLiteral("%1 movies from %2 entries").arg(movies.size()).arg(listed));
+        if (read.isValid() && &form == &forms[1])
+            FUZZ_CHECK(movies.size() == read.entries().size(),
+                       QStringLiteral("%1 movies from %2 entries").arg(movies.size()).arg(read.entries().size()));
         for (const auto &movie : movies)
             readMovie(movie);
         (void)remote().recentMovieDictionaries();

@@ -2,12 +2,14 @@
 
 #include "helperlink/HelperRequestManager.h"
 #include "foundation/NSStringQS.h"
+#include "platform/MainThread.h"
 
 #include <QCryptographicHash>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QThreadPool>
 
 QS_DEFINE_LOGGING(HelperRequest, 7)
 
@@ -254,13 +256,17 @@ void HelperRequest::replyFinished()
             finish(Error::None, {});
             return;
         }
+        if (backgroundReader_) {
+            parseInBackground();
+            return;
+        }
         QJsonParseError parseError;
         const QJsonDocument document = QJsonDocument::fromJson(body_, &parseError);
         if (parseError.error != QJsonParseError::NoError) {
             finish(Error::BadBody, parseError.errorString());
             return;
         }
-        finish(Error::None, {}, deliversJsonDocument_ ? QVariant::fromValue(document) : document.toVariant());
+        finish(Error::None, {}, document.toVariant());
         return;
     }
     if (httpStatus_ != 0) {
@@ -268,6 +274,32 @@ void HelperRequest::replyFinished()
         return;
     }
     finish(Error::Transport, reply->errorString());
+}
+
+void HelperRequest::parseInBackground()
+{
+    // The reply came in time: what is left is this side's work, not the helper's.
+    if (timeout_) {
+        Scheduler::current().cancel(timeout_);
+        timeout_ = 0;
+    }
+    // The worker gets copies and hands back plain values; the request itself is only touched
+    // on the main thread, and not at all once it was cancelled or deleted.
+    QThreadPool::globalInstance()->start([self = QPointer<HelperRequest>(this), body = body_,
+                                          reader = backgroundReader_] {
+        QJsonParseError parseError;
+        const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
+        const bool parsed = parseError.error == QJsonParseError::NoError;
+        QVariant value = parsed ? reader(document) : QVariant();
+        runOnMain([self, parsed, error = parseError.errorString(), value = std::move(value)] {
+            if (!self || self->finished_)
+                return;
+            if (parsed)
+                self->finish(Error::None, {}, value);
+            else
+                self->finish(Error::BadBody, error);
+        });
+    });
 }
 
 void HelperRequest::finish(Error error, const QString &errorString, const QVariant &reply)

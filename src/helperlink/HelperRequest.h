@@ -11,6 +11,7 @@
 #include <QVariant>
 #include <functional>
 
+class QJsonDocument;
 class QNetworkAccessManager;
 class QNetworkReply;
 
@@ -54,12 +55,14 @@ public:
     int httpStatus() const { return httpStatus_; }
     QByteArray responseHeader(const QByteArray &name) const;
     QByteArray body() const { return body_; }
-    // The success closure gets the parsed QJsonDocument itself instead of its variant form: for
-    // long replies whose reader works on JSON directly. Set before the reply arrives.
-    void setDeliversJsonDocument(bool deliver) { deliversJsonDocument_ = deliver; }
     // A reply whose ETag is this one succeeds without its body being parsed (the caller already
     // has that content): its value is nil.
     void setUnchangedEtag(const QByteArray &etag) { unchangedEtag_ = etag; }
+    // The body is parsed, and the document read by reader, on a worker thread: the success closure
+    // gets the reader's value. For long replies whose handling would stall the main thread; the
+    // reader must only touch the document and its own values. Set before the reply arrives.
+    using BackgroundReader = std::function<QVariant(const QJsonDocument &document)>;
+    void setBackgroundReader(BackgroundReader reader) { backgroundReader_ = std::move(reader); }
     // "GET <url> → <status>, <error>", without credentials.
     QString description() const;
 
@@ -80,6 +83,7 @@ private:
     void sendOnce(const QByteArray &authorization);
     QByteArray pathAndQuery() const;
     void replyFinished();
+    void parseInBackground();
     void finish(Error error, const QString &errorString, const QVariant &reply = {});
     void timeoutFired();
 
@@ -87,8 +91,8 @@ private:
     QString password_;
     int type_ = 0;
     Success success_;
-    bool deliversJsonDocument_ = false;
     QByteArray unchangedEtag_;
+    BackgroundReader backgroundReader_;
     Failure failure_;
     QPointer<QNetworkAccessManager> manager_;
     QPointer<QNetworkReply> reply_;

@@ -12,10 +12,12 @@
 #include "helperlink/CentralAccessFactory.h"
 #include "helperlink/DirectoryFactory.h"
 #include "helperlink/DirectoryPage.h"
+#include "helperlink/MovieListReply.h"
 #include "helperlink/Params.h"
 #include "helperlink/RemoteMovieFactory.h"
 #include "platform/SerialQueue.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -385,9 +387,11 @@ void Remote::updateMovieList()
         },
         {});
     if (request) {
-        request->setDeliversJsonDocument(true);
-        // An unchanged list is not parsed again: 2,000 jobs take the main thread for too long.
+        // A list of 2,000 jobs would hold the main thread for too long: an unchanged one is not
+        // parsed again, a changed one is parsed off the main thread.
         request->setUnchangedEtag(lastMovieListEtag_.toLatin1());
+        request->setBackgroundReader(
+            [](const QJsonDocument &document) { return QVariant::fromValue(MovieListReply::fromDocument(document)); });
     }
 }
 
@@ -408,47 +412,53 @@ void Remote::checkConnection()
 
 void Remote::processMovieListJson(const QVariant &reply)
 {
-    QJsonObject object;
-    if (reply.typeId() == QMetaType::QJsonDocument && reply.value<QJsonDocument>().isObject())
-        object = reply.value<QJsonDocument>().object();
-    else if (reply.typeId() == QMetaType::QVariantMap)
-        object = QJsonObject::fromVariantMap(reply.toMap());
-    else {
+    const MovieListReply list = MovieListReply::fromReply(reply);
+    if (!list.isValid()) {
         QSLogError("bad response for movie info");
         return;
     }
-    const QJsonArray entries = object.value(QStringLiteral("movies")).toArray();
-    struct Titled
-    {
-        QString title;
-        std::shared_ptr<RemoteMovieItem> movie;
-    };
-    std::vector<Titled> titled;
-    titled.reserve(entries.size());
-    for (const QJsonValue &entry : entries) {
-        if (!entry.isObject()) {
-            QSLogError("skipping a movie entry that is not an object");
+    for (int i = 0; i < list.skippedEntries(); ++i)
+        QSLogError("skipping a movie entry that is not an object");
+    applyMovieList(list);
+}
+
+void Remote::applyMovieList(const MovieListReply &reply)
+{
+    // A job whose entry is unchanged keeps its movie: only new and changed entries are made.
+    QMultiHash<QByteArray, qsizetype> previous;
+    previous.reserve(listedMovies_.size());
+    for (qsizetype i = 0; i < listedMovies_.size(); ++i)
+        previous.insert(listedMovies_[i].key, i);
+    QList<ListedMovie> listed;
+    listed.reserve(reply.entries().size());
+    for (const MovieListReply::Entry &entry : reply.entries()) {
+        if (const auto kept = previous.find(entry.key); kept != previous.end()) {
+            listed.append(listedMovies_[*kept]);
+            previous.erase(kept);
             continue;
         }
-        auto movie = RemoteMovieFactory::makeMovie(*this, entry.toObject());
-        if (movie)
-            titled.push_back({movie->title().toCaseFolded(), std::move(movie)});
+        if (auto movie = RemoteMovieFactory::makeMovie(*this, entry.entry)) {
+            QString title = movie->title().toCaseFolded();
+            listed.append({std::move(movie), entry.key, std::move(title)});
+        }
     }
     // Case-folded once per title: the same order as a case-insensitive compare, far cheaper.
-    std::stable_sort(titled.begin(), titled.end(), [](const Titled &a, const Titled &b) { return a.title < b.title; });
+    std::stable_sort(listed.begin(), listed.end(),
+                     [](const ListedMovie &a, const ListedMovie &b) { return a.foldedTitle < b.foldedTitle; });
     MovieList movies;
-    movies.reserve(qsizetype(titled.size()));
-    for (auto &item : titled)
-        movies.append(std::move(item.movie));
+    movies.reserve(listed.size());
+    for (const ListedMovie &item : std::as_const(listed))
+        movies.append(item.movie);
 
     const MovieList current = remoteMovies();
     if (hasMovieList() && current.size() == movies.size()) {
         bool same = true;
         for (qsizetype i = 0; same && i < movies.size(); ++i)
-            same = movies[i]->isEqualTo(*current[i]);
+            same = movies[i] == current[i] || movies[i]->isEqualTo(*current[i]);
         if (same)
             return;
     }
+    listedMovies_ = std::move(listed);
     setRemoteMovies(movies);
     checkMovieToCopyQueue();
     updateRecentsAndPostNotification();
@@ -480,6 +490,7 @@ void Remote::clearMovieList()
         remoteMovies_.clear();
         hasMovieList_ = false;
     }
+    listedMovies_.clear();
     lastMovieListEtag_ = QString();
 }
 
@@ -597,6 +608,7 @@ void Remote::removeMovieFromLists(const std::shared_ptr<RemoteMovieItem> &movie)
         remoteMovies_.removeIf(matches);
         recentMovies_.removeIf(matches);
     }
+    listedMovies_.removeIf([&matches](const ListedMovie &listed) { return matches(listed.movie); });
     // The local list no longer matches the tag: the next list must be applied, so that a job the
     // helper still holds comes back.
     lastMovieListEtag_ = QString();

@@ -19,6 +19,7 @@
 
 class BonjourService;
 class DirectoryPage;
+class MovieListReply;
 class Params;
 class SerialQueue;
 
@@ -179,6 +180,8 @@ private:
     void sendPasswordCommand(const QString &partialPath);
     void removeMovieFromLists(const std::shared_ptr<RemoteMovieItem> &movie);
     void setRemoteMovies(const MovieList &movies);
+    // Keeps the movies whose entry did not change, makes the others, and applies the sorted list.
+    void applyMovieList(const MovieListReply &reply);
     // No list (as before the first one) and no ETag.
     void clearMovieList();
     void setRecentMovies(const MovieList &movies);
@@ -194,6 +197,15 @@ private:
     QString host_;
     bool hasMovieList_ = false;
     MovieList remoteMovies_;
+    // Each listed movie with its entry's key and case-folded title, in the list's order, so that
+    // the next reply keeps the movies whose entry did not change. Main thread.
+    struct ListedMovie
+    {
+        std::shared_ptr<RemoteMovieItem> movie;
+        QByteArray key;
+        QString foldedTitle;
+    };
+    QList<ListedMovie> listedMovies_;
     QString status_;
     QString name_;
     QPointer<BonjourService> service_;

@@ -422,9 +422,21 @@ void MovieListViewController::initialiseStructure()
 
     bool addedMovie = false;
     const QSOrderedMutableDictionary sections = MovieController::sharedInstance().moviesToShowArrangedBySection();
+    QHash<std::pair<QString, const Movie *>, std::shared_ptr<MovieCellController>> lastRows;
+    lastRows.swap(movieRows_);
+    movieRows_.reserve(lastRows.size());
     for (const QString &title : sections.allKeys()) {
         table_->addSection(title);
         for (const std::shared_ptr<Movie> &movie : MovieController::moviesInSection(sections, title)) {
+            const std::pair<QString, const Movie *> key{title, movie.get()};
+            // A row made for this very movie, showing what it shows now, is kept as it is.
+            if (const std::shared_ptr<MovieCellController> kept = lastRows.take(key);
+                kept && kept->accessoryType() == templateRow->accessoryType() && kept->title() == movie->title()) {
+                movieRows_.insert(key, kept);
+                table_->addRow(kept);
+                addedMovie = true;
+                continue;
+            }
             auto row = std::static_pointer_cast<MovieCellController>(templateRow->copy());
             row->setMovie(movie);
             QPointer<MovieListViewController> self(this);
@@ -437,6 +449,7 @@ void MovieListViewController::initialiseStructure()
                 if (const std::shared_ptr<CT_CellController> tapped = weakRow.lock(); self && tapped)
                     self->showActionsFromController(tapped);
             });
+            movieRows_.insert(key, row);
             table_->addRow(row);
             addedMovie = true;
         }

@@ -6,6 +6,7 @@
 #include "screens/shell/QSRotatingVC.h"
 #include "platform/ui/TableViewSearchDelegate.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QSet>
 #include <functional>
@@ -19,6 +20,7 @@ class ClassyTable;
 class ConstraintTitleView;
 class Label;
 class Movie;
+class MovieCellController;
 class NSTimerQSBlockTimer;
 class SegmentedBar;
 class TableViewCell;
@@ -140,4 +142,7 @@ private:
     bool applicationActive_ = true;
     // Owns the observers installed while the screen is shown.
     std::unique_ptr<QObject> observers_;
+    // The movie rows of the last build, by section title and movie: a movie still listed in its
+    // section keeps its row, so that a refresh that changed one job does not remake thousands.
+    QHash<std::pair<QString, const Movie *>, std::shared_ptr<MovieCellController>> movieRows_;
 };

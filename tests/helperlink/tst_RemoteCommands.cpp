@@ -7,6 +7,7 @@
 #include "helperlink/HelperRequestManager.h"
 #include "helperlink/NetService.h"
 #include "helperlink/Remote.h"
+#include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
 #include "support/LogCapture.h"
 #include "support/SyncedStoresFixture.h"
@@ -14,7 +15,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QScopeGuard>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -89,6 +94,8 @@ private Q_SLOTS:
     void movieListBodies();
     void threeCountedFailuresDrop();
     void cancelledListDoesNotCount();
+    void listReadOffTheMainThread_data();
+    void listReadOffTheMainThread();
     void timeoutCounts();
     void ownFailuresLeaveTheConnection();
     void browsePages();
@@ -376,6 +383,66 @@ void TestRemoteCommands::cancelledListDoesNotCount()
     QVERIFY(remote->isConnected());
     QCOMPARE(remote->failedConnections(), 0);
     QVERIFY(remote->hasMovieList());
+}
+
+void TestRemoteCommands::listReadOffTheMainThread_data()
+{
+    QTest::addColumn<bool>("cancelWhileRead");
+    QTest::newRow("delivered") << false;
+    QTest::newRow("cancelled while read") << true;
+}
+
+void TestRemoteCommands::listReadOffTheMainThread()
+{
+    QFETCH(bool, cancelWhileRead);
+    helper_->addMovieEntry(entry(QStringLiteral("a")));
+    helper_->addMovieEntry(entry(QStringLiteral("b")));
+    auto remote = makeRemote();
+    QSemaphore entered;
+    QSemaphore release;
+    // However the test ends, the reader is let go and done before its semaphores go.
+    const auto letGo = qScopeGuard([&release] {
+        release.release();
+        QThreadPool::globalInstance()->waitForDone();
+    });
+    std::atomic<bool> readOnMain{true};
+    int successes = 0;
+    int failures = 0;
+    bool cancelled = false;
+    QVariant delivered;
+    QPointer<HelperRequest> request = remote->getJSONWithPartialPath(
+        QStringLiteral("secure?command=movies"), Remote::RequestMovieList, false, {},
+        [&](HelperRequest *, const QVariant &reply) {
+            ++successes;
+            delivered = reply;
+        },
+        [&](HelperRequest *failed) {
+            ++failures;
+            cancelled = failed->isCancelled();
+        });
+    QVERIFY(request);
+    request->setBackgroundReader([&](const QJsonDocument &document) {
+        readOnMain = isMainThread();
+        entered.release();
+        release.acquire();
+        return QVariant(document.object().value(QLatin1String("movies")).toArray().size());
+    });
+    remote->startOperation(request);
+    QTRY_VERIFY_WITH_TIMEOUT(entered.available() == 1, 20000);
+    QVERIFY(!readOnMain);
+    // While its reply is read the request is still in flight: a poll sends no other.
+    QCOMPARE(remote->operations(), QList<HelperRequest *>{request.data()});
+    if (cancelWhileRead)
+        request->cancel();
+    release.release();
+    QThreadPool::globalInstance()->waitForDone();
+    QTRY_VERIFY(!request);
+    QCoreApplication::processEvents();
+    QCOMPARE(successes, cancelWhileRead ? 0 : 1);
+    QCOMPARE(failures, cancelWhileRead ? 1 : 0);
+    QCOMPARE(cancelled, cancelWhileRead);
+    if (!cancelWhileRead)
+        QCOMPARE(delivered.toInt(), 2);
 }
 
 void TestRemoteCommands::timeoutCounts()
