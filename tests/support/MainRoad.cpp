@@ -118,6 +118,8 @@ void MainRoad::chooseComputer()
     QVERIFY2(UserDriver::skipSetupHelp(helper_.computer, ScreenTimeoutMs), qPrintable(UserDriver::shownTexts()));
     QTRY_VERIFY2_WITH_TIMEOUT(UserDriver::cell(helper_.computer), qPrintable(UserDriver::shownTexts()), ScreenTimeoutMs);
     screenshot(QStringLiteral("ComputersList"));
+    // The screenshots resize the window: its rows are laid out again before they take a click.
+    QTRY_VERIFY2_WITH_TIMEOUT(UserDriver::cell(helper_.computer), qPrintable(UserDriver::shownTexts()), ScreenTimeoutMs);
     QVERIFY(UserDriver::click(UserDriver::cell(helper_.computer)));
 }
 

@@ -72,9 +72,19 @@ bool UserDriver::skipSetupHelp(const QString &readyCell, int timeoutMs)
     if (TableViewCell *skipRow = cell(skip)) {
         if (!click(skipRow))
             return false;
-        return QTest::qWaitFor([&] { return !cell(skip) && cell(readyCell); }, timeoutMs);
+        // Done once the help has slid away: a click on the row under it reaches the row.
+        return QTest::qWaitFor([&] { return !cell(skip) && onTop(cell(readyCell)); }, timeoutMs);
     }
     return true;
+}
+
+bool UserDriver::onTop(QWidget *widget)
+{
+    if (!widget)
+        return false;
+    QWidget *window = widget->window();
+    const QWidget *target = window->childAt(widget->mapTo(window, widget->rect().center()));
+    return target && (target == widget || widget->isAncestorOf(target));
 }
 
 bool UserDriver::click(QWidget *widget, QPoint at)

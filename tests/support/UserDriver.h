@@ -42,6 +42,9 @@ public:
     // help if it came. False if neither showed within the timeout.
     static bool skipSetupHelp(const QString &readyCell, int timeoutMs = 20000);
 
+    // Whether a click at the widget's centre reaches it (nothing lies over it there).
+    static bool onTop(QWidget *widget);
+
     // A left click at the widget's centre (or at `at`, in its coordinates) on whatever is on top there.
     static bool click(QWidget *widget, QPoint at = QPoint(-1, -1));
     // Types into the widget that has the keyboard focus; Return with `pressReturn`.
