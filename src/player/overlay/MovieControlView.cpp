@@ -10,6 +10,7 @@
 #include "player/BaseMovieVCHelper.h"
 #include "player/PlayerHost.h"
 #include "player/overlay/CachedBar.h"
+#include "player/overlay/ElidedLabel.h"
 #include "player/overlay/DimmingLayer.h"
 #include "player/overlay/EngineVolume.h"
 #include "player/overlay/GestureActionTexts.h"
@@ -200,17 +201,17 @@ CachedBar *MovieControlView::makeNavbar()
     QFont small = bar->font();
     small.setBold(true);
     small.setPointSize(10);
-    auto makeLabel = [&](const QString &name, const QString &colour) {
-        auto *label = new QLabel(bar);
+    auto makeLabel = [&](QLabel *label, const QString &name, const QString &colour) {
         label->setObjectName(name);
         label->setFont(small);
         label->setAlignment(Qt::AlignCenter);
         label->setStyleSheet(QStringLiteral("color: %1;").arg(colour));
         return label;
     };
-    elapsed_ = makeLabel(QStringLiteral("elapsed"), QStringLiteral("white"));
-    length_ = makeLabel(QStringLiteral("length"), QStringLiteral("white"));
-    navMessage_ = makeLabel(QStringLiteral("navMessage"), kBlue);
+    elapsed_ = makeLabel(new QLabel(bar), QStringLiteral("elapsed"), QStringLiteral("white"));
+    length_ = makeLabel(new QLabel(bar), QStringLiteral("length"), QStringLiteral("white"));
+    // The title gives way to the times on a narrow window: it ends with an ellipsis.
+    navMessage_ = makeLabel(new ElidedLabel(bar), QStringLiteral("navMessage"), kBlue);
     navMessage_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
     loadingSlider_ = new QProgressBar(bar);
