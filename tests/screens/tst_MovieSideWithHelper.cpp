@@ -62,13 +62,20 @@ public:
 
 bool settle(Remote &remote)
 {
+    // Quiet once nothing is in flight after the events of finished requests have run too: a list
+    // read off the main thread, or a poll those events start, keeps the remote busy a little longer.
     QElapsedTimer timer;
     timer.start();
-    while (!remote.operations().isEmpty() && timer.elapsed() < 20000)
+    while (timer.elapsed() < 20000) {
+        if (remote.operations().isEmpty()) {
+            remote.waitForRecents();
+            QCoreApplication::processEvents();
+            if (remote.operations().isEmpty())
+                return true;
+        }
         QTest::qWait(5);
-    remote.waitForRecents();
-    QCoreApplication::processEvents();
-    return remote.operations().isEmpty();
+    }
+    return false;
 }
 
 // The names the helper lists its movies by (their parameters' name).
