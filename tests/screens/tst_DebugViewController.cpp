@@ -11,6 +11,7 @@
 #include "support/ScreenHarness.h"
 #include "support/TempDataRoot.h"
 
+#include <algorithm>
 #include <QTest>
 
 namespace {
@@ -50,12 +51,24 @@ private slots:
         FakeNetworkInterfaces interfaces;
         ScreenHarness harness(QSize(375, 667));
         DebugViewController &screen = DebugViewController::sharedInstance();
-        // The requests go out when the event loop next runs: the server is gone by then.
-        harness.navigation()->pushViewController(&screen, false, 1);
-        LocalServerControl::stopServer();
-        QTRY_COMPARE(lines(screen).filter(QStringLiteral(" responded : ")).size(), 3);
-        const QStringList report = lines(screen);
-        for (const QString &address : {QStringLiteral("127.0.0.1"), QStringLiteral("localhost"), QStringLiteral("[::1]")}) {
+        const QStringList addresses{QStringLiteral("127.0.0.1"), QStringLiteral("localhost"), QStringLiteral("[::1]")};
+        // The screen starts the server and sends its probes; the test stops the server straight after.
+        // Qt's network thread may still reach the server before it stops, so a run in which any probe
+        // got through is tried again: the report checked below is one of a server that was gone.
+        QStringList report;
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            harness.navigation()->pushViewController(&screen, false, 1);
+            LocalServerControl::stopServer();
+            QTRY_COMPARE(lines(screen).filter(QStringLiteral(" responded : ")).size(), 3);
+            report = lines(screen);
+            const bool allRefused = std::all_of(addresses.begin(), addresses.end(), [&report](const QString &address) {
+                return report.contains(address + QStringLiteral(" responded : "));
+            });
+            if (allRefused)
+                break;
+            harness.navigation()->popViewController(false);
+        }
+        for (const QString &address : addresses) {
             const qsizetype at = report.indexOf(address + QStringLiteral(" responded : "));
             QVERIFY2(at > 0, qPrintable(address));
             QVERIFY(!report.at(at + 1).isEmpty());
