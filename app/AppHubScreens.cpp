@@ -15,6 +15,7 @@
 #include "screens/NavigatorViewController.h"
 #include "screens/NetworkLinkController.h"
 #include "screens/PlayViewController.h"
+#include "screens/SettingsViewController.h"
 #include "screens/SetupInstructionsVC.h"
 #include "screens/TaggingViewController.h"
 #include "screens/WebViewController.h"
@@ -65,6 +66,11 @@ Screen *AppHubScreens::networkStreamPicker()
 Screen *AppHubScreens::setupInstructions()
 {
     return &SetupInstructionsVC::sharedInstance();
+}
+
+Screen *AppHubScreens::settings()
+{
+    return &SettingsViewController::sharedInstance();
 }
 
 Screen *AppHubScreens::playOptions(const std::shared_ptr<BrowseItem> &item)

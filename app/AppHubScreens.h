@@ -3,10 +3,9 @@
 #include "screens/shell/HubScreens.h"
 
 // The screens and services the drawer root shows, as this build has them: the computers list,
-// the navigator menu, the movie list, the set-up screen, the news, the play options, the tagging and
-// movie actions drawers, the bookmarks, the internet streams picker, the web pages, the Dropbox import
-// and the video adverts. Settings keeps the drawer root's default until its screen exists. Main
-// thread only.
+// the navigator menu, the movie list, the set-up screen, the settings, the news, the play options, the
+// tagging and movie actions drawers, the bookmarks, the internet streams picker, the web pages, the
+// Dropbox import and the video adverts. Main thread only.
 class AppHubScreens final : public HubScreens
 {
 public:
@@ -18,6 +17,7 @@ public:
     Screen *bookmarks() override;
     Screen *networkStreamPicker() override;
     Screen *setupInstructions() override;
+    Screen *settings() override;
     void refreshNews(bool force) override;
     Screen *playOptions(const std::shared_ptr<BrowseItem> &item) override;
     Screen *helpPage(const QString &translateUrl, const QString &resource, const QString &type,

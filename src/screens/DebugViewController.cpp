@@ -145,11 +145,14 @@ void DebugViewController::startTest()
     }
 }
 
+QString DebugViewController::feedbackAddress()
+{
+    const QString address = NSUserDefaultsQS::standardUserDefaults()->stringForKey(FeedbackAddressKey);
+    return address.isEmpty() ? DefaultFeedbackAddress : address;
+}
+
 void DebugViewController::email()
 {
-    QString address = NSUserDefaultsQS::standardUserDefaults()->stringForKey(FeedbackAddressKey);
-    if (address.isEmpty())
-        address = DefaultFeedbackAddress;
-    UIViewControllerMailCategory::sendEmailTo(address, QStringLiteral("server testing"), outputLabel_->toPlainText(),
-                                              false);
+    UIViewControllerMailCategory::sendEmailTo(feedbackAddress(), QStringLiteral("server testing"),
+                                              outputLabel_->toPlainText(), false);
 }

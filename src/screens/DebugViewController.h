@@ -29,6 +29,9 @@ public:
     static inline const QString LoopbackOnlyNote =
         QStringLiteral("(expected: the server listens on this device only)");
 
+    // The setting, else the default.
+    static QString feedbackAddress();
+
     static DebugViewController &sharedInstance();
     static void resetForTesting();
 

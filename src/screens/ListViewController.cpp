@@ -27,7 +27,6 @@
 #include "screens/shell/HubController.h"
 #include "screens/shell/HubScreens.h"
 #include "screens/shell/QSDrawerController.h"
-#include "screens/shell/QSNavigationController.h"
 #include "screens/shell/QSPopoverOwner.h"
 #include "screens/style/GroupCellController.h"
 #include "screens/style/GroupStyler.h"
@@ -428,10 +427,5 @@ void ListViewController::viewSavedRemote(const std::shared_ptr<Remote> &remote)
 {
     SavedViewController &editor = SavedViewController::sharedInstance();
     editor.setRemote(remote);
-    // The editor keeps the one stack it is shown in.
-    auto *stack = editor.ancestorScreen<QSNavigationController>();
-    if (!stack)
-        stack = new QSNavigationController(&editor, &editor);
-    if (QSNavigationController *main = HubController::sharedInstance().mainNavController())
-        main->presentScreen(stack, true);
+    editor.presentInOwnStack(HubController::sharedInstance().mainNavController());
 }

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <memory>
 
+class QSNavigationController;
 class Remote;
 
 // Shows, edits, creates and deletes a saved remote: a helper computer entered by name and address.
@@ -25,6 +26,9 @@ public:
     void setStartEditing(bool start) { startEditing_ = start; }
     std::shared_ptr<Remote> remote() const { return remote_; }
     void setRemote(const std::shared_ptr<Remote> &remote) { remote_ = remote; }
+
+    // Presents the editor modally from `from` in the one stack it keeps (made on first use).
+    void presentInOwnStack(QSNavigationController *from);
 
     // The address as stored: the helper's port is added when the text names none.
     static QString addressWithPort(const QString &address);
