@@ -45,9 +45,10 @@ constexpr int rowHeight = 70;
 constexpr int labelWidth = 75;
 constexpr int labelSpacing = 100;
 
-std::unique_ptr<PlayViewController> &instance()
+PlayViewController *&instance()
 {
-    static std::unique_ptr<PlayViewController> shared;
+    // Never destroyed at exit: its widgets must not outlive the application object.
+    static PlayViewController *shared = nullptr;
     return shared;
 }
 
@@ -85,13 +86,14 @@ int storedRow(const QString &key, int rows)
 PlayViewController &PlayViewController::sharedInstance()
 {
     if (!instance())
-        instance().reset(new PlayViewController);
+        instance() = new PlayViewController;
     return *instance();
 }
 
 void PlayViewController::resetForTesting()
 {
-    instance().reset();
+    delete instance();
+    instance() = nullptr;
 }
 
 PlayViewController::PlayViewController()

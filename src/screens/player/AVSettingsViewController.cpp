@@ -9,9 +9,10 @@
 #include <QPointer>
 
 namespace {
-std::unique_ptr<AVSettingsViewController> &instance()
+AVSettingsViewController *&instance()
 {
-    static std::unique_ptr<AVSettingsViewController> shared;
+    // Never destroyed at exit: its widgets must not outlive the application object.
+    static AVSettingsViewController *shared = nullptr;
     return shared;
 }
 } // namespace
@@ -19,13 +20,14 @@ std::unique_ptr<AVSettingsViewController> &instance()
 AVSettingsViewController *AVSettingsViewController::sharedInstance()
 {
     if (!instance())
-        instance().reset(new AVSettingsViewController);
-    return instance().get();
+        instance() = new AVSettingsViewController;
+    return instance();
 }
 
 void AVSettingsViewController::resetForTesting()
 {
-    instance().reset();
+    delete instance();
+    instance() = nullptr;
 }
 
 AVSettingsViewController::AVSettingsViewController() = default;

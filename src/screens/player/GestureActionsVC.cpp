@@ -15,9 +15,10 @@
 QS_DEFINE_LOGGING(GestureActionsVC, 7)
 
 namespace {
-std::unique_ptr<GestureActionsVC> &instance()
+GestureActionsVC *&instance()
 {
-    static std::unique_ptr<GestureActionsVC> shared;
+    // Never destroyed at exit: its widgets must not outlive the application object.
+    static GestureActionsVC *shared = nullptr;
     return shared;
 }
 
@@ -53,13 +54,14 @@ QList<ActionSection> actionSections()
 GestureActionsVC *GestureActionsVC::sharedInstance()
 {
     if (!instance())
-        instance().reset(new GestureActionsVC);
-    return instance().get();
+        instance() = new GestureActionsVC;
+    return instance();
 }
 
 void GestureActionsVC::resetForTesting()
 {
-    instance().reset();
+    delete instance();
+    instance() = nullptr;
 }
 
 GestureActionsVC::GestureActionsVC() = default;

@@ -24,9 +24,10 @@
 QS_DEFINE_LOGGING(GesturesViewController, 7)
 
 namespace {
-std::unique_ptr<GesturesViewController> &instance()
+GesturesViewController *&instance()
 {
-    static std::unique_ptr<GesturesViewController> shared;
+    // Never destroyed at exit: its widgets must not outlive the application object.
+    static GesturesViewController *shared = nullptr;
     return shared;
 }
 
@@ -41,13 +42,14 @@ constexpr int kListedGestures[] = {1, 2, 3, 4, 10, 11, 12, 13, 14, 15, 16, 17, 1
 GesturesViewController *GesturesViewController::sharedInstance()
 {
     if (!instance())
-        instance().reset(new GesturesViewController);
-    return instance().get();
+        instance() = new GesturesViewController;
+    return instance();
 }
 
 void GesturesViewController::resetForTesting()
 {
-    instance().reset();
+    delete instance();
+    instance() = nullptr;
 }
 
 GesturesViewController::GesturesViewController() = default;

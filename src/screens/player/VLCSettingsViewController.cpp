@@ -8,9 +8,10 @@
 #include <QPointer>
 
 namespace {
-std::unique_ptr<VLCSettingsViewController> &instance()
+VLCSettingsViewController *&instance()
 {
-    static std::unique_ptr<VLCSettingsViewController> shared;
+    // Never destroyed at exit: its widgets must not outlive the application object.
+    static VLCSettingsViewController *shared = nullptr;
     return shared;
 }
 
@@ -20,13 +21,14 @@ const char *const kAspects[] = {"DEFAULT", "FILL_TO_SCREEN", "4:3", "16:9", "16:
 VLCSettingsViewController *VLCSettingsViewController::sharedInstance()
 {
     if (!instance())
-        instance().reset(new VLCSettingsViewController);
-    return instance().get();
+        instance() = new VLCSettingsViewController;
+    return instance();
 }
 
 void VLCSettingsViewController::resetForTesting()
 {
-    instance().reset();
+    delete instance();
+    instance() = nullptr;
 }
 
 VLCSettingsViewController::VLCSettingsViewController() = default;
