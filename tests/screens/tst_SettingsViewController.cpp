@@ -650,7 +650,7 @@ void TestSettingsViewController::screenshots()
         application_->window()->resize(size);
         openSettings();
         const QString suffix = size == ScreenshotWriter::Phone ? QStringLiteral("-phone") : QStringLiteral("-tablet");
-        table()->scrollToRowAtIndexPath(IndexPath(0, 0), TableView::ScrollPosition::Top, false);
+        table()->setContentOffset(0);
         QCoreApplication::processEvents();
         QVERIFY(application_->window()->grab().save(
             QDir(ScreenshotWriter::folder()).filePath(QStringLiteral("SettingsViewController-top") + suffix + QStringLiteral(".png"))));
