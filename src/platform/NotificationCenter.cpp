@@ -39,27 +39,34 @@ QMutex registrationsLock;
 std::vector<RegistrationPtr> registrations; // in registration order
 NotificationCenter::Token lastToken = 0;
 
-// Callers hold registrationsLock.
-void dropGoneLocked()
+// Registrations taken out are released by the caller after it lets go of the lock: a callback may
+// hold the last reference to an object whose destructor removes observers too.
+using Released = std::vector<RegistrationPtr>;
+
+template <typename Pred>
+void takeWhereLocked(Pred pred, Released &released)
 {
-    std::erase_if(registrations, [](const RegistrationPtr &r) {
-        if (!r->gone())
+    std::erase_if(registrations, [&](const RegistrationPtr &r) {
+        if (!pred(*r))
             return false;
         r->removed = true;
+        released.push_back(r);
         return true;
     });
+}
+
+// Callers hold registrationsLock.
+void dropGoneLocked(Released &released)
+{
+    takeWhereLocked([](const Registration &r) { return r.gone(); }, released);
 }
 
 template <typename Pred>
 void removeWhere(Pred pred)
 {
+    Released released; // outlives the lock
     QMutexLocker locker(&registrationsLock);
-    std::erase_if(registrations, [&](const RegistrationPtr &r) {
-        if (!pred(*r))
-            return false;
-        r->removed = true;
-        return true;
-    });
+    takeWhereLocked(pred, released);
 }
 
 } // namespace
@@ -80,8 +87,9 @@ void NotificationCenter::addObserver(QObject *observer, const QString &name, Cal
     r->sender = sender;
     r->filtersSender = sender != nullptr;
     r->callback = std::move(callback);
+    Released released;
     QMutexLocker locker(&registrationsLock);
-    dropGoneLocked();
+    dropGoneLocked(released);
     registrations.push_back(std::move(r));
 }
 
@@ -93,8 +101,9 @@ NotificationCenter::Token NotificationCenter::addObserverForName(const QString &
     r->sender = sender;
     r->filtersSender = sender != nullptr;
     r->callback = std::move(callback);
+    Released released;
     QMutexLocker locker(&registrationsLock);
-    dropGoneLocked();
+    dropGoneLocked(released);
     r->token = ++lastToken;
     const Token token = r->token;
     if (r->callback)
@@ -119,11 +128,13 @@ void NotificationCenter::removeObserver(Token token)
 void NotificationCenter::post(const Notification &notification)
 {
     std::vector<RegistrationPtr> snapshot;
+    Released released;
     {
         QMutexLocker locker(&registrationsLock);
-        dropGoneLocked();
+        dropGoneLocked(released);
         snapshot = registrations;
     }
+    released.clear();
     const bool onMain = isMainThread();
     for (const RegistrationPtr &r : snapshot) {
         if (r->gone() || !r->matches(notification))

@@ -20,7 +20,76 @@ private Q_SLOTS:
     void closureObserverRunsOnMainThread();
     void closureRemovedBeforeQueuedRunIsSkipped();
     void concurrentRegistration();
+    void releasedCallbackMayRemoveObservers_data();
+    void releasedCallbackMayRemoveObservers();
 };
+
+namespace {
+// Removes its own registration when destroyed, as screens and remotes do.
+class SelfRemoving
+{
+public:
+    explicit SelfRemoving(bool *destroyed)
+        : destroyed_(destroyed)
+        , token_(NotificationCenter::defaultCenter().addObserverForName("Self", nullptr, [](const Notification &) {}))
+    {
+    }
+    ~SelfRemoving()
+    {
+        NotificationCenter::defaultCenter().removeObserver(token_);
+        *destroyed_ = true;
+    }
+
+private:
+    bool *destroyed_;
+    NotificationCenter::Token token_;
+};
+} // namespace
+
+void TestNotificationCenter::releasedCallbackMayRemoveObservers_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("by token") << "token";
+    QTest::newRow("by observer") << "observer";
+    QTest::newRow("observer destroyed, then a post") << "destroyed";
+    QTest::newRow("reset") << "reset";
+}
+
+// A callback can hold the last reference to an object that removes observers in its destructor:
+// releasing the callback must not happen while the registrations are locked or being changed.
+void TestNotificationCenter::releasedCallbackMayRemoveObservers()
+{
+    QFETCH(QString, how);
+    auto &center = NotificationCenter::defaultCenter();
+    bool destroyed = false;
+    auto held = std::make_shared<SelfRemoving>(&destroyed);
+    auto observer = std::make_unique<QObject>();
+    NotificationCenter::Token token = 0;
+    if (how == "token")
+        token = center.addObserverForName("Held", nullptr, [held](const Notification &) {});
+    else
+        center.addObserver(observer.get(), "Held", [held](const Notification &) {});
+    held.reset();
+    int others = 0;
+    center.addObserver(observer.get(), "Other", [&](const Notification &) { ++others; });
+
+    if (how == "token")
+        center.removeObserver(token);
+    else if (how == "observer")
+        center.removeObserver(observer.get());
+    else if (how == "destroyed") {
+        observer.reset();
+        center.post("Held");
+    } else
+        center.reset();
+    QVERIFY(destroyed);
+    // The centre still works.
+    QObject again;
+    int delivered = 0;
+    center.addObserver(&again, "After", [&](const Notification &) { ++delivered; });
+    center.post("After");
+    QCOMPARE(delivered, 1);
+}
 
 void TestNotificationCenter::cleanup()
 {
