@@ -14,6 +14,8 @@
 #include "helperlink/CentralAccessFactory.h"
 #include "helperlink/KeychainWrapper.h"
 #include "helperlink/Remote.h"
+#include "helperlink/SavedRemote.h"
+#include "helperlink/SavedRemotes.h"
 #include "library/controller/MovieController.h"
 #include "platform/KeychainStore.h"
 #include "platform/Paths.h"
@@ -97,6 +99,7 @@ private Q_SLOTS:
     void rowsOpenTheirScreens_data();
     void rowsOpenTheirScreens();
     void openFromDropboxLeavesAndAsksForTheLink();
+    void addedComputerShowsOnTheComputersList();
     void feedbackMailCarriesTheHelperInformation();
     void statisticsRowFollowsTheOptOut();
     void screenshots();
@@ -177,6 +180,8 @@ void TestSettingsViewController::leaveSettings()
     auto *back = qobject_cast<BarItemButton *>(main()->navigationBar()->leftWidget());
     QVERIFY(back);
     QCOMPARE(back->item()->title(), QStringLiteral("‹ ") + main()->navigationBar()->backTitle());
+    // Until a screen presented over it has gone.
+    QTRY_VERIFY(UserDriver::onTop(back));
     QVERIFY(UserDriver::click(back));
     QTRY_VERIFY(!settings().isAppeared());
 }
@@ -606,6 +611,30 @@ void TestSettingsViewController::openFromDropboxLeavesAndAsksForTheLink()
     QCOMPARE(main()->viewControllers().size(), 1);
     QVERIFY(!settings().isAppeared());
     pressAlertButton(QStringLiteral("Open from Dropbox"), QStringLiteral("Cancel"));
+}
+
+// How a person adds a helper by its address: typed into the editor, saved, then listed.
+void TestSettingsViewController::addedComputerShowsOnTheComputersList()
+{
+    openSettings();
+    QVERIFY(tap(QStringLiteral("Add computer manually")));
+    SavedViewController &editor = SavedViewController::sharedInstance();
+    QTRY_VERIFY(editor.isAppeared() && editor.isEditing());
+    QVERIFY(UserDriver::click(editor.nameField()));
+    UserDriver::type(QStringLiteral("Study"));
+    QVERIFY(UserDriver::click(editor.ipField()));
+    UserDriver::type(QStringLiteral("127.0.0.1:54341"));
+    QVERIFY(UserDriver::click(UserDriver::button(QStringLiteral("Save"))));
+    QTRY_VERIFY(!editor.isEditing());
+    QVERIFY(UserDriver::click(UserDriver::button(QStringLiteral("Done"))));
+    QTRY_VERIFY(settings().isAppeared());
+    leaveSettings();
+    QTRY_VERIFY(UserDriver::cell(QStringLiteral("Study")));
+    // Stored with its address, for the next start.
+    QStringList stored;
+    for (const SavedRemote &remote : CentralAccessFactory::sharedFactory().savedRemotes()->remotes())
+        stored << remote.name + QLatin1Char('@') + remote.host;
+    QVERIFY2(stored.contains(QStringLiteral("Study@http://127.0.0.1:54341")), qPrintable(stored.join(QLatin1Char(','))));
 }
 
 void TestSettingsViewController::feedbackMailCarriesTheHelperInformation()
