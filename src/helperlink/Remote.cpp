@@ -1,14 +1,9 @@
 #include "helperlink/Remote.h"
 
-#include "foundation/AnalyticsReporter.h"
 #include "foundation/NSNotificationCenterQS.h"
 #include "foundation/NSStringQS.h"
-#include "foundation/NSUserDefaultsQS.h"
-#include "foundation/QSBlockAlertView.h"
-#include "foundation/QSJson.h"
 #include "helperlink/BonjourService.h"
 #include "helperlink/CentralAccessFactory.h"
-#include "helperlink/Params.h"
 
 QS_DEFINE_LOGGING(Remote, 31)
 
@@ -20,6 +15,7 @@ Remote::Remote()
                   })
     , movieList_(*this)
     , folders_(*this)
+    , jobCommands_(*this, movieList_)
 {
     NSNotificationCenterQS::addObserver(this, BonjourService::HostChangedNotification,
                                         [this](const Notification &notification) {
@@ -213,135 +209,12 @@ void Remote::startOperation(HelperRequest *request)
         request->start();
 }
 
-HelperRequest *Remote::send(const QString &partialPath, int type, Success success, Failure failure)
-{
-    return getJSONWithPartialPath(partialPath, type, true, QString(), std::move(success), std::move(failure));
-}
-
 // ---- jobs and files
-
-QString Remote::queueVideo(const QString &path, const QString &type, const QString &name,
-                           const std::shared_ptr<Params> &additionalParams)
-{
-    AnalyticsReporter::report(QStringLiteral("queueVideo"),
-                              {{QStringLiteral("settings mode"),
-                                NSUserDefaultsQS::integerForKey(QStringLiteral("QSReelcastPresetMode"))},
-                               {QStringLiteral("helper version"), version()}});
-    const QString clientId = NSStringQS::randomString(8);
-    QSLogInfo("Generated video id: %@", clientId);
-    if (version() > 3) {
-        const auto params = CentralAccessFactory::sharedFactory().thePresets().params2ForVideoCreation(path, type, name);
-        if (additionalParams)
-            params->addEntriesFromParams(*additionalParams);
-        params->setClientId(clientId);
-        QPointer<Remote> self(this);
-        send(
-            QStringLiteral("secure?command=create2") + params->urlString(), RequestOther,
-            [self](HelperRequest *, const QVariant &reply) {
-                if (self)
-                    NSNotificationCenterQS::postNotificationName(VideoQueuedNotification, self, reply.toMap());
-            },
-            [self](HelperRequest *request) {
-                QSLogError("unable to queue video: %@", request->description());
-                if (self)
-                    NSNotificationCenterQS::postNotificationName(
-                        VideoQueuedNotification, self,
-                        {{QStringLiteral("errorMessage"),
-                          QStringLiteral("Couldn't contact your computer - please try again")}});
-            });
-    } else {
-        QSBlockAlertView::alertWithTitle(tr("Please update the Reelcast Helper"),
-                                         tr("Please update this helper to the latest version"), tr("Ok"))
-            ->show();
-    }
-    return clientId;
-}
-
-void Remote::getInfo(const QString &path)
-{
-    QSLogInfo("request info for path: %@", path);
-    QPointer<Remote> self(this);
-    send(
-        QStringLiteral("secure?command=info&file=") + NSStringQS::fullyEscapedStringForUrl(path), RequestOther,
-        [self](HelperRequest *, const QVariant &reply) {
-            if (self)
-                self->handleMovieInfo(reply);
-        },
-        [](HelperRequest *request) { QSLogError("unable to get movie info: %@", request->description()); });
-}
 
 void Remote::handleMovieInfo(const QVariant &reply)
 {
     movieInfo_.handleMovieInfo(reply);
     NSNotificationCenterQS::postNotificationName(GotMovieInfoNotification, this);
-}
-
-void Remote::setValue(const QVariant &value, const QString &key, const std::shared_ptr<RemoteMovieItem> &movie)
-{
-    if (!movie)
-        return;
-    const QString json = QSJson::qsJsonString(QVariantMap{{key, value}});
-    if (json.isNull()) {
-        QSLogError("-JSONRepresentation failed. setValue:forKey");
-        return;
-    }
-    QPointer<Remote> self(this);
-    send(QStringLiteral("secure?command=modify&id=") + NSStringQS::fullyEscapedStringForUrl(movie->serverId())
-             + QStringLiteral("&value=") + NSStringQS::fullyEscapedStringForUrl(json),
-         RequestOther,
-         [self](HelperRequest *, const QVariant &) {
-             if (self)
-                 self->updateMovieList();
-         },
-         {});
-}
-
-void Remote::renameMovie(const std::shared_ptr<RemoteMovieItem> &movie, const QString &name)
-{
-    setValue(name, QStringLiteral("name"), movie);
-    movieList_.removeMovie(movie);
-    updateRecentsAndPostNotification();
-}
-
-void Remote::setTags(const QSet<QString> &tags, const std::shared_ptr<RemoteMovieItem> &movie)
-{
-    QVariantList list;
-    for (const QString &tag : tags)
-        list.append(tag);
-    setValue(list, QStringLiteral("tags"), movie);
-}
-
-void Remote::deleteRemoteMovieById(const std::shared_ptr<RemoteMovieItem> &movie)
-{
-    if (!movie)
-        return;
-    QPointer<Remote> self(this);
-    send(
-        QStringLiteral("secure?command=delete&id=") + NSStringQS::fullyEscapedStringForUrl(movie->serverId()),
-        RequestOther,
-        [self](HelperRequest *, const QVariant &) {
-            if (self)
-                self->updateMovieList();
-        },
-        [self](HelperRequest *request) {
-            QSLogError("failed deleting video: %@", request->description());
-            if (self)
-                self->updateMovieList();
-        });
-    movieList_.removeMovie(movie);
-    updateRecentsAndPostNotification();
-}
-
-void Remote::updateServerInfo()
-{
-    QPointer<Remote> self(this);
-    send(
-        QStringLiteral("secure?command=serverinfo"), RequestOther,
-        [self](HelperRequest *, const QVariant &reply) {
-            if (self)
-                NSNotificationCenterQS::postNotificationName(GotServerInfoNotification, self, reply.toMap());
-        },
-        [](HelperRequest *request) { QSLogError("unable to get server info: %@", request->description()); });
 }
 
 QString Remote::description() const

@@ -3,6 +3,7 @@
 #include "helperlink/HelperRequest.h"
 #include "helperlink/RemoteConnection.h"
 #include "helperlink/RemoteFolders.h"
+#include "helperlink/RemoteJobCommands.h"
 #include "helperlink/RemoteMovieInfo.h"
 #include "helperlink/RemoteMovieItem.h"
 #include "helperlink/RemoteMovieList.h"
@@ -24,11 +25,12 @@ class BonjourService;
 class DirectoryPage;
 class Params;
 
-// One helper computer: where it answers and what it is called, kept here, and the helper's
-// command interface; the rest is handed to small parts it owns: whether the helper answers and
-// accepts the stored password (RemoteConnection), its movie list with recent movies and copy
-// queue (RemoteMovieList), the folder pages being browsed with bookmarks (RemoteFolders), the
-// requests in flight (RemoteOperations) and cached stream information (RemoteMovieInfo). A found
+// One helper computer: where it answers and what it is called, and the requests sent to its
+// command interface, kept here; the rest is handed to small parts it owns: whether the helper
+// answers and accepts the stored password (RemoteConnection), its movie list with recent movies
+// and copy queue (RemoteMovieList), the folder pages being browsed with bookmarks
+// (RemoteFolders), the requests in flight (RemoteOperations), cached stream information
+// (RemoteMovieInfo) and the commands about jobs and files (RemoteJobCommands). A found
 // remote is attached to its Bonjour service, a saved one comes from the saved-remotes archive,
 // and the local pseudo-remote (localListingOnly) never sends a request. Main thread only; the
 // movie list computes its recent movies on its own queue (see RemoteMovieList).
@@ -162,16 +164,31 @@ public:
 
     // ---- jobs and files
     QString queueVideo(const QString &path, const QString &type, const QString &name,
-                       const std::shared_ptr<Params> &additionalParams = nullptr);
-    void getInfo(const QString &path);
+                       const std::shared_ptr<Params> &additionalParams = nullptr)
+    {
+        return jobCommands_.queueVideo(path, type, name, additionalParams);
+    }
+    void getInfo(const QString &path) { jobCommands_.getInfo(path); }
     // Takes the helper's reply to getInfo (also called directly by the fuzz targets).
     void handleMovieInfo(const QVariant &reply);
     QVariantMap infoForMoviePath(const QString &path) const { return movieInfo_.infoForMoviePath(path); }
-    void renameMovie(const std::shared_ptr<RemoteMovieItem> &movie, const QString &name);
-    void setTags(const QSet<QString> &tags, const std::shared_ptr<RemoteMovieItem> &movie);
-    void setValue(const QVariant &value, const QString &key, const std::shared_ptr<RemoteMovieItem> &movie);
-    void deleteRemoteMovieById(const std::shared_ptr<RemoteMovieItem> &movie);
-    void updateServerInfo();
+    void renameMovie(const std::shared_ptr<RemoteMovieItem> &movie, const QString &name)
+    {
+        jobCommands_.renameMovie(movie, name);
+    }
+    void setTags(const QSet<QString> &tags, const std::shared_ptr<RemoteMovieItem> &movie)
+    {
+        jobCommands_.setTags(tags, movie);
+    }
+    void setValue(const QVariant &value, const QString &key, const std::shared_ptr<RemoteMovieItem> &movie)
+    {
+        jobCommands_.setValue(value, key, movie);
+    }
+    void deleteRemoteMovieById(const std::shared_ptr<RemoteMovieItem> &movie)
+    {
+        jobCommands_.deleteRemoteMovieById(movie);
+    }
+    void updateServerInfo() { jobCommands_.updateServerInfo(); }
 
     // ---- password check
     void checkPassword() { connection_.checkPassword(); }
@@ -181,7 +198,6 @@ public:
 
 private:
     void serviceIpChanged();
-    HelperRequest *send(const QString &partialPath, int type, Success success, Failure failure);
 
     bool localListingOnly_ = false;
     bool isSavedRemote_ = false;
@@ -195,4 +211,5 @@ private:
     RemoteMovieList movieList_;
     RemoteFolders folders_;
     RemoteMovieInfo movieInfo_;
+    RemoteJobCommands jobCommands_;
 };

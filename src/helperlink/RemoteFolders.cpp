@@ -28,7 +28,8 @@ RemoteFolders::RemoteFolders(Remote &remote)
 QString RemoteFolders::currentDir()
 {
     if (currentDir_.isNull()) {
-        const QString stored = CentralAccessFactory::sharedFactory().savedRemotes()->currentDirForId(remote_.remoteId());
+        const QString stored =
+            CentralAccessFactory::sharedFactory().savedRemotes()->currentDirForId(remote_.remoteId());
         QSLogDebug("new current dir : %@", stored);
         if (!stored.isNull())
             setCurrentDir(stored, false);
@@ -87,8 +88,8 @@ void RemoteFolders::setSpecialDirectory(const QString &name)
 {
     QPointer<Remote> self(&remote_);
     remote_.getJSONWithPartialPath(
-        QStringLiteral("secure?command=getpath&dir=") + NSStringQS::fullyEscapedStringForUrl(name), Remote::RequestOther,
-        true, QString(),
+        QStringLiteral("secure?command=getpath&dir=") + NSStringQS::fullyEscapedStringForUrl(name),
+        Remote::RequestOther, true, QString(),
         [self, this](HelperRequest *, const QVariant &reply) {
             if (!self)
                 return;
