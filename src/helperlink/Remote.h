@@ -126,8 +126,8 @@ public:
     void updateMovieList() { movieList_.updateMovieList(); }
     void clearAndUpdateMovieList() { movieList_.clearAndUpdateMovieList(); }
     void checkConnection() { movieList_.checkConnection(); }
-    // The reply as the helper request gives it: a QJsonDocument (the list's own request asks for
-    // one), or its variant form.
+    // The reply as the helper request gives it: the list read off the main thread (the list's own
+    // request asks for that), a QJsonDocument, or its variant form.
     void processMovieListJson(const QVariant &reply) { movieList_.processMovieListJson(reply); }
     MovieList remoteMovies() const { return movieList_.remoteMovies(); }
     bool hasMovieList() const { return movieList_.hasMovieList(); }
