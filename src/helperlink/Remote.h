@@ -1,13 +1,17 @@
 #pragma once
 
 #include "helperlink/HelperRequest.h"
+#include "helperlink/RemoteConnection.h"
+#include "helperlink/RemoteFolders.h"
+#include "helperlink/RemoteJobCommands.h"
+#include "helperlink/RemoteMovieInfo.h"
 #include "helperlink/RemoteMovieItem.h"
+#include "helperlink/RemoteMovieList.h"
+#include "helperlink/RemoteOperations.h"
 #include "helperlink/SavedRemote.h"
 #include "platform/Logger.h"
 
 #include <QList>
-#include <QMap>
-#include <QMutex>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -19,23 +23,23 @@
 
 class BonjourService;
 class DirectoryPage;
-class MovieListReply;
 class Params;
-class SerialQueue;
 
-// One helper computer: where it answers, what it is called, whether it answers and accepts the
-// stored password, its movie list and recent movies, the folder pages being browsed and cached
-// stream information; and the helper's command interface. A found remote is attached to its
-// Bonjour service, a saved one comes from the saved-remotes archive, and the local pseudo-remote
-// (localListingOnly) never sends a request. Everything runs on the main thread except the
-// recent-movies computation, which runs on the remote's own queue; the movie lists are read and
-// replaced whole under a lock.
+// One helper computer: where it answers and what it is called, and the requests sent to its
+// command interface, kept here; the rest is handed to small parts it owns: whether the helper
+// answers and accepts the stored password (RemoteConnection), its movie list with recent movies
+// and copy queue (RemoteMovieList), the folder pages being browsed with bookmarks
+// (RemoteFolders), the requests in flight (RemoteOperations), cached stream information
+// (RemoteMovieInfo) and the commands about jobs and files (RemoteJobCommands). A found
+// remote is attached to its Bonjour service, a saved one comes from the saved-remotes archive,
+// and the local pseudo-remote (localListingOnly) never sends a request. Main thread only; the
+// movie list computes its recent movies on its own queue (see RemoteMovieList).
 class Remote final : public QObject
 {
     Q_OBJECT
     QS_DECLARE_LOGGING
 public:
-    using MovieList = QList<std::shared_ptr<RemoteMovieItem>>;
+    using MovieList = RemoteMovieList::MovieList;
     using Success = HelperRequest::Success;
     using Failure = HelperRequest::Failure;
 
@@ -52,7 +56,7 @@ public:
 
     enum RequestType { RequestOther = 0, RequestMovieList = 1 };
     static constexpr int FailuresToDrop = 3;
-    static constexpr int MaxRecentMovies = 7;
+    static constexpr int MaxRecentMovies = RemoteMovieList::MaxRecentMovies;
 
     Remote();
     ~Remote() override;
@@ -100,129 +104,112 @@ public:
     HelperRequest *getJSONWithPartialPath(const QString &partialPath, int type, bool autostart,
                                           const QString &password, Success success, Failure failure);
     void startOperation(HelperRequest *request);
-    void cancelRequestsOfTypes(const QList<int> &types);
-    void defaultFailureWithOperation(HelperRequest *request);
+    void cancelRequestsOfTypes(const QList<int> &types) { operations_.cancelRequestsOfTypes(types); }
+    void defaultFailureWithOperation(HelperRequest *request) { connection_.defaultFailureWithOperation(request); }
     // Requests this remote started that have not finished.
-    QList<HelperRequest *> operations() const;
+    QList<HelperRequest *> operations() const { return operations_.operations(); }
 
     // ---- connection state
-    void connected(bool connected, bool authed);
-    void setConnected(bool connected);
-    void setAuthed(bool authed);
-    void setStatus(const QString &status);
-    void updatePublicModeState(bool authorised);
-    bool isConnected() const { return connected_; }
-    bool everConnected() const { return everConnected_; }
-    bool authed() const { return authed_; }
-    QString status() const { return status_; }
-    int publicModeState() const { return publicModeState_; }
-    int failedConnections() const { return failedConnections_; }
+    void connected(bool connected, bool authed) { connection_.connected(connected, authed); }
+    void setConnected(bool connected) { connection_.setConnected(connected); }
+    void setAuthed(bool authed) { connection_.setAuthed(authed); }
+    void setStatus(const QString &status) { connection_.setStatus(status); }
+    void updatePublicModeState(bool authorised) { connection_.updatePublicModeState(authorised); }
+    bool isConnected() const { return connection_.isConnected(); }
+    bool everConnected() const { return connection_.everConnected(); }
+    bool authed() const { return connection_.authed(); }
+    QString status() const { return connection_.status(); }
+    int publicModeState() const { return connection_.publicModeState(); }
+    int failedConnections() const { return connection_.failedConnections(); }
 
     // ---- movie list
-    void updateMovieList();
-    void clearAndUpdateMovieList();
-    void checkConnection();
-    // The reply as the helper request gives it: a QJsonDocument (the list's own request asks for
-    // one), or its variant form.
-    void processMovieListJson(const QVariant &reply);
-    MovieList remoteMovies() const;
-    bool hasMovieList() const;
-    std::shared_ptr<RemoteMovieItem> movieWithClientId(const QString &clientId) const;
-    MovieList recentMovieDictionaries();
-    MovieList recentMovies() const;
-    void updateRecentsAndPostNotification();
-    void postMoviesUpdatedNotification();
-    QString lastMovieListEtag() const { return lastMovieListEtag_; }
-    void addMovieToCopyQueue(const QString &clientId);
-    void checkMovieToCopyQueue();
-    QStringList moviesToCopy() const { return moviesToCopy_; }
+    void updateMovieList() { movieList_.updateMovieList(); }
+    void clearAndUpdateMovieList() { movieList_.clearAndUpdateMovieList(); }
+    void checkConnection() { movieList_.checkConnection(); }
+    // The reply as the helper request gives it: the list read off the main thread (the list's own
+    // request asks for that), a QJsonDocument, or its variant form.
+    void processMovieListJson(const QVariant &reply) { movieList_.processMovieListJson(reply); }
+    MovieList remoteMovies() const { return movieList_.remoteMovies(); }
+    bool hasMovieList() const { return movieList_.hasMovieList(); }
+    std::shared_ptr<RemoteMovieItem> movieWithClientId(const QString &clientId) const
+    {
+        return movieList_.movieWithClientId(clientId);
+    }
+    MovieList recentMovieDictionaries() { return movieList_.recentMovieDictionaries(); }
+    MovieList recentMovies() const { return movieList_.recentMovies(); }
+    void updateRecentsAndPostNotification() { movieList_.updateRecentsAndPostNotification(); }
+    void postMoviesUpdatedNotification() { movieList_.postMoviesUpdatedNotification(); }
+    QString lastMovieListEtag() const { return movieList_.lastMovieListEtag(); }
+    void addMovieToCopyQueue(const QString &clientId) { movieList_.addMovieToCopyQueue(clientId); }
+    void checkMovieToCopyQueue() { movieList_.checkMovieToCopyQueue(); }
+    QStringList moviesToCopy() const { return movieList_.moviesToCopy(); }
     // Waits until queued recent-movies work is done (tests, shutdown).
-    void waitForRecents();
+    void waitForRecents() { movieList_.waitForRecents(); }
 
     // ---- folders
-    QString currentDir();
-    QString deepestDir() const { return deepestDir_; }
-    void setCurrentDir(const QString &path, bool notify);
-    void setSpecialDirectory(const QString &name);
-    void updateDirectories();
-    void reloadBrowsingInfo();
-    int directoryPagesCount() const { return int(pathList_.size()); }
+    QString currentDir() { return folders_.currentDir(); }
+    QString deepestDir() const { return folders_.deepestDir(); }
+    void setCurrentDir(const QString &path, bool notify) { folders_.setCurrentDir(path, notify); }
+    void setSpecialDirectory(const QString &name) { folders_.setSpecialDirectory(name); }
+    void updateDirectories() { folders_.updateDirectories(); }
+    void reloadBrowsingInfo() { folders_.reloadBrowsingInfo(); }
+    int directoryPagesCount() const { return folders_.directoryPagesCount(); }
     // -1 when the current folder is not a page.
-    int pageOfCurrentDirectory() const;
-    std::shared_ptr<DirectoryPage> directoryForPage(int index) const;
-    QStringList pathList() const { return pathList_; }
-    QString urlForPathBrowse(const QString &path) const;
-    std::shared_ptr<QStringList> bookmarks();
-    void saveBookmarks();
+    int pageOfCurrentDirectory() const { return folders_.pageOfCurrentDirectory(); }
+    std::shared_ptr<DirectoryPage> directoryForPage(int index) const { return folders_.directoryForPage(index); }
+    QStringList pathList() const { return folders_.pathList(); }
+    QString urlForPathBrowse(const QString &path) const { return RemoteFolders::urlForPathBrowse(path); }
+    std::shared_ptr<QStringList> bookmarks() { return folders_.bookmarks(); }
+    void saveBookmarks() { folders_.saveBookmarks(); }
 
     // ---- jobs and files
     QString queueVideo(const QString &path, const QString &type, const QString &name,
-                       const std::shared_ptr<Params> &additionalParams = nullptr);
-    void getInfo(const QString &path);
+                       const std::shared_ptr<Params> &additionalParams = nullptr)
+    {
+        return jobCommands_.queueVideo(path, type, name, additionalParams);
+    }
+    void getInfo(const QString &path) { jobCommands_.getInfo(path); }
     // Takes the helper's reply to getInfo (also called directly by the fuzz targets).
     void handleMovieInfo(const QVariant &reply);
-    QVariantMap infoForMoviePath(const QString &path) const { return infoForMovies_.value(path).toMap(); }
-    void renameMovie(const std::shared_ptr<RemoteMovieItem> &movie, const QString &name);
-    void setTags(const QSet<QString> &tags, const std::shared_ptr<RemoteMovieItem> &movie);
-    void setValue(const QVariant &value, const QString &key, const std::shared_ptr<RemoteMovieItem> &movie);
-    void deleteRemoteMovieById(const std::shared_ptr<RemoteMovieItem> &movie);
-    void updateServerInfo();
+    QVariantMap infoForMoviePath(const QString &path) const { return movieInfo_.infoForMoviePath(path); }
+    void renameMovie(const std::shared_ptr<RemoteMovieItem> &movie, const QString &name)
+    {
+        jobCommands_.renameMovie(movie, name);
+    }
+    void setTags(const QSet<QString> &tags, const std::shared_ptr<RemoteMovieItem> &movie)
+    {
+        jobCommands_.setTags(tags, movie);
+    }
+    void setValue(const QVariant &value, const QString &key, const std::shared_ptr<RemoteMovieItem> &movie)
+    {
+        jobCommands_.setValue(value, key, movie);
+    }
+    void deleteRemoteMovieById(const std::shared_ptr<RemoteMovieItem> &movie)
+    {
+        jobCommands_.deleteRemoteMovieById(movie);
+    }
+    void updateServerInfo() { jobCommands_.updateServerInfo(); }
 
     // ---- password check
-    void checkPassword();
-    void logout();
+    void checkPassword() { connection_.checkPassword(); }
+    void logout() { connection_.logout(); }
 
     QString description() const;
 
 private:
     void serviceIpChanged();
-    // A request whose failure counts only while no newer password check or logout was sent.
-    void sendPasswordCommand(const QString &partialPath);
-    void removeMovieFromLists(const std::shared_ptr<RemoteMovieItem> &movie);
-    void setRemoteMovies(const MovieList &movies);
-    // Keeps the movies whose entry did not change, makes the others, and applies the sorted list.
-    void applyMovieList(const MovieListReply &reply);
-    // No list (as before the first one) and no ETag.
-    void clearMovieList();
-    void setRecentMovies(const MovieList &movies);
-    static MovieList computeRecents(const MovieList &movies);
-    HelperRequest *send(const QString &partialPath, int type, Success success, Failure failure);
 
     bool localListingOnly_ = false;
-    bool connected_ = false;
-    bool everConnected_ = false;
     bool isSavedRemote_ = false;
-    bool authed_ = true;
-    quint64 passwordCheckGeneration_ = 0;
     QString host_;
-    bool hasMovieList_ = false;
-    MovieList remoteMovies_;
-    // Each listed movie with its entry's key and case-folded title, in the list's order, so that
-    // the next reply keeps the movies whose entry did not change. Main thread.
-    struct ListedMovie
-    {
-        std::shared_ptr<RemoteMovieItem> movie;
-        QByteArray key;
-        QString foldedTitle;
-    };
-    QList<ListedMovie> listedMovies_;
-    QString status_;
+    QString cachedHost_;
     QString name_;
     QPointer<BonjourService> service_;
-    int publicModeState_ = 0;
-    QVariantMap infoForMovies_;
-    MovieList recentMovies_;
-    bool recentsComputed_ = false;
-    QString cachedHost_;
     QString savedRemoteId_;
-    QStringList moviesToCopy_;
-    QString deepestDir_;
-    QString currentDir_;
-    QMap<QString, std::shared_ptr<DirectoryPage>> directories_;
-    QStringList pathList_;
-    QList<QPointer<HelperRequest>> operations_;
-    int failedConnections_ = 0;
-    QString lastMovieListEtag_;
-    mutable QMutex listsLock_;
-    std::unique_ptr<SerialQueue> updateRecentsInBackgroundQueue_;
+    RemoteOperations operations_;
+    RemoteConnection connection_;
+    RemoteMovieList movieList_;
+    RemoteFolders folders_;
+    RemoteMovieInfo movieInfo_;
+    RemoteJobCommands jobCommands_;
 };

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class HelperRequest;
+class Remote;
+
+// Whether a remote's helper answers and accepts the stored password: the connected and authorised
+// state, the status line shown for it, its public mode, the failures counted before it is dropped,
+// and the password checks that decide it. Notifications go out with the remote as their object.
+// Main thread only.
+class RemoteConnection
+{
+public:
+    // `dropped` runs when enough failures in a row drop the remote, before the status is posted.
+    RemoteConnection(Remote &remote, std::function<void()> dropped);
+
+    void connected(bool connected, bool authed);
+    void setConnected(bool connected);
+    void setAuthed(bool authed);
+    void setStatus(const QString &status);
+    void updatePublicModeState(bool authorised);
+    bool isConnected() const { return connected_; }
+    bool everConnected() const { return everConnected_; }
+    bool authed() const { return authed_; }
+    QString status() const { return status_; }
+    int publicModeState() const { return publicModeState_; }
+    int failedConnections() const { return failedConnections_; }
+
+    // A refused password marks the remote unauthorised; any other failure counts as a lost
+    // connection. A cancelled request changes nothing.
+    void defaultFailureWithOperation(HelperRequest *request);
+    void checkPassword();
+    void logout();
+
+private:
+    // A request whose failure counts only while no newer password check or logout was sent.
+    void sendPasswordCommand(const QString &partialPath);
+
+    Remote &remote_;
+    std::function<void()> dropped_;
+    bool connected_ = false;
+    bool everConnected_ = false;
+    bool authed_ = true;
+    QString status_;
+    int publicModeState_ = 0;
+    int failedConnections_ = 0;
+    quint64 passwordCheckGeneration_ = 0;
+};
