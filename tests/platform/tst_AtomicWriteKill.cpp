@@ -124,12 +124,12 @@ QStringList setAside(const QString &root)
 // Temporary files a kill left behind (the sign that it landed inside a write).
 int leftTemporaries(const QString &root)
 {
-    static const QRegularExpression temporary("\\.[A-Za-z0-9]{6}$");
+    static const QRegularExpression temporary("^(settings\\.json|cloud\\.json|savedRemotes|\\w+\\.json)\\.[A-Za-z0-9]{6}$");
     int count = 0;
     QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString name = QFileInfo(it.next()).fileName();
-        if (temporary.match(name).hasMatch() && !name.endsWith(".json"))
+        if (temporary.match(name).hasMatch())
             ++count;
     }
     return count;
@@ -177,7 +177,7 @@ void TestAtomicWriteKill::filesStayWholeThroughKills()
         }
         QVERIFY2(out.contains("settings "), child.readAllStandardError().constData());
         // Not a wait for anything: the delay only picks where the kill lands.
-        QThread::usleep(random.bounded(40000));
+        QThread::usleep(random.bounded(150000));
         QCOMPARE(::kill(pid_t(child.processId()), SIGKILL), 0);
         QVERIFY(child.waitForFinished(30000));
         QCOMPARE(child.exitStatus(), QProcess::CrashExit);
