@@ -108,7 +108,8 @@ AtomicFileWriter::Result AtomicFileWriter::write(const QString &path, const QByt
     if (temporary.fd < 0) {
         const int error = errno;
         temporary.name.clear(); // nothing of ours to remove
-        return failure(Step::CreateTemporary, error, QStringLiteral("cannot create a temporary file beside %1").arg(target));
+        return failure(Step::CreateTemporary, error,
+                       QStringLiteral("cannot create a temporary file beside %1").arg(target));
     }
     const QString temporaryPath = QFile::decodeName(temporary.name);
     if (replacing && !(options & OwnerOnly) && ::fchmod(temporary.fd, existing.st_mode & 07777) != 0) {
@@ -129,7 +130,8 @@ AtomicFileWriter::Result AtomicFileWriter::write(const QString &path, const QByt
             return failure(Step::Write, error, QStringLiteral("cannot write %1").arg(temporaryPath));
         }
         if (written == 0)
-            return failure(Step::Write, 0, QStringLiteral("cannot write %1: the disk took no more bytes").arg(temporaryPath));
+            return failure(Step::Write, 0,
+                           QStringLiteral("cannot write %1: the disk took no more bytes").arg(temporaryPath));
         next += written;
         left -= size_t(written);
     }
@@ -157,7 +159,8 @@ AtomicFileWriter::Result AtomicFileWriter::write(const QString &path, const QByt
         if (folderFd >= 0)
             ::close(folderFd);
         if (!synced)
-            return failure(Step::SyncFolder, error, QStringLiteral("cannot flush the folder %1 to the disk").arg(folder));
+            return failure(Step::SyncFolder, error,
+                           QStringLiteral("cannot flush the folder %1 to the disk").arg(folder));
     }
     return {};
 }

@@ -82,7 +82,10 @@ ssize_t writeSlowly(int fd, const void *buffer, size_t size)
 class InjectedWrite
 {
 public:
-    explicit InjectedWrite(AtomicFileWriter::WriteFunction function) { AtomicFileWriter::setWriteFunctionForTesting(function); }
+    explicit InjectedWrite(AtomicFileWriter::WriteFunction function)
+    {
+        AtomicFileWriter::setWriteFunctionForTesting(function);
+    }
     ~InjectedWrite() { AtomicFileWriter::setWriteFunctionForTesting(nullptr); }
 };
 

@@ -124,7 +124,8 @@ QStringList setAside(const QString &root)
 // Temporary files a kill left behind (the sign that it landed inside a write).
 int leftTemporaries(const QString &root)
 {
-    static const QRegularExpression temporary("^(settings\\.json|cloud\\.json|savedRemotes|\\w+\\.json)\\.[A-Za-z0-9]{6}$");
+    static const QRegularExpression temporary("^(settings\\.json|cloud\\.json|savedRemotes|\\w+\\.json)"
+                                              "\\.[A-Za-z0-9]{6}$");
     int count = 0;
     QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {

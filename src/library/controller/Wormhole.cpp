@@ -58,8 +58,8 @@ bool Wormhole::passMessageObject(const QVariant &object, const QString &identifi
     if (plain.isValid())
         message.insert(ObjectKey, PlistCodec::encode(plain));
 
-    const AtomicFileWriter::Result written =
-        AtomicFileWriter::write(filePathForIdentifier(identifier), QJsonDocument(message).toJson(QJsonDocument::Compact));
+    const QByteArray bytes = QJsonDocument(message).toJson(QJsonDocument::Compact);
+    const AtomicFileWriter::Result written = AtomicFileWriter::write(filePathForIdentifier(identifier), bytes);
     if (!written.ok()) {
         QSLogError("cannot pass message %@: %@", identifier, written.errorString);
         return false;
