@@ -112,7 +112,10 @@ CloudKeyValueStore &CloudKeyValueStore::defaultStore()
         stores.retired.push_back(stores.current);
     }
     stores.current = new CloudKeyValueStore(cloud, statePath);
-    stores.current->held_.boundRoot = Paths::dataRoot();
+    {
+        QMutexLocker storeLocker(&stores.current->mutex_); // its scheduled pull may already run
+        stores.current->held_.boundRoot = Paths::dataRoot();
+    }
     stores.current->state_->bindToDataRoot();
     return *stores.current;
 }
