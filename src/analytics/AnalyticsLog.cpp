@@ -1,13 +1,13 @@
 #include "analytics/AnalyticsLog.h"
 
 #include "foundation/QSJson.h"
+#include "platform/AtomicFileWriter.h"
 #include "platform/Paths.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <algorithm>
 
 QS_DEFINE_LOGGING(AnalyticsLog, 7)
@@ -78,17 +78,12 @@ QString AnalyticsLog::ensureLoaded()
 
 bool AnalyticsLog::rewrite(const QString &path, const QList<Line> &lines)
 {
-    if (!Paths::ensureDir(QFileInfo(path).absolutePath()))
-        return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        QSLogError("Cannot write analytics records %@: %@", path, file.errorString());
-        return false;
-    }
+    QByteArray bytes;
     for (const Line &line : lines)
-        file.write(line.text);
-    if (!file.commit()) {
-        QSLogError("Cannot write analytics records %@: %@", path, file.errorString());
+        bytes += line.text;
+    const AtomicFileWriter::Result written = AtomicFileWriter::write(path, bytes);
+    if (!written.ok()) {
+        QSLogError("Cannot write analytics records %@: %@", path, written.errorString);
         return false;
     }
     return true;

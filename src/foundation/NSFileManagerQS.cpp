@@ -1,16 +1,12 @@
 #include "foundation/NSFileManagerQS.h"
 
+#include "platform/AtomicFileWriter.h"
 #include "platform/Logger.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-#include <QTemporaryFile>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
 
 QS_FIXED_LOGGING(NSFileManagerQS, 7)
@@ -85,13 +81,9 @@ bool saveData(const QByteArray &data, const QString &fullFilename, bool allowEmp
         QSLogError("refusing to replace a directory with a file : %@", fullFilename);
         return false;
     }
-    QDir().mkpath(target.absolutePath()); // a failure shows in the write below
-    QSaveFile file(fullFilename);
-    // Unbuffered: a short write (disk full, size limit) shows in write()'s count, where a buffered
-    // QSaveFile would commit the truncated file.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(data) != data.size()
-        || !file.commit()) {
-        QSLogError("unable to save file : %@ - %@", fullFilename, file.errorString());
+    const AtomicFileWriter::Result written = AtomicFileWriter::write(fullFilename, data);
+    if (!written.ok()) {
+        QSLogError("unable to save file : %@ - %@", fullFilename, written.errorString);
         return false; // the unfinished temporary file is discarded, the old file stays
     }
     return true;
@@ -99,24 +91,12 @@ bool saveData(const QByteArray &data, const QString &fullFilename, bool allowEmp
 
 bool replaceDataUnsynced(const QByteArray &data, const QString &fullFilename)
 {
-    QTemporaryFile file(fullFilename + QStringLiteral(".XXXXXX"));
-    // A temporary file is private to its owner; the file it becomes keeps the old one's rights.
-    const QFileDevice::Permissions rights = QFileInfo::exists(fullFilename)
-                                                ? QFile::permissions(fullFilename)
-                                                : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                      QFileDevice::ReadGroup | QFileDevice::ReadOther;
-    if (!file.open() || !file.setPermissions(rights) || file.write(data) != data.size() || !file.flush()) {
-        QSLogError("unable to save file : %@ - %@", fullFilename, file.errorString());
+    const AtomicFileWriter::Result written =
+        AtomicFileWriter::write(fullFilename, data, AtomicFileWriter::NoSync | AtomicFileWriter::FolderMustExist);
+    if (!written.ok()) {
+        QSLogError("unable to save file : %@ - %@", fullFilename, written.errorString);
         return false; // the temporary file goes, the old file stays
     }
-    file.close();
-    // rename(2) replaces the old file in one step.
-    const QByteArray from = QFile::encodeName(file.fileName());
-    if (std::rename(from.constData(), QFile::encodeName(fullFilename).constData()) != 0) {
-        QSLogError("unable to save file : %@ - %@", fullFilename, QString::fromLocal8Bit(std::strerror(errno)));
-        return false;
-    }
-    file.setAutoRemove(false);
     return true;
 }
 

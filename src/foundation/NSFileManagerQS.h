@@ -14,7 +14,8 @@ bool saveData(const QByteArray &data, const QString &fullFilename, bool allowEmp
 // The text as UTF-8, saved as above.
 bool saveString(const QString &string, const QString &fullFilename, bool allowEmpty = false);
 // As saveData, without waiting for the disk: the file holds the old or the new content whenever
-// the process ends (a system crash may lose the change). For state rewritten at every step.
+// the process ends (a system crash may lose the change). For state rewritten at every step. The
+// folder must exist: it is not made again.
 bool replaceDataUnsynced(const QByteArray &data, const QString &fullFilename);
 
 // 0 when it cannot be read.

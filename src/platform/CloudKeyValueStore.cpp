@@ -1,5 +1,6 @@
 #include "platform/CloudKeyValueStore.h"
 
+#include "platform/AtomicFileWriter.h"
 #include "platform/Clock.h"
 #include "platform/MainThread.h"
 #include "platform/Paths.h"
@@ -16,7 +17,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLockFile>
-#include <QSaveFile>
 #include <QThread>
 #include <QUuid>
 #include <vector>
@@ -112,7 +112,10 @@ CloudKeyValueStore &CloudKeyValueStore::defaultStore()
         stores.retired.push_back(stores.current);
     }
     stores.current = new CloudKeyValueStore(cloud, statePath);
-    stores.current->boundRoot_ = Paths::dataRoot();
+    {
+        QMutexLocker storeLocker(&stores.current->mutex_); // its scheduled pull may already run
+        stores.current->held_.boundRoot = Paths::dataRoot();
+    }
     stores.current->state_->bindToDataRoot();
     return *stores.current;
 }
@@ -155,21 +158,21 @@ QString CloudKeyValueStore::deviceId() const
 {
     QMutexLocker locker(&mutex_);
     ensureLoadedLocked();
-    return deviceId_;
+    return held_.deviceId;
 }
 
 QVariant CloudKeyValueStore::objectForKey(const QString &key) const
 {
     QMutexLocker locker(&mutex_);
     ensureLoadedLocked();
-    return values_.value(key);
+    return held_.values.value(key);
 }
 
 QVariantMap CloudKeyValueStore::dictionaryRepresentation() const
 {
     QMutexLocker locker(&mutex_);
     ensureLoadedLocked();
-    return values_;
+    return held_.values;
 }
 
 bool CloudKeyValueStore::setObject(const QVariant &value, const QString &key)
@@ -184,11 +187,11 @@ bool CloudKeyValueStore::setObject(const QVariant &value, const QString &key)
     }
     QMutexLocker locker(&mutex_);
     ensureLoadedLocked();
-    if (!stored.isValid() && !values_.contains(key))
+    if (!stored.isValid() && !held_.values.contains(key))
         return true;
     if (stored.isValid()) {
-        const qint64 bytes = totalBytes_ - sizes_.value(key) + entrySize(key, stored);
-        const qsizetype keys = values_.size() + (values_.contains(key) ? 0 : 1);
+        const qint64 bytes = held_.totalBytes - held_.sizes.value(key) + entrySize(key, stored);
+        const qsizetype keys = held_.values.size() + (held_.values.contains(key) ? 0 : 1);
         if (bytes > QuotaBytes || keys > QuotaKeys) {
             QSLogError("Cloud store quota exceeded (%lld bytes, %lld keys): %@ not stored", bytes,
                        qint64(keys), key);
@@ -197,9 +200,9 @@ bool CloudKeyValueStore::setObject(const QVariant &value, const QString &key)
         }
     }
     setValueLocked(key, stored);
-    const Version held = known_.value(key);
-    known_.insert(key, {qMax(Clock::current().now().toMSecsSinceEpoch(), held.time + 1), deviceId_});
-    dirty_.insert(key);
+    const Version held = held_.known.value(key);
+    held_.known.insert(key, {qMax(Clock::current().now().toMSecsSinceEpoch(), held.time + 1), held_.deviceId});
+    held_.dirty.insert(key);
     markStateDirtyLocked();
     schedulePushLocked();
     return true;
@@ -217,10 +220,10 @@ bool CloudKeyValueStore::synchronize()
     {
         QMutexLocker locker(&mutex_);
         if (staleLocked()) {
-            retired_ = true;
+            held_.retired = true;
             state_->stopPersisting();
         }
-        if (retired_)
+        if (held_.retired)
             return false;
         ensureLoadedLocked();
         ok = syncLocked(&reports);
@@ -247,13 +250,13 @@ QString CloudKeyValueStore::recordPath(const QString &key) const
 
 void CloudKeyValueStore::ensureLoadedLocked() const
 {
-    if (loaded_)
+    if (held_.loaded)
         return;
-    loaded_ = true;
-    deviceId_ = state_->stringForKey(StateDeviceId);
-    if (deviceId_.isEmpty()) {
-        deviceId_ = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        state_->setString(deviceId_, StateDeviceId);
+    held_.loaded = true;
+    held_.deviceId = state_->stringForKey(StateDeviceId);
+    if (held_.deviceId.isEmpty()) {
+        held_.deviceId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        state_->setString(held_.deviceId, StateDeviceId);
     }
     const QVariantMap values = state_->dictionaryForKey(StateValues);
     for (auto it = values.cbegin(); it != values.cend(); ++it)
@@ -261,23 +264,23 @@ void CloudKeyValueStore::ensureLoadedLocked() const
     const QVariantMap known = state_->dictionaryForKey(StateKnown);
     for (auto it = known.cbegin(); it != known.cend(); ++it) {
         const QVariantMap version = it.value().toMap();
-        known_.insert(it.key(), {version.value(QStringLiteral("time")).toLongLong(),
+        held_.known.insert(it.key(), {version.value(QStringLiteral("time")).toLongLong(),
                                  version.value(QStringLiteral("device")).toString()});
     }
     for (const QVariant &key : state_->arrayForKey(StateDirty))
-        dirty_.insert(key.toString());
-    initialSyncDone_ = state_->boolForKey(StateInitialSyncDone);
+        held_.dirty.insert(key.toString());
+    held_.initialSyncDone = state_->boolForKey(StateInitialSyncDone);
 
     const QString account = state_->stringForKey(StateAccount);
     if (!account.isEmpty() && account != cloudFolder_) {
         // Another account: what this device held belongs to the old one.
-        accountChangedKeys_ = values_.keys();
-        values_.clear();
-        sizes_.clear();
-        totalBytes_ = 0;
-        known_.clear();
-        dirty_.clear();
-        initialSyncDone_ = false;
+        held_.accountChangedKeys = held_.values.keys();
+        held_.values.clear();
+        held_.sizes.clear();
+        held_.totalBytes = 0;
+        held_.known.clear();
+        held_.dirty.clear();
+        held_.initialSyncDone = false;
     }
     if (account != cloudFolder_) {
         state_->setString(cloudFolder_, StateAccount);
@@ -287,16 +290,16 @@ void CloudKeyValueStore::ensureLoadedLocked() const
 
 void CloudKeyValueStore::markStateDirtyLocked() const
 {
-    stateDirty_ = true;
-    if (stateSaveScheduled_ || retired_)
+    held_.stateDirty = true;
+    if (held_.stateSaveScheduled || held_.retired)
         return;
-    stateSaveScheduled_ = true;
+    held_.stateSaveScheduled = true;
     // The local copy is written in one go a little later, so a burst of changes costs one copy.
     Scheduler::current().schedule(
         StateDelayMs,
         [this] {
             QMutexLocker locker(&mutex_);
-            stateSaveScheduled_ = false;
+            held_.stateSaveScheduled = false;
             flushStateLocked();
         },
         const_cast<CloudKeyValueStore *>(this));
@@ -304,39 +307,39 @@ void CloudKeyValueStore::markStateDirtyLocked() const
 
 void CloudKeyValueStore::flushStateLocked() const
 {
-    if (!stateDirty_)
+    if (!held_.stateDirty)
         return;
-    stateDirty_ = false;
+    held_.stateDirty = false;
     QVariantMap known;
-    for (auto it = known_.cbegin(); it != known_.cend(); ++it)
+    for (auto it = held_.known.cbegin(); it != held_.known.cend(); ++it)
         known.insert(it.key(), QVariantMap{{QStringLiteral("time"), it.value().time},
                                            {QStringLiteral("device"), it.value().device}});
-    QStringList dirty(dirty_.cbegin(), dirty_.cend());
+    QStringList dirty(held_.dirty.cbegin(), held_.dirty.cend());
     dirty.sort();
-    state_->setObject(values_, StateValues);
+    state_->setObject(held_.values, StateValues);
     state_->setObject(known, StateKnown);
     state_->setObject(dirty, StateDirty);
-    state_->setBool(initialSyncDone_, StateInitialSyncDone);
+    state_->setBool(held_.initialSyncDone, StateInitialSyncDone);
 }
 
 void CloudKeyValueStore::setValueLocked(const QString &key, const QVariant &value) const
 {
-    totalBytes_ -= sizes_.take(key);
+    held_.totalBytes -= held_.sizes.take(key);
     if (value.isValid()) {
         const qint64 size = entrySize(key, value);
-        values_.insert(key, value);
-        sizes_.insert(key, size);
-        totalBytes_ += size;
+        held_.values.insert(key, value);
+        held_.sizes.insert(key, size);
+        held_.totalBytes += size;
     } else {
-        values_.remove(key);
+        held_.values.remove(key);
     }
 }
 
 int CloudKeyValueStore::changeReasonLocked() const
 {
-    if (!accountChangedKeys_.isEmpty())
+    if (!held_.accountChangedKeys.isEmpty())
         return AccountChange;
-    return initialSyncDone_ ? ServerChange : InitialSyncChange;
+    return held_.initialSyncDone ? ServerChange : InitialSyncChange;
 }
 
 bool CloudKeyValueStore::syncLocked(Reports *reports)
@@ -349,16 +352,16 @@ bool CloudKeyValueStore::syncLocked(Reports *reports)
     const bool pulled = pullLocked(reports);
     if (!pushed || !pulled)
         return false;
-    if (!accountChangedKeys_.isEmpty()) {
+    if (!held_.accountChangedKeys.isEmpty()) {
         QStringList &keys = (*reports)[AccountChange];
-        for (const QString &key : std::as_const(accountChangedKeys_)) {
+        for (const QString &key : std::as_const(held_.accountChangedKeys)) {
             if (!keys.contains(key))
                 keys.append(key);
         }
-        accountChangedKeys_.clear();
+        held_.accountChangedKeys.clear();
     }
-    if (!initialSyncDone_) {
-        initialSyncDone_ = true;
+    if (!held_.initialSyncDone) {
+        held_.initialSyncDone = true;
         markStateDirtyLocked();
     }
     return true;
@@ -366,7 +369,7 @@ bool CloudKeyValueStore::syncLocked(Reports *reports)
 
 bool CloudKeyValueStore::pushLocked(Reports *reports)
 {
-    if (dirty_.isEmpty())
+    if (held_.dirty.isEmpty())
         return true; // no lock file: taking one would wake every watcher for nothing
     QLockFile lock(recordsFolder() + QStringLiteral("/.lock"));
     lock.setStaleLockTime(30000);
@@ -374,21 +377,21 @@ bool CloudKeyValueStore::pushLocked(Reports *reports)
         QSLogError("Cloud folder %@ stays locked; changes not pushed", recordsFolder());
         return false;
     }
-    QStringList keys(dirty_.cbegin(), dirty_.cend());
+    QStringList keys(held_.dirty.cbegin(), held_.dirty.cend());
     keys.sort();
     for (const QString &key : std::as_const(keys)) {
         const QString path = recordPath(key);
         Record existing;
         if (QFile::exists(path) && readRecord(path, &existing) && existing.key == key
-            && known_.value(key) < existing.version) {
+            && held_.known.value(key) < existing.version) {
             // Another device wrote later: its value wins.
-            dirty_.remove(key);
+            held_.dirty.remove(key);
             adoptLocked(existing, reports);
             continue;
         }
-        if (!writeRecord({key, values_.value(key), known_.value(key)}))
+        if (!writeRecord({key, held_.values.value(key), held_.known.value(key)}))
             return false;
-        dirty_.remove(key);
+        held_.dirty.remove(key);
         markStateDirtyLocked();
     }
     return true;
@@ -404,7 +407,7 @@ bool CloudKeyValueStore::pullLocked(Reports *reports)
         Record record;
         if (!readRecord(folder.filePath(name), &record))
             continue;
-        if (dirty_.contains(record.key) || known_.value(record.key) == record.version)
+        if (held_.dirty.contains(record.key) || held_.known.value(record.key) == record.version)
             continue;
         adoptLocked(record, reports);
     }
@@ -413,12 +416,12 @@ bool CloudKeyValueStore::pullLocked(Reports *reports)
 
 void CloudKeyValueStore::adoptLocked(const Record &record, Reports *reports)
 {
-    const QVariant old = values_.value(record.key);
+    const QVariant old = held_.values.value(record.key);
     setValueLocked(record.key, record.value);
-    known_.insert(record.key, record.version);
+    held_.known.insert(record.key, record.version);
     markStateDirtyLocked();
     const bool changed = old.typeId() != record.value.typeId() || !plistEqual(old, record.value);
-    if (changed && record.version.device != deviceId_) {
+    if (changed && record.version.device != held_.deviceId) {
         QStringList &keys = (*reports)[changeReasonLocked()];
         if (!keys.contains(record.key))
             keys.append(record.key);
@@ -460,17 +463,10 @@ bool CloudKeyValueStore::writeRecord(const Record &record) const
         root.insert(QStringLiteral("value"), PlistCodec::encode(record.value));
     else
         root.insert(QStringLiteral("removed"), true);
-    const QString path = recordPath(record.key);
-    QSaveFile file(path);
-    const QByteArray bytes = QJsonDocument(root).toJson(QJsonDocument::Compact);
-    if (!file.open(QIODevice::WriteOnly)) {
-        QSLogError("Cloud record %@ not written: %@", path, file.errorString());
-        return false;
-    }
-    if (file.write(bytes) != bytes.size())
-        file.cancelWriting();
-    if (!file.commit()) {
-        QSLogError("Cloud record %@ not written: %@", path, file.errorString());
+    const AtomicFileWriter::Result written =
+        AtomicFileWriter::write(recordPath(record.key), QJsonDocument(root).toJson(QJsonDocument::Compact));
+    if (!written.ok()) {
+        QSLogError("Cloud record not written: %@", written.errorString);
         return false;
     }
     return true;
@@ -490,15 +486,15 @@ void CloudKeyValueStore::report(const Reports &reports)
 
 void CloudKeyValueStore::schedulePushLocked()
 {
-    if (pushScheduled_ || retired_)
+    if (held_.pushScheduled || held_.retired)
         return;
-    pushScheduled_ = true;
+    held_.pushScheduled = true;
     Scheduler::current().schedule(
         PushDelayMs,
         [this] {
             {
                 QMutexLocker locker(&mutex_);
-                pushScheduled_ = false;
+                held_.pushScheduled = false;
             }
             synchronize();
         },
@@ -507,15 +503,15 @@ void CloudKeyValueStore::schedulePushLocked()
 
 void CloudKeyValueStore::schedulePullLocked()
 {
-    if (pullScheduled_ || retired_)
+    if (held_.pullScheduled || held_.retired)
         return;
-    pullScheduled_ = true;
+    held_.pullScheduled = true;
     Scheduler::current().schedule(
         PullDelayMs,
         [this] {
             {
                 QMutexLocker locker(&mutex_);
-                pullScheduled_ = false;
+                held_.pullScheduled = false;
             }
             synchronize();
         },
@@ -525,19 +521,19 @@ void CloudKeyValueStore::schedulePullLocked()
 void CloudKeyValueStore::startWatching()
 {
     QMutexLocker locker(&mutex_);
-    if (retired_ || watcher_)
+    if (held_.retired || held_.watcher)
         return;
     if (!Paths::ensureDir(recordsFolder())) {
         QSLogError("Cloud folder %@ cannot be used; changes of other devices arrive only on synchronize",
                    recordsFolder());
         return;
     }
-    watcher_ = new QFileSystemWatcher(this);
-    connect(watcher_, &QFileSystemWatcher::directoryChanged, this, [this] {
+    held_.watcher = new QFileSystemWatcher(this);
+    connect(held_.watcher, &QFileSystemWatcher::directoryChanged, this, [this] {
         QMutexLocker innerLocker(&mutex_);
         schedulePullLocked();
     });
-    if (!watcher_->addPath(recordsFolder()))
+    if (!held_.watcher->addPath(recordsFolder()))
         QSLogWarn("Cloud folder %@ cannot be watched; changes of other devices arrive only on synchronize",
                   recordsFolder());
     // Changes made while this device was away.
@@ -546,18 +542,18 @@ void CloudKeyValueStore::startWatching()
 
 bool CloudKeyValueStore::staleLocked() const
 {
-    return !boundRoot_.isEmpty() && boundRoot_ != Paths::dataRoot();
+    return !held_.boundRoot.isEmpty() && held_.boundRoot != Paths::dataRoot();
 }
 
 void CloudKeyValueStore::retire()
 {
     QMutexLocker locker(&mutex_);
-    retired_ = true;
+    held_.retired = true;
     state_->stopPersisting();
-    if (watcher_) {
+    if (held_.watcher) {
         // Deleted on its own thread; it must stop waking this store at once.
-        watcher_->disconnect(this);
-        watcher_->deleteLater();
-        watcher_ = nullptr;
+        held_.watcher->disconnect(this);
+        held_.watcher->deleteLater();
+        held_.watcher = nullptr;
     }
 }

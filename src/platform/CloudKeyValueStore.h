@@ -112,23 +112,29 @@ private:
     void retire();
     static void flushDefault();
 
+    // What the store holds; any thread reads and writes it, always under mutex_.
+    struct Held
+    {
+        bool loaded = false;
+        QString deviceId;
+        QVariantMap values;
+        QHash<QString, qint64> sizes;  // per key: bytes counted against the quota
+        qint64 totalBytes = 0;
+        QHash<QString, Version> known; // per key: the version this device holds
+        QSet<QString> dirty;           // keys changed here and not yet pushed
+        bool initialSyncDone = false;
+        QStringList accountChangedKeys; // reported at the first sync after an account change
+        bool stateDirty = false;
+        bool stateSaveScheduled = false;
+        bool retired = false;
+        bool pushScheduled = false;
+        bool pullScheduled = false;
+        QString boundRoot; // the default store's data root; empty for other stores
+        QFileSystemWatcher *watcher = nullptr; // made and deleted on the main thread
+    };
+
     const QString cloudFolder_;
-    const std::unique_ptr<SettingsStore> state_;
+    const std::unique_ptr<SettingsStore> state_; // the local copy on disk
     mutable QMutex mutex_;
-    mutable bool loaded_ = false;
-    mutable QString deviceId_;
-    mutable QVariantMap values_;
-    mutable QHash<QString, qint64> sizes_;    // per key: bytes counted against the quota
-    mutable qint64 totalBytes_ = 0;
-    mutable QHash<QString, Version> known_;   // per key: the version this device holds
-    mutable QSet<QString> dirty_;             // keys changed here and not yet pushed
-    mutable bool initialSyncDone_ = false;
-    mutable QStringList accountChangedKeys_;  // reported at the first sync after an account change
-    mutable bool stateDirty_ = false;
-    mutable bool stateSaveScheduled_ = false;
-    bool retired_ = false;
-    bool pushScheduled_ = false;
-    bool pullScheduled_ = false;
-    QString boundRoot_; // the default store's data root; empty for other stores
-    QFileSystemWatcher *watcher_ = nullptr;
+    mutable Held held_; // loaded lazily, also by const readers
 };

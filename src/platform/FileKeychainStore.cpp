@@ -1,14 +1,13 @@
 #include "platform/FileKeychainStore.h"
 
+#include "platform/AtomicFileWriter.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 QS_DEFINE_LOGGING(FileKeychainStore, 7)
 
@@ -165,11 +164,6 @@ bool FileKeychainStore::load(const QString &path, QList<KeychainItem> *items)
 
 bool FileKeychainStore::save(const QString &path, const QList<KeychainItem> &items)
 {
-    const QString folder = QFileInfo(path).absolutePath();
-    if (!Paths::ensureDir(folder)) {
-        QSLogError("Keychain not saved: cannot create folder %@", folder);
-        return false;
-    }
     QJsonArray array;
     for (const KeychainItem &item : items) {
         array.append(QJsonObject{{ServiceKey, item.service},
@@ -180,16 +174,10 @@ bool FileKeychainStore::save(const QString &path, const QList<KeychainItem> &ite
     }
     const QByteArray bytes =
         QJsonDocument(QJsonObject{{FormatKey, FormatName}, {ItemsKey, array}}).toJson(QJsonDocument::Indented);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        QSLogError("Keychain not saved to %@: %@", path, file.errorString());
-        return false;
-    }
     // Owner only, before any item reaches the disk.
-    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) || file.write(bytes) != bytes.size())
-        file.cancelWriting();
-    if (!file.commit()) {
-        QSLogError("Keychain not saved to %@: %@", path, file.errorString());
+    const AtomicFileWriter::Result written = AtomicFileWriter::write(path, bytes, AtomicFileWriter::OwnerOnly);
+    if (!written.ok()) {
+        QSLogError("Keychain not saved: %@", written.errorString);
         return false;
     }
     return true;

@@ -10,6 +10,8 @@
 // on every change and read anew for every operation (another process may have changed it).
 // For items that are not secrets: the data is stored in the clear.
 // A damaged file is logged and moved aside ("<file>.damaged-<time>"); the store then starts empty.
+// Safe to use from any thread: the object holds no state of its own beyond its path, and one
+// operation at a time reads, changes and rewrites the file.
 class FileKeychainStore final : public KeychainStore
 {
     QS_DECLARE_LOGGING
@@ -29,5 +31,5 @@ private:
     bool save(const QString &path, const QList<KeychainItem> &items);
 
     const QString filePath_;
-    QMutex mutex_;
+    QMutex mutex_; // held for a whole read-change-write of the file
 };

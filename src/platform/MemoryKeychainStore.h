@@ -5,7 +5,9 @@
 #include <QList>
 #include <QMutex>
 
-// Keychain items held in memory for the life of the process (or of the object).
+// Keychain items held in memory for the life of the process (or of the object). Safe to use
+// from any thread: every operation runs whole under the one lock (a lookup and the change it
+// decides, as in add(), cannot interleave with another thread's).
 class MemoryKeychainStore final : public KeychainStore
 {
 public:
@@ -18,5 +20,5 @@ public:
 
 private:
     mutable QMutex mutex_;
-    QList<KeychainItem> items_;
+    QList<KeychainItem> items_; // guarded by mutex_
 };

@@ -10,7 +10,8 @@
 // attributes "service", "account" and "group" (and "generic" when set). Account and generic are
 // bytes: they are stored base64-encoded so that matching stays exact. Nothing is cached here:
 // every operation asks the service, so a new instance sees what an earlier process stored.
-// Neither the data nor the account is ever logged.
+// Neither the data nor the account is ever logged. Safe to use from any thread: the object holds
+// no state; the lock makes each operation's search and change one step against other threads.
 class SecretServiceKeychainStore final : public KeychainStore
 {
     QS_DECLARE_LOGGING
@@ -30,5 +31,5 @@ public:
     static bool installForSecrets();
 
 private:
-    QMutex mutex_; // one libsecret call at a time
+    QMutex mutex_; // one operation at a time
 };

@@ -1,19 +1,16 @@
 #include "platform/SettingsStore.h"
 
-#include "platform/PlistEqual.h"
-
+#include "platform/AtomicFileWriter.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/PlistCodec.h"
+#include "platform/PlistEqual.h"
 #include "platform/Scheduler.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <map>
 #include <vector>
 
@@ -58,7 +55,7 @@ SettingsStore::SettingsStore(const QString &filePath)
 SettingsStore::~SettingsStore()
 {
     QMutexLocker locker(&mutex_);
-    if (dirty_ && persisting_ && !staleLocked())
+    if (state_.dirty && state_.persisting && !staleLocked())
         saveLocked();
 }
 
@@ -136,10 +133,10 @@ QVariant SettingsStore::objectForKey(const QString &key) const
         return {};
     QMutexLocker locker(&mutex_);
     ensureLoadedLocked();
-    auto it = values_.constFind(key);
-    if (it != values_.constEnd())
+    auto it = state_.values.constFind(key);
+    if (it != state_.values.constEnd())
         return it.value();
-    return registered_.value(key);
+    return state_.registered.value(key);
 }
 
 void SettingsStore::setObject(const QVariant &value, const QString &key)
@@ -160,11 +157,11 @@ void SettingsStore::setObject(const QVariant &value, const QString &key)
     QMutexLocker locker(&mutex_);
     ensureLoadedLocked();
     // Values refreshed on a timer (the player's playing flag) would otherwise rewrite the file each time.
-    const auto existing = values_.constFind(key);
-    if (existing != values_.constEnd() && plistEqual(existing.value(), stored))
+    const auto existing = state_.values.constFind(key);
+    if (existing != state_.values.constEnd() && plistEqual(existing.value(), stored))
         return;
-    values_.insert(key, stored);
-    dirty_ = true;
+    state_.values.insert(key, stored);
+    state_.dirty = true;
     scheduleSaveLocked();
 }
 
@@ -174,20 +171,20 @@ void SettingsStore::removeObject(const QString &key)
         return;
     QMutexLocker locker(&mutex_);
     ensureLoadedLocked();
-    if (values_.remove(key) == 0)
+    if (state_.values.remove(key) == 0)
         return;
-    dirty_ = true;
+    state_.dirty = true;
     scheduleSaveLocked();
 }
 
 bool SettingsStore::synchronize()
 {
     QMutexLocker locker(&mutex_);
-    if (!dirty_)
+    if (!state_.dirty)
         return true;
     if (staleLocked())
-        persisting_ = false;
-    if (!persisting_)
+        state_.persisting = false;
+    if (!state_.persisting)
         return false;
     return saveLocked();
 }
@@ -202,29 +199,29 @@ void SettingsStore::registerDefaults(const QVariantMap &defaults)
             QSLogError("Default not registered: the value for %@ is not a property-list value", it.key());
             continue;
         }
-        registered_.insert(it.key(), value);
+        state_.registered.insert(it.key(), value);
     }
 }
 
 QVariantMap SettingsStore::registeredDefaults() const
 {
     QMutexLocker locker(&mutex_);
-    return registered_;
+    return state_.registered;
 }
 
 QVariantMap SettingsStore::persistentDomain() const
 {
     QMutexLocker locker(&mutex_);
     ensureLoadedLocked();
-    return values_;
+    return state_.values;
 }
 
 QVariantMap SettingsStore::dictionaryRepresentation() const
 {
     QMutexLocker locker(&mutex_);
     ensureLoadedLocked();
-    QVariantMap all = registered_;
-    all.insert(values_);
+    QVariantMap all = state_.registered;
+    all.insert(state_.values);
     return all;
 }
 
@@ -232,15 +229,15 @@ void SettingsStore::removePersistentDomain()
 {
     QMutexLocker locker(&mutex_);
     ensureLoadedLocked();
-    values_.clear();
-    dirty_ = true;
+    state_.values.clear();
+    state_.dirty = true;
     scheduleSaveLocked();
 }
 
 void SettingsStore::ensureLoadedLocked() const
 {
-    if (!loaded_) {
-        loaded_ = true;
+    if (!state_.loaded) {
+        state_.loaded = true;
         loadLocked();
     }
 }
@@ -276,7 +273,7 @@ void SettingsStore::loadLocked() const
         file.close();
     }
     if (problem.isEmpty()) {
-        values_ = loaded;
+        state_.values = loaded;
         return;
     }
     // Keep the user's file: move it aside before anything can replace it.
@@ -284,7 +281,7 @@ void SettingsStore::loadLocked() const
     if (QFile::rename(filePath_, aside)) {
         QSLogError("Settings file %@ could not be read (%@); kept as %@, starting empty", filePath_, problem, aside);
     } else {
-        readOnly_ = true;
+        state_.readOnly = true;
         QSLogError("Settings file %@ could not be read (%@) nor moved aside; changes will not be saved",
                    filePath_, problem);
     }
@@ -292,17 +289,17 @@ void SettingsStore::loadLocked() const
 
 void SettingsStore::scheduleSaveLocked()
 {
-    if (saveScheduled_ || !persisting_)
+    if (state_.saveScheduled || !state_.persisting)
         return;
-    saveScheduled_ = true;
+    state_.saveScheduled = true;
     Scheduler::current().schedule(
         SaveDelayMs,
         [this] {
             QMutexLocker locker(&mutex_);
-            saveScheduled_ = false;
+            state_.saveScheduled = false;
             if (staleLocked())
-                persisting_ = false;
-            if (dirty_ && persisting_)
+                state_.persisting = false;
+            if (state_.dirty && state_.persisting)
                 saveLocked();
         },
         saveContext_.get());
@@ -310,49 +307,37 @@ void SettingsStore::scheduleSaveLocked()
 
 bool SettingsStore::staleLocked() const
 {
-    return !boundRoot_.isEmpty() && boundRoot_ != Paths::dataRoot();
+    return !state_.boundRoot.isEmpty() && state_.boundRoot != Paths::dataRoot();
 }
 
 bool SettingsStore::saveLocked()
 {
-    if (readOnly_) {
+    if (state_.readOnly) {
         QSLogError("Settings not saved: %@ could not be read earlier and is left as it was", filePath_);
         return false;
     }
-    const QString folder = QFileInfo(filePath_).absolutePath();
-    if (!Paths::ensureDir(folder)) {
-        QSLogError("Settings not saved: cannot create folder %@", folder);
-        return false;
-    }
     QJsonObject values;
-    for (auto it = values_.cbegin(); it != values_.cend(); ++it)
+    for (auto it = state_.values.cbegin(); it != state_.values.cend(); ++it)
         values.insert(it.key(), PlistCodec::encode(it.value()));
     const QJsonObject root{{FormatKey, FormatName}, {VersionKey, 1}, {ValuesKey, values}};
-
-    QSaveFile file(filePath_);
-    if (!file.open(QIODevice::WriteOnly)) {
-        QSLogError("Settings not saved to %@: %@", filePath_, file.errorString());
+    const AtomicFileWriter::Result written =
+        AtomicFileWriter::write(filePath_, QJsonDocument(root).toJson(QJsonDocument::Indented));
+    if (!written.ok()) {
+        QSLogError("Settings not saved: %@", written.errorString);
         return false;
     }
-    const QByteArray bytes = QJsonDocument(root).toJson(QJsonDocument::Indented);
-    if (file.write(bytes) != bytes.size())
-        file.cancelWriting();
-    if (!file.commit()) {
-        QSLogError("Settings not saved to %@: %@", filePath_, file.errorString());
-        return false;
-    }
-    dirty_ = false;
+    state_.dirty = false;
     return true;
 }
 
 void SettingsStore::bindToDataRoot()
 {
     QMutexLocker locker(&mutex_);
-    boundRoot_ = Paths::dataRoot();
+    state_.boundRoot = Paths::dataRoot();
 }
 
 void SettingsStore::stopPersisting()
 {
     QMutexLocker locker(&mutex_);
-    persisting_ = false;
+    state_.persisting = false;
 }

@@ -72,15 +72,21 @@ private:
     static SettingsStore &shared(const QString &role, const QString &filePath);
     static void flushShared();
 
+    // What the store holds; any thread reads and writes it, always under mutex_.
+    struct State
+    {
+        bool loaded = false;
+        bool readOnly = false; // the file could not be read nor moved aside
+        QVariantMap values;
+        QVariantMap registered;
+        bool dirty = false;
+        bool saveScheduled = false;
+        bool persisting = true;
+        QString boundRoot; // see bindToDataRoot(); empty when not bound
+    };
+
     const QString filePath_;
     mutable QMutex mutex_;
-    mutable bool loaded_ = false;
-    mutable bool readOnly_ = false; // the file could not be read nor moved aside
-    mutable QVariantMap values_;
-    QVariantMap registered_;
-    bool dirty_ = false;
-    bool saveScheduled_ = false;
-    bool persisting_ = true;
-    QString boundRoot_; // see bindToDataRoot(); empty when not bound
+    mutable State state_; // loaded lazily, also by const readers
     std::unique_ptr<QObject> saveContext_; // scheduled writes die with it
 };

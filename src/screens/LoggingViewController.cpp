@@ -9,6 +9,7 @@
 #include "foundation/UIDeviceQS.h"
 #include "foundation/UIViewControllerMailCategory.h"
 #include "foundation/UIViewControllerQS.h"
+#include "platform/AtomicFileWriter.h"
 #include "platform/LogChannel.h"
 #include "platform/LogFileManager.h"
 #include "platform/MailComposer.h"
@@ -21,7 +22,6 @@
 #include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
-#include <QSaveFile>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <iterator>
@@ -193,10 +193,13 @@ QString LoggingViewController::attachmentCopy(const QString &path)
     if (!QDir().mkpath(folder) || !source.open(QIODevice::ReadOnly))
         return {};
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QSaveFile copy(folder + QStringLiteral("/log"));
-    if (!copy.open(QIODevice::WriteOnly) || copy.write(source.readAll()) < 0 || !copy.commit())
+    const QString copy = folder + QStringLiteral("/log");
+    const AtomicFileWriter::Result written = AtomicFileWriter::write(copy, source.readAll());
+    if (!written.ok()) {
+        QSLogError("Log not attached: %@", written.errorString);
         return {};
-    return copy.fileName();
+    }
+    return copy;
 }
 
 void LoggingViewController::sendLog()

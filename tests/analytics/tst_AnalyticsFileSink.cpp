@@ -2,6 +2,7 @@
 #include "analytics/QSAnalytics.h"
 #include "foundation/NSUserDefaultsQS.h"
 #include "foundation/QSJson.h"
+#include "platform/AtomicFileWriter.h"
 #include "platform/Paths.h"
 #include "support/LocalHttpServer.h"
 #include "support/SyncedStoresFixture.h"
@@ -10,6 +11,7 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
+#include <cerrno>
 #include <optional>
 
 namespace {
@@ -40,6 +42,12 @@ void setEndpoint(const QString &url)
     NSUserDefaultsQS::setObject(url, QString::fromLatin1(AnalyticsUploader::EndpointSetting));
 }
 
+ssize_t diskFull(int, const void *, size_t)
+{
+    errno = ENOSPC;
+    return -1;
+}
+
 void setDisabled(bool disabled)
 {
     NSUserDefaultsQS::setBool(disabled, QString::fromLatin1(QSAnalytics::DisabledKey));
@@ -56,6 +64,7 @@ private Q_SLOTS:
     void recordsEveryKindAsJsonLines();
     void capDropsTheOldestRecords();
     void tornLastLineIsDropped();
+    void failedRewriteKeepsTheRecords();
     void nothingLeavesWithoutAnEndpoint_data();
     void nothingLeavesWithoutAnEndpoint();
     void uploadsBatchesAndRemovesWhatWasAccepted();
@@ -163,6 +172,26 @@ void TestAnalyticsFileSink::tornLastLineIsDropped()
     QCOMPARE(records.at(0).value("type"), QVariant("event"));
     QCOMPARE(records.at(1).value("type"), QVariant("screenView"));
     QCOMPARE(records.at(1).value("seq"), QVariant(qint64(2)));
+}
+
+void TestAnalyticsFileSink::failedRewriteKeepsTheRecords()
+{
+    const QString path = Paths::dataRoot() + QStringLiteral("/full.jsonl");
+    AnalyticsLog log(path);
+    for (int i = 1; i <= 3; ++i)
+        QVERIFY(log.append({{QStringLiteral("n"), i}}));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+
+    AtomicFileWriter::setWriteFunctionForTesting(&diskFull);
+    const bool removed = log.removeThrough(1);
+    AtomicFileWriter::setWriteFunctionForTesting(nullptr);
+    QVERIFY(!removed);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+    QCOMPARE(seqs(log.records()), (QList<qint64>{1, 2, 3}));
 }
 
 void TestAnalyticsFileSink::nothingLeavesWithoutAnEndpoint_data()

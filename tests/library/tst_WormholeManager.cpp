@@ -1,6 +1,7 @@
 #include "fixtures/ChildProcess.h"
 #include "library/controller/Wormhole.h"
 #include "library/controller/WormholeManager.h"
+#include "platform/AtomicFileWriter.h"
 #include "platform/Paths.h"
 #include "support/LogCapture.h"
 #include "support/TempDataRoot.h"
@@ -8,6 +9,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QTest>
+#include <cerrno>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -19,6 +22,18 @@ const QString ChildArgument = QStringLiteral("--pass-status-changed");
 std::shared_ptr<Wormhole> extensionSide()
 {
     return std::make_shared<Wormhole>(WormholeManager::GroupId, WormholeManager::DirectoryName);
+}
+
+// A disk that takes half of what it is given, then no more.
+ssize_t halfThenFull(int fd, const void *buffer, size_t size)
+{
+    static bool full = false;
+    full = !full;
+    if (!full) {
+        errno = ENOSPC;
+        return -1;
+    }
+    return ::write(fd, buffer, size / 2);
 }
 
 } // namespace
@@ -39,6 +54,7 @@ private slots:
     void onlyMessagesAfterListeningAreHeard();
     void objectsKeepTheirTypes();
     void identifiersArePlainFileNames();
+    void failedPassKeepsTheLastMessage();
 
 private:
     std::unique_ptr<TempDataRoot> root_;
@@ -205,6 +221,19 @@ void TestWormholeManager::identifiersArePlainFileNames()
     for (const QString &identifier : {QString(), QStringLiteral("../escape"), QStringLiteral(".hidden")})
         QVERIFY(!channel->passMessageObject(qint64(1), identifier));
     QVERIFY(!QFileInfo::exists(Paths::groupDir(WormholeManager::GroupId) + QStringLiteral("/escape.archive")));
+}
+
+void TestWormholeManager::failedPassKeepsTheLastMessage()
+{
+    LogCapture log;
+    const auto channel = extensionSide();
+    QVERIFY(channel->passMessageObject(QStringLiteral("first"), QStringLiteral("State")));
+    AtomicFileWriter::setWriteFunctionForTesting(&halfThenFull);
+    const bool passed = channel->passMessageObject(QString(4096, QLatin1Char('x')), QStringLiteral("State"));
+    AtomicFileWriter::setWriteFunctionForTesting(nullptr);
+    QVERIFY(!passed);
+    QCOMPARE(log.errors().size(), 1);
+    QCOMPARE(extensionSide()->messageWithIdentifier(QStringLiteral("State")), QVariant(QStringLiteral("first")));
 }
 
 // Run with ChildArgument, the program passes "WormStatusChanged" in its data root and ends.

@@ -3,71 +3,17 @@
 #include "platform/SettingsStore.h"
 #include "support/FakeScheduler.h"
 #include "support/LogCapture.h"
+#include "support/ReadOnlyFolder.h"
 #include "support/TempDataRoot.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTest>
 #include <QThread>
-#include <fcntl.h>
 #include <limits>
-#include <linux/fs.h>
 #include <optional>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
-// Makes a folder refuse new files, even for root (immutable flag); undone by the destructor.
-class ReadOnlyFolder
-{
-public:
-    explicit ReadOnlyFolder(const QString &path)
-        : path_(path)
-    {
-        ::chmod(path.toLocal8Bit().constData(), 0555);
-        if (probeWritable()) {
-            const int fd = ::open(path.toLocal8Bit().constData(), O_RDONLY | O_DIRECTORY);
-            int flags = 0;
-            if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-                flags |= FS_IMMUTABLE_FL;
-                immutable_ = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-            }
-            if (fd >= 0)
-                ::close(fd);
-        }
-        active_ = !probeWritable();
-    }
-    ~ReadOnlyFolder()
-    {
-        if (immutable_) {
-            const int fd = ::open(path_.toLocal8Bit().constData(), O_RDONLY | O_DIRECTORY);
-            int flags = 0;
-            if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-                flags &= ~FS_IMMUTABLE_FL;
-                ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
-            }
-            if (fd >= 0)
-                ::close(fd);
-        }
-        ::chmod(path_.toLocal8Bit().constData(), 0755);
-    }
-    bool active() const { return active_; }
-
-private:
-    bool probeWritable() const
-    {
-        QFile probe(path_ + QStringLiteral("/.probe"));
-        if (!probe.open(QIODevice::WriteOnly))
-            return false;
-        probe.remove();
-        return true;
-    }
-    QString path_;
-    bool immutable_ = false;
-    bool active_ = false;
-};
-
 QByteArray readAll(const QString &path)
 {
     QFile file(path);

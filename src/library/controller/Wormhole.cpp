@@ -1,5 +1,6 @@
 #include "library/controller/Wormhole.h"
 
+#include "platform/AtomicFileWriter.h"
 #include "platform/Paths.h"
 #include "platform/PlistCodec.h"
 
@@ -9,7 +10,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
-#include <QSaveFile>
 #include <QUuid>
 
 QS_DEFINE_LOGGING(Wormhole, 7)
@@ -58,11 +58,10 @@ bool Wormhole::passMessageObject(const QVariant &object, const QString &identifi
     if (plain.isValid())
         message.insert(ObjectKey, PlistCodec::encode(plain));
 
-    Paths::ensureDir(directory_);
-    QSaveFile file(filePathForIdentifier(identifier));
-    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(message).toJson(QJsonDocument::Compact)) < 0
-        || !file.commit()) {
-        QSLogError("cannot pass message %@: %@", identifier, file.errorString());
+    const QByteArray bytes = QJsonDocument(message).toJson(QJsonDocument::Compact);
+    const AtomicFileWriter::Result written = AtomicFileWriter::write(filePathForIdentifier(identifier), bytes);
+    if (!written.ok()) {
+        QSLogError("cannot pass message %@: %@", identifier, written.errorString);
         return false;
     }
     return true;
