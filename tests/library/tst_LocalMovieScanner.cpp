@@ -78,7 +78,7 @@ void TestLocalMovieScanner::watchesAndListsTheFolderItIsGiven()
     QVERIFY(scanner.watcher());
     QCOMPARE(scanner.watcher()->path(), films_);
 
-    makeMovies(films_, {QStringLiteral("Part 10.mkv"), QStringLiteral("part 2.mkv"), QStringLiteral("notes.txt")});
+    makeMovies(films_, {QStringLiteral("Part 10.mkv"), QStringLiteral("part 2.mkv"), QStringLiteral("song.mp3")});
     scanner.rescan(films_, false);
     QTRY_COMPARE(changes, 1);
     QCOMPARE(titles(scanner.movies()), (QStringList{"part 2.mkv", "Part 10.mkv"}));
