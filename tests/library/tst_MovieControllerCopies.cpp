@@ -109,7 +109,11 @@ void TestMovieControllerCopies::startsCopiesAndListsThemOnce()
     // A finished copy is over: a new copy of the same title writing its state file before the
     // list is rescanned gets an object of its own.
     copy->handleMovieComplete();
-    QVERIFY(QFile::copy(QFINDTESTDATA("tst_MovieControllerCopies.cpp"), copy->downloaderSettingsPath()));
+    {
+        QFile state(copy->downloaderSettingsPath());
+        QVERIFY(state.open(QIODevice::WriteOnly));
+        QVERIFY(state.write("a new copy's state") > 0);
+    }
     QCOMPARE(controller.download2MovieList().first(), copy);
     QVERIFY(!controller.existingDownloadMovieForPath(copy->downloaderSettingsPath()));
     QFile::remove(copy->downloaderSettingsPath());

@@ -5,12 +5,16 @@
 #include "library/downloads/DownloadManager2Delegate.h"
 #include "library/downloads/MovieDownloads.h"
 #include "library/controller/DirectoryWatcherDelegate.h"
+#include "library/controller/IncomingMovies.h"
+#include "library/controller/LocalMovieScanner.h"
+#include "library/controller/MovieSections.h"
+#include "library/controller/OfflineCopies.h"
+#include "library/controller/StreamHistory.h"
 #include "platform/Logger.h"
 
 #include <QHash>
 #include <QList>
 #include <QMetaType>
-#include <QMutex>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -18,23 +22,21 @@
 #include <QUrl>
 #include <functional>
 #include <memory>
-#include <optional>
-#include <vector>
 
 class DirectoryWatcher;
 class DownloadMovie2;
-class IncomingFileCopy;
-class NSTimerQSBlockTimer;
 class Movie;
-class SerialQueue;
 class StreamMovie;
 
 // The movie library as the screens see it: the movies of the local movie folder (rescanned when
 // the folder changes), the current remote's movies and the local ones gathered into titled
 // sections for the chosen filter, the tags, the internet-stream history, and files and addresses
-// handed to the application. One instance, made on first use. Main thread only, except
-// localMovies(), which any thread may read, and the rescan's folder listing, which runs on a
-// queue of its own.
+// handed to the application. One instance, made on first use. Each job is a part of its own that
+// the controller owns and forwards to: the folder scanning (LocalMovieScanner), the sections with
+// their filters and tags (MovieSections), the stream history (StreamHistory), the files and
+// addresses handed in (IncomingMovies) and the offline copies (OfflineCopies). Main thread only,
+// except localMovies() and the copy lookups, which any thread may call (the scanner guards the
+// list), and the rescan's folder listing, which runs on a queue of its own.
 class MovieController final : public QObject,
                               public DirectoryWatcherDelegate,
                               public DownloadManager2Delegate,
@@ -77,7 +79,7 @@ public:
     // One level of the folder through Movie::movieForPath; a missing folder is logged and adds
     // nothing. Runs on any thread.
     static void addLocalMoviesAtPath(const QString &folder, MovieList &movies);
-    // Rescans the folder on the controller's queue. Unless forced, a scan that finds as many
+    // Rescans the folder on the scanner's queue. Unless forced, a scan that finds as many
     // movies as listed changes nothing; otherwise the list is replaced on the main thread and
     // "QS_MoviesChanged" posted.
     void updateLocalMoviesForceUpdate(bool force);
@@ -85,7 +87,7 @@ public:
     // still be on their way to the main thread).
     void waitForRescans();
     void directoryDidChange(DirectoryWatcher *watcher) override;
-    DirectoryWatcher *docWatcher() const { return docWatcher_.get(); }
+    DirectoryWatcher *docWatcher() const { return scanner_.watcher(); }
 
     // ---- incoming files and addresses
     // Network stream schemes an address handed in may have.
@@ -106,12 +108,12 @@ public:
     // ---- sections
     // "Movies on this computer": the local section's title and the local pseudo-remote's name.
     static QString titleForLocalMovies();
-    int movieTypesToShow() const { return movieTypesToShow_; }
+    int movieTypesToShow() const { return sections_.movieTypesToShow(); }
     // Posts "QS_MovieControllerTypesChanged".
     void setMovieTypesToShow(int types);
-    QString tagToShow() const { return tagToShow_; }
+    QString tagToShow() const { return sections_.tagToShow(); }
     // The tag of filter 3; "QS_UntaggedMovieTag" shows the movies without tags.
-    void setTagToShow(const QString &tag) { tagToShow_ = tag; }
+    void setTagToShow(const QString &tag) { sections_.setTagToShow(tag); }
     QString titleForVisibleMovies() const;
     bool tagsMeetDisplayRequirement(const QSet<QString> &tags) const;
     // Section title → MovieList (in a QVariant), in the order "Recent Movies", "Movies", the
@@ -125,7 +127,7 @@ public:
     MovieList allMovies();
     // Locking freezes the current sections (edit mode, search); unlocking drops them.
     void setMovieListLocked(bool locked);
-    bool movieListLocked() const { return snapshotOfMovies_.has_value(); }
+    bool movieListLocked() const { return sections_.movieListLocked(); }
     // The selected helper movies of the shown sections, and with includeLocal any selected
     // movie that can be selected.
     MovieList selectedMoviesIncludingLocal(bool includeLocal);
@@ -138,7 +140,7 @@ public:
     // The length of another listed movie with the same id (copies in progress aside); 0 when
     // none has one.
     double durationFromOtherMoviesForMovie(const std::shared_ptr<Movie> &movie);
-    std::shared_ptr<Movie> deleteMeMovie() const { return deleteMeMovie_; }
+    std::shared_ptr<Movie> deleteMeMovie() const { return sections_.deleteMeMovie(); }
 
     // ---- the internet-stream history (newest first, at most 50, in the synced store)
     QList<std::shared_ptr<StreamMovie>> previousStreams();
@@ -151,7 +153,7 @@ public:
     QList<std::shared_ptr<StreamMovie>> debugStreams() const;
 
     // ---- offline copies (the segment copies of helper movies)
-    using FetchHandler = std::function<void(BackgroundServices::FetchResult)>;
+    using FetchHandler = OfflineCopies::FetchHandler;
     static constexpr double BackgroundFetchTickSeconds = 2.0;
     static constexpr qint64 BackgroundFetchLimitMs = 20000;
     // Starts a copy of a helper movie; the folder watcher's rescan then revives and runs it.
@@ -180,24 +182,14 @@ public:
 
 private:
     MovieController();
-    void setLocalMovies(const MovieList &movies);
-    void finishIncomingCopy(IncomingFileCopy *copy, const QString &path, const QString &error);
-    static void sortByTitle(MovieList &movies);
-    static QString localized(const char *text);
+    void postMoviesChanged();
 
-    mutable QMutex localMoviesMutex_;
-    MovieList localMovies_;
-    int movieTypesToShow_ = FilterAll;
-    QString tagToShow_;
-    std::optional<QSOrderedMutableDictionary> snapshotOfMovies_;
-    std::shared_ptr<Movie> deleteMeMovie_;
-    QStringList accumulatedTags_;
-    std::unique_ptr<DirectoryWatcher> docWatcher_;
-    std::optional<QList<std::shared_ptr<StreamMovie>>> streamArray_;
-    std::unique_ptr<SerialQueue> rescanQueue_;
-    std::vector<std::unique_ptr<IncomingFileCopy>> incomingCopies_;
-    std::shared_ptr<NSTimerQSBlockTimer> backgroundFetchTimer_;
-    BackgroundServices::TaskId backgroundTask_ = BackgroundServices::InvalidTask;
+    // First made, last gone: the other parts read the local movies.
+    LocalMovieScanner scanner_;
+    MovieSections sections_;
+    StreamHistory streamHistory_;
+    IncomingMovies incoming_;
+    OfflineCopies offlineCopies_;
 };
 
 Q_DECLARE_METATYPE(MovieController::MovieList)
