@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -23,46 +24,46 @@ std::shared_ptr<NSTimerQSBlockTimer> NSTimerQSBlockTimer::scheduledTimerWithTime
     std::shared_ptr<NSTimerQSBlockTimer> timer(new NSTimerQSBlockTimer(std::move(block), repeats));
     const qint64 ms = intervalMs(seconds, repeats);
     // The scheduled task holds the timer; the lock keeps a fast first run from seeing no task id.
-    QMutexLocker locker(&timer->lock_);
-    auto fire = [timer] { timer->fireBlock(); };
-    timer->taskId_ = repeats ? Scheduler::current().scheduleRepeating(ms, fire)
-                             : Scheduler::current().schedule(ms, fire);
+    timer->state_.with([&](State &state) {
+        auto fire = [timer] { timer->fireBlock(); };
+        state.taskId = repeats ? Scheduler::current().scheduleRepeating(ms, fire)
+                               : Scheduler::current().schedule(ms, fire);
+    });
     return timer;
 }
 
 NSTimerQSBlockTimer::NSTimerQSBlockTimer(Block block, bool repeats)
-    : block_(std::move(block))
-    , repeats_(repeats)
+    : repeats_(repeats)
+    , state_(State{std::move(block), true, 0})
 {
 }
 
 void NSTimerQSBlockTimer::fireBlock()
 {
-    Block block;
-    {
-        QMutexLocker locker(&lock_);
-        if (!valid_)
-            return;
-        block = repeats_ ? block_ : std::exchange(block_, Block());
-        valid_ = repeats_;
-    }
+    const Block block = state_.with([this](State &state) {
+        if (!state.valid)
+            return Block();
+        state.valid = repeats_;
+        return repeats_ ? state.block : std::exchange(state.block, Block());
+    });
     if (block)
         block();
 }
 
 void NSTimerQSBlockTimer::invalidate()
 {
-    Block dropped; // released outside the lock: it may hold the last reference to anything
-    Scheduler::TaskId taskId = 0;
-    {
-        QMutexLocker locker(&lock_);
-        if (!valid_)
-            return;
-        valid_ = false;
-        dropped.swap(block_);
-        taskId = taskId_;
-    }
-    Scheduler::current().cancel(taskId);
+    // The closure is released outside the lock: it may hold the last reference to anything.
+    Block dropped;
+    const std::optional<Scheduler::TaskId> taskId =
+        state_.with([&dropped](State &state) -> std::optional<Scheduler::TaskId> {
+            if (!state.valid)
+                return std::nullopt;
+            state.valid = false;
+            dropped.swap(state.block);
+            return state.taskId;
+        });
+    if (taskId)
+        Scheduler::current().cancel(*taskId);
 }
 
 void NSTimerQSBlockTimer::invalidateOnMainThread()
@@ -73,6 +74,5 @@ void NSTimerQSBlockTimer::invalidateOnMainThread()
 
 bool NSTimerQSBlockTimer::isValid() const
 {
-    QMutexLocker locker(&lock_);
-    return valid_;
+    return state_.get(&State::valid);
 }

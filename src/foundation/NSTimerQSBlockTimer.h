@@ -1,8 +1,8 @@
 #pragma once
 
+#include "platform/Guarded.h"
 #include "platform/Scheduler.h"
 
-#include <QMutex>
 #include <functional>
 #include <memory>
 
@@ -28,9 +28,14 @@ private:
     NSTimerQSBlockTimer(Block block, bool repeats);
     void fireBlock();
 
-    mutable QMutex lock_;
-    Block block_;
+    struct State
+    {
+        Block block;
+        bool valid = true;
+        Scheduler::TaskId taskId = 0;
+    };
+
     const bool repeats_;
-    bool valid_ = true;
-    Scheduler::TaskId taskId_ = 0;
+    Guarded<State> state_; // made on one thread, fired on the main thread, stopped from any
+
 };

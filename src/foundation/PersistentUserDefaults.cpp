@@ -12,25 +12,6 @@ PersistentUserDefaults::PersistentUserDefaults(const QString &keychainId, const 
 {
 }
 
-PersistentUserDefaults::PersistentUserDefaults(const PersistentUserDefaults &other)
-    : DefaultsStore()
-    , keychainId_(other.keychainId())
-    , keychainGroup_(other.keychainGroup())
-{
-}
-
-PersistentUserDefaults &PersistentUserDefaults::operator=(const PersistentUserDefaults &other)
-{
-    if (this != &other) {
-        const QString id = other.keychainId();
-        const QString group = other.keychainGroup();
-        QMutexLocker locker(&mutex_);
-        keychainId_ = id;
-        keychainGroup_ = group;
-    }
-    return *this;
-}
-
 QString PersistentUserDefaults::sharedAccessGroup()
 {
     QString team = qEnvironmentVariable("REELCAST_TEAM_ID");
@@ -60,30 +41,6 @@ QString PersistentUserDefaults::qsDeviceId()
     if (!shared.checkSetObject(deviceId, key))
         QSLogError("Failed saving User Id - probably need to set shared keychain access group");
     return deviceId;
-}
-
-QString PersistentUserDefaults::keychainId() const
-{
-    QMutexLocker locker(&mutex_);
-    return keychainId_;
-}
-
-void PersistentUserDefaults::setKeychainId(const QString &keychainId)
-{
-    QMutexLocker locker(&mutex_);
-    keychainId_ = keychainId;
-}
-
-QString PersistentUserDefaults::keychainGroup() const
-{
-    QMutexLocker locker(&mutex_);
-    return keychainGroup_;
-}
-
-void PersistentUserDefaults::setKeychainGroup(const QString &keychainGroup)
-{
-    QMutexLocker locker(&mutex_);
-    keychainGroup_ = keychainGroup;
 }
 
 QVariant PersistentUserDefaults::objectForKey(const QString &key) const
@@ -133,7 +90,6 @@ bool PersistentUserDefaults::checkSetObject(const QVariant &value, const QString
 KeychainQuery PersistentUserDefaults::newSearchDictionary(const QString &key) const
 {
     const QByteArray identifier = key.toUtf8();
-    QMutexLocker locker(&mutex_);
     return {keychainId_, identifier, keychainGroup_, identifier};
 }
 

@@ -4,7 +4,6 @@
 #include "platform/KeychainStore.h"
 #include "platform/Logger.h"
 
-#include <QMutex>
 #include <QString>
 
 // Settings kept as keychain items, so that they outlive a reinstallation and are shared by the
@@ -12,6 +11,7 @@
 // generic attribute the key's UTF-8 bytes, the access group when set), its data the value in a
 // type-preserving archive. The items are not secrets and live in KeychainStore::items().
 // The usage counters of NSUserDefaultsQS work on it as on any settings object.
+// A small value made where it is needed: each one is used by one thread at a time, like a QString.
 class PersistentUserDefaults final : public DefaultsStore
 {
 public:
@@ -22,8 +22,6 @@ public:
     static constexpr const char *DeviceIdKey = "QS_SharedUserId";
 
     PersistentUserDefaults(const QString &keychainId, const QString &appGroup);
-    PersistentUserDefaults(const PersistentUserDefaults &other);
-    PersistentUserDefaults &operator=(const PersistentUserDefaults &other);
 
     // "<team id>.QuellmoorFamily"; the team id is REELCAST_TEAM_ID when set, else DefaultTeamId.
     static QString sharedAccessGroup();
@@ -35,10 +33,10 @@ public:
     // first use. Not cached: every call reads the keychain.
     static QString qsDeviceId();
 
-    QString keychainId() const;
-    void setKeychainId(const QString &keychainId);
-    QString keychainGroup() const;
-    void setKeychainGroup(const QString &keychainGroup);
+    QString keychainId() const { return keychainId_; }
+    void setKeychainId(const QString &keychainId) { keychainId_ = keychainId; }
+    QString keychainGroup() const { return keychainGroup_; }
+    void setKeychainGroup(const QString &keychainGroup) { keychainGroup_ = keychainGroup; }
 
     // The unarchived value, or nil (no item, or data that is not an archive).
     QVariant objectForKey(const QString &key) const override;
@@ -63,7 +61,6 @@ public:
     void deleteKeychainValue(const QString &key);
 
 private:
-    mutable QMutex mutex_; // guards the two names
     QString keychainId_;
     QString keychainGroup_;
 };

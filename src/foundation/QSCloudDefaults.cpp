@@ -62,9 +62,7 @@ QSCloudDefaults &QSCloudDefaults::sharedInstance()
 void QSCloudDefaults::resetForTesting()
 {
     stopSyncing();
-    QSCloudDefaults &shared = sharedInstance();
-    QMutexLocker locker(&shared.mutex_);
-    shared.defaults_.clear();
+    sharedInstance().defaults_.set(QVariantMap());
 }
 
 bool QSCloudDefaults::setJsonableObject(const QVariant &value, const QString &key)
@@ -194,23 +192,18 @@ void QSCloudDefaults::addDefault(const QVariant &value, const QString &key)
         QSLogError("No default registered for %@: the value is nil", key);
         return;
     }
-    QSCloudDefaults &shared = sharedInstance();
-    {
-        QMutexLocker locker(&shared.mutex_);
-        shared.defaults_.insert(key, value);
-    }
+    sharedInstance().defaults_.with([&](QVariantMap &defaults) { defaults.insert(key, value); });
     standard().registerDefaults({{cloudKey(key), value}});
 }
 
 QVariant QSCloudDefaults::defaultForKey(const QString &key)
 {
-    return sharedInstance().defaults().value(key);
+    return sharedInstance().defaults_.with([&](const QVariantMap &defaults) { return defaults.value(key); });
 }
 
 QVariantMap QSCloudDefaults::defaults() const
 {
-    QMutexLocker locker(&mutex_);
-    return defaults_;
+    return defaults_.get();
 }
 
 QString QSCloudDefaults::cloudKey(const QString &key)
@@ -222,14 +215,11 @@ void QSCloudDefaults::startSyncing()
 {
     QSCloudDefaults &shared = sharedInstance();
     CloudKeyValueStore &store = cloud();
-    {
-        QMutexLocker locker(&shared.mutex_);
-        if (shared.syncedStore_ != &store) {
-            QObject::disconnect(shared.syncConnection_);
-            shared.syncedStore_ = &store;
-            shared.syncConnection_ = connect(&store, &CloudKeyValueStore::didChangeExternally, &shared,
-                                             &QSCloudDefaults::receiveUpdatesFromiCloud);
-        }
+    if (shared.syncedStore_ != &store) {
+        QObject::disconnect(shared.syncConnection_);
+        shared.syncedStore_ = &store;
+        shared.syncConnection_ = connect(&store, &CloudKeyValueStore::didChangeExternally, &shared,
+                                         &QSCloudDefaults::receiveUpdatesFromiCloud);
     }
     if (store.synchronize())
         QSLogInfo("iCloud sync success");
@@ -240,7 +230,6 @@ void QSCloudDefaults::startSyncing()
 void QSCloudDefaults::stopSyncing()
 {
     QSCloudDefaults &shared = sharedInstance();
-    QMutexLocker locker(&shared.mutex_);
     QObject::disconnect(shared.syncConnection_);
     shared.syncConnection_ = {};
     shared.syncedStore_ = nullptr;

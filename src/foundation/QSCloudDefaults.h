@@ -1,10 +1,10 @@
 #pragma once
 
+#include "platform/Guarded.h"
 #include "platform/Logger.h"
 
 #include <QByteArray>
 #include <QMetaObject>
-#include <QMutex>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -17,7 +17,8 @@ class CloudKeyValueStore;
 // ("QSCloudKey2-" + plain key) both in the standard settings, where every read looks, and in the
 // cloud key-value store, which carries it to the other devices. Each change, local or from the
 // cloud, is announced on the main thread by a notification named after the plain key, sent by the
-// shared instance. Use the class operations; callers are on the main thread.
+// shared instance. Use the class operations; callers are on the main thread. Only the table of
+// registered defaults is read from other threads too (a settings read on a worker).
 class QSCloudDefaults final : public QObject
 {
     Q_OBJECT
@@ -87,8 +88,8 @@ private:
     QSCloudDefaults();
     void applyUpdatesFromiCloud(int reason, const QStringList &changedKeys);
 
-    mutable QMutex mutex_;
-    QVariantMap defaults_;                   // plain key -> registered default
+    Guarded<QVariantMap> defaults_; // plain key -> registered default
+    // Main thread only.
     QPointer<CloudKeyValueStore> syncedStore_; // the store whose changes are received
     QMetaObject::Connection syncConnection_;
 };

@@ -1,39 +1,34 @@
 #include "foundation/QSGroupUserDefaults.h"
 
+#include "platform/Guarded.h"
 #include "platform/SettingsStore.h"
 
-#include <QMutex>
 #include <QtGlobal>
 
 namespace {
-QMutex &suiteMutex()
-{
-    static QMutex mutex;
-    return mutex;
-}
-
 // The identifier of the suite, empty until it has been made. The store itself is looked up on
 // every use, so that it follows the data root.
-QString &suiteId()
+Guarded<QString> &suiteId()
 {
-    static QString id;
+    static Guarded<QString> id;
     return id;
 }
 } // namespace
 
 SettingsStore *QSGroupUserDefaults::groupDefaultsWithId(const QString &groupId)
 {
-    QMutexLocker locker(&suiteMutex());
-    if (!suiteId().isEmpty())
-        return &SettingsStore::suite(suiteId());
-    if (groupId.isEmpty()) {
-        qWarning("ERROR  -------  calling group defaults before setting group ID");
-        return nullptr;
-    }
-    suiteId() = groupId;
-    SettingsStore &suite = SettingsStore::suite(groupId);
-    suite.setString(groupId, QString::fromLatin1(SuiteIdKey));
-    return &suite;
+    return suiteId().with([&groupId](QString &id) -> SettingsStore * {
+        if (!id.isEmpty())
+            return &SettingsStore::suite(id);
+        if (groupId.isEmpty()) {
+            qWarning("ERROR  -------  calling group defaults before setting group ID");
+            return nullptr;
+        }
+        id = groupId;
+        SettingsStore &suite = SettingsStore::suite(groupId);
+        suite.setString(groupId, QString::fromLatin1(SuiteIdKey));
+        return &suite;
+    });
 }
 
 SettingsStore *QSGroupUserDefaults::standardUserDefaults()
@@ -43,6 +38,5 @@ SettingsStore *QSGroupUserDefaults::standardUserDefaults()
 
 void QSGroupUserDefaults::resetForTesting()
 {
-    QMutexLocker locker(&suiteMutex());
-    suiteId().clear();
+    suiteId().set(QString());
 }

@@ -1,48 +1,40 @@
 #include "foundation/QSJsonableRegistry.h"
 
+#include "platform/Guarded.h"
+
 #include <QHash>
-#include <QMutex>
 
 namespace {
-struct Registry
-{
-    QMutex mutex;
-    QHash<QString, QSJsonableRegistry::Factory> factories;
-};
+using Factories = QHash<QString, QSJsonableRegistry::Factory>;
 
-Registry &registry()
+// Types register from static initialisers and tests; stored values are read on any thread.
+Guarded<Factories> &registry()
 {
-    static Registry instance;
-    return instance;
+    static Guarded<Factories> factories;
+    return factories;
 }
 } // namespace
 
 void QSJsonableRegistry::registerType(const QString &className, Factory factory)
 {
-    Registry &r = registry();
-    QMutexLocker lock(&r.mutex);
-    if (factory)
-        r.factories.insert(className, std::move(factory));
-    else
-        r.factories.remove(className);
+    registry().with([&](Factories &factories) {
+        if (factory)
+            factories.insert(className, std::move(factory));
+        else
+            factories.remove(className);
+    });
 }
 
 void QSJsonableRegistry::unregisterType(const QString &className)
 {
-    Registry &r = registry();
-    QMutexLocker lock(&r.mutex);
-    r.factories.remove(className);
+    registry().with([&className](Factories &factories) { factories.remove(className); });
 }
 
 std::shared_ptr<QSJsonableDefaults> QSJsonableRegistry::objectFromJson(const QString &className,
                                                                         const QVariant &proxy)
 {
-    Factory factory;
-    {
-        Registry &r = registry();
-        QMutexLocker lock(&r.mutex);
-        factory = r.factories.value(className);
-    }
+    const Factory factory =
+        registry().with([&className](const Factories &factories) { return factories.value(className); });
     // Called outside the lock: a factory may itself read stored values.
     return factory ? factory(proxy) : nullptr;
 }

@@ -97,18 +97,6 @@ QString QSOpenUriManager::affilliateStringOrNull(const QString &text)
     return qsFormat("%@?%@", parts.at(0), pieces.join(QLatin1Char('&')));
 }
 
-QString QSOpenUriManager::campaign() const
-{
-    QMutexLocker locker(&lock_);
-    return campaign_;
-}
-
-void QSOpenUriManager::setCampaign(const QString &campaign)
-{
-    QMutexLocker locker(&lock_);
-    campaign_ = campaign;
-}
-
 bool QSOpenUriManager::openURL(const QUrl &url, HandOff handOff)
 {
     if (!UIApplicationQSOpenUriManager::actionWasUserInitiated()) {

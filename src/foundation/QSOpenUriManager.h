@@ -2,7 +2,6 @@
 
 #include "platform/Logger.h"
 
-#include <QMutex>
 #include <QString>
 #include <QUrl>
 #include <QVariantMap>
@@ -42,8 +41,8 @@ public:
     static QString affilliateStringOrNull(const QString &text);
 
     // Null until set.
-    QString campaign() const;
-    void setCampaign(const QString &campaign);
+    QString campaign() const { return campaign_; }
+    void setCampaign(const QString &campaign) { campaign_ = campaign; }
 
     // The one way a URL leaves the application. Answers whether the desktop took it.
     static bool openURL(const QUrl &url, HandOff handOff = HandOff::None);
@@ -61,6 +60,5 @@ public:
 private:
     QSOpenUriManager() = default;
 
-    mutable QMutex lock_;
     QString campaign_;
 };

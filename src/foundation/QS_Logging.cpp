@@ -39,19 +39,15 @@ QString QS_Logging::appName()
 
 QString QS_Logging::appVersion()
 {
-    QS_Logging &self = sharedInstance();
     VersionInfo info;
-    {
-        QMutexLocker locker(&self.lock_);
-        if (self.versionInfo_) {
-            info = *self.versionInfo_;
-        } else {
-            info.shortVersion = QCoreApplication::applicationVersion();
-            if (info.shortVersion.isEmpty())
-                info.shortVersion = QStringLiteral(REELCAST_VERSION);
-            info.build = QString::fromUtf8(buildConstant);
-            info.variant = QString::fromUtf8(variantConstant);
-        }
+    if (const auto set = sharedInstance().shared_.get(&Shared::versionInfo)) {
+        info = *set;
+    } else {
+        info.shortVersion = QCoreApplication::applicationVersion();
+        if (info.shortVersion.isEmpty())
+            info.shortVersion = QStringLiteral(REELCAST_VERSION);
+        info.build = QString::fromUtf8(buildConstant);
+        info.variant = QString::fromUtf8(variantConstant);
     }
     return qsFormat("%@ (%@)", info.shortVersion, info.build) + info.variant;
 }
@@ -67,12 +63,10 @@ QString QS_Logging::configureLogging(int maxFiles, const QString &logDirectory, 
         auto fileLogger = std::make_shared<FileLogger>(manager);
         fileLogger->setRollingFrequency(rollingFrequency);
         manager->setMaximumNumberOfLogFiles(maxFiles);
-        std::shared_ptr<FileLogger> previous;
-        {
-            QMutexLocker locker(&self.lock_);
-            self.logFileManager_ = customFolder ? manager : nullptr;
-            previous = std::exchange(self.fileLogger_, fileLogger);
-        }
+        const std::shared_ptr<FileLogger> previous = self.shared_.with([&](Shared &shared) {
+            shared.logFileManager = customFolder ? manager : nullptr;
+            return std::exchange(shared.fileLogger, fileLogger);
+        });
 
         // A second configuration replaces the first one's file logger instead of adding to it.
         if (previous)
@@ -95,16 +89,12 @@ QString QS_Logging::configureLogging(int maxFiles, const QString &logDirectory, 
 
 std::shared_ptr<LogFileManager> QS_Logging::logFileManager()
 {
-    QS_Logging &self = sharedInstance();
-    QMutexLocker locker(&self.lock_);
-    return self.logFileManager_;
+    return sharedInstance().shared_.get(&Shared::logFileManager);
 }
 
 std::shared_ptr<FileLogger> QS_Logging::fileLogger()
 {
-    QS_Logging &self = sharedInstance();
-    QMutexLocker locker(&self.lock_);
-    return self.fileLogger_;
+    return sharedInstance().shared_.get(&Shared::fileLogger);
 }
 
 void QS_Logging::setCrashReporterSink(std::shared_ptr<LogSink> sink)
@@ -129,22 +119,15 @@ void QS_Logging::installCrashSink()
 
 void QS_Logging::setVersionInfo(std::optional<VersionInfo> info)
 {
-    QS_Logging &self = sharedInstance();
-    QMutexLocker locker(&self.lock_);
-    self.versionInfo_ = std::move(info);
+    sharedInstance().shared_.set(&Shared::versionInfo, std::move(info));
 }
 
 void QS_Logging::resetForTesting()
 {
     QS_Logging &self = sharedInstance();
     QMutexLocker configLocker(&self.configLock_);
-    std::shared_ptr<FileLogger> fileLogger;
-    {
-        QMutexLocker locker(&self.lock_);
-        fileLogger = std::exchange(self.fileLogger_, nullptr);
-        self.logFileManager_.reset();
-        self.versionInfo_.reset();
-    }
+    const std::shared_ptr<FileLogger> fileLogger =
+        self.shared_.with([](Shared &shared) { return std::exchange(shared, Shared()).fileLogger; });
     if (fileLogger)
         Logger::removeSink(fileLogger);
     if (self.installedCrashSink_)

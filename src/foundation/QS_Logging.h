@@ -2,6 +2,7 @@
 
 #include "platform/FileLogger.h"
 #include "platform/LogFileManager.h"
+#include "platform/Guarded.h"
 #include "platform/Logger.h"
 
 #include <QMutex>
@@ -56,14 +57,19 @@ private:
     void installCrashSink(); // with configLock_ held
 
     // Serialises the changes that add or remove sinks. The logger waits for its writer there, so
-    // lock_ is never held meanwhile: a sink may read appName() or appVersion() while writing.
+    // shared_ is never locked meanwhile: a sink may read appName() or appVersion() while writing.
     QMutex configLock_;
     std::shared_ptr<LogSink> crashSink_;          // handed in by the crash reporting layer
     std::shared_ptr<LogSink> installedCrashSink_; // the one added to the logger
     bool configured_ = false;
 
-    QMutex lock_;
-    std::shared_ptr<LogFileManager> logFileManager_;
-    std::shared_ptr<FileLogger> fileLogger_; // changed only with configLock_ held too
-    std::optional<VersionInfo> versionInfo_;
+    // Read from any thread (a sink writing, analytics); fileLogger changes only with configLock_
+    // held too.
+    struct Shared
+    {
+        std::shared_ptr<LogFileManager> logFileManager;
+        std::shared_ptr<FileLogger> fileLogger;
+        std::optional<VersionInfo> versionInfo;
+    };
+    Guarded<Shared> shared_;
 };

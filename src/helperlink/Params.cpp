@@ -9,12 +9,11 @@
 #include "foundation/QSJson.h"
 #include "helperlink/LanguageNames.h"
 #include "platform/Clock.h"
+#include "platform/Guarded.h"
 #include "platform/PlistEqual.h"
 
 #include <QFile>
 #include <QLocale>
-#include <QMutex>
-#include <QMutexLocker>
 #include <algorithm>
 #include <cmath>
 
@@ -24,15 +23,9 @@ namespace {
 
 const QString advancedParamsKey = QStringLiteral("QSAdvancedParams");
 
-QMutex &sharedLock()
+Guarded<std::shared_ptr<Params>> &sharedSlot()
 {
-    static QMutex mutex;
-    return mutex;
-}
-
-std::shared_ptr<Params> &sharedSlot()
-{
-    static std::shared_ptr<Params> shared;
+    static Guarded<std::shared_ptr<Params>> shared;
     return shared;
 }
 
@@ -154,23 +147,22 @@ std::shared_ptr<Params> Params::paramsWithFile(const QString &path)
 
 std::shared_ptr<Params> Params::sharedAdvancedParams()
 {
-    QMutexLocker locker(&sharedLock());
-    std::shared_ptr<Params> &shared = sharedSlot();
-    if (!shared) {
-        shared = std::make_shared<Params>();
-        const QVariant stored = NSUserDefaultsQS::objectForKey(advancedParamsKey);
-        if (stored.typeId() == QMetaType::QVariantMap)
-            shared->dataStore_ = stored.toMap();
-        else
-            shared->setAdvancedDefaults();
-    }
-    return shared;
+    return sharedSlot().with([](std::shared_ptr<Params> &shared) {
+        if (!shared) {
+            shared = std::make_shared<Params>();
+            const QVariant stored = NSUserDefaultsQS::objectForKey(advancedParamsKey);
+            if (stored.typeId() == QMetaType::QVariantMap)
+                shared->dataStore_ = stored.toMap();
+            else
+                shared->setAdvancedDefaults();
+        }
+        return shared;
+    });
 }
 
 void Params::resetSharedAdvancedParamsForTesting()
 {
-    QMutexLocker locker(&sharedLock());
-    sharedSlot().reset();
+    sharedSlot().set(nullptr);
 }
 
 // ---- the dictionary and its forms

@@ -1,6 +1,5 @@
 #include "platform/AppBundle.h"
 
-#include <QMutex>
 #include <QVariantMap>
 
 namespace {
@@ -21,7 +20,6 @@ QVariantMap builtInfo()
     };
 }
 
-QMutex lock;
 QVariantMap &info()
 {
     static QVariantMap map = builtInfo();
@@ -31,13 +29,11 @@ QVariantMap &info()
 
 QVariant AppBundle::infoValue(const QString &key)
 {
-    QMutexLocker locker(&lock);
     return info().value(key);
 }
 
 void AppBundle::setInfoValueForTesting(const QString &key, const QVariant &value)
 {
-    QMutexLocker locker(&lock);
     if (value.isValid())
         info().insert(key, value);
     else
@@ -46,6 +42,5 @@ void AppBundle::setInfoValueForTesting(const QString &key, const QVariant &value
 
 void AppBundle::resetForTesting()
 {
-    QMutexLocker locker(&lock);
     info() = builtInfo();
 }

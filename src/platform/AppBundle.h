@@ -6,6 +6,7 @@
 // The application's info entries, fixed when it is built: "CFBundleName" and
 // "CFBundleDisplayName" (the application's name), "CFBundleShortVersionString" (REELCAST_VERSION)
 // and "CFBundleVersion" (REELCAST_BUILD, else REELCAST_VERSION). Any other key is nil.
+// Main thread only: the texts of the screens read it.
 class AppBundle
 {
 public:

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QMutex>
 #include <QSize>
 #include <QString>
 #include <optional>
@@ -8,7 +7,8 @@
 // What the interface knows of the device it runs on: phone or tablet, the main screen's size and
 // scale, the model and system texts, and the orientations. A desktop has no orientation sensor
 // and no fixed class, so each value is read from the primary screen until something sets it:
-// tests, and later the window from its own size. Thread-safe.
+// tests, and later the window from its own size. Main thread only: the screens and windows
+// that read and set it live there.
 class DeviceProfile
 {
 public:
@@ -72,7 +72,6 @@ public:
 private:
     DeviceProfile() = default;
 
-    mutable QMutex lock_;
     std::optional<Idiom> idiom_;
     std::optional<QSize> screenSize_;
     std::optional<QSize> windowSize_;

@@ -10,40 +10,31 @@ FileLogger::FileLogger(std::shared_ptr<LogFileManager> manager)
 {
 }
 
-FileLogger::~FileLogger()
-{
-    QMutexLocker locker(&lock_);
-    closeFile();
-}
+FileLogger::~FileLogger() = default;
 
 double FileLogger::rollingFrequency() const
 {
-    QMutexLocker locker(&lock_);
-    return rollingFrequency_;
+    return state_.get(&State::rollingFrequency);
 }
 
 void FileLogger::setRollingFrequency(double seconds)
 {
-    QMutexLocker locker(&lock_);
-    rollingFrequency_ = seconds;
+    state_.set(&State::rollingFrequency, seconds);
 }
 
 QString FileLogger::currentLogFilePath() const
 {
-    QMutexLocker locker(&lock_);
-    return file_.isOpen() ? file_.fileName() : QString();
+    return state_.with([](const State &s) { return s.file.isOpen() ? s.file.fileName() : QString(); });
 }
 
 bool FileLogger::failed() const
 {
-    QMutexLocker locker(&lock_);
-    return !lastError_.isEmpty();
+    return state_.with([](const State &s) { return !s.lastError.isEmpty(); });
 }
 
 QString FileLogger::lastError() const
 {
-    QMutexLocker locker(&lock_);
-    return lastError_;
+    return state_.get(&State::lastError);
 }
 
 QByteArray FileLogger::formatLine(const QDateTime &stamp, const QString &text)
@@ -55,39 +46,42 @@ QByteArray FileLogger::formatLine(const QDateTime &stamp, const QString &text)
 
 void FileLogger::write(const LogMessage &message)
 {
-    QMutexLocker locker(&lock_);
-    const QDateTime now = message.timestamp.isValid() ? message.timestamp : Clock::current().now();
-    if (file_.isOpen() && rollingFrequency_ > 0 && fileCreated_.msecsTo(now) >= qint64(rollingFrequency_ * 1000))
-        closeFile();
-    if (!ensureFile(now))
-        return;
-    const QByteArray line = formatLine(now, message.text);
-    if (file_.write(line) != line.size()) {
-        fail(QStringLiteral("cannot write the log file %1: %2").arg(file_.fileName(), file_.errorString()));
-        closeFile();
-        return;
-    }
-    fileSize_ += line.size();
-    // Full: the next message starts a new file.
-    if (fileSize_ >= maximumFileSize)
-        closeFile();
+    state_.with([&](State &s) {
+        const QDateTime now = message.timestamp.isValid() ? message.timestamp : Clock::current().now();
+        if (s.file.isOpen() && s.rollingFrequency > 0 &&
+            s.fileCreated.msecsTo(now) >= qint64(s.rollingFrequency * 1000))
+            s.file.close();
+        if (!ensureFile(s, now))
+            return;
+        const QByteArray line = formatLine(now, message.text);
+        if (s.file.write(line) != line.size()) {
+            fail(s, QStringLiteral("cannot write the log file %1: %2").arg(s.file.fileName(), s.file.errorString()));
+            s.file.close();
+            return;
+        }
+        s.fileSize += line.size();
+        // Full: the next message starts a new file.
+        if (s.fileSize >= maximumFileSize)
+            s.file.close();
+    });
 }
 
 void FileLogger::flush()
 {
-    QMutexLocker locker(&lock_);
-    if (file_.isOpen() && !file_.flush()) {
-        fail(QStringLiteral("cannot write the log file %1: %2").arg(file_.fileName(), file_.errorString()));
-        closeFile();
-    }
+    state_.with([](State &s) {
+        if (s.file.isOpen() && !s.file.flush()) {
+            fail(s, QStringLiteral("cannot write the log file %1: %2").arg(s.file.fileName(), s.file.errorString()));
+            s.file.close();
+        }
+    });
 }
 
-bool FileLogger::ensureFile(const QDateTime &now)
+bool FileLogger::ensureFile(State &s, const QDateTime &now) const
 {
-    if (file_.isOpen())
+    if (s.file.isOpen())
         return true;
-    if (!startChecked_) {
-        startChecked_ = true;
+    if (!s.startChecked) {
+        s.startChecked = true;
         // A relaunch continues the newest file while it is young and small enough, so that one kept
         // file still holds what happened before the relaunch.
         const QStringList paths = manager_->sortedLogFilePaths();
@@ -95,9 +89,10 @@ bool FileLogger::ensureFile(const QDateTime &now)
             const QFileInfo newest(paths.first());
             const QDateTime created = manager_->creationDateFromFileName(newest.fileName()).toUTC();
             const qint64 ageMs = created.msecsTo(now);
-            const bool young = ageMs >= 0 && (rollingFrequency_ <= 0 || ageMs < qint64(rollingFrequency_ * 1000));
-            if (young && newest.size() < maximumFileSize && openFile(newest.filePath())) {
-                fileCreated_ = created;
+            const bool young =
+                ageMs >= 0 && (s.rollingFrequency <= 0 || ageMs < qint64(s.rollingFrequency * 1000));
+            if (young && newest.size() < maximumFileSize && openFile(s, newest.filePath())) {
+                s.fileCreated = created;
                 return true;
             }
         }
@@ -105,40 +100,34 @@ bool FileLogger::ensureFile(const QDateTime &now)
     QString error;
     const QString path = manager_->createNewLogFile(now, &error);
     if (path.isEmpty()) {
-        fail(error);
+        fail(s, error);
         return false;
     }
-    if (!openFile(path)) {
-        fail(QStringLiteral("cannot open the log file %1: %2").arg(path, file_.errorString()));
+    if (!openFile(s, path)) {
+        fail(s, QStringLiteral("cannot open the log file %1: %2").arg(path, s.file.errorString()));
         return false;
     }
-    fileCreated_ = now;
+    s.fileCreated = now;
     return true;
 }
 
-bool FileLogger::openFile(const QString &path)
+bool FileLogger::openFile(State &s, const QString &path) const
 {
-    file_.setFileName(path);
-    if (!file_.open(QIODevice::WriteOnly | QIODevice::Append))
+    s.file.setFileName(path);
+    if (!s.file.open(QIODevice::WriteOnly | QIODevice::Append))
         return false;
-    fileSize_ = file_.size();
-    lastError_.clear();
-    reported_ = false;
+    s.fileSize = s.file.size();
+    s.lastError.clear();
+    s.reported = false;
     manager_->deleteOldLogFiles(path);
     return true;
 }
 
-void FileLogger::closeFile()
+void FileLogger::fail(State &s, const QString &error)
 {
-    if (file_.isOpen())
-        file_.close();
-}
-
-void FileLogger::fail(const QString &error)
-{
-    lastError_ = error;
-    if (!reported_) {
-        reported_ = true;
+    s.lastError = error;
+    if (!s.reported) {
+        s.reported = true;
         qWarning("Log file: %s", qUtf8Printable(error));
     }
 }

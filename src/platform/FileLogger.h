@@ -3,8 +3,9 @@
 #include "platform/LogFileManager.h"
 #include "platform/Logger.h"
 
+#include "platform/Guarded.h"
+
 #include <QFile>
-#include <QMutex>
 #include <memory>
 
 // The rolling log file: each message becomes the line "<yyyy/MM/dd HH:mm:ss:SSS>  <text>" (local
@@ -12,7 +13,8 @@
 // rolling frequency (measured on the messages' Clock time) or has reached the maximum size; old
 // files beyond the manager's maximum are then deleted. At start the newest file is continued
 // when it is still young and small enough. A folder that cannot be written is reported once on
-// the platform log and through failed()/lastError(); its messages are dropped. Thread-safe.
+// the platform log and through failed()/lastError(); its messages are dropped. Thread-safe: the
+// logger's writer thread writes while other threads configure it and read its state.
 class FileLogger final : public LogSink
 {
 public:
@@ -38,20 +40,24 @@ public:
     void flush() override;
 
 private:
+    struct State
+    {
+        double rollingFrequency = defaultRollingFrequency;
+        QFile file;
+        QDateTime fileCreated; // UTC
+        qint64 fileSize = 0;
+        bool startChecked = false; // the newest existing file has been considered for continuing
+        QString lastError;
+        bool reported = false;
+    };
+
     // The line written for a message, with its line feed.
     static QByteArray formatLine(const QDateTime &stamp, const QString &text);
-    bool ensureFile(const QDateTime &now);
-    bool openFile(const QString &path);
-    void closeFile();
-    void fail(const QString &error);
+    // These run with the state locked.
+    bool ensureFile(State &state, const QDateTime &now) const;
+    bool openFile(State &state, const QString &path) const;
+    static void fail(State &state, const QString &error);
 
     const std::shared_ptr<LogFileManager> manager_;
-    mutable QMutex lock_;
-    double rollingFrequency_ = defaultRollingFrequency;
-    QFile file_;
-    QDateTime fileCreated_; // UTC
-    qint64 fileSize_ = 0;
-    bool startChecked_ = false; // the newest existing file has been considered for continuing
-    QString lastError_;
-    bool reported_ = false;
+    Guarded<State> state_;
 };

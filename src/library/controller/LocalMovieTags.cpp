@@ -3,7 +3,6 @@
 #include "foundation/QSCloudDefaults.h"
 #include "library/movies/Movie.h"
 
-#include <QMutexLocker>
 #include <QStringList>
 #include <algorithm>
 #include <memory>
@@ -45,13 +44,8 @@ void LocalMovieTags::setTags(const QSet<QString> &tags, Movie *movie)
         return;
     QStringList list(tags.begin(), tags.end());
     std::sort(list.begin(), list.end()); // a stable stored form for equal sets
-    QVariantMap dictionary;
-    {
-        QMutexLocker lock(&mutex_);
-        tagDictionary_.insert(id, QVariantList(list.begin(), list.end()));
-        dictionary = tagDictionary_;
-    }
-    QSCloudDefaults::setObject(dictionary, StoreKey);
+    tagDictionary_.insert(id, QVariantList(list.begin(), list.end()));
+    QSCloudDefaults::setObject(tagDictionary_, StoreKey);
 }
 
 QSet<QString> LocalMovieTags::tagsForMovie(Movie *movie)
@@ -59,13 +53,6 @@ QSet<QString> LocalMovieTags::tagsForMovie(Movie *movie)
     const QString id = movie ? movie->serverIdOrHash() : QString();
     if (id.isEmpty())
         return {};
-    QMutexLocker lock(&mutex_);
     const QStringList list = tagDictionary_.value(id).toStringList();
     return QSet<QString>(list.begin(), list.end());
-}
-
-QVariantMap LocalMovieTags::tagDictionary() const
-{
-    QMutexLocker lock(&mutex_);
-    return tagDictionary_;
 }

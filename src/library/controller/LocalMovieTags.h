@@ -2,7 +2,6 @@
 
 #include "platform/Logger.h"
 
-#include <QMutex>
 #include <QSet>
 #include <QString>
 #include <QVariantMap>
@@ -28,11 +27,10 @@ public:
     // Empty when none are stored.
     QSet<QString> tagsForMovie(Movie *movie);
 
-    QVariantMap tagDictionary() const;
+    QVariantMap tagDictionary() const { return tagDictionary_; }
 
 private:
     LocalMovieTags();
 
-    mutable QMutex mutex_;
     QVariantMap tagDictionary_;
 };

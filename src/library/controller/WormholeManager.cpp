@@ -2,8 +2,6 @@
 
 #include "platform/PlistEqual.h"
 
-#include <QMutexLocker>
-
 QS_DEFINE_LOGGING(WormholeManager, 7)
 
 namespace {
@@ -30,18 +28,6 @@ void WormholeManager::resetForTesting()
 WormholeManager::WormholeManager()
     : wormhole_(std::make_shared<Wormhole>(GroupId, DirectoryName))
 {
-}
-
-std::shared_ptr<Wormhole> WormholeManager::wormhole() const
-{
-    QMutexLocker locker(&lock_);
-    return wormhole_;
-}
-
-void WormholeManager::setWormhole(std::shared_ptr<Wormhole> wormhole)
-{
-    QMutexLocker locker(&lock_);
-    wormhole_ = std::move(wormhole);
 }
 
 void WormholeManager::passStatusChanged()

@@ -3,7 +3,6 @@
 #include "library/controller/Wormhole.h"
 #include "platform/Logger.h"
 
-#include <QMutex>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -12,7 +11,7 @@
 // folder. The player tells the extension about playback with "WormStatusChanged" (the extension
 // then reads the group settings "QSGroupCurrentMovieTitle" and "QSGroupCurrentMovieIsPlaying")
 // and hears the extension's remote-control commands as "WormCommand". One instance, made on
-// first use on the main thread.
+// first use on the main thread and used there only (the player's screens).
 class WormholeManager
 {
     QS_DECLARE_LOGGING
@@ -34,8 +33,8 @@ public:
 
     static WormholeManager &sharedInstance();
 
-    std::shared_ptr<Wormhole> wormhole() const;
-    void setWormhole(std::shared_ptr<Wormhole> wormhole);
+    std::shared_ptr<Wormhole> wormhole() const { return wormhole_; }
+    void setWormhole(std::shared_ptr<Wormhole> wormhole) { wormhole_ = std::move(wormhole); }
 
     // "WormStatusChanged" with no object.
     void passStatusChanged();
@@ -50,6 +49,5 @@ public:
 private:
     WormholeManager();
 
-    mutable QMutex lock_;
     std::shared_ptr<Wormhole> wormhole_;
 };

@@ -47,8 +47,7 @@ void DBDownloadManager::resetForTesting()
 
 QList<std::shared_ptr<LocalFileDropboxDownloadMovie>> DBDownloadManager::existingMovies() const
 {
-    QMutexLocker lock(&lock_);
-    return existingMovies_;
+    return existingMovies_.get();
 }
 
 QString DBDownloadManager::safeFileName(const QString &name)
@@ -112,10 +111,7 @@ DBDownloadManager::dbDownloadMovieWithChooserResult(const DBChooserResult &resul
     }
     movie->setFailed(false);
     movie->setDownloadURL(result.link);
-    {
-        QMutexLocker lock(&lock_);
-        existingMovies_.append(movie);
-    }
+    existingMovies_.with([&movie](List &list) { list.append(movie); });
     const std::weak_ptr<LocalFileDropboxDownloadMovie> weak = movie;
     QTimer::singleShot(0, this, [weak] {
         if (const auto started = weak.lock())
@@ -126,12 +122,13 @@ DBDownloadManager::dbDownloadMovieWithChooserResult(const DBChooserResult &resul
 
 std::shared_ptr<LocalFileDropboxDownloadMovie> DBDownloadManager::existingMovieForDownloadInfo(const QString &infoPath) const
 {
-    QMutexLocker lock(&lock_);
-    for (const auto &movie : existingMovies_) {
-        if (movie->dbDownloadInfoPath() == infoPath)
-            return movie;
-    }
-    return nullptr;
+    return existingMovies_.with([&infoPath](const List &list) -> std::shared_ptr<LocalFileDropboxDownloadMovie> {
+        for (const auto &movie : list) {
+            if (movie->dbDownloadInfoPath() == infoPath)
+                return movie;
+        }
+        return nullptr;
+    });
 }
 
 std::shared_ptr<LocalFileDropboxDownloadMovie> DBDownloadManager::dbDownloadMovieWithDownloadInfo(const QString &infoPath)
@@ -154,16 +151,13 @@ void DBDownloadManager::movieCompleted(LocalFileDropboxDownloadMovie *movie)
 void DBDownloadManager::forgetMovie(LocalFileDropboxDownloadMovie *movie)
 {
     // The caller may be the last owner's own member function: keep it until it has returned.
-    std::shared_ptr<LocalFileDropboxDownloadMovie> keep;
-    {
-        QMutexLocker lock(&lock_);
-        for (qsizetype i = 0; i < existingMovies_.size(); ++i) {
-            if (existingMovies_.at(i).get() == movie) {
-                keep = existingMovies_.takeAt(i);
-                break;
-            }
+    const auto keep = existingMovies_.with([movie](List &list) -> std::shared_ptr<LocalFileDropboxDownloadMovie> {
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            if (list.at(i).get() == movie)
+                return list.takeAt(i);
         }
-    }
+        return nullptr;
+    });
     if (keep)
         QTimer::singleShot(0, this, [keep] {});
 }

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "library/downloads/DropboxChooser.h"
+#include "platform/Guarded.h"
 #include "platform/Logger.h"
 
 #include <QList>
-#include <QMutex>
 #include <QObject>
 #include <QString>
 #include <memory>
@@ -46,6 +46,6 @@ public:
 private:
     DBDownloadManager() = default;
 
-    mutable QMutex lock_;
-    QList<std::shared_ptr<LocalFileDropboxDownloadMovie>> existingMovies_;
+    using List = QList<std::shared_ptr<LocalFileDropboxDownloadMovie>>;
+    Guarded<List> existingMovies_;
 };

@@ -59,17 +59,14 @@ void DownloadManager::resetForTesting()
 
 QList<std::shared_ptr<DownloadMovie>> DownloadManager::downloads() const
 {
-    QMutexLocker lock(&listLock_);
-    return downloads_;
+    return downloads_.get();
 }
 
 std::shared_ptr<DownloadMovie> DownloadManager::downloadMovie(RemoteMovie &movie)
 {
     auto copy = DownloadMovie::movieWithRemoteMovie(movie);
-    if (copy) {
-        QMutexLocker lock(&listLock_);
-        downloads_.append(copy);
-    }
+    if (copy)
+        downloads_.with([&copy](List &list) { list.append(copy); });
     restartDownloads();
     return copy;
 }
@@ -77,21 +74,21 @@ std::shared_ptr<DownloadMovie> DownloadManager::downloadMovie(RemoteMovie &movie
 std::shared_ptr<DownloadMovie> DownloadManager::downloadMovieForFolder(const QString &folder)
 {
     const QString wanted = folder.normalized(QString::NormalizationForm_C);
-    {
-        QMutexLocker lock(&listLock_);
-        for (const auto &copy : std::as_const(downloads_)) {
+    const auto running = downloads_.with([&wanted](const List &list) -> std::shared_ptr<DownloadMovie> {
+        for (const auto &copy : list) {
             if (copy->path().normalized(QString::NormalizationForm_C) == wanted)
                 return copy;
         }
-    }
+        return nullptr;
+    });
+    if (running)
+        return running;
     auto copy = DownloadMovie::downloaderFromFile(folder + QLatin1Char('/') + DownloadMovie::SettingsFileName);
     if (!copy)
         return nullptr;
     QSLogInfo("Adding Download Movie - %@ -> %@", folder, copy->description());
-    if (!copy->downloadFinished()) {
-        QMutexLocker lock(&listLock_);
-        downloads_.append(copy);
-    }
+    if (!copy->downloadFinished())
+        downloads_.with([&copy](List &list) { list.append(copy); });
     runOnMain([] {
         if (instance())
             instance()->restartDownloads();
@@ -101,20 +98,18 @@ std::shared_ptr<DownloadMovie> DownloadManager::downloadMovieForFolder(const QSt
 
 std::shared_ptr<DownloadMovie> DownloadManager::downloadForDirectory(const QString &folder) const
 {
-    QMutexLocker lock(&listLock_);
-    for (const auto &copy : downloads_) {
-        if (copy->path() == folder)
-            return copy;
-    }
-    return nullptr;
+    return downloads_.with([&folder](const List &list) -> std::shared_ptr<DownloadMovie> {
+        for (const auto &copy : list) {
+            if (copy->path() == folder)
+                return copy;
+        }
+        return nullptr;
+    });
 }
 
 void DownloadManager::removeDownload(const std::shared_ptr<DownloadMovie> &download)
 {
-    {
-        QMutexLocker lock(&listLock_);
-        downloads_.removeAll(download);
-    }
+    downloads_.with([&download](List &list) { list.removeAll(download); });
     restartDownloads();
     NSNotificationCenterQS::postNotificationName(MoviesChangedNotification, this);
 }

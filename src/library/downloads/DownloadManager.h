@@ -1,11 +1,11 @@
 #pragma once
 
 #include "library/downloads/BackgroundServices.h"
+#include "platform/Guarded.h"
 #include "platform/Logger.h"
 #include "platform/Scheduler.h"
 
 #include <QList>
-#include <QMutex>
 #include <QObject>
 #include <QString>
 #include <memory>
@@ -50,8 +50,9 @@ private:
     DownloadManager();
     void scheduleRetry();
 
-    mutable QMutex listLock_;
-    QList<std::shared_ptr<DownloadMovie>> downloads_;
+    using List = QList<std::shared_ptr<DownloadMovie>>;
+    Guarded<List> downloads_;
+    // Main thread only.
     bool paused_ = false;
     bool liveDownloads_ = false;
     BackgroundServices::TaskId backgroundTask_ = BackgroundServices::InvalidTask;

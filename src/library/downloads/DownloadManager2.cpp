@@ -15,7 +15,6 @@
 #include <QUrl>
 #include <atomic>
 #include <filesystem>
-#include <mutex>
 #include <system_error>
 #include <unistd.h>
 
@@ -23,10 +22,14 @@ QS_DEFINE_LOGGING(DownloadManager2, 7)
 
 namespace {
 
-std::mutex instanceLock;
-DownloadManager2 *instance = nullptr;
+// The shared manager and the session the next one is made with.
+struct Instance
+{
+    DownloadManager2 *manager = nullptr;
+    DownloadManager2Session::Configuration nextConfiguration;
+};
+Guarded<Instance> instance;
 std::atomic<DownloadManager2Delegate *> installedDelegate{nullptr};
-DownloadManager2Session::Configuration nextConfiguration;
 
 const QString WillResignActive = QStringLiteral("UIApplicationWillResignActiveNotification");
 const QString DidBecomeActive = QStringLiteral("UIApplicationDidBecomeActiveNotification");
@@ -35,27 +38,21 @@ const QString DidBecomeActive = QStringLiteral("UIApplicationDidBecomeActiveNoti
 
 DownloadManager2 *DownloadManager2::sharedInstance()
 {
-    std::lock_guard<std::mutex> locker(instanceLock);
-    if (!instance)
-        instance = new DownloadManager2;
-    return instance;
+    return instance.with([](Instance &shared) {
+        if (!shared.manager)
+            shared.manager = new DownloadManager2(shared.nextConfiguration);
+        return shared.manager;
+    });
 }
 
 void DownloadManager2::resetForTesting()
 {
-    DownloadManager2 *old = nullptr;
-    {
-        std::lock_guard<std::mutex> locker(instanceLock);
-        old = std::exchange(instance, nullptr);
-        nextConfiguration = DownloadManager2Session::Configuration();
-    }
-    delete old;
+    delete instance.with([](Instance &shared) { return std::exchange(shared, Instance()).manager; });
 }
 
 void DownloadManager2::setSessionConfigurationForTesting(const DownloadManager2Session::Configuration &configuration)
 {
-    std::lock_guard<std::mutex> locker(instanceLock);
-    nextConfiguration = configuration;
+    instance.set(&Instance::nextConfiguration, configuration);
 }
 
 void DownloadManager2::setDelegate(DownloadManager2Delegate *delegate)
@@ -68,10 +65,10 @@ DownloadManager2Delegate *DownloadManager2::delegate()
     return installedDelegate.load();
 }
 
-DownloadManager2::DownloadManager2()
+DownloadManager2::DownloadManager2(const DownloadManager2Session::Configuration &configuration)
 {
     session_ = std::make_unique<DownloadManager2Session>(
-        nextConfiguration, operationQueue_,
+        configuration, operationQueue_,
         [this](const std::shared_ptr<DownloadManager2Task> &task, const QString &bodyFile, const URLError &error) {
             taskCompleted(task, bodyFile, error);
         },
@@ -93,11 +90,7 @@ DownloadManager2::~DownloadManager2()
 {
     NotificationCenter::defaultCenter().removeObserver(resignObserver_);
     NotificationCenter::defaultCenter().removeObserver(activeObserver_);
-    Scheduler::TaskId timer = 0;
-    {
-        QMutexLocker locker(&lock_);
-        timer = std::exchange(watchdogTimer_, 0);
-    }
+    const Scheduler::TaskId timer = state_.with([](State &state) { return std::exchange(state.watchdogTimer, 0); });
     if (timer)
         Scheduler::current().cancel(timer);
     stopping_ = true;
@@ -160,9 +153,11 @@ void DownloadManager2::downloadFrom(const QString &source, const QString &destin
         liveDownloadTasks_.insert(source, info);
         onCreationQueue(NSOperationQueueQS::QueuePriorityLow, [this, info, source] { createTask(info, source); });
     });
-    QMutexLocker locker(&lock_);
-    if (!watchdogTimer_)
-        watchdogTimer_ = Scheduler::current().scheduleRepeating(WatchdogIntervalMs, [this] { checkForActivity(); });
+    state_.with([this](State &state) {
+        if (!state.watchdogTimer)
+            state.watchdogTimer =
+                Scheduler::current().scheduleRepeating(WatchdogIntervalMs, [this] { checkForActivity(); });
+    });
 }
 
 void DownloadManager2::createTask(const std::shared_ptr<TaskInfo> &info, const QString &source)
@@ -280,11 +275,8 @@ bool DownloadManager2::placeFile(const QString &bodyFile, const QString &descrip
 
 void DownloadManager2::eventsDelivered()
 {
-    std::function<void()> handler;
-    {
-        QMutexLocker locker(&lock_);
-        handler = std::exchange(completionHandler_, nullptr);
-    }
+    const std::function<void()> handler =
+        state_.with([](State &state) { return std::exchange(state.completionHandler, nullptr); });
     if (handler) {
         QSLogInfo("all transfers delivered - calling the completion handler");
         runOnMain(handler);
@@ -293,10 +285,7 @@ void DownloadManager2::eventsDelivered()
 
 void DownloadManager2::setCompletionHandler(std::function<void()> handler)
 {
-    {
-        QMutexLocker locker(&lock_);
-        completionHandler_ = std::move(handler);
-    }
+    state_.set(&State::completionHandler, std::move(handler));
     if (session_->outstandingTaskCount() == 0)
         operationQueue_.async([this] { eventsDelivered(); });
 }
@@ -337,18 +326,20 @@ void DownloadManager2::resetAllDownloads()
 
 void DownloadManager2::setLastActivity(const QDateTime &when)
 {
-    QMutexLocker locker(&lock_);
-    lastActivity_ = when;
+    state_.set(&State::lastActivity, when);
 }
 
 void DownloadManager2::checkForActivity()
 {
-    {
-        QMutexLocker locker(&lock_);
-        if (!lastActivity_.isValid() || lastActivity_.msecsTo(Clock::current().now()) <= InactivityClearingMs)
-            return;
-        lastActivity_ = QDateTime();
-    }
+    const QDateTime now = Clock::current().now();
+    const bool inactive = state_.with([&now](State &state) {
+        if (!state.lastActivity.isValid() || state.lastActivity.msecsTo(now) <= InactivityClearingMs)
+            return false;
+        state.lastActivity = QDateTime();
+        return true;
+    });
+    if (!inactive)
+        return;
     QSLogInfo("120 seconds since last activity - time to clear the history.");
     onCreationQueue(NSOperationQueueQS::QueuePriorityHigh, [this] { clearHistory(); });
 }
@@ -364,11 +355,7 @@ void DownloadManager2::clearHistory()
         else
             it = liveDownloadTasks_.erase(it);
     }
-    Scheduler::TaskId timer = 0;
-    {
-        QMutexLocker locker(&lock_);
-        timer = std::exchange(watchdogTimer_, 0);
-    }
+    const Scheduler::TaskId timer = state_.with([](State &state) { return std::exchange(state.watchdogTimer, 0); });
     if (timer)
         runOnMain([timer] { Scheduler::current().cancel(timer); });
     operationQueue_.async([] {

@@ -2,6 +2,7 @@
 
 #include "helperlink/URLError.h"
 #include "library/downloads/DownloadManager2Session.h"
+#include "platform/Guarded.h"
 #include "platform/Logger.h"
 #include "platform/NotificationCenter.h"
 #include "platform/OperationQueue.h"
@@ -10,7 +11,6 @@
 
 #include <QDateTime>
 #include <QHash>
-#include <QMutex>
 #include <QString>
 #include <atomic>
 #include <functional>
@@ -68,7 +68,7 @@ public:
     ~DownloadManager2();
 
 private:
-    DownloadManager2();
+    explicit DownloadManager2(const DownloadManager2Session::Configuration &configuration);
     DownloadManager2(const DownloadManager2 &) = delete;
     DownloadManager2 &operator=(const DownloadManager2 &) = delete;
 
@@ -92,10 +92,15 @@ private:
     QHash<QString, std::shared_ptr<TaskInfo>> liveDownloadTasks_;
     std::atomic<bool> stopping_{false};
 
-    QMutex lock_; // guards the fields below
-    std::function<void()> completionHandler_;
-    Scheduler::TaskId watchdogTimer_ = 0;
-    QDateTime lastActivity_;
+    // Touched from the callers' threads, both queues and the main thread's watchdog.
+    struct State
+    {
+        std::function<void()> completionHandler;
+        Scheduler::TaskId watchdogTimer = 0;
+        QDateTime lastActivity;
+    };
+    Guarded<State> state_;
+    // Set once made, read when destroyed.
     NotificationCenter::Token resignObserver_ = 0;
     NotificationCenter::Token activeObserver_ = 0;
 };

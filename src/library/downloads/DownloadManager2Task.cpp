@@ -8,15 +8,3 @@ DownloadManager2Task::DownloadManager2Task(quint64 taskIdentifier, const QString
     , bodyPath_(bodyPath)
 {
 }
-
-QString DownloadManager2Task::taskDescription() const
-{
-    QMutexLocker locker(&lock_);
-    return description_;
-}
-
-void DownloadManager2Task::setTaskDescription(const QString &description)
-{
-    QMutexLocker locker(&lock_);
-    description_ = description;
-}

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QMutex>
+#include "platform/Guarded.h"
+
 #include <QString>
 #include <QUrl>
 #include <atomic>
@@ -22,8 +23,10 @@ public:
     const QUrl &url() const { return url_; }
     const QString &bodyPath() const { return bodyPath_; }
 
-    QString taskDescription() const;
-    void setTaskDescription(const QString &description);
+    // Set on the manager's creation queue; read on its delegate queue, where a transfer cancelled
+    // before its turn may end before it is set.
+    QString taskDescription() const { return description_.get(); }
+    void setTaskDescription(const QString &description) { description_.set(description); }
 
     qint64 countOfBytesReceived() const { return bytesReceived_.load(); }
     void addBytesReceived(qint64 count) { bytesReceived_ += count; }
@@ -35,8 +38,7 @@ private:
     const QString source_;
     const QUrl url_;
     const QString bodyPath_;
-    mutable QMutex lock_;
-    QString description_;
+    Guarded<QString> description_;
     std::atomic<qint64> bytesReceived_{0};
     std::atomic<State> state_{State::Suspended};
 };

@@ -184,9 +184,10 @@ QString DownloadMovie2::downloaderSettingsPath() const
 
 bool DownloadMovie2::saveFile()
 {
+    const Fields fields = fields_.get();
     const QVariantMap root{{ClassKey, ArchiveClassName},
-                           {BaseAddressKey, baseAddress()},
-                           {RemoteIdKey, remoteId()},
+                           {BaseAddressKey, fields.baseAddress},
+                           {RemoteIdKey, fields.remoteId},
                            // Stored as the 32-bit float the state file has always held.
                            {CachedDurationKey, double(float(cachedDuration()))}};
     return NSFileManagerQS::saveData(PlistCodec::archive(root), downloaderSettingsPath());
@@ -205,44 +206,37 @@ void DownloadMovie2::removeDownloaderFile()
 
 QString DownloadMovie2::baseAddress() const
 {
-    QMutexLocker lock(&fieldsLock_);
-    return baseAddress_;
+    return fields_.get(&Fields::baseAddress);
 }
 
 void DownloadMovie2::setBaseAddress(const QString &address)
 {
-    QMutexLocker lock(&fieldsLock_);
-    baseAddress_ = address;
+    fields_.set(&Fields::baseAddress, address);
 }
 
 QString DownloadMovie2::remoteId() const
 {
-    QMutexLocker lock(&fieldsLock_);
-    return remoteId_;
+    return fields_.get(&Fields::remoteId);
 }
 
 void DownloadMovie2::setRemoteId(const QString &id)
 {
-    QMutexLocker lock(&fieldsLock_);
-    remoteId_ = id;
+    fields_.set(&Fields::remoteId, id);
 }
 
 QString DownloadMovie2::forceUpdateSegmentPath() const
 {
-    QMutexLocker lock(&fieldsLock_);
-    return forceUpdateSegmentPath_;
+    return fields_.get(&Fields::forceUpdateSegmentPath);
 }
 
 QDateTime DownloadMovie2::firstError() const
 {
-    QMutexLocker lock(&fieldsLock_);
-    return firstError_;
+    return fields_.get(&Fields::firstError);
 }
 
 QDateTime DownloadMovie2::lastIndexDownload() const
 {
-    QMutexLocker lock(&fieldsLock_);
-    return lastIndexDownload_;
+    return fields_.get(&Fields::lastIndexDownload);
 }
 
 void DownloadMovie2::setDownloadStatus(int status)
@@ -386,12 +380,13 @@ void DownloadMovie2::runQueueUpdate(bool force)
 void DownloadMovie2::downloadSegment(const QString &file, bool forceUpdateOnCompletion)
 {
     const QString destination = folderName() + QLatin1Char('/') + file;
-    if (forceUpdateOnCompletion) {
-        QMutexLocker lock(&fieldsLock_);
-        forceUpdateSegmentPath_ = destination;
-    }
+    const QString base = fields_.with([&](Fields &fields) {
+        if (forceUpdateOnCompletion)
+            fields.forceUpdateSegmentPath = destination;
+        return fields.baseAddress;
+    });
     const QString source =
-        NSStringQS::urlStringByAppendingPathComponent(baseAddress(), NSStringQS::fullyEscapedStringForUrl(file));
+        NSStringQS::urlStringByAppendingPathComponent(base, NSStringQS::fullyEscapedStringForUrl(file));
     if (source.isEmpty()) {
         QSLogError("no address to fetch %@ from", file);
         return;
@@ -422,11 +417,14 @@ void DownloadMovie2::segment(const QString &path, const URLError &error)
     }
     downloadCompletedWithSuccess(true);
     const QString file = path.section(QLatin1Char('/'), -1);
-    if (file == PlaylistName || path == forceUpdateSegmentPath()) {
-        {
-            QMutexLocker lock(&fieldsLock_);
-            lastIndexDownload_ = Clock::current().now();
-        }
+    const QDateTime now = Clock::current().now();
+    const bool playlistArrived = fields_.with([&](Fields &fields) {
+        if (file != PlaylistName && path != fields.forceUpdateSegmentPath)
+            return false;
+        fields.lastIndexDownload = now;
+        return true;
+    });
+    if (playlistArrived) {
         QSLogDebug("download got stream - recalculate required parts");
         updateDownloadQueue(false);
         return;
@@ -450,17 +448,14 @@ void DownloadMovie2::downloadCompletedWithSuccess(bool success)
         int error = DownloadError;
         if (downloadStatus_.compare_exchange_strong(error, Downloading))
             notifyProgressChange();
-        QMutexLocker lock(&fieldsLock_);
-        firstError_ = QDateTime();
+        fields_.set(&Fields::firstError, QDateTime());
     } else {
         const QDateTime now = Clock::current().now();
-        QDateTime first;
-        {
-            QMutexLocker lock(&fieldsLock_);
-            if (!firstError_.isValid())
-                firstError_ = now;
-            first = firstError_;
-        }
+        const QDateTime first = fields_.with([&now](Fields &fields) {
+            if (!fields.firstError.isValid())
+                fields.firstError = now;
+            return fields.firstError;
+        });
         if (first.msecsTo(now) > ErrorSpanMs)
             setDownloadStatus(DownloadError);
         else
@@ -517,11 +512,10 @@ void DownloadMovie2::restartDownload()
 {
     setDownloadStatus(Downloading);
     setPauseStatus(Running);
-    {
-        QMutexLocker lock(&fieldsLock_);
-        lastIndexDownload_ = QDateTime();
-        firstError_ = QDateTime();
-    }
+    fields_.with([](Fields &fields) {
+        fields.lastIndexDownload = QDateTime();
+        fields.firstError = QDateTime();
+    });
     updateDownloadQueue(true);
 }
 
@@ -536,10 +530,7 @@ void DownloadMovie2::autoTriggeredResumeDownload()
     if (pauseStatus() != AutoPaused)
         return;
     // The tasks cancelled by the pause failed long ago: they must not count against the copy.
-    {
-        QMutexLocker lock(&fieldsLock_);
-        firstError_ = QDateTime();
-    }
+    fields_.set(&Fields::firstError, QDateTime());
     setPauseStatus(Running);
     updateDownloadQueue(true);
 }
@@ -581,11 +572,11 @@ void DownloadMovie2::updateProgressMessage()
                    : qsFormat("%@ - %@", localized("Downloaded"), NSStringQS::timeStringFromSecs(seconds));
     const double length = copyDuration();
     const float fraction = length == 0 ? -1.0f : std::clamp(float(double(seconds) / length), 0.0f, 1.0f);
-    {
-        QMutexLocker lock(&fieldsLock_);
-        progressMessage_ = message;
-    }
-    progress_.store(fraction);
+    // The text and the fraction change together: a row never shows one without the other.
+    fields_.with([&](Fields &fields) {
+        fields.progressMessage = message;
+        fields.progress = fraction;
+    });
 }
 
 bool DownloadMovie2::showsProgress()
@@ -596,13 +587,12 @@ bool DownloadMovie2::showsProgress()
 
 QString DownloadMovie2::progressMessage()
 {
-    QMutexLocker lock(&fieldsLock_);
-    return progressMessage_;
+    return fields_.get(&Fields::progressMessage);
 }
 
 float DownloadMovie2::progress()
 {
-    return progress_.load();
+    return fields_.get(&Fields::progress);
 }
 
 int DownloadMovie2::status()

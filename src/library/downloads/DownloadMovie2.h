@@ -2,6 +2,7 @@
 
 #include "helperlink/URLError.h"
 #include "library/movies/LocalFolderMovie.h"
+#include "platform/Guarded.h"
 #include "platform/Logger.h"
 
 #include <QDateTime>
@@ -143,20 +144,23 @@ private:
     std::atomic<bool> haveRequestedAll_{false};
     std::atomic<bool> playlistHasRefusedNames_{false};
     std::atomic<bool> completed_{false};
-    std::atomic<float> progress_{-1};
     std::atomic<int> downloadedPartsEstimate_{0};
     std::atomic<int> downloadStatus_{Downloading};
     std::atomic<int> pauseStatus_{Running};
     std::atomic<double> cachedDuration_{0};
     std::atomic<int> segmentSeconds_{10};
-    QMutex updatingQueue_;
-    mutable QMutex fieldsLock_; // the strings and dates below
-    QString progressMessage_;
-    QString baseAddress_;
-    QString remoteId_;
-    QString forceUpdateSegmentPath_;
-    QDateTime firstError_;
-    QDateTime lastIndexDownload_;
+    QMutex updatingQueue_; // held by the one queue update running
+    struct Fields
+    {
+        QString progressMessage;
+        float progress = -1;
+        QString baseAddress;
+        QString remoteId;
+        QString forceUpdateSegmentPath;
+        QDateTime firstError;
+        QDateTime lastIndexDownload;
+    };
+    Guarded<Fields> fields_;
     // Main thread only.
     std::unique_ptr<QSWeakTimer> checkForServerProgressTimer_;
     std::unique_ptr<QSWeakTimer> checkAfterErrorTimer_;

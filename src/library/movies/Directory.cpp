@@ -6,7 +6,6 @@
 #include "library/movies/BrowseItem.h"
 
 #include <QCoreApplication>
-#include <QMutexLocker>
 #include <QPointer>
 #include <algorithm>
 
@@ -27,24 +26,6 @@ Directory::Directory(Remote *remote, const QString &path)
 }
 
 Directory::~Directory() = default;
-
-QString Directory::message() const
-{
-    QMutexLocker lock(&mutex_);
-    return message_;
-}
-
-void Directory::setMessage(const QString &message)
-{
-    QMutexLocker lock(&mutex_);
-    message_ = message;
-}
-
-QList<std::shared_ptr<BrowseItem>> Directory::browseItems() const
-{
-    QMutexLocker lock(&mutex_);
-    return browseItems_;
-}
 
 void Directory::startBrowse()
 {
@@ -86,7 +67,6 @@ void Directory::getDirectoryListing()
 
 int Directory::browseItemsCount() const
 {
-    QMutexLocker lock(&mutex_);
     if (!browseItems_.isEmpty())
         return int(browseItems_.size());
     return message_.isNull() ? 0 : 1;
@@ -94,7 +74,6 @@ int Directory::browseItemsCount() const
 
 std::shared_ptr<BrowseItem> Directory::browseItemForIndex(int index) const
 {
-    QMutexLocker lock(&mutex_);
     if (browseItems_.isEmpty() && !message_.isNull()) {
         auto item = BrowseItem::itemWithMessage(message_);
         item->setSubtitle(localized("Tap to open home directory"));
@@ -132,11 +111,8 @@ void Directory::setDetails(const QVariant &reply)
         std::stable_sort(items.begin(), items.end(),
                          [](const auto &a, const auto &b) { return a->compareItem(*b) < 0; });
     }
-    {
-        QMutexLocker lock(&mutex_);
-        browseItems_ = items;
-        message_ = message;
-    }
+    browseItems_ = items;
+    message_ = message;
     if (message.isNull()) {
         addDVDItemIfNeeded();
         const QString parent = NSStringWinFile::winStringByDeletingLastPathComponent(path());
@@ -146,7 +122,6 @@ void Directory::setDetails(const QVariant &reply)
             up->setType(QStringLiteral("folder.png"));
             up->setPath(parent);
             up->setUpItem(true);
-            QMutexLocker lock(&mutex_);
             browseItems_.prepend(up);
         }
     }
@@ -155,7 +130,6 @@ void Directory::setDetails(const QVariant &reply)
 
 void Directory::addDVDItemIfNeeded()
 {
-    QMutexLocker lock(&mutex_);
     const bool dvd = std::any_of(browseItems_.cbegin(), browseItems_.cend(), [](const auto &item) {
         const QString name = item->name().toLower();
         return name == QLatin1String("audio_ts") || name == QLatin1String("video_ts");

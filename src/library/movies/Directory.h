@@ -4,7 +4,6 @@
 #include "platform/Logger.h"
 
 #include <QList>
-#include <QMutex>
 #include <QString>
 #include <QVariant>
 #include <memory>
@@ -44,15 +43,14 @@ public:
     void directoryChanged();
 
     bool loading() const { return false; }
-    QString message() const;
-    void setMessage(const QString &message);
+    QString message() const { return message_; }
+    void setMessage(const QString &message) { message_ = message; }
     QString filter() const { return filter_; }
     void setFilter(const QString &filter) { filter_ = filter; }
     QVariant details() const { return details_; }
-    QList<std::shared_ptr<BrowseItem>> browseItems() const;
+    QList<std::shared_ptr<BrowseItem>> browseItems() const { return browseItems_; }
 
 private:
-    mutable QMutex mutex_; // message_ and browseItems_
     QString message_;
     QString filter_;
     QVariant details_;

@@ -1,7 +1,5 @@
 #include "library/movies/InfoMovie.h"
 
-#include <QMutexLocker>
-
 QS_DEFINE_LOGGING(InfoMovie, 7)
 
 InfoMovie::InfoMovie()
@@ -13,45 +11,33 @@ InfoMovie::~InfoMovie() = default;
 
 QString InfoMovie::title()
 {
-    QMutexLocker locker(&lock_);
     return title_;
 }
 
 void InfoMovie::setTitle(const QString &title)
 {
-    QMutexLocker locker(&lock_);
     title_ = title;
 }
 
 QString InfoMovie::details()
 {
-    QString details;
-    {
-        QMutexLocker locker(&lock_);
-        details = details_;
-    }
-    setDetailsAreImportant(!details.isNull());
-    return details;
+    setDetailsAreImportant(!details_.isNull());
+    return details_;
 }
 
 void InfoMovie::setDetails(const QString &details)
 {
-    {
-        QMutexLocker locker(&lock_);
-        details_ = details;
-    }
+    details_ = details;
     setDetailsAreImportant(!details.isNull());
 }
 
 QString InfoMovie::imageString()
 {
-    QMutexLocker locker(&lock_);
     return imageString_;
 }
 
 void InfoMovie::setImageString(const QString &imageString)
 {
-    QMutexLocker locker(&lock_);
     imageString_ = imageString;
 }
 

@@ -2,11 +2,11 @@
 
 #include "library/movies/Movie.h"
 
-#include <QMutex>
 #include <QString>
 
 // A row of the movie list that only informs: a title, optional details and an icon. It cannot be
-// played, selected or tagged, and never shows the unwatched marker.
+// played, selected or tagged, and never shows the unwatched marker. Main thread only: the movie
+// lists make and show it.
 class InfoMovie : public Movie
 {
     Q_OBJECT
@@ -32,7 +32,6 @@ public:
     void setTags(const QSet<QString> &tags) override { Q_UNUSED(tags); }
 
 private:
-    mutable QMutex lock_;
     QString title_;
     QString details_;
     QString imageString_;

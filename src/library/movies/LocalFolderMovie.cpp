@@ -12,7 +12,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QMutexLocker>
 #include <QRegularExpression>
 
 QS_DEFINE_LOGGING(LocalFolderMovie, 7)
@@ -166,16 +165,4 @@ QStringList LocalFolderMovie::supportedActions()
     if (NSUserDefaultsQS::boolForKey(DebuggingKey))
         actions << ActionDebug;
     return actions;
-}
-
-QUrl LocalFolderMovie::fileURL() const
-{
-    QMutexLocker lock(&urlMutex_);
-    return fileURL_;
-}
-
-void LocalFolderMovie::setFileURL(const QUrl &url)
-{
-    QMutexLocker lock(&urlMutex_);
-    fileURL_ = url;
 }

@@ -2,13 +2,13 @@
 
 #include "library/movies/PathMovie.h"
 
-#include <QMutex>
 #include <QUrl>
 #include <atomic>
 
 // An HLS folder in the local movie folder: a finished offline copy of a helper movie, holding
 // "stream.m3u8", its segments and "params.txt". Played through the on-device server (or, when the
-// user asks, from the files). Its size is worked out once and kept in "cachedSize".
+// user asks, from the files). Its size is worked out once and kept in "cachedSize". Its addresses
+// belong to the main thread (where it plays); its size cache may be read from any thread.
 class LocalFolderMovie : public PathMovie
 {
     Q_OBJECT
@@ -60,11 +60,10 @@ public:
 
     quint64 folderSize() const { return folderSize_.load(); }
     void setFolderSize(quint64 size) { folderSize_.store(size); }
-    QUrl fileURL() const;
-    void setFileURL(const QUrl &url);
+    QUrl fileURL() const { return fileURL_; }
+    void setFileURL(const QUrl &url) { fileURL_ = url; }
 
 private:
     std::atomic<quint64> folderSize_{0};
-    mutable QMutex urlMutex_;
     QUrl fileURL_;
 };

@@ -25,7 +25,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QThread>
-#include <QMutexLocker>
 #include <cmath>
 
 QS_DEFINE_LOGGING(Movie, 7)
@@ -149,17 +148,15 @@ QString Movie::description()
                     title());
 }
 
-// ---- URL and start time, shared with the player's threads
+// ---- URL and start time
 
 QUrl Movie::movieURL() const
 {
-    QMutexLocker lock(&mutex_);
     return movieURL_;
 }
 
 void Movie::setMovieURL(const QUrl &url)
 {
-    QMutexLocker lock(&mutex_);
     movieURL_ = url;
 }
 
@@ -170,13 +167,11 @@ QUrl Movie::movieURLWithWorkaroundForNoWifiLocalPlayback() const
 
 QDateTime Movie::moviePlayStartTime() const
 {
-    QMutexLocker lock(&mutex_);
     return moviePlayStartTime_;
 }
 
 void Movie::setMoviePlayStartTime(const QDateTime &time)
 {
-    QMutexLocker lock(&mutex_);
     moviePlayStartTime_ = time;
 }
 

@@ -4,7 +4,6 @@
 #include "platform/Logger.h"
 
 #include <QDateTime>
-#include <QMutex>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -19,7 +18,9 @@ class Params;
 // watched flag, keyed by the movie's id), the choice of player screen, the start and end of
 // playback with its analytics, the rename prompt and the edit-mode selection flag.
 // Movies are held through std::shared_ptr; the player, the drawers and the lists share them.
-// Main thread only, except movieURL and moviePlayStartTime, which any thread may read and set.
+// Made on any thread (the rescan's queue makes the local folder's movies); once handed to the
+// main thread (movieForPath, adoptOnMainThread) used there only, players included: the engines
+// re-post their callbacks to the main thread.
 class Movie : public QObject, public PlayableMovie, public std::enable_shared_from_this<Movie>
 {
     Q_OBJECT
@@ -159,7 +160,6 @@ private:
     bool selected_ = false;
     bool detailsAreImportant_ = false;
     bool playWithVLC_ = false;
-    mutable QMutex mutex_; // movieURL_ and moviePlayStartTime_
     QUrl movieURL_;
     QDateTime moviePlayStartTime_;
 };

@@ -6,15 +6,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMutexLocker>
 
 QS_DEFINE_LOGGING(PathMovie, 7)
 
 PathMovie::PathMovie() = default;
 
 PathMovie::PathMovie(const QString &path)
-    : path_(path)
-    , title_(QFileInfo(QDir::cleanPath(path)).fileName())
+    : title_(QFileInfo(QDir::cleanPath(path)).fileName())
+    , state_(State{path, QString(), nullptr})
 {
 }
 
@@ -83,7 +82,6 @@ QString PathMovie::shortPath() const
 
 QString PathMovie::title()
 {
-    QMutexLocker lock(&mutex_);
     return title_;
 }
 
@@ -142,36 +140,30 @@ QSet<QString> PathMovie::tags()
 
 QString PathMovie::path() const
 {
-    QMutexLocker lock(&mutex_);
-    return path_;
+    return state_.get(&State::path);
 }
 
 void PathMovie::setPath(const QString &path)
 {
-    QMutexLocker lock(&mutex_);
-    path_ = path;
+    state_.set(&State::path, path);
 }
 
 QString PathMovie::playPath() const
 {
-    QMutexLocker lock(&mutex_);
-    return playPath_;
+    return state_.get(&State::playPath);
 }
 
 void PathMovie::setPlayPath(const QString &playPath)
 {
-    QMutexLocker lock(&mutex_);
-    playPath_ = playPath;
+    state_.set(&State::playPath, playPath);
 }
 
 std::shared_ptr<Params> PathMovie::cachedParams() const
 {
-    QMutexLocker lock(&mutex_);
-    return cachedParams_;
+    return state_.get(&State::cachedParams);
 }
 
 void PathMovie::setCachedParams(const std::shared_ptr<Params> &params)
 {
-    QMutexLocker lock(&mutex_);
-    cachedParams_ = params;
+    state_.set(&State::cachedParams, params);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "library/movies/Movie.h"
+#include "platform/Guarded.h"
 
-#include <QMutex>
 #include <QString>
 #include <memory>
 
@@ -11,7 +11,8 @@ class Params;
 // A movie that is an entry of the local movie folder: a file or a folder, named by its path. Its
 // parameters (tags, server id, quality) live in a JSON file beside it, read on first use. Made by
 // Movie::movieForPath, possibly on the rescan's queue; moved to the main thread at creation and
-// used there, except path(), title() and the size caches, which any thread may read.
+// used there, except path(), title() and the size caches, which any thread may read (a copy's
+// queue updates, the rescan).
 class PathMovie : public Movie
 {
     Q_OBJECT
@@ -56,9 +57,12 @@ protected:
     QString pathForMovieId() const override { return path(); }
 
 private:
-    mutable QMutex mutex_;
-    QString path_;
-    QString playPath_;
-    QString title_;
-    std::shared_ptr<Params> cachedParams_;
+    const QString title_; // fixed at creation
+    struct State
+    {
+        QString path;
+        QString playPath;
+        std::shared_ptr<Params> cachedParams;
+    };
+    Guarded<State> state_;
 };

@@ -10,8 +10,6 @@
 #include "platform/PlistEqual.h"
 
 #include <QJsonDocument>
-#include <QMutex>
-#include <QMutexLocker>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -44,10 +42,10 @@ qint64 integerValue(const QString &text)
     return negative ? -value : value;
 }
 
-QMutex creationDatesLock;
-QHash<QString, QDateTime> &creationDates()
+// Set by the screens that queue jobs, read by every status() (which the remote's queue may ask).
+Guarded<QHash<QString, QDateTime>> &creationDates()
 {
-    static QHash<QString, QDateTime> dates;
+    static Guarded<QHash<QString, QDateTime>> dates;
     return dates;
 }
 
@@ -70,12 +68,13 @@ RemoteMovie::RemoteMovie(const QVariantMap &dictionary, Remote *remote)
 
 std::shared_ptr<Params> RemoteMovie::cachedParams() const
 {
-    QMutexLocker locker(&paramsLock_);
-    if (!cachedParams_) {
-        const QJsonValue params = jsonEntry().value(QStringLiteral("params"));
-        cachedParams_ = Params::paramsWithDictionary(params.isObject() ? params.toObject().toVariantMap() : QVariantMap());
-    }
-    return cachedParams_;
+    return cachedParams_.with([this](std::shared_ptr<Params> &cached) {
+        if (!cached) {
+            const QJsonValue params = jsonEntry().value(QStringLiteral("params"));
+            cached = Params::paramsWithDictionary(params.isObject() ? params.toObject().toVariantMap() : QVariantMap());
+        }
+        return cached;
+    });
 }
 
 RemoteMovie::~RemoteMovie() = default;
@@ -160,26 +159,23 @@ void RemoteMovie::setCreationDateForClientId(const QString &clientId)
 {
     if (clientId.isNull())
         return;
-    QMutexLocker lock(&creationDatesLock);
-    creationDates().insert(clientId, Clock::current().now());
+    const QDateTime now = Clock::current().now();
+    creationDates().with([&](QHash<QString, QDateTime> &dates) { dates.insert(clientId, now); });
 }
 
 QDateTime RemoteMovie::creationDateForClientId(const QString &clientId)
 {
-    QMutexLocker lock(&creationDatesLock);
-    return creationDates().value(clientId);
+    return creationDates().with([&](const QHash<QString, QDateTime> &dates) { return dates.value(clientId); });
 }
 
 QHash<QString, QDateTime> RemoteMovie::creationDateDictionary()
 {
-    QMutexLocker lock(&creationDatesLock);
-    return creationDates();
+    return creationDates().get();
 }
 
 void RemoteMovie::resetCreationDatesForTesting()
 {
-    QMutexLocker lock(&creationDatesLock);
-    creationDates().clear();
+    creationDates().set({});
 }
 
 double RemoteMovie::timeSinceCreation() const

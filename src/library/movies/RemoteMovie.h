@@ -2,10 +2,10 @@
 
 #include "helperlink/RemoteMovieItem.h"
 #include "library/movies/Movie.h"
+#include "platform/Guarded.h"
 
 #include <QDateTime>
 #include <QHash>
-#include <QMutex>
 #include <QPointer>
 #include <QVariantMap>
 #include <memory>
@@ -92,8 +92,8 @@ private:
     std::shared_ptr<RemoteMovie> sharedSelf();
 
     QPointer<Remote> remote_;
-    mutable QMutex paramsLock_;
-    mutable std::shared_ptr<Params> cachedParams_;
+    // Made on first use, possibly from the remote's queue through the RemoteMovieItem reads.
+    mutable Guarded<std::shared_ptr<Params>> cachedParams_;
     QString title_;
     qint64 dateSeconds_ = 0;
     QString progressMessage_;

@@ -6,18 +6,6 @@ QSRotatingVCProxySingleton &QSRotatingVCProxySingleton::sharedInstance()
     return proxy;
 }
 
-QSRotatingVCRotationDelegate *QSRotatingVCProxySingleton::rotationDelegate() const
-{
-    QMutexLocker locker(&lock_);
-    return delegate_;
-}
-
-void QSRotatingVCProxySingleton::setRotationDelegate(QSRotatingVCRotationDelegate *delegate)
-{
-    QMutexLocker locker(&lock_);
-    delegate_ = delegate;
-}
-
 void QSRotatingVCProxySingleton::setClassRotationDelegate(QSRotatingVCRotationDelegate *delegate)
 {
     sharedInstance().setRotationDelegate(delegate);

@@ -1,19 +1,17 @@
 #pragma once
 
-#include <QMutex>
-
 class QSRotatingVCRotationDelegate;
 
-// Holds the class-wide rotation delegate of QSRotatingVC. Made once, safely against concurrent
-// first calls; the delegate itself is read and written under a lock.
+// Holds the class-wide rotation delegate of QSRotatingVC. Main thread only: the rotating screens
+// and their delegate live there.
 class QSRotatingVCProxySingleton
 {
 public:
     static QSRotatingVCProxySingleton &sharedInstance();
 
     // Not owned; null for none.
-    QSRotatingVCRotationDelegate *rotationDelegate() const;
-    void setRotationDelegate(QSRotatingVCRotationDelegate *delegate);
+    QSRotatingVCRotationDelegate *rotationDelegate() const { return delegate_; }
+    void setRotationDelegate(QSRotatingVCRotationDelegate *delegate) { delegate_ = delegate; }
 
     static void setClassRotationDelegate(QSRotatingVCRotationDelegate *delegate);
     static QSRotatingVCRotationDelegate *classRotationDelegate();
@@ -21,6 +19,5 @@ public:
 private:
     QSRotatingVCProxySingleton() = default;
 
-    mutable QMutex lock_;
     QSRotatingVCRotationDelegate *delegate_ = nullptr;
 };
