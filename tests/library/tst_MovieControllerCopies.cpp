@@ -4,6 +4,7 @@
 #include "library/downloads/DownloadMovie2.h"
 #include "library/controller/LibraryFactories.h"
 #include "library/controller/MovieController.h"
+#include "foundation/NSNotificationCenterQS.h"
 #include "library/downloads/MovieDownloads.h"
 #include "library/movies/RemoteMovie.h"
 #include "platform/Paths.h"
@@ -41,6 +42,7 @@ private slots:
     void backgroundFetchWithNothingToDo();
     void backgroundFetchEndsAfterTwentySeconds();
     void backgroundTaskWhileCopying();
+    void backToBackRescansKeepOneObjectPerCopy();
 
 private:
     // Starts copies of the titles through the controller and waits until the scan lists them.
@@ -202,6 +204,29 @@ void TestMovieControllerCopies::backgroundTaskWhileCopying()
     QVERIFY(services.expire(second));
     QTRY_VERIFY(services.runningTasks().isEmpty());
     QCOMPARE(services.ended.last(), second);
+}
+
+// A copy left by an earlier session, found by rescans that all finish before the first one's list
+// reaches the main thread: each must find the object the one before made, or the copy would run
+// twice.
+void TestMovieControllerCopies::backToBackRescansKeepOneObjectPerCopy()
+{
+    startCopies({QStringLiteral("Alien")});
+    MovieController::resetForTesting();
+    DownloadManager2::resetForTesting();
+    QObject observer;
+    QList<QList<std::shared_ptr<DownloadMovie2>>> listed;
+    MovieController &controller = MovieController::sharedInstance();
+    NSNotificationCenterQS::addObserver(&observer, MovieController::MoviesChangedNotification,
+                                        [&](const Notification &) { listed << controller.download2MovieList(); });
+    controller.updateLocalMoviesForceUpdate(true);
+    controller.updateLocalMoviesForceUpdate(true);
+    controller.waitForRescans();
+    QTRY_VERIFY(listed.size() >= 2);
+    for (const auto &copies : listed) {
+        QCOMPARE(copies.size(), 1);
+        QCOMPARE(copies.first(), listed.first().first());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestMovieControllerCopies)

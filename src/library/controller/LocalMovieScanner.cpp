@@ -62,6 +62,12 @@ LocalMovieScanner::MovieList LocalMovieScanner::movies() const
     return movies_;
 }
 
+LocalMovieScanner::MovieList LocalMovieScanner::moviesAndNewestFound() const
+{
+    QMutexLocker lock(&moviesMutex_);
+    return movies_ + newestFound_;
+}
+
 void LocalMovieScanner::setMovies(const MovieList &movies)
 {
     QMutexLocker lock(&moviesMutex_);
@@ -109,6 +115,10 @@ void LocalMovieScanner::rescan(const QString &folder, bool force)
     queue_->async([this, self, force, folder] {
         MovieList found;
         addMoviesAtPath(folder, found);
+        {
+            QMutexLocker lock(&moviesMutex_);
+            newestFound_ = found;
+        }
         // The other edition learns whether there is anything to send, whatever happens to the list.
         MovieTransfer::sharedInstance().setHasSendableMovies(!found.isEmpty());
         if (!force && found.size() == movies().size())

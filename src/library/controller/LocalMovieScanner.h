@@ -14,9 +14,9 @@ class SerialQueue;
 
 // The movies of a folder, sorted by title: the folder is watched, and each rescan lists it on a
 // queue of its own, then replaces the list on the main thread. Made, driven and destroyed on
-// the main thread. The list is the one field other threads read (the rescan's queue, the
-// download manager's delegate queue), so it alone sits behind moviesMutex_; the rest is the
-// main thread's. A QObject so that a list on its way to the main thread can tell whether the
+// the main thread. The list and what the newest scan found are the fields other threads read
+// (the rescan's queue, the download manager's delegate queue), so they alone sit behind
+// moviesMutex_; the rest is the main thread's. A QObject so that a list on its way to the main thread can tell whether the
 // scanner is still there.
 class LocalMovieScanner final : public QObject
 {
@@ -34,6 +34,10 @@ public:
 
     // The list, sorted by title; safe from any thread.
     MovieList movies() const;
+    // The list and what the newest scan found, which may still be on its way to the main thread:
+    // a scan that runs before the previous one's list arrived must find the objects that scan
+    // made, or one copy would get two live objects. Safe from any thread.
+    MovieList moviesAndNewestFound() const;
     // Lists the folder on the queue. Unless forced, a scan that finds as many movies as listed
     // changes nothing.
     void rescan(const QString &folder, bool force);
@@ -53,6 +57,7 @@ private:
     const std::function<void()> listChanged_;
     mutable QMutex moviesMutex_;
     MovieList movies_;
+    MovieList newestFound_;
     std::unique_ptr<DirectoryWatcher> watcher_;
     // Last, so that it goes first: rescans still running read the list.
     std::unique_ptr<SerialQueue> queue_;

@@ -44,7 +44,8 @@ MovieController::MovieController()
     : scanner_([this] { postMoviesChanged(); })
     , sections_([this] { return localMovies(); }, [this] { return incomingCopyRows(); })
     , incoming_([this] { postMoviesChanged(); }, [this] { updateLocalMoviesForceUpdate(true); })
-    , offlineCopies_([this] { return localMovies(); }, [this](bool force) { updateLocalMoviesForceUpdate(force); })
+    , offlineCopies_([this] { return localMovies(); }, [this] { return scanner_.moviesAndNewestFound(); },
+                     [this](bool force) { updateLocalMoviesForceUpdate(force); })
 {
     setMovieTypesToShow(FilterAll);
     scanner_.startWatching(localMovieFolder(), this);

@@ -22,8 +22,10 @@ LogChannel &logChannel()
 
 } // namespace
 
-OfflineCopies::OfflineCopies(std::function<MovieList()> localMovies, std::function<void(bool)> rescan)
+OfflineCopies::OfflineCopies(std::function<MovieList()> localMovies, std::function<MovieList()> knownMovies,
+                             std::function<void(bool)> rescan)
     : localMovies_(std::move(localMovies))
+    , knownMovies_(std::move(knownMovies))
     , rescan_(std::move(rescan))
 {
 }
@@ -68,9 +70,11 @@ std::shared_ptr<DownloadMovie2> OfflineCopies::existingDownloadMovieForPath(cons
 {
     // A copy that has finished (or was deleted) is over, even when a new copy of the same title
     // has written its state file again before the list was rescanned.
-    for (const auto &copy : download2MovieList())
-        if (copy->downloaderSettingsPath() == path && !copy->isComplete())
+    for (const auto &movie : knownMovies_()) {
+        auto copy = std::dynamic_pointer_cast<DownloadMovie2>(movie);
+        if (copy && copy->downloaderSettingsPath() == path && !copy->isComplete())
             return copy;
+    }
     return nullptr;
 }
 

@@ -27,8 +27,10 @@ public:
     using MovieList = QList<std::shared_ptr<Movie>>;
     using FetchHandler = std::function<void(BackgroundServices::FetchResult)>;
 
-    // localMovies may be read from any thread; rescan(force) rescans the local movie folder.
-    OfflineCopies(std::function<MovieList()> localMovies, std::function<void(bool)> rescan);
+    // localMovies may be read from any thread, and so may knownMovies: the local movies and those a
+    // rescan found that have not reached the list yet; rescan(force) rescans the local movie folder.
+    OfflineCopies(std::function<MovieList()> localMovies, std::function<MovieList()> knownMovies,
+                  std::function<void(bool)> rescan);
     ~OfflineCopies() override;
 
     void downloadMovie(const std::shared_ptr<Movie> &movie);
@@ -45,6 +47,7 @@ public:
 
 private:
     const std::function<MovieList()> localMovies_;
+    const std::function<MovieList()> knownMovies_;
     const std::function<void(bool)> rescan_;
     std::shared_ptr<NSTimerQSBlockTimer> backgroundFetchTimer_;
     BackgroundServices::TaskId backgroundTask_ = BackgroundServices::InvalidTask;
