@@ -34,8 +34,7 @@ private Q_SLOTS:
         for (int i = 0; i < tasks; ++i) {
             pool.enqueue([&] {
                 ++running;
-                while (!release.load())
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                release.wait(false);
                 --running;
                 ++finished;
             });
@@ -44,6 +43,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(running.load(), expectedTogether, 20000);
         QCOMPARE(pool.threadCount(), size_t(expectedTogether));
         release = true;
+        release.notify_all();
         QTRY_COMPARE_WITH_TIMEOUT(finished.load(), tasks, 20000);
         QCOMPARE(pool.threadCount(), size_t(expectedTogether));
     }
@@ -78,8 +78,7 @@ private Q_SLOTS:
         std::atomic<bool> release{false};
         std::atomic<int> finished{0};
         pool->enqueue([&] {
-            while (!release.load())
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            release.wait(false);
             ++finished;
         });
         for (int i = 0; i < 5; ++i)
@@ -90,6 +89,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(pool->threadCount(), size_t(0), 20000);
         QCOMPARE(finished.load(), 0);
         release = true;
+        release.notify_all();
         stopper.join();
         QCOMPARE(finished.load(), 6);
         // Nothing runs after the shutdown.

@@ -18,8 +18,8 @@ namespace {
 
 using DelaySleepHandler = std::function<void(double)>;
 
-// Read by every "/localFile/" request on the server's threads, replaced whole at start-up: the
-// requests take a reference to the handler in place rather than queue on a lock.
+// Read by every "/localFile/" request on the server's threads and replaced whole when installed:
+// each request takes its own reference to the handler of the moment, no request waits on a lock.
 std::atomic<std::shared_ptr<const DelaySleepHandler>> &delaySleepHandler()
 {
     static std::atomic<std::shared_ptr<const DelaySleepHandler>> handler;
