@@ -168,6 +168,34 @@ private Q_SLOTS:
         QVERIFY(!(Playlist(real_) == Playlist(unfinished_)));
     }
 
+    // Read whole across many chunks, up to the bound of 16 MiB; a bigger file is no playlist.
+    void playlistWithPathSizes_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("a few segments") << qint64(300) << true;
+        QTest::newRow("a long movie's") << qint64(200 * 1024 + 7) << true;
+        QTest::newRow("at the bound") << qint64(16 * 1024 * 1024) << true;
+        QTest::newRow("past the bound") << qint64(16 * 1024 * 1024 + 1) << false;
+    }
+    void playlistWithPathSizes()
+    {
+        QFETCH(qint64, size);
+        QFETCH(bool, read);
+        QByteArray text = "#EXTM3U\n";
+        for (int n = 0; text.size() < size; ++n)
+            text += "#EXTINF:4.000000,\nseg" + QByteArray::number(n) + ".ts\n";
+        text.truncate(size);
+        QFile file(dir_.filePath(QStringLiteral("sized.m3u8")));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(text), size);
+        file.close();
+        const auto playlist = Playlist::playlistWithPath(file.fileName());
+        QCOMPARE(bool(playlist), read);
+        if (read)
+            QCOMPARE(playlist->stringRep(), QString::fromUtf8(text));
+    }
+
     void httpResponse()
     {
         const auto response = Playlist(QStringLiteral("#EXTM3U\nä")).httpResponse();

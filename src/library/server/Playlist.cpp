@@ -14,6 +14,7 @@ const QString DurationTag = QStringLiteral("#EXTINF:");
 const QString EndTag = QStringLiteral("#EXT-X-ENDLIST");
 // A playlist is a few hundred kilobytes at most; anything far bigger is not one.
 constexpr qint64 MaxPlaylistBytes = 16 * 1024 * 1024;
+constexpr qint64 ReadChunkBytes = 64 * 1024;
 // Whole seconds are exact in a double up to 2^53; a running total past that has no whole-second form.
 constexpr double MaxWholeSeconds = 9007199254740992.0;
 
@@ -75,11 +76,23 @@ double durationOf(const QString &line)
 std::unique_ptr<Playlist> Playlist::playlistWithPath(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > MaxPlaylistBytes)
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || file.size() > MaxPlaylistBytes)
         return nullptr;
-    const QByteArray bytes = file.read(MaxPlaylistBytes + 1);
-    if (bytes.size() > MaxPlaylistBytes)
-        return nullptr;
+    // Read up to the end, which a copy still being written may move meanwhile, in chunks: asking
+    // for the whole bound at once would allocate (and give back) 16 MB for every request.
+    QByteArray bytes;
+    bytes.reserve(qsizetype(file.size()));
+    char chunk[ReadChunkBytes];
+    for (;;) {
+        const qint64 read = file.read(chunk, ReadChunkBytes);
+        if (read < 0)
+            return nullptr;
+        if (read == 0)
+            break;
+        bytes.append(chunk, qsizetype(read));
+        if (bytes.size() > MaxPlaylistBytes)
+            return nullptr;
+    }
     const QString text = NSDataQS::string(bytes);
     if (text.isNull())
         return nullptr;

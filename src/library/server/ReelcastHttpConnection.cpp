@@ -8,17 +8,21 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QMutex>
+#include <atomic>
+#include <memory>
 #include <optional>
 
 QS_DEFINE_LOGGING(ReelcastHttpConnection, 7)
 
 namespace {
 
-QMutex handlerMutex;
-std::function<void(double)> &delaySleepHandler()
+using DelaySleepHandler = std::function<void(double)>;
+
+// Read by every "/localFile/" request on the server's threads and replaced whole when installed:
+// each request takes its own reference to the handler of the moment, no request waits on a lock.
+std::atomic<std::shared_ptr<const DelaySleepHandler>> &delaySleepHandler()
 {
-    static std::function<void(double)> handler;
+    static std::atomic<std::shared_ptr<const DelaySleepHandler>> handler;
     return handler;
 }
 
@@ -59,8 +63,7 @@ std::optional<QByteArray> percentDecoded(const QByteArray &text)
 
 void ReelcastHttpConnection::setDelaySleepHandler(std::function<void(double)> handler)
 {
-    QMutexLocker lock(&handlerMutex);
-    delaySleepHandler() = std::move(handler);
+    delaySleepHandler().store(handler ? std::make_shared<const DelaySleepHandler>(std::move(handler)) : nullptr);
 }
 
 QString ReelcastHttpConnection::filePathForURI(const QString &uri) const
@@ -99,13 +102,8 @@ std::unique_ptr<HTTPResponse> ReelcastHttpConnection::myHttpResponseForMethod(co
     if (uri.startsWith(QLatin1String("/remote")))
         QSLogError("unexpected request for /remote. : %@", uri);
     if (uri.startsWith(LocalFilePrefix)) {
-        std::function<void(double)> delaySleep;
-        {
-            QMutexLocker lock(&handlerMutex);
-            delaySleep = delaySleepHandler();
-        }
-        if (delaySleep)
-            delaySleep(60.0);
+        if (const auto delaySleep = delaySleepHandler().load())
+            (*delaySleep)(60.0);
         if (NSStringQS::pathByRemovingParameters(uri).endsWith(QLatin1String("m3u8"))) {
             QSLogVerbose("return processed playlist");
             const QString path = filePathForURI(uri);

@@ -1,6 +1,7 @@
 #include "library/server/ReelcastHttpServer.h"
 
 #include "library/server/ReelcastHttpConnection.h"
+#include "library/server/ServerThreadPool.h"
 
 #include <arpa/inet.h>
 #include <httplib.h>
@@ -17,7 +18,17 @@ namespace {
 constexpr int PortAttempts = 20;
 // Players keep one connection for a whole movie's segments.
 constexpr size_t KeepAliveRequests = 1000;
-constexpr size_t ThreadsPerAddress = 8;
+// A kept-alive connection holds a thread of its own between requests: players fetch a segment
+// every few seconds once they have buffered ahead.
+constexpr time_t KeepAliveSeconds = 5;
+// A client that stops reading or writing in the middle of a request frees its thread.
+constexpr time_t ReadTimeoutSeconds = 5;
+constexpr time_t WriteTimeoutSeconds = 5;
+// One thread per connection: enough for a hundred kept-alive clients on one address and more;
+// further connections wait for a free thread.
+constexpr size_t MaxThreadsPerAddress = 160;
+constexpr size_t CoreThreadsPerAddress = 4;
+constexpr std::chrono::seconds IdleThreadSeconds{30};
 
 // Binds a throw-away socket to the loopback address of the family; answers the port it got, 0 when
 // the bind failed.
@@ -90,7 +101,10 @@ struct ReelcastHttpServer::Listeners
     bool listen(const QString &root, const char *address, bool v6)
     {
         auto server = std::make_unique<httplib::Server>();
-        server->set_socket_options([v6](int sock) {
+        // The socket the library binds, handed out by the options hook it calls while binding.
+        auto listening = std::make_shared<int>(-1);
+        server->set_socket_options([v6, listening](int sock) {
+            *listening = sock;
             const int yes = 1;
             // Not SO_REUSEPORT: a second server on our port must fail, not share the connections.
             ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
@@ -99,7 +113,12 @@ struct ReelcastHttpServer::Listeners
         });
         server->set_tcp_nodelay(true);
         server->set_keep_alive_max_count(KeepAliveRequests);
-        server->new_task_queue = [] { return new httplib::ThreadPool(ThreadsPerAddress); };
+        server->set_keep_alive_timeout(KeepAliveSeconds);
+        server->set_read_timeout(ReadTimeoutSeconds);
+        server->set_write_timeout(WriteTimeoutSeconds);
+        server->new_task_queue = [] {
+            return new ServerThreadPool(CoreThreadsPerAddress, MaxThreadsPerAddress, IdleThreadSeconds);
+        };
         server->set_pre_routing_handler(
             [root, cancelled = cancelled](const httplib::Request &request, httplib::Response &reply) {
                 handle(root, cancelled, request, reply);
@@ -107,6 +126,12 @@ struct ReelcastHttpServer::Listeners
             });
         if (!server->bind_to_port(address, port))
             return false;
+        // The library listens with a backlog of 5: clients that connect together beyond it would
+        // see their connections dropped and retried a second later. Listening again widens it.
+        if (::listen(*listening, SOMAXCONN) != 0) {
+            ::close(*listening); // the library closes only a socket it runs
+            return false;
+        }
         httplib::Server *raw = server.get();
         servers.push_back(std::move(server));
         threads.emplace_back([raw] { raw->listen_after_bind(); });

@@ -5,8 +5,11 @@
 #include <memory>
 
 // The on-device HTTP server: the routes of ReelcastHttpConnection over a document root, on
-// 127.0.0.1 and, where IPv6 is on, ::1 (one port, one set of routes), each on threads of its own.
-// Never reachable from other machines. start() and stop() are for one thread (the main thread).
+// 127.0.0.1 and, where IPv6 is on, ::1 (one port, one set of routes), each on threads of its own:
+// one per open connection, a pool that grows with the clients (see ServerThreadPool). Requests
+// share nothing but the stop flag and the routes' delay-sleep handler, so none waits for another.
+// Never reachable from other machines. This object is confined to one thread (the main thread):
+// start(), stop() and the getters.
 class ReelcastHttpServer
 {
 public:
