@@ -11,7 +11,6 @@
 #include <QCollator>
 #include <QDir>
 #include <QFileInfo>
-#include <QMutexLocker>
 #include <QPointer>
 #include <algorithm>
 
@@ -58,20 +57,17 @@ void LocalMovieScanner::startWatching(const QString &folder, DirectoryWatcherDel
 
 LocalMovieScanner::MovieList LocalMovieScanner::movies() const
 {
-    QMutexLocker lock(&moviesMutex_);
-    return movies_;
+    return lists_.get(&Lists::movies);
 }
 
 LocalMovieScanner::MovieList LocalMovieScanner::moviesAndNewestFound() const
 {
-    QMutexLocker lock(&moviesMutex_);
-    return movies_ + newestFound_;
+    return lists_.with([](const Lists &lists) { return lists.movies + lists.newestFound; });
 }
 
 void LocalMovieScanner::setMovies(const MovieList &movies)
 {
-    QMutexLocker lock(&moviesMutex_);
-    movies_ = movies;
+    lists_.set(&Lists::movies, movies);
 }
 
 void LocalMovieScanner::addMoviesAtPath(const QString &folder, MovieList &movies)
@@ -115,10 +111,7 @@ void LocalMovieScanner::rescan(const QString &folder, bool force)
     queue_->async([this, self, force, folder] {
         MovieList found;
         addMoviesAtPath(folder, found);
-        {
-            QMutexLocker lock(&moviesMutex_);
-            newestFound_ = found;
-        }
+        lists_.set(&Lists::newestFound, found);
         // The other edition learns whether there is anything to send, whatever happens to the list.
         MovieTransfer::sharedInstance().setHasSendableMovies(!found.isEmpty());
         if (!force && found.size() == movies().size())

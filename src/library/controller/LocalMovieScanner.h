@@ -1,7 +1,8 @@
 #pragma once
 
+#include "platform/Guarded.h"
+
 #include <QList>
-#include <QMutex>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -14,10 +15,10 @@ class SerialQueue;
 
 // The movies of a folder, sorted by title: the folder is watched, and each rescan lists it on a
 // queue of its own, then replaces the list on the main thread. Made, driven and destroyed on
-// the main thread. The list and what the newest scan found are the fields other threads read
-// (the rescan's queue, the download manager's delegate queue), so they alone sit behind
-// moviesMutex_; the rest is the main thread's. A QObject so that a list on its way to the main thread can tell whether the
-// scanner is still there.
+// the main thread. The list and what the newest scan found are what other threads read (the
+// rescan's queue, the download manager's delegate queue), so they alone sit behind one guard; the
+// rest is the main thread's. A QObject so that a list on its way to the main thread can tell
+// whether the scanner is still there.
 class LocalMovieScanner final : public QObject
 {
 public:
@@ -55,9 +56,12 @@ private:
     void setMovies(const MovieList &movies);
 
     const std::function<void()> listChanged_;
-    mutable QMutex moviesMutex_;
-    MovieList movies_;
-    MovieList newestFound_;
+    struct Lists
+    {
+        MovieList movies;
+        MovieList newestFound;
+    };
+    Guarded<Lists> lists_;
     std::unique_ptr<DirectoryWatcher> watcher_;
     // Last, so that it goes first: rescans still running read the list.
     std::unique_ptr<SerialQueue> queue_;
