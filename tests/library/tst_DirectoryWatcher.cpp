@@ -124,7 +124,7 @@ void TestDirectoryWatcher::invalidateDropsPendingReport()
     QCOMPARE(scheduler.pendingCount(), 0);
     QVERIFY(watcher->path().isEmpty());
     touch(dir.filePath(QStringLiteral("two.mkv")));
-    QTest::qWait(100);
+    QTest::qWait(100); // proves that the invalidated watcher schedules nothing
     scheduler.advance(DirectoryWatcher::DebounceMs);
     QCOMPARE(delegate.changes, 0);
 }
