@@ -57,8 +57,7 @@ QByteArray fetch(QNetworkAccessManager &manager, const QUrl &url, QNetworkReply:
     QNetworkRequest request(url);
     request.setTransferTimeout(10000);
     std::unique_ptr<QNetworkReply> reply(manager.get(request));
-    QTest::qWaitFor([&reply] { return reply->isFinished(); }, 15000);
-    if (!reply->isFinished())
+    if (!QTest::qWaitFor([&reply] { return reply->isFinished(); }, 15000))
         reply->abort();
     *error = reply->error();
     return reply->readAll();
@@ -148,7 +147,8 @@ void TestEndToEndLab::cleanupTestCase()
 
 bool TestEndToEndLab::settle(Remote &remote)
 {
-    QTest::qWaitFor([&remote] { return remote.operations().isEmpty(); }, 15000);
+    if (!QTest::qWaitFor([&remote] { return remote.operations().isEmpty(); }, 15000))
+        return false;
     remote.waitForRecents();
     QTest::qWait(10); // lets the events of the finished requests run
     remote.waitForRecents();

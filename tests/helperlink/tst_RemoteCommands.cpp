@@ -160,7 +160,8 @@ std::shared_ptr<Remote> TestRemoteCommands::makeRemote(const QString &password)
 // delivered.
 bool TestRemoteCommands::settle(Remote &remote)
 {
-    QTest::qWaitFor([&remote] { return remote.operations().isEmpty(); }, 20000);
+    if (!QTest::qWaitFor([&remote] { return remote.operations().isEmpty(); }, 20000))
+        return false;
     remote.waitForRecents();
     QTest::qWait(10); // lets the events of the finished requests run
     remote.waitForRecents();

@@ -34,7 +34,8 @@ QStringList names(const Directory &directory)
 
 bool settle(Remote &remote)
 {
-    QTest::qWaitFor([&remote] { return remote.operations().isEmpty(); }, 20000);
+    if (!QTest::qWaitFor([&remote] { return remote.operations().isEmpty(); }, 20000))
+        return false;
     QCoreApplication::processEvents();
     return remote.operations().isEmpty();
 }

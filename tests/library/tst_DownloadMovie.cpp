@@ -86,7 +86,7 @@ std::shared_ptr<Remote> helperWithFinishedJob(SampleHelper &helper, const QStrin
     auto params = std::make_shared<Params>();
     params->setSeglenString(QStringLiteral("1"));
     remote->queueVideo(clip, QStringLiteral("file"), title, params);
-    QTest::qWaitFor(
+    const bool converted = QTest::qWaitFor(
         [&helper, before] {
             const QJsonArray entries = helper.movieEntries();
             bool done = entries.size() > before;
@@ -95,6 +95,8 @@ std::shared_ptr<Remote> helperWithFinishedJob(SampleHelper &helper, const QStrin
             return done;
         },
         120000);
+    if (!converted)
+        qWarning("the helper has not finished converting");
     return remote;
 }
 
@@ -226,12 +228,12 @@ void TestDownloadMovie::copiesWithDigestOneAtATimeAndPausesForStreams()
     // The movie list appears again.
     manager.setPaused(false);
     bool bothAtOnce = false;
-    QTest::qWaitFor(
+    QVERIFY(QTest::qWaitFor(
         [&] {
             bothAtOnce = bothAtOnce || (copyA->currentlyDownloading() && copyB->currentlyDownloading());
             return manager.downloads().isEmpty();
         },
-        90000);
+        90000));
     QVERIFY(manager.downloads().isEmpty());
     QVERIFY(!bothAtOnce);
     QVERIFY(copyA->downloadFinished() && copyB->downloadFinished());

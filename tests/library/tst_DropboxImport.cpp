@@ -295,12 +295,12 @@ void TestDropboxImport::redirectAndUnknownLengthComplete()
     const auto movie = pick(QStringLiteral("film.mp4"), host_->url(QStringLiteral("/s/x/film.mp4")));
     QVERIFY(movie);
     QList<float> fractions;
-    QTest::qWaitFor(
+    QVERIFY(QTest::qWaitFor(
         [&] {
             fractions.append(movie->progress());
             return movie->failed() || !notifications_->bodies.isEmpty();
         },
-        120000);
+        120000));
     QVERIFY(!movie->failed());
     QVERIFY(std::all_of(fractions.cbegin(), fractions.cend(), [](float f) { return f >= 0.0f && f <= 1.0f; }));
     QCOMPARE(readFile(folder_ + QStringLiteral("/film.mp4")), content);

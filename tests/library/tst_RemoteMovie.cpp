@@ -64,7 +64,8 @@ public:
 
 bool settle(Remote &remote)
 {
-    QTest::qWaitFor([&remote] { return remote.operations().isEmpty(); }, 20000);
+    if (!QTest::qWaitFor([&remote] { return remote.operations().isEmpty(); }, 20000))
+        return false;
     remote.waitForRecents();
     QCoreApplication::processEvents();
     return remote.operations().isEmpty();

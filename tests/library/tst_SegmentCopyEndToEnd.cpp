@@ -103,7 +103,8 @@ bool queueJob(SampleHelper &helper, const QString &clip, int seglen)
     auto params = std::make_shared<Params>();
     params->setSeglenString(QString::number(seglen));
     remote->queueVideo(clip, QStringLiteral("file"), QStringLiteral("Clip & Co"), params);
-    QTest::qWaitFor([&remote] { return remote->operations().isEmpty(); }, 20000);
+    if (!QTest::qWaitFor([&remote] { return remote->operations().isEmpty(); }, 20000))
+        qWarning("the request to queue the clip has not ended");
     remote.reset();
     // Its kept-open connection ends at the latest when the helper's keep-alive of 5 s runs out.
     return QTest::qWaitFor([&helper] { return helper.openConnections() == 0; }, 20000)

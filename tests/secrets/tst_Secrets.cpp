@@ -118,7 +118,8 @@ QString describe(const QList<Finding> &findings)
 
 bool settle(Remote &remote)
 {
-    QTest::qWaitFor([&remote] { return remote.operations().isEmpty(); }, 15000);
+    if (!QTest::qWaitFor([&remote] { return remote.operations().isEmpty(); }, 15000))
+        return false;
     remote.waitForRecents();
     QCoreApplication::processEvents();
     return remote.operations().isEmpty();
@@ -131,11 +132,12 @@ bool play(const QUrl &url)
     GstEngine engine(&picture);
     engine.setUrl(url, 0);
     engine.play();
-    QTest::qWaitFor(
-        [&engine] {
-            return engine.playbackStatus() == GstEngine::Playing || engine.playbackStatus() == GstEngine::Failed;
-        },
-        20000);
+    if (!QTest::qWaitFor(
+            [&engine] {
+                return engine.playbackStatus() == GstEngine::Playing || engine.playbackStatus() == GstEngine::Failed;
+            },
+            20000))
+        qWarning("playback has neither started nor failed");
     const bool playing = engine.playbackStatus() == GstEngine::Playing;
     engine.stop();
     return playing;

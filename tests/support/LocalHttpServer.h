@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QUrl>
 
+#include <utility>
+
 class QTcpServer;
 class QTcpSocket;
 
@@ -30,10 +32,14 @@ public:
     struct Reply
     {
         enum Kind { Answer, Hold, Close };
-        int status = 200;
+        Reply(int replyStatus = 200, QByteArray replyBody = {}, QByteArray headerLines = {}, Kind replyKind = Answer)
+            : status(replyStatus), body(std::move(replyBody)), headers(std::move(headerLines)), kind(replyKind)
+        {
+        }
+        int status;
         QByteArray body;
         QByteArray headers; // further header lines, each ending in "\r\n"
-        Kind kind = Answer; // Hold: never answered (see held); Close: dropped without an answer
+        Kind kind;          // Hold: never answered (see held); Close: dropped without an answer
     };
 
     LocalHttpServer();
