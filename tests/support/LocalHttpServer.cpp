@@ -73,7 +73,7 @@ void LocalHttpServer::onReadyRead(QTcpSocket *socket)
         return;
     request.body = buffer.mid(headerEnd + 4, length);
     buffer.clear();
-    const QByteArray path = request.path.left(request.path.indexOf('?'));
+    const QByteArray path = request.path.split('?').constFirst();
     requests.append(request);
     answer(socket, replies_.value(path, default_));
     Q_EMIT requestReceived();
