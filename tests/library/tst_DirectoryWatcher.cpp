@@ -65,7 +65,7 @@ void TestDirectoryWatcher::burstGivesOneReport()
         touch(dir.filePath(QStringLiteral("file%1.mkv").arg(i)));
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
     QTRY_COMPARE(scheduler.pendingCount(), 1);
-    QTest::qWait(100); // whatever else the burst brings in joins the pending report
+    QTest::qWait(100); // proves that the rest of the burst joins the pending report, not a second one
     QCOMPARE(scheduler.pendingCount(), 1);
     scheduler.advance(DirectoryWatcher::DebounceMs - 1);
     QCOMPARE(delegate.changes, 0);
