@@ -109,7 +109,10 @@ void TestMovieControllerCopies::startsCopiesAndListsThemOnce()
     // A finished copy is over: a new copy of the same title writing its state file before the
     // list is rescanned gets an object of its own.
     copy->handleMovieComplete();
-    QVERIFY(QFile::copy(QFINDTESTDATA("tst_MovieControllerCopies.cpp"), copy->downloaderSettingsPath()));
+    {
+        QFile settings(copy->downloaderSettingsPath());
+        QVERIFY(settings.open(QIODevice::WriteOnly) && settings.write("the state file of a new copy") > 0);
+    }
     QCOMPARE(controller.download2MovieList().first(), copy);
     QVERIFY(!controller.existingDownloadMovieForPath(copy->downloaderSettingsPath()));
     QFile::remove(copy->downloaderSettingsPath());
