@@ -7,6 +7,7 @@
 #include "library/movies/StreamMovie.h"
 #include "platform/DeviceProfile.h"
 #include "platform/SettingsStore.h"
+#include "platform/ui/Button.h"
 #include "player/BaseMovieAdaptor.h"
 #include "player/BaseMovieVCHelper.h"
 #include "player/VideoPictureWidget.h"
@@ -161,7 +162,10 @@ void TestAdsDuringPlayback::stripShowsHouseAdUnderThePicture()
     QVERIFY(!house->button()->currentTitle().isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(player->adaptor()->isPlaying(), 10000);
 
-    QTest::qWait(600); // a few frames and the end of the first flip, for the picture
+    // A few frames more and the end of any flip (its old tagline gone), for the picture.
+    const int frames = player->pictureView()->framesPresented();
+    QTRY_VERIFY_WITH_TIMEOUT(player->pictureView()->framesPresented() >= frames + 3, 10000);
+    QTRY_COMPARE(house->findChildren<Button *>(Qt::FindDirectChildrenOnly).size(), 1);
     QVERIFY(!writeScreenshot(&main, name).isEmpty());
 
     leave(player);
@@ -216,7 +220,7 @@ void TestAdsDuringPlayback::playbackPausesAndResumesAroundAnAdvert()
     network_->callbacks.willShowAd();
     QTRY_VERIFY_WITH_TIMEOUT(!adaptor->isPlaying(), 10000);
     const double pausedAt = adaptor->currentPlaybackTime();
-    QTest::qWait(1500);
+    QTest::qWait(1500); // proves that the position does not move while the advert shows
     QCOMPARE(adaptor->currentPlaybackTime(), pausedAt);
 
     network_->callbacks.willCloseAd(false);

@@ -170,7 +170,7 @@ void TestHousePrerollPlayer::configuredClipPlaysOverTheWindow()
     QCOMPARE(network_->requests, 0);
     QVERIFY(QSVideoAd::sharedInstance().videoHasShownInSeconds(10));
     QVERIFY(!QSVideoAd::sharedInstance().isAttemptLive());
-    QTest::qWait(300);
+    QTest::qWait(300); // proves that no second attempt follows
     QCOMPARE(count(QSVideoAd::EndingVideoAttemptNotification), 1);
     QCOMPARE(count(QSVideoAd::StartingVideoAttemptNotification), 1);
 }

@@ -136,7 +136,7 @@ void TestQSStaticAdView::downloadedListAgeDecidesRefresh()
     // The stored list is in use at once, whatever its age.
     QCOMPARE(view.adDictionary().value("adverts").toList().value(0).toMap().value("text").toString(), "Downloaded");
     if (!fetches) {
-        QTest::qWait(200);
+        QTest::qWait(200); // proves that nothing is fetched
         QVERIFY(server.paths.isEmpty());
         return;
     }
@@ -172,7 +172,7 @@ void TestQSStaticAdView::malformedDownloadKeepsPreviousList()
 
     QSStaticAdView view(QRect(0, 0, 320, 50));
     QTRY_COMPARE(server.paths.size(), 1);
-    QTest::qWait(200);
+    QTest::qWait(200); // proves that the failed reply changes nothing
     QCOMPARE(view.adDictionary(), QSJson::qsJsonObject(downloadedList).toMap());
     QCOMPARE(SettingsStore::standard().objectForKey(QSStaticAdView::DownloadedAdvertsKey).toMap(), view.adDictionary());
     QCOMPARE(SettingsStore::standard().objectForKey(QSStaticAdView::DownloadedAdvertTimeKey).toDateTime(), stamp);
@@ -184,7 +184,7 @@ void TestQSStaticAdView::onlyHttpsListAddressesAreFetched()
     // The bundled list's own address is used when the setting is empty.
     writeList(R"({"adUrl": ")" + plain.url("/list").toString().toUtf8() + R"(", "adverts": [{"text": "Bundled"}]})");
     QSStaticAdView view(QRect(0, 0, 320, 50));
-    QTest::qWait(300);
+    QTest::qWait(300); // proves that nothing is fetched
     QVERIFY(plain.requests.isEmpty());
     QCOMPARE(view.adDictionary().value("adverts").toList().value(0).toMap().value("text").toString(), "Bundled");
 }

@@ -197,7 +197,7 @@ void TestQSCrashReportInfo::pendingReportsLeaveOnlyWithEndpointAndConsent()
     setEndpoint(server_->url(QStringLiteral("/crash")).toString());
     setDisabled(true);
     QVERIFY(!CrashReporter::sharedInstance().sendPendingReports());
-    QTest::qWait(50);
+    QTest::qWait(50); // proves that nothing is sent
     QVERIFY(server_->requests.isEmpty());
     QCOMPARE(pendingNames().size(), 2);
 

@@ -7,11 +7,10 @@
 #include "helperlink/NetServiceBrowser.h"
 #include "support/FakeClock.h"
 #include "support/FakeScheduler.h"
+#include "support/LocalHttpServer.h"
 #include "support/LogCapture.h"
 
 #include <QProcess>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -120,42 +119,14 @@ private:
     QObject observer_;
 };
 
-// A minimal HTTP responder on one loopback address, answering every request with one reply.
-class ProbeResponder final : public QObject
+// The shared loopback server on one address, answering every request with one reply.
+std::unique_ptr<LocalHttpServer> probeResponder(const QString &address, quint16 port, int status,
+                                                const QByteArray &body)
 {
-public:
-    ProbeResponder(const QString &address, quint16 port, int status, const QByteArray &body)
-        : status_(status)
-        , body_(body)
-    {
-        listening = server_.listen(QHostAddress(address), port);
-        connect(&server_, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *socket = server_.nextPendingConnection()) {
-                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-                    const QByteArray request = socket->property("request").toByteArray() + socket->readAll();
-                    socket->setProperty("request", request);
-                    if (!request.contains("\r\n\r\n"))
-                        return;
-                    ++hits;
-                    socket->write("HTTP/1.1 " + QByteArray::number(status_) + " X\r\nContent-Type: text/plain\r\n"
-                                  "Content-Length: " + QByteArray::number(body_.size()) +
-                                  "\r\nConnection: close\r\n\r\n" + body_);
-                    socket->disconnectFromHost();
-                });
-                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            }
-        });
-    }
-    quint16 port() const { return server_.serverPort(); }
-
-    bool listening = false;
-    int hits = 0;
-
-private:
-    QTcpServer server_;
-    int status_;
-    QByteArray body_;
-};
+    auto server = std::make_unique<LocalHttpServer>(QHostAddress(address), port);
+    server->setReply({status, body, "Content-Type: text/plain\r\n"});
+    return server;
+}
 
 const QString Reelcast = QStringLiteral("This is the Reelcast");
 
@@ -654,9 +625,9 @@ void TestBonjourServiceFinder::addressesAreIPv4UniqueAndSorted()
 void TestBonjourServiceFinder::probeConfirmsTheAnsweringAddress()
 {
     // 127.0.0.2 answers nothing on the port, 127.0.0.3 answers "/t" with the required text.
-    ProbeResponder helper("127.0.0.3", 0, 200, "<html>This is the Reelcast helper</html>");
-    QVERIFY(helper.listening);
-    const QString format = QString("http://%@:%1/t").arg(helper.port());
+    const auto helper = probeResponder("127.0.0.3", 0, 200, "<html>This is the Reelcast helper</html>");
+    QVERIFY(helper->isListening());
+    const QString format = QString("http://%@:%1/t").arg(helper->port());
     const std::shared_ptr<BonjourService> service =
         makeService("Helper", {QHostAddress("127.0.0.2"), QHostAddress("127.0.0.3")});
     NotificationCounter hostChanged(BonjourService::HostChangedNotification);
@@ -670,13 +641,13 @@ void TestBonjourServiceFinder::probeConfirmsTheAnsweringAddress()
     QCOMPARE(hostChanged.lastSender, service.get());
     QCOMPARE(service->confirmedIp(), QString("127.0.0.3"));
     QCOMPARE(service->ipV4Address(), QString("127.0.0.3"));
-    QCOMPARE(helper.hits, 1);
+    QCOMPARE(helper->requests.size(), 1);
 
     // Another failure within 10 s starts no probe.
     clock_->advance(9000);
     service->testAllAddressesWithUrl(format, Reelcast);
-    QTest::qWait(200);
-    QCOMPARE(helper.hits, 1);
+    QTest::qWait(200); // proves that no probe goes out
+    QCOMPARE(helper->requests.size(), 1);
     QCOMPARE(service->confirmedIp(), QString("127.0.0.3"));
 
     // 10 s after the confirmation it probes again, clearing the confirmation meanwhile.
@@ -684,32 +655,33 @@ void TestBonjourServiceFinder::probeConfirmsTheAnsweringAddress()
     service->testAllAddressesWithUrl(format, Reelcast);
     QVERIFY(service->confirmedIp().isNull());
     QTRY_COMPARE_WITH_TIMEOUT(hostChanged.count, 2, 15000);
-    QCOMPARE(helper.hits, 2);
+    QCOMPARE(helper->requests.size(), 2);
     QCOMPARE(service->confirmedIp(), QString("127.0.0.3"));
 }
 
 void TestBonjourServiceFinder::probeWithOtherCaseOrWrongBodyConfirmsNothing()
 {
     // Any HTTP status is an answer; only the body counts, with case.
-    ProbeResponder shouting("127.0.0.2", 0, 200, "THIS IS THE REELCAST HELPER");
-    QVERIFY(shouting.listening);
-    ProbeResponder missing("127.0.0.3", shouting.port(), 404, "not here");
-    QVERIFY(missing.listening);
-    const QString format = QString("http://%@:%1/t").arg(shouting.port());
+    const auto shouting = probeResponder("127.0.0.2", 0, 200, "THIS IS THE REELCAST HELPER");
+    QVERIFY(shouting->isListening());
+    const auto missing = probeResponder("127.0.0.3", shouting->port(), 404, "not here");
+    QVERIFY(missing->isListening());
+    const QString format = QString("http://%@:%1/t").arg(shouting->port());
     const std::shared_ptr<BonjourService> service =
         makeService("Helper", {QHostAddress("127.0.0.2"), QHostAddress("127.0.0.3")});
     NotificationCounter hostChanged(BonjourService::HostChangedNotification);
     LogCapture log;
     service->testAllAddressesWithUrl(format, Reelcast);
-    QTRY_COMPARE_WITH_TIMEOUT(shouting.hits + missing.hits, 2, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(shouting->requests.size() + missing->requests.size(), 2, 15000);
     QTRY_COMPARE_WITH_TIMEOUT(log.texts(LogFlagInfo).filter("address didn't match requirement").size(), 2, 5000);
     QCOMPARE(hostChanged.count, 0);
     QVERIFY(service->confirmedIp().isNull());
     QCOMPARE(service->ipV4Address(), QString("127.0.0.2"));
 
     // A 404 whose body holds the text does confirm.
-    ProbeResponder helper("127.0.0.4", shouting.port(), 404, "This is the Reelcast helper, but no such page");
-    QVERIFY(helper.listening);
+    const auto helper =
+        probeResponder("127.0.0.4", shouting->port(), 404, "This is the Reelcast helper, but no such page");
+    QVERIFY(helper->isListening());
     const std::shared_ptr<BonjourService> other =
         makeService("Other", {QHostAddress("127.0.0.2"), QHostAddress("127.0.0.4")});
     other->testAllAddressesWithUrl(format, Reelcast);
@@ -719,11 +691,11 @@ void TestBonjourServiceFinder::probeWithOtherCaseOrWrongBodyConfirmsNothing()
 
 void TestBonjourServiceFinder::probeFirstMatchWins()
 {
-    ProbeResponder first("127.0.0.2", 0, 200, "This is the Reelcast helper");
-    QVERIFY(first.listening);
-    ProbeResponder second("127.0.0.3", first.port(), 200, "This is the Reelcast helper");
-    QVERIFY(second.listening);
-    const QString format = QString("http://%@:%1/t").arg(first.port());
+    const auto first = probeResponder("127.0.0.2", 0, 200, "This is the Reelcast helper");
+    QVERIFY(first->isListening());
+    const auto second = probeResponder("127.0.0.3", first->port(), 200, "This is the Reelcast helper");
+    QVERIFY(second->isListening());
+    const QString format = QString("http://%@:%1/t").arg(first->port());
     const std::shared_ptr<BonjourService> service =
         makeService("Helper", {QHostAddress("127.0.0.2"), QHostAddress("127.0.0.3")});
     NotificationCounter hostChanged(BonjourService::HostChangedNotification);
@@ -778,7 +750,7 @@ void TestBonjourServiceFinder::withoutDaemonTheFinderWaits()
         QVERIFY2(finder.searchForServicesOfType("_qs-reelcast._tcp.", "local"), qPrintable(finder.error()));
         QVERIFY(finder.isBrowsing());
         QCOMPARE(finder.error(), QString("the avahi daemon is not running"));
-        QTest::qWait(100);
+        QTest::qWait(100); // proves that nothing is found meanwhile
         QVERIFY(finder.services().isEmpty());
     }
     bus.terminate();

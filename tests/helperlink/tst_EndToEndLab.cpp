@@ -14,7 +14,6 @@
 #include "support/MdnsLab.h"
 #include "support/TempDataRoot.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -58,10 +57,7 @@ QByteArray fetch(QNetworkAccessManager &manager, const QUrl &url, QNetworkReply:
     QNetworkRequest request(url);
     request.setTransferTimeout(10000);
     std::unique_ptr<QNetworkReply> reply(manager.get(request));
-    QDeadlineTimer deadline(15000);
-    while (!reply->isFinished() && !deadline.hasExpired())
-        QTest::qWait(10);
-    if (!reply->isFinished())
+    if (!QTest::qWaitFor([&reply] { return reply->isFinished(); }, 15000))
         reply->abort();
     *error = reply->error();
     return reply->readAll();
@@ -151,12 +147,10 @@ void TestEndToEndLab::cleanupTestCase()
 
 bool TestEndToEndLab::settle(Remote &remote)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!remote.operations().isEmpty() && timer.elapsed() < 15000)
-        QTest::qWait(5);
+    if (!QTest::qWaitFor([&remote] { return remote.operations().isEmpty(); }, 15000))
+        return false;
     remote.waitForRecents();
-    QTest::qWait(10);
+    QTest::qWait(10); // lets the events of the finished requests run
     remote.waitForRecents();
     QCoreApplication::processEvents();
     return remote.operations().isEmpty();
@@ -210,7 +204,7 @@ void TestEndToEndLab::foundHelperConvertsAQueuedClipIntoAPlayableStream()
         if (movie)
             seconds = secondsConverted(*movie, &complete);
         if (seconds < WantedSeconds)
-            QTest::qWait(1000);
+            QTest::qWait(1000); // the next poll of the movie list, as the application polls
     }
     QVERIFY2(movie, "the queued job never appeared in the movie list");
     QVERIFY2(seconds >= WantedSeconds,

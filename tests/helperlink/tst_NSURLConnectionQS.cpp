@@ -1,5 +1,6 @@
 #include "helperlink/NSURLConnectionQS.h"
 #include "support/FakeScheduler.h"
+#include "support/LocalHttpServer.h"
 #include "support/LogCapture.h"
 
 #include <QTcpServer>
@@ -8,66 +9,21 @@
 #include <QThread>
 
 namespace {
-// A small HTTP/1.1 server on 127.0.0.1 whose answer depends on the path.
-class LocalServer : public QObject
+// The shared loopback server, answering by path; any other path is held unanswered.
+std::unique_ptr<LocalHttpServer> makeServer()
 {
-public:
-    LocalServer()
-    {
-        QVERIFY(server.listen(QHostAddress::LocalHost));
-        QObject::connect(&server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *socket = server.nextPendingConnection()) {
-                socket->setParent(this);
-                QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
-            }
-        });
-    }
-
-    QString url(const QString &path) const
-    {
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(server.serverPort()).arg(path);
-    }
-
-    QStringList paths;                // every request's path, in order
-    QList<QTcpSocket *> held;         // requests not answered yet
-
-private:
-    void read(QTcpSocket *socket)
-    {
-        QByteArray &buffer = buffers[socket];
-        buffer += socket->readAll();
-        if (!buffer.contains("\r\n\r\n"))
-            return;
-        const QString path = QString::fromLatin1(buffer.split(' ').value(1));
-        buffer.clear();
-        paths << path;
-        if (path == "/ok")
-            answer(socket, "200 OK", "text/plain; charset=utf-8", "hello");
-        else if (path == "/missing")
-            answer(socket, "404 Not Found", "text/html", "no such page");
-        else if (path == "/error")
-            answer(socket, "500 Internal Server Error", "text/plain", "oops");
-        else if (path == "/auth")
-            answer(socket, "401 Unauthorized", "text/plain", "who?", "WWW-Authenticate: Basic realm=\"helper\"\r\n");
-        else if (path == "/redirect")
-            answer(socket, "302 Found", "text/plain", "", "Location: /ok\r\n");
-        else if (path == "/close")
-            socket->disconnectFromHost();
-        else
-            held << socket;
-    }
-
-    static void answer(QTcpSocket *socket, const QByteArray &status, const QByteArray &type, const QByteArray &body,
-                       const QByteArray &extra = QByteArray())
-    {
-        socket->write("HTTP/1.1 " + status + "\r\nContent-Type: " + type + "\r\nContent-Length: "
-                      + QByteArray::number(body.size()) + "\r\n" + extra + "Connection: close\r\n\r\n" + body);
-        socket->disconnectFromHost();
-    }
-
-    QTcpServer server;
-    QHash<QTcpSocket *, QByteArray> buffers;
-};
+    auto server = std::make_unique<LocalHttpServer>();
+    using Reply = LocalHttpServer::Reply;
+    const QByteArray plain = "Content-Type: text/plain\r\n";
+    server->setReply("/ok", {200, "hello", "Content-Type: text/plain; charset=utf-8\r\n"});
+    server->setReply("/missing", {404, "no such page", "Content-Type: text/html\r\n"});
+    server->setReply("/error", {500, "oops", plain});
+    server->setReply("/auth", {401, "who?", plain + "WWW-Authenticate: Basic realm=\"helper\"\r\n"});
+    server->setReply("/redirect", {302, "", plain + "Location: /ok\r\n"});
+    server->setReply("/close", {200, {}, {}, Reply::Close});
+    server->setReply({200, {}, {}, Reply::Hold});
+    return server;
+}
 
 struct Outcome
 {
@@ -105,14 +61,14 @@ private Q_SLOTS:
 private:
     std::unique_ptr<FakeClock> clock_;
     std::unique_ptr<FakeScheduler> scheduler_;
-    std::unique_ptr<LocalServer> server_;
+    std::unique_ptr<LocalHttpServer> server_;
 };
 
 void TestNSURLConnectionQS::init()
 {
     clock_ = std::make_unique<FakeClock>();
     scheduler_ = std::make_unique<FakeScheduler>(*clock_);
-    server_ = std::make_unique<LocalServer>();
+    server_ = makeServer();
 }
 
 void TestNSURLConnectionQS::cleanup()
@@ -146,7 +102,7 @@ void TestNSURLConnectionQS::anyStatusIsAnAnswer()
     LogCapture log;
     Outcome outcome;
     const QPointer<NSURLConnectionManager> connection = NSURLConnectionQS::sendAsynchronousUrlString(
-        server_->url(path), NSURLConnectionQS::mainQueue(), recordInto(outcome));
+        server_->url(path).toString(), NSURLConnectionQS::mainQueue(), recordInto(outcome));
     QVERIFY(connection);
     QVERIFY(!outcome.done); // never before the call returns
     QTRY_VERIFY(outcome.done);
@@ -182,7 +138,7 @@ void TestNSURLConnectionQS::failuresWithoutAnAnswer()
     QFETCH(QString, url);
     QFETCH(int, code);
     if (url.startsWith('/'))
-        url = server_->url(url);
+        url = server_->url(url).toString();
     Outcome outcome;
     NSURLConnectionQS::sendAsynchronousUrlString(url, NSURLConnectionQS::mainQueue(), recordInto(outcome));
     QVERIFY(!outcome.done);
@@ -204,10 +160,10 @@ void TestNSURLConnectionQS::timeoutIsToldApartFromCancel()
     QFETCH(bool, cancel);
     Outcome outcome;
     const QPointer<NSURLConnectionManager> connection = NSURLConnectionQS::sendAsynchronousUrlString(
-        server_->url("/hold"), NSURLConnectionQS::mainQueue(), recordInto(outcome));
+        server_->url("/hold").toString(), NSURLConnectionQS::mainQueue(), recordInto(outcome));
     QTRY_COMPARE(server_->held.size(), 1);
     scheduler_->advance(NSURLConnectionManager::DefaultTimeoutMs - 1);
-    QTest::qWait(50);
+    QTest::qWait(50); // proves that nothing ends the request before its time
     QVERIFY(!outcome.done);
 
     if (cancel)
@@ -234,7 +190,7 @@ void TestNSURLConnectionQS::newsFromTheServerRestartsTheTimeout()
     QTRY_COMPARE(connection->data(), QByteArray("12345"));
     QCOMPARE(connection->response().statusCode, 200);
     scheduler_->advance(20000); // 40 s since the start, 20 s since the last news
-    QTest::qWait(50);
+    QTest::qWait(50); // proves that the request is not ended yet
     QVERIFY(!outcome.done);
     scheduler_->advance(10000);
     QTRY_VERIFY(outcome.done);
@@ -248,7 +204,7 @@ void TestNSURLConnectionQS::completionRunsOnTheGivenQueue()
     Outcome outcome;
     QMutex lock;
     NSURLConnectionQS::sendAsynchronousUrlString(
-        server_->url("/missing"), NSURLConnectionQS::operationQueue(pool),
+        server_->url("/missing").toString(), NSURLConnectionQS::operationQueue(pool),
         [&](const URLResponse &response, const QByteArray &data, const URLError &error) {
             QMutexLocker locker(&lock);
             outcome = {true, response, data, error, QThread::currentThread()};

@@ -345,7 +345,7 @@ void TestRemote::movieListSortedAndComparedOnce()
     // The same entries in another order: nothing changes.
     remote.processMovieListJson(listReply({jobs[2], jobs[0], jobs[1]}));
     settle(remote);
-    QTest::qWait(20);
+    QTest::qWait(20); // proves that no change is reported
     QCOMPARE(movies.count, 1);
     // An empty list while movies are listed empties it.
     remote.processMovieListJson(listReply({}));
@@ -364,7 +364,7 @@ void TestRemote::movieListRepliesThatChangeNothing()
     remote.processMovieListJson(QVariantList{job(QStringLiteral("B"))});
     remote.processMovieListJson(QVariant());
     settle(remote);
-    QTest::qWait(20);
+    QTest::qWait(20); // proves that no change is reported
     QCOMPARE(movies.count, 0);
     QCOMPARE(titles(remote.remoteMovies()), QStringList{"A"});
     // An object without "movies" is an empty list.

@@ -13,7 +13,6 @@
 #include "support/SyncedStoresFixture.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -161,12 +160,10 @@ std::shared_ptr<Remote> TestRemoteCommands::makeRemote(const QString &password)
 // delivered.
 bool TestRemoteCommands::settle(Remote &remote)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!remote.operations().isEmpty() && timer.elapsed() < 20000)
-        QTest::qWait(5);
+    if (!QTest::qWaitFor([&remote] { return remote.operations().isEmpty(); }, 20000))
+        return false;
     remote.waitForRecents();
-    QTest::qWait(10);
+    QTest::qWait(10); // lets the events of the finished requests run
     remote.waitForRecents();
     QCoreApplication::processEvents();
     return remote.operations().isEmpty();
@@ -455,7 +452,7 @@ void TestRemoteCommands::timeoutCounts()
     remote->updateMovieList();
     QTRY_COMPARE(helper_->requestCount(QStringLiteral("movies")), before + 1);
     stores_->scheduler.advance(HelperRequest::TimeoutMs - 1);
-    QTest::qWait(20);
+    QTest::qWait(20); // proves that the request is not given up before its time
     QCOMPARE(remote->operations().size(), 1);
     stores_->scheduler.advance(1);
     QVERIFY(settle(*remote));
@@ -618,7 +615,7 @@ void TestRemoteCommands::oldHelperGetsTheUpdateAlert()
     const QString id = remote.queueVideo(QStringLiteral("/x.mkv"), QStringLiteral("file"), QStringLiteral("x"));
     QCOMPARE(id.size(), 8);
     QVERIFY(remote.operations().isEmpty());
-    QTest::qWait(50);
+    QTest::qWait(50); // proves that nothing is sent
     QCOMPARE(helper_->requestCount(QStringLiteral("create2")), 0);
 }
 

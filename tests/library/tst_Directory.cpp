@@ -11,7 +11,6 @@
 #include "support/SyncedStoresFixture.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -35,10 +34,8 @@ QStringList names(const Directory &directory)
 
 bool settle(Remote &remote)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!remote.operations().isEmpty() && timer.elapsed() < 20000)
-        QTest::qWait(5);
+    if (!QTest::qWaitFor([&remote] { return remote.operations().isEmpty(); }, 20000))
+        return false;
     QCoreApplication::processEvents();
     return remote.operations().isEmpty();
 }

@@ -65,7 +65,7 @@ void TestDirectoryWatcher::burstGivesOneReport()
         touch(dir.filePath(QStringLiteral("file%1.mkv").arg(i)));
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
     QTRY_COMPARE(scheduler.pendingCount(), 1);
-    QTest::qWait(100); // whatever else the burst brings in joins the pending report
+    QTest::qWait(100); // proves that the rest of the burst joins the pending report, not a second one
     QCOMPARE(scheduler.pendingCount(), 1);
     scheduler.advance(DirectoryWatcher::DebounceMs - 1);
     QCOMPARE(delegate.changes, 0);
@@ -124,7 +124,7 @@ void TestDirectoryWatcher::invalidateDropsPendingReport()
     QCOMPARE(scheduler.pendingCount(), 0);
     QVERIFY(watcher->path().isEmpty());
     touch(dir.filePath(QStringLiteral("two.mkv")));
-    QTest::qWait(100);
+    QTest::qWait(100); // proves that the invalidated watcher schedules nothing
     scheduler.advance(DirectoryWatcher::DebounceMs);
     QCOMPARE(delegate.changes, 0);
 }

@@ -24,7 +24,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonObject>
 #include <QScopeGuard>
@@ -87,17 +86,17 @@ std::shared_ptr<Remote> helperWithFinishedJob(SampleHelper &helper, const QStrin
     auto params = std::make_shared<Params>();
     params->setSeglenString(QStringLiteral("1"));
     remote->queueVideo(clip, QStringLiteral("file"), title, params);
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 120000) {
-        const QJsonArray entries = helper.movieEntries();
-        bool done = entries.size() > before;
-        for (const QJsonValue &entry : entries)
-            done = done && entry.toObject().value(QStringLiteral("status")).toString() == QLatin1String("complete");
-        if (done)
-            break;
-        QTest::qWait(100);
-    }
+    const bool converted = QTest::qWaitFor(
+        [&helper, before] {
+            const QJsonArray entries = helper.movieEntries();
+            bool done = entries.size() > before;
+            for (const QJsonValue &entry : entries)
+                done = done && entry.toObject().value(QStringLiteral("status")).toString() == QLatin1String("complete");
+            return done;
+        },
+        120000);
+    if (!converted)
+        qWarning("the helper has not finished converting");
     return remote;
 }
 
@@ -158,7 +157,7 @@ void TestDownloadMovie::cleanup()
     DownloadManager::resetForTesting();
     MovieController::resetForTesting();
     QThreadPool::globalInstance()->waitForDone();
-    QTest::qWait(50);
+    QCoreApplication::sendPostedEvents(); // what the pool handed to the main thread
 }
 
 void TestDownloadMovie::cleanupTestCase()
@@ -222,19 +221,19 @@ void TestDownloadMovie::copiesWithDigestOneAtATimeAndPausesForStreams()
     QVERIFY(!copyA->downloadingEnabled());
     QTRY_VERIFY_WITH_TIMEOUT(!copyA->lastDownload(), 10000);
     const int heldAt = helper.requestCount(QStringLiteral("hls"));
-    QTest::qWait(1500);
+    QTest::qWait(1500); // proves that nothing more is fetched while paused
     QCOMPARE(helper.requestCount(QStringLiteral("hls")), heldAt);
     QVERIFY(!copyA->details().startsWith(QLatin1String("Downloading")));
 
     // The movie list appears again.
     manager.setPaused(false);
     bool bothAtOnce = false;
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 90000 && !manager.downloads().isEmpty()) {
-        bothAtOnce = bothAtOnce || (copyA->currentlyDownloading() && copyB->currentlyDownloading());
-        QTest::qWait(20);
-    }
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            bothAtOnce = bothAtOnce || (copyA->currentlyDownloading() && copyB->currentlyDownloading());
+            return manager.downloads().isEmpty();
+        },
+        90000));
     QVERIFY(manager.downloads().isEmpty());
     QVERIFY(!bothAtOnce);
     QVERIFY(copyA->downloadFinished() && copyB->downloadFinished());
@@ -351,7 +350,7 @@ void TestDownloadMovie::waitsForConversionAndGivesUpAfterFiveFailures()
     const auto copy = manager.downloadMovieForFolder(folder);
     QVERIFY(copy);
     QCOMPARE(manager.downloadMovieForFolder(folder), copy);
-    QTest::qWait(10); // the manager's start, handed to the main loop
+    QCoreApplication::sendPostedEvents(); // the manager's start, handed to the main loop
     scheduler.advance(1000);
     QTRY_COMPARE_WITH_TIMEOUT(copy->nextPart(), 3, 20000);
     QTRY_VERIFY(!copy->downloadingEnabled());
@@ -364,7 +363,7 @@ void TestDownloadMovie::waitsForConversionAndGivesUpAfterFiveFailures()
     // Within the 10 s nothing is asked; then the manager's 5 s look fetches the playlist again.
     const int before = asked();
     scheduler.advance(5000);
-    QTest::qWait(100);
+    QTest::qWait(100); // proves that nothing is asked within the 10 s
     QCOMPARE(asked(), before);
 
     // The job's playlist is gone (the helper answers 404): five failures in a row, 5 s apart, end
@@ -384,7 +383,7 @@ void TestDownloadMovie::waitsForConversionAndGivesUpAfterFiveFailures()
     QCOMPARE(copy->status(), int(Movie::StatusInProgress));
     const int afterGivingUp = asked();
     scheduler.advance(30000);
-    QTest::qWait(100);
+    QTest::qWait(100); // proves that nothing is asked after giving up
     QCOMPARE(asked(), afterGivingUp);
 
     // A tap starts it again; the helper has finished meanwhile.

@@ -87,7 +87,7 @@ void settle(int rounds = 8)
 {
     for (int i = 0; i < rounds; ++i) {
         QThreadPool::globalInstance()->waitForDone();
-        QTest::qWait(25);
+        QTest::qWait(25); // transfers under way reach the copy through two queues: no single state says all is quiet
         DownloadManager2::sharedInstance()->liveTaskCount();
     }
 }

@@ -126,7 +126,7 @@ void TestDropboxImport::cleanup()
     DBDownloadManager::resetForTesting();
     MovieController::resetForTesting();
     QThreadPool::globalInstance()->waitForDone();
-    QTest::qWait(50); // movies last held off the main thread are deleted there
+    QCoreApplication::sendPostedEvents(); // movies last held off the main thread are deleted there
     host_.reset();
     notifications_.reset();
     alerts_.reset();
@@ -259,7 +259,7 @@ void TestDropboxImport::pauseWithoutRangesFails()
     QCOMPARE(movie->details(), QStringLiteral("Download failed. Please delete and try again"));
     QCOMPARE(movie->progressMessage(), QStringLiteral("Download failed"));
     QVERIFY(!movie->showsProgress());
-    QTest::qWait(200);
+    QTest::qWait(200); // proves that no notification follows
     QVERIFY(notifications_->bodies.isEmpty());
 }
 
@@ -295,11 +295,13 @@ void TestDropboxImport::redirectAndUnknownLengthComplete()
     const auto movie = pick(QStringLiteral("film.mp4"), host_->url(QStringLiteral("/s/x/film.mp4")));
     QVERIFY(movie);
     QList<float> fractions;
-    while (notifications_->bodies.isEmpty() && fractions.size() < 100000) {
-        QTest::qWait(5);
-        fractions.append(movie->progress());
-        QVERIFY(!movie->failed());
-    }
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            fractions.append(movie->progress());
+            return movie->failed() || !notifications_->bodies.isEmpty();
+        },
+        120000));
+    QVERIFY(!movie->failed());
     QVERIFY(std::all_of(fractions.cbegin(), fractions.cend(), [](float f) { return f >= 0.0f && f <= 1.0f; }));
     QCOMPARE(readFile(folder_ + QStringLiteral("/film.mp4")), content);
 }
@@ -360,7 +362,7 @@ void TestDropboxImport::processKilledMidTransferIsFailedAfterRelaunch()
     QCOMPARE(revived->details(), QStringLiteral("Download failed. Please delete and try again"));
     // Nothing fetches it again.
     const qsizetype requests = host_->requests.size();
-    QTest::qWait(300);
+    QTest::qWait(300); // proves that nothing fetches it again
     QCOMPARE(host_->requests.size(), requests);
     revived->deleteMovie();
     QVERIFY(!QFile::exists(path));
@@ -379,7 +381,7 @@ void TestDropboxImport::nonMovieIsRefused()
     QCOMPARE(alerts_->alertShows.first().buttonTitles, QStringList{QStringLiteral("Ok")});
     QVERIFY(DBDownloadManager::sharedInstance().existingMovies().isEmpty());
     QCOMPARE(QDir(folder_).entryList(QDir::Files | QDir::Hidden).size(), 0);
-    QTest::qWait(100);
+    QTest::qWait(100); // proves that nothing is fetched
     QVERIFY(host_->requests.isEmpty());
 }
 

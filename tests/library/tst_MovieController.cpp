@@ -245,13 +245,13 @@ void TestMovieController::droppedFileListedAfterOneDebouncedRescan()
 
     addLocal({QStringLiteral("Second.mp4"), QStringLiteral("Third/")});
     QTRY_COMPARE(stores_->scheduler.pendingCount(), 1);
-    QTest::qWait(50);
+    QTest::qWait(50); // proves that nothing is rescanned before the wait is over
     QCOMPARE(movies.localMovies().size(), 1); // nothing before the wait is over
     stores_->scheduler.advance(DirectoryWatcher::DebounceMs);
     QTRY_COMPARE(changed.count, 1);
     QCOMPARE(titles(movies.localMovies()), (QStringList{"First.mkv", "Second.mp4", "Third"}));
     QVERIFY(MovieTransfer::sharedInstance().hasSendableMovies());
-    QTest::qWait(50);
+    QTest::qWait(50); // proves that no second change follows
     QCOMPARE(changed.count, 1);
     QCOMPARE(stores_->scheduler.pendingCount(), 0);
 }
@@ -267,7 +267,7 @@ void TestMovieController::unforcedRescanWithEqualCountChangesNothing()
                           QDir(folder_).filePath(QStringLiteral("New name.mkv"))));
     movies.updateLocalMoviesForceUpdate(false);
     movies.waitForRescans();
-    QTest::qWait(20);
+    QTest::qWait(20); // proves that no change is reported
     QCOMPARE(changed.count, 0);
     QCOMPARE(movies.localMovies(), before); // the very same objects
 

@@ -69,8 +69,8 @@ void TestMovieControllerCopies::cleanup()
     DownloadManager2::resetForTesting();
     MovieController::resetForTesting();
     QThreadPool::globalInstance()->waitForDone();
-    // Copies last held off the main thread are deleted there.
-    QTest::qWait(50);
+    // Copies last held off the main thread are deleted there, by calls posted to it.
+    QCoreApplication::sendPostedEvents();
     remote_.reset();
     LibraryFactories::uninstall();
     CentralAccessFactory::resetForTesting();
@@ -103,7 +103,7 @@ void TestMovieControllerCopies::startsCopiesAndListsThemOnce()
     QVERIFY(!controller.existingDownloadMovieForPath(copy->path() + QStringLiteral("/params.txt")));
     // A rescan keeps the running copy object instead of reviving a second one.
     controller.updateLocalMoviesForceUpdate(true);
-    QTest::qWait(200);
+    controller.waitForRescans();
     QTRY_COMPARE(controller.download2MovieList().size(), 1);
     QCOMPARE(controller.download2MovieList().first(), copy);
     QVERIFY(controller.download2MoviesNeedTimeToRequestDownloads());

@@ -360,7 +360,7 @@ void TestMovieTransfer::copiesInProgressArePausedBeforeTheyMove()
         QVERIFY(QFileInfo::exists(f.transfer() + QLatin1Char('/') + folderName + QStringLiteral("/downloader2")));
         // Nothing of the paused copy comes back into the local folder afterwards.
         QThreadPool::globalInstance()->waitForDone();
-        QTest::qWait(100);
+        QTest::qWait(100); // proves that nothing comes back
         QVERIFY(entries(f.documents()).isEmpty());
         copy.reset();
     }

@@ -355,14 +355,12 @@ private Q_SLOTS:
         QCOMPARE(rawGet(servedOn, "/test").first, 0);
         // The reply is cut, never completed.
         qint64 received = 0;
-        QElapsedTimer drain;
-        drain.start();
-        while (!reply->isFinished() && drain.elapsed() < 20000) {
-            received += reply->readAll().size();
-            QTest::qWait(5);
-        }
+        QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                     received += reply->readAll().size();
+                                     return reply->isFinished();
+                                 }()),
+                                 20000);
         received += reply->readAll().size();
-        QVERIFY(reply->isFinished());
         QVERIFY(received < 256LL * 1024 * 1024);
         delete reply;
         manager_.clearConnectionCache();

@@ -64,10 +64,8 @@ public:
 
 bool settle(Remote &remote)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!remote.operations().isEmpty() && timer.elapsed() < 20000)
-        QTest::qWait(5);
+    if (!QTest::qWaitFor([&remote] { return remote.operations().isEmpty(); }, 20000))
+        return false;
     remote.waitForRecents();
     QCoreApplication::processEvents();
     return remote.operations().isEmpty();
@@ -587,7 +585,7 @@ void TestRemoteMovie::realJobLife()
             QCOMPARE(movie->imageString(), QStringLiteral("QSCellActivityImage"));
             QCOMPARE(movie->showsProgress(), seconds >= 10);
         }
-        QTest::qWait(200);
+        QTest::qWait(200); // the next look at the job's state as it converts
     }
     QVERIFY2(seen.contains(3), "never saw the job converting");
     QVERIFY(mostSeconds >= 10);

@@ -103,14 +103,12 @@ bool queueJob(SampleHelper &helper, const QString &clip, int seglen)
     auto params = std::make_shared<Params>();
     params->setSeglenString(QString::number(seglen));
     remote->queueVideo(clip, QStringLiteral("file"), QStringLiteral("Clip & Co"), params);
-    QElapsedTimer timer;
-    timer.start();
-    while (!remote->operations().isEmpty() && timer.elapsed() < 20000)
-        QTest::qWait(10);
+    if (!QTest::qWaitFor([&remote] { return remote->operations().isEmpty(); }, 20000))
+        qWarning("the request to queue the clip has not ended");
     remote.reset();
-    // Its kept-open connection ends when the helper's keep-alive of 5 s runs out.
-    QTest::qWait(5500);
-    return helper.movieEntries().size() == 1;
+    // Its kept-open connection ends at the latest when the helper's keep-alive of 5 s runs out.
+    return QTest::qWaitFor([&helper] { return helper.openConnections() == 0; }, 20000)
+        && helper.movieEntries().size() == 1;
 }
 
 // At most two connections to the helper at once, by the helper's own gauge.
@@ -170,7 +168,7 @@ void TestSegmentCopyEndToEnd::cleanupTestCase()
     DownloadManager2::resetForTesting();
     MovieController::resetForTesting();
     QThreadPool::globalInstance()->waitForDone();
-    QTest::qWait(50); // movies last held off the main thread are deleted there
+    QCoreApplication::sendPostedEvents(); // movies last held off the main thread are deleted there
     LibraryFactories::uninstall();
     CentralAccessFactory::resetForTesting();
     root_.reset();
@@ -224,7 +222,7 @@ void TestSegmentCopyEndToEnd::killedMidCopyResumesWithIdenticalBytes()
 
     helper.setDelay(QStringLiteral("hls"), 0ms);
     // The killed process's connections end on the helper's side once their delayed replies fail.
-    QTest::qWait(500);
+    QTRY_COMPARE_WITH_TIMEOUT(helper.openConnections(), 0, 20000);
     helper.resetConnectionGauge();
     {
         ChildProcess child;
@@ -277,7 +275,7 @@ void TestSegmentCopyEndToEnd::copyWhileTranscodingCompletesAndPlays()
         const QString status = jobStatus(helper);
         if (status != QLatin1String("complete") && !segmentsIn(folder).isEmpty())
             grewWhileTranscoding = true;
-        QTest::qWait(100);
+        QTest::qWait(100); // the next look at the copy while the helper transcodes
     }
     QVERIFY(grewWhileTranscoding);
     QVERIFY(!QFile::exists(folder + QStringLiteral("/downloader2")));

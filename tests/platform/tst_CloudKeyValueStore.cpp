@@ -310,7 +310,7 @@ void TestCloudKeyValueStore::watchedFolderDeliversWithoutSynchronize()
     QCOMPARE(spyB.at(0).at(1).toStringList(), QStringList{"greeting"});
     QCOMPARE(b->objectForKey(QStringLiteral("greeting")).toString(), QStringLiteral("hello"));
     // Let the last pulls and state writes run before the stores go.
-    QTest::qWait(1500);
+    QTest::qWait(1500); // proves that no further change is reported, while the last pulls run
     QCOMPARE(spyA.count(), 0);
     QCOMPARE(spyB.count(), 1);
 }

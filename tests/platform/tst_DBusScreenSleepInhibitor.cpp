@@ -119,7 +119,7 @@ private Q_SLOTS:
         QTRY_VERIFY(inhibitor.holdsInhibition()); // once the reply is back
 
         inhibitor.setInhibited(true); // already held: nothing more asked
-        QTest::qWait(100);
+        QTest::qWait(100); // proves that nothing more is asked
         QCOMPARE(saver.inhibitCalls, 1);
 
         inhibitor.setInhibited(false);
@@ -171,7 +171,7 @@ private Q_SLOTS:
     {
         DBusScreenSleepInhibitor inhibitor(connect("client"));
         inhibitor.setInhibited(true);
-        QTest::qWait(300);
+        QTest::qWait(300); // proves that nothing is held without a screensaver
         QVERIFY(inhibitor.isInhibited());
         QVERIFY(!inhibitor.holdsInhibition());
         inhibitor.setInhibited(false);
@@ -204,7 +204,7 @@ private Q_SLOTS:
         factory.delaySleep(60);
         QTRY_COMPARE(saver.active.size(), 1);
         stores.scheduler.advance(59000);
-        QTest::qWait(100);
+        QTest::qWait(100); // proves that the inhibition is not lifted before its time
         QCOMPARE(saver.active.size(), 1);
         stores.scheduler.advance(1000);
         QTRY_COMPARE(saver.active.size(), 0);

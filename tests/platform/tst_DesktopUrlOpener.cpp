@@ -94,7 +94,7 @@ void TestDesktopUrlOpener::answerLaterDoesNotHoldUpTheCaller()
     QCOMPARE(answers, asked.isEmpty() ? 1 : 0);
     QTRY_COMPARE(answers, 1);
     QCOMPARE(answer, handled);
-    QTest::qWait(100);
+    QTest::qWait(100); // proves that no second answer follows
     QCOMPARE(answers, 1);
 }
 

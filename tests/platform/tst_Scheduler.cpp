@@ -85,7 +85,7 @@ void TestScheduler::realCancelBeforeStart()
     bool ran = false;
     const auto id = Scheduler::current().schedule(0, [&] { ran = true; });
     Scheduler::current().cancel(id);
-    QTest::qWait(50);
+    QTest::qWait(50); // proves that the cancelled task never runs
     QVERIFY(!ran);
 }
 

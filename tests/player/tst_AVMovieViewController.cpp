@@ -19,6 +19,7 @@
 #include "support/RecordingPlayerHost.h"
 #include "support/TempDataRoot.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -179,9 +180,20 @@ void TestAVMovieViewController::playsPausesSeeksAndEndsOnce()
     adaptor->pause();
     QVERIFY(!adaptor->isPlaying());
     QCOMPARE(adaptor->playbackRate(), 1.0f);
-    QTest::qWait(200);
-    const double pausedAt = adaptor->currentPlaybackTime();
-    QTest::qWait(700);
+    // The pause has taken hold once the position has stood still for a while; it stays so.
+    double pausedAt = -1;
+    QElapsedTimer still;
+    still.start();
+    QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                 const double now = adaptor->currentPlaybackTime();
+                                 if (qAbs(now - pausedAt) >= 0.01) {
+                                     pausedAt = now;
+                                     still.restart();
+                                 }
+                                 return still.elapsed() >= 200;
+                             }()),
+                             5000);
+    QTest::qWait(700); // proves that the position does not move
     QVERIFY(qAbs(adaptor->currentPlaybackTime() - pausedAt) < 0.05);
     adaptor->play();
     QVERIFY(adaptor->isPlaying());
@@ -194,9 +206,10 @@ void TestAVMovieViewController::playsPausesSeeksAndEndsOnce()
     adaptor->play();
     QCOMPARE(adaptor->playbackRate(), 2.0f);
     QCOMPARE(adaptor->prePauseRate(), 1.0f);
-    QTest::qWait(300);
+    const double resumedAt = adaptor->currentPlaybackTime();
+    QTRY_VERIFY_WITH_TIMEOUT(adaptor->currentPlaybackTime() > resumedAt + 0.1, 5000); // under way again
     const double from = adaptor->currentPlaybackTime();
-    QTest::qWait(1000);
+    QTest::qWait(1000); // a second of real playback, to measure its speed
     const double moved = adaptor->currentPlaybackTime() - from;
     QVERIFY2(moved > 1.4, qPrintable(QString::number(moved)));
     adaptor->setPlaybackRate(1.0f);
@@ -204,7 +217,7 @@ void TestAVMovieViewController::playsPausesSeeksAndEndsOnce()
     adaptor->setCurrentPlaybackTime(8.4);
     QTRY_VERIFY_WITH_TIMEOUT(adaptor->currentPlaybackTime() >= 8.0, 5000);
     QTRY_VERIFY_WITH_TIMEOUT(host_->pops.size() == 1, 10000);
-    QTest::qWait(800);
+    QTest::qWait(800); // proves that the screen is left once only
     QCOMPARE(host_->pops.size(), 1);
     QCOMPARE(movie_->ends, 1);
     QCOMPARE(movie_->saves.size(), 1);
@@ -242,7 +255,7 @@ void TestAVMovieViewController::seeksLandOnWholeSeconds()
     QTRY_VERIFY_WITH_TIMEOUT(qAbs(adaptor->currentPlaybackTime() - 3.0) < 0.05, 10000);
     adaptor->setCurrentPlaybackTime(target);
     QTRY_VERIFY_WITH_TIMEOUT(qAbs(adaptor->currentPlaybackTime() - expected) < 0.05, 5000);
-    QTest::qWait(300);
+    QTest::qWait(300); // proves that the position stays there
     QVERIFY2(qAbs(adaptor->currentPlaybackTime() - expected) < 0.05,
              qPrintable(QString::number(adaptor->currentPlaybackTime())));
 }
@@ -271,7 +284,7 @@ void TestAVMovieViewController::missingMovieShowsOneErrorAndStays()
     show(server_->url(QStringLiteral("missing.m3u8")));
     AVMovieAdaptor *adaptor = screen_->adaptor();
     QTRY_COMPARE_WITH_TIMEOUT(adaptor->playbackStatus(), std::optional<int>(GstEngine::Failed), 10000);
-    QTest::qWait(1000);
+    QTest::qWait(1000); // proves that no second alert follows
     QCOMPARE(alerts_->alertShows.size(), 1);
     QCOMPARE(alerts_->alertShows[0].title, QStringLiteral("Not Found"));
     QVERIFY(!screen_->hud());
@@ -320,7 +333,7 @@ void TestAVMovieViewController::slowStartShowsItsHudOnTheFakeClock()
     // The playlist arrives; the first advance of the position hides the HUD.
     scheduler.advance(1000);
     for (int i = 0; i < 200 && screen_->adaptor()->playbackStatus() != GstEngine::Playing; ++i) {
-        QTest::qWait(50);
+        QTest::qWait(50); // real playback runs on while the fake poll clock ticks
         scheduler.advance(GstEngine::positionPollMs);
     }
     QCOMPARE(screen_->adaptor()->playbackStatus(), std::optional<int>(GstEngine::Playing));
@@ -340,7 +353,7 @@ void TestAVMovieViewController::stallShowsBufferingUntilPlayingAgain()
     AVMovieAdaptor *adaptor = screen_->adaptor();
     const auto pollUntil = [&](int status) {
         for (int i = 0; i < 200 && adaptor->playbackStatus() != status; ++i) {
-            QTest::qWait(50);
+            QTest::qWait(50); // real playback runs on while the fake poll clock ticks
             scheduler.advance(GstEngine::positionPollMs);
         }
         return adaptor->playbackStatus() == status;

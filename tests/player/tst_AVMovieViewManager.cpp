@@ -116,7 +116,7 @@ void TestAVMovieViewManager::writePlaylist(int segments, bool complete)
 bool TestAVMovieViewManager::advanceUntil(FakeScheduler &scheduler, AVMovieViewManager &manager, int status)
 {
     for (int i = 0; i < 200 && manager.playbackStatus() != status; ++i) {
-        QTest::qWait(50);
+        QTest::qWait(50); // real playback runs on while the fake poll clock ticks
         scheduler.advance(GstEngine::positionPollMs);
     }
     return manager.playbackStatus() == status;
@@ -178,7 +178,7 @@ void TestAVMovieViewManager::startPositionIsNotProgress()
     manager.setURL(server.url(QStringLiteral("index.m3u8")), 6.0);
     // Loaded and at the start position, but paused: still loading.
     for (int i = 0; i < 40; ++i) {
-        QTest::qWait(25);
+        QTest::qWait(25); // a second of real time and four on the poll clock: proves it does not start
         scheduler.advance(100);
     }
     QTRY_VERIFY_WITH_TIMEOUT(manager.currentPlaybackTime() >= 5.9, 10000);
@@ -214,7 +214,7 @@ void TestAVMovieViewManager::failedLoadGivesOneAlert()
     manager.setURL(server.url(name));
     manager.play();
     QTRY_COMPARE_WITH_TIMEOUT(manager.playbackStatus(), int(GstEngine::Failed), 10000);
-    QTest::qWait(500);
+    QTest::qWait(500); // proves that no other status follows
     QCOMPARE(recorder.statuses, (QList<int>{GstEngine::Loading, GstEngine::Failed}));
     QCOMPARE(alerts.alertShows.size(), 1);
     QCOMPARE(alerts.alertShows[0].title, title);
@@ -232,7 +232,7 @@ void TestAVMovieViewManager::failedLoadGivesOneAlert()
     manager.setURL(server.url(name));
     manager.play();
     QTRY_COMPARE_WITH_TIMEOUT(alerts.alertShows.size(), 2, 10000);
-    QTest::qWait(300);
+    QTest::qWait(300); // proves that no third alert follows
     QCOMPARE(alerts.alertShows.size(), 2);
 }
 
@@ -280,7 +280,7 @@ void TestAVMovieViewManager::stallThenPlayingAgain()
     QElapsedTimer stalled;
     stalled.start();
     while (stalled.elapsed() < 4000) {
-        QTest::qWait(50);
+        QTest::qWait(50); // proves that the stall lasts in real time while the poll clock ticks
         scheduler.advance(GstEngine::positionPollMs);
     }
     QCOMPARE(manager.playbackStatus(), int(GstEngine::Stalled));

@@ -210,7 +210,7 @@ void TestBaseMovieVCHelper::extensionCommandsWhileShown()
     screen_->disappear();
     QTRY_COMPARE(statusPasses, 2);
     QVERIFY(extension.passMessageObject(qint64(101), WormholeManager::CommandMessage));
-    QTest::qWait(300);
+    QTest::qWait(300); // proves that the command is not acted on
     QCOMPARE(screen_->made->calls, QStringList{"play"});
 }
 

@@ -3,9 +3,10 @@
 
 #include "support/FakeClock.h"
 #include "support/FakeScheduler.h"
+#include "support/LocalHttpServer.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
-#include <QTcpServer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -84,9 +85,20 @@ void TestGstEngine::pauseAndRate()
     QTRY_COMPARE_WITH_TIMEOUT(engine.playbackStatus(), int(GstEngine::Playing), 15000);
     engine.pause();
     QVERIFY(!engine.isPlaying());
-    QTest::qWait(200);
-    const double pausedAt = engine.currentPlaybackTime();
-    QTest::qWait(500);
+    // The pause has taken hold once the position has stood still for a while; it stays so.
+    double pausedAt = -1;
+    QElapsedTimer still;
+    still.start();
+    QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                 const double now = engine.currentPlaybackTime();
+                                 if (qAbs(now - pausedAt) >= 0.01) {
+                                     pausedAt = now;
+                                     still.restart();
+                                 }
+                                 return still.elapsed() >= 200;
+                             }()),
+                             5000);
+    QTest::qWait(500); // proves that the position does not move
     QVERIFY(qAbs(engine.currentPlaybackTime() - pausedAt) < 0.05);
 
     engine.setRate(2.0f);
@@ -94,7 +106,7 @@ void TestGstEngine::pauseAndRate()
     engine.play();
     QVERIFY(engine.isPlaying());
     const double from = engine.currentPlaybackTime();
-    QTest::qWait(1000);
+    QTest::qWait(1000); // a second of real playback, to measure its speed
     // Twice as fast: well over a second of movie in a second.
     QVERIFY2(engine.currentPlaybackTime() - from > 1.4, qPrintable(QString::number(engine.currentPlaybackTime() - from)));
     engine.setRate(0);
@@ -109,7 +121,7 @@ void TestGstEngine::missingFileFailsOnce()
     engine.setUrl(QUrl::fromLocalFile(dir_.filePath(QStringLiteral("missing.m3u8"))), 0);
     engine.play();
     QTRY_COMPARE_WITH_TIMEOUT(engine.playbackStatus(), int(GstEngine::Failed), 10000);
-    QTest::qWait(300);
+    QTest::qWait(300); // proves that no second failure follows
     QCOMPARE(failures.count(), 1);
     QVERIFY(!failures.first().first().toString().isEmpty());
     QCOMPARE(engine.duration(), 0.0);
@@ -123,7 +135,7 @@ void TestGstEngine::startPositionIsNotProgress()
     engine.setUrl(playlist_, 3.0);
     // Loaded and sought to the start position, but not playing: still loading.
     QTRY_VERIFY_WITH_TIMEOUT(engine.currentPlaybackTime() >= 2.9, 10000);
-    QTest::qWait(1200);
+    QTest::qWait(1200); // proves that it stays loading
     QCOMPARE(engine.playbackStatus(), int(GstEngine::Loading));
     engine.play();
     QTRY_COMPARE_WITH_TIMEOUT(engine.playbackStatus(), int(GstEngine::Playing), 10000);
@@ -134,15 +146,15 @@ void TestGstEngine::slowStartAfterTwentySeconds()
 {
     FakeClock clock;
     FakeScheduler scheduler(clock);
-    // A server that takes the connection and never answers.
-    QTcpServer silent;
-    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    // A server that takes the request and never answers.
+    LocalHttpServer silent;
+    silent.setReply({200, {}, {}, LocalHttpServer::Reply::Hold});
     VideoPictureWidget picture;
     GstEngine engine(&picture);
     QSignalSpy statuses(&engine, &GstEngine::playbackStatusChanged);
-    engine.setUrl(QUrl(QStringLiteral("http://127.0.0.1:%1/index.m3u8").arg(silent.serverPort())), 1.0);
+    engine.setUrl(silent.url(QStringLiteral("/index.m3u8")), 1.0);
     engine.play();
-    QTRY_VERIFY_WITH_TIMEOUT(silent.hasPendingConnections(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!silent.held.isEmpty(), 5000);
     scheduler.advance(19999);
     QCOMPARE(engine.playbackStatus(), int(GstEngine::Loading));
     scheduler.advance(1);

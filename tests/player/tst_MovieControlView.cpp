@@ -667,7 +667,7 @@ void TestMovieControlView::screenshots()
     screen_->picture.setPalette(palette);
     for (const auto &[name, size] : sizes) {
         screen_->view()->resize(size);
-        QTest::qWait(20);
+        QCoreApplication::processEvents(); // the relayout the resize asks for
         fixture_->scheduler.advance(500);
         const QImage shown = screen_->view()->grab().toImage();
         QVERIFY(shown.save(folder + QStringLiteral("/MovieControlView-%1.png").arg(QLatin1String(name))));

@@ -19,6 +19,7 @@
 #include "support/RecordingPlayerHost.h"
 #include "support/TempDataRoot.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -175,9 +176,18 @@ void TestVLCMovieViewController::playsPausesSeeksAndEndsOnce()
     adaptor->pause();
     QTRY_VERIFY_WITH_TIMEOUT(!adaptor->isPlaying(), 5000);
     // libvlc's time catches up with what was decoded before the pause, then stands still.
-    QTest::qWait(500);
-    const qint64 pausedAt = screen_->engine()->timeMs();
-    QTest::qWait(1500);
+    qint64 pausedAt = -1;
+    QElapsedTimer still;
+    still.start();
+    QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                 if (const qint64 now = screen_->engine()->timeMs(); now != pausedAt) {
+                                     pausedAt = now;
+                                     still.restart();
+                                 }
+                                 return still.elapsed() >= 1200; // libvlc's time moves in steps of about 1 s
+                             }()),
+                             10000);
+    QTest::qWait(1500); // proves that the time stays where it stopped
     QCOMPARE(screen_->engine()->timeMs(), pausedAt);
     adaptor->play();
     QTRY_VERIFY_WITH_TIMEOUT(adaptor->isPlaying(), 5000);
@@ -208,7 +218,7 @@ void TestVLCMovieViewController::playsPausesSeeksAndEndsOnce()
 
     // The end: one save of the end position, the screen left, the movie told once.
     QTRY_COMPARE_WITH_TIMEOUT(host_->pops.size(), 1, 15000);
-    QTest::qWait(700);
+    QTest::qWait(700); // proves that the screen is left once only
     QCOMPARE(host_->pops.size(), 1);
     QCOMPARE(movie_->ends, 1);
     QCOMPARE(movie_->saves.size(), 1);
@@ -224,7 +234,7 @@ void TestVLCMovieViewController::unplayableAddressShowsOneError()
     QTRY_COMPARE_WITH_TIMEOUT(alerts_->alertShows.size(), 1, 15000);
     QCOMPARE(alerts_->alertShows.first().title, QStringLiteral("Playback failed"));
     // libvlc's stop after the failure neither closes the player nor ends the movie.
-    QTest::qWait(1000);
+    QTest::qWait(1000); // proves that nothing more follows the failure
     QCOMPARE(alerts_->alertShows.size(), 1);
     QVERIFY(host_->pops.isEmpty());
     QCOMPARE(movie_->ends, 0);
@@ -246,7 +256,7 @@ void TestVLCMovieViewController::growingPlaylistPlaysFromItsStart()
     QTRY_VERIFY_WITH_TIMEOUT(qAbs(adaptor->simpleDuration() - 6) < 0.5, 10000);
     // Started at its beginning (libvlc alone would start near the live end), not near 6 s.
     QTRY_VERIFY_WITH_TIMEOUT(adaptor->requestedStartTime() == 0, 5000);
-    QTest::qWait(1000);
+    QTRY_VERIFY_WITH_TIMEOUT(adaptor->currentPlaybackTime() > 0, 10000);
     const double early = adaptor->currentPlaybackTime();
     QVERIFY2(early < 4.0, qPrintable(QString::number(early)));
     writeGrowingPlaylist(6, true);
@@ -273,8 +283,11 @@ void TestVLCMovieViewController::repeatDoesNotEnd()
     QVERIFY(adaptor->looping());
     QTRY_VERIFY_WITH_TIMEOUT(adaptor->isPlaying(), 15000);
     adaptor->setCurrentPlaybackTime(4);
+    QTRY_VERIFY_WITH_TIMEOUT(adaptor->currentPlaybackTime() > 3.5, 10000);
     // Past the end and round again.
-    QTest::qWait(6000);
+    QTRY_VERIFY_WITH_TIMEOUT(adaptor->isPlaying() && adaptor->currentPlaybackTime() > 0
+                                 && adaptor->currentPlaybackTime() < 3,
+                             20000);
     QVERIFY(host_->pops.isEmpty());
     QVERIFY(movie_->saves.isEmpty());
     QCOMPARE(movie_->ends, 0);
@@ -345,7 +358,7 @@ void TestVLCMovieViewController::tooLargePictureAsksOnce()
                             "Streaming from the helper will probably work better"));
     QCOMPARE(alerts_->alertShows.first().buttonTitles,
              (QStringList{"Cancel", "Read about streaming", "Try anyway"}));
-    QTest::qWait(1000);
+    QTest::qWait(1000); // proves that no second alert follows
     QCOMPARE(alerts_->alertShows.size(), 1);
     QVERIFY(alerts_->tapAlertButton(QStringLiteral("Cancel")));
     QCOMPARE(host_->pops.size(), 1);
@@ -365,7 +378,7 @@ void TestVLCMovieViewController::pollerStopsWhenThePlayerIsLeft()
     QCOMPARE(host_->pops.size(), 1);
     QVERIFY(!adaptor->streamLengthCalculator());
     const int requests = server_->requestCount();
-    QTest::qWait(6000);
+    QTest::qWait(6000); // proves that the playlist is not fetched again (the poll is every 5 s)
     // The playlist is no longer fetched for its length (libvlc is stopped too).
     QCOMPARE(server_->requestCount(), requests);
 }
@@ -382,7 +395,7 @@ void TestVLCMovieViewController::stopRequestEndsPlayOnce()
     QCOMPARE(movie_->saves.size(), 1);
     QVERIFY2(movie_->saves.first().first >= 2, qPrintable(QString::number(movie_->saves.first().first)));
     QCOMPARE(host_->pops.size(), 1);
-    QTest::qWait(500);
+    QTest::qWait(500); // proves that the movie is not ended twice
     QCOMPARE(movie_->ends, 1);
 }
 

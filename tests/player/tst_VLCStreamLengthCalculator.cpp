@@ -6,8 +6,6 @@
 
 #include <QFile>
 #include <QSignalSpy>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -81,7 +79,7 @@ void TestVLCStreamLengthCalculator::growingPlaylistPollsUntilComplete()
     // Below 30 s the next read comes 5 s later.
     write(path, "#EXTM3U\n#EXTINF:10.0,\na0.ts\n#EXTINF:10.0,\na1.ts\n#EXTINF:10.0,\na2.ts\n");
     scheduler.advance(4999);
-    QTest::qWait(50);
+    QTest::qWait(50); // proves that no read comes before its time
     QCOMPARE(reads.count(), 1);
     scheduler.advance(1);
     QTRY_COMPARE_WITH_TIMEOUT(reads.count(), 2, 5000);
@@ -91,7 +89,7 @@ void TestVLCStreamLengthCalculator::growingPlaylistPollsUntilComplete()
     write(path, "#EXTM3U\n#EXTINF:10.0,\na0.ts\n#EXTINF:10.0,\na1.ts\n#EXTINF:10.0,\na2.ts\n"
                 "#EXTINF:5.0,\na3.ts\n#EXT-X-ENDLIST\n");
     scheduler.advance(9999);
-    QTest::qWait(50);
+    QTest::qWait(50); // proves that no read comes before its time
     QCOMPARE(reads.count(), 2);
     scheduler.advance(1);
     QTRY_COMPARE_WITH_TIMEOUT(reads.count(), 3, 5000);
@@ -109,9 +107,9 @@ void TestVLCStreamLengthCalculator::notAPlaylistIsNeverFetched()
     LocalHttpServer server;
     VLCStreamLengthCalculator mp4(server.url(QStringLiteral("/movie.mp4")));
     VLCStreamLengthCalculator noExtension(server.url(QStringLiteral("/m3u8")));
-    QTest::qWait(200);
+    QTest::qWait(200); // with the next two lines: proves that no fetch ever goes out
     scheduler.advance(60000);
-    QTest::qWait(100);
+    QTest::qWait(100); // and after a whole minute on the fake clock
     QVERIFY(server.requests.isEmpty());
     QCOMPARE(mp4.streamLength(), 0.0);
 
@@ -130,7 +128,7 @@ void TestVLCStreamLengthCalculator::failedFetchRetriesAfterTenSeconds()
     QTRY_COMPARE_WITH_TIMEOUT(server.requests.size(), 1, 5000);
     QTRY_COMPARE_WITH_TIMEOUT(scheduler.pendingCount(), 1, 5000);
     scheduler.advance(9999);
-    QTest::qWait(50);
+    QTest::qWait(50); // proves that no fetch goes out before its time
     QCOMPARE(server.requests.size(), 1);
     scheduler.advance(1);
     QTRY_COMPARE_WITH_TIMEOUT(server.requests.size(), 2, 5000);
@@ -149,7 +147,7 @@ void TestVLCStreamLengthCalculator::releasedPollerStopsPolling()
     }
     QCOMPARE(scheduler.pendingCount(), 0);
     scheduler.advance(60000);
-    QTest::qWait(50);
+    QTest::qWait(50); // proves that no fetch goes out any more
     QCOMPARE(server.requests.size(), 1);
 }
 
@@ -158,33 +156,18 @@ void TestVLCStreamLengthCalculator::errorPageIsNotAPlaylist()
     FakeClock clock;
     FakeScheduler scheduler(clock);
     // Answers every request with a 404 whose body looks like a playlist.
-    QTcpServer server;
-    QVERIFY(server.listen(QHostAddress::LocalHost));
-    int requests = 0;
-    connect(&server, &QTcpServer::newConnection, &server, [&server, &requests] {
-        while (QTcpSocket *socket = server.nextPendingConnection()) {
-            connect(socket, &QTcpSocket::readyRead, socket, [socket, &requests] {
-                if (!socket->readAll().contains("\r\n\r\n"))
-                    return;
-                ++requests;
-                const QByteArray body = "#EXTINF:5,\nx.ts\n";
-                socket->write("HTTP/1.1 404 Not Found\r\nConnection: close\r\nContent-Length: "
-                              + QByteArray::number(body.size()) + "\r\n\r\n" + body);
-                socket->disconnectFromHost();
-            });
-            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        }
-    });
-    VLCStreamLengthCalculator poller(QUrl(QStringLiteral("http://127.0.0.1:%1/index.m3u8").arg(server.serverPort())));
-    QTRY_COMPARE_WITH_TIMEOUT(requests, 1, 5000);
+    LocalHttpServer server;
+    server.setReply({404, "#EXTINF:5,\nx.ts\n"});
+    VLCStreamLengthCalculator poller(server.url(QStringLiteral("/index.m3u8")));
+    QTRY_COMPARE_WITH_TIMEOUT(server.requests.size(), 1, 5000);
     QTRY_COMPARE_WITH_TIMEOUT(scheduler.pendingCount(), 1, 5000);
     QCOMPARE(poller.streamLength(), 0.0);
     // Retried as a failure: 10 s later.
     scheduler.advance(9999);
-    QTest::qWait(50);
-    QCOMPARE(requests, 1);
+    QTest::qWait(50); // proves that no fetch goes out before its time
+    QCOMPARE(server.requests.size(), 1);
     scheduler.advance(1);
-    QTRY_COMPARE_WITH_TIMEOUT(requests, 2, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(server.requests.size(), 2, 5000);
 }
 
 void TestVLCStreamLengthCalculator::logsEachLengthRead()

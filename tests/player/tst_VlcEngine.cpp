@@ -129,7 +129,7 @@ void TestVlcEngine::missingFileIsAnError()
     engine.play();
     QTRY_COMPARE_WITH_TIMEOUT(engine.state(), S::Error, 15000);
     // libvlc's Stopped after the error does not turn the failure into an ordinary end.
-    QTest::qWait(300);
+    QTest::qWait(300); // proves that the failure stays a failure
     QCOMPARE(engine.state(), S::Error);
     QCOMPARE(states.last().first().toInt(), int(S::Error));
     QCOMPARE(picture.framesPresented(), 0);

@@ -82,7 +82,7 @@ private slots:
         QVERIFY(!screen.isAppeared());
         QVERIFY(!screen.isCheckingPassword());
         stores->scheduler.advance(10000);
-        QTest::qWait(50);
+        QTest::qWait(50); // proves that no check follows
         QCOMPARE(countOf(*helper, QStringLiteral("getpath")), before + 2);
     }
 
@@ -94,7 +94,7 @@ private slots:
         QTRY_VERIFY(screen.isAppeared());
         QCOMPARE(screen.status()->text(), QString());
         stores->scheduler.advance(6000);
-        QTest::qWait(50);
+        QTest::qWait(50); // proves that nothing is asked
         QVERIFY(helper->requestLog().isEmpty());
         QVERIFY(harness.screenshot(QStringLiteral("AdminViewController-noRemote")));
     }
@@ -167,7 +167,7 @@ private slots:
                                             [&authStates, watched](const Notification &) { authStates << watched->authed(); });
         // The held-up check's refusal arrives after the new check's success: it is stale.
         QTRY_VERIFY_WITH_TIMEOUT(heldUpRequestAnswered(), 10000);
-        QTest::qWait(100);
+        QTest::qWait(100); // proves that the stale refusal flips nothing
         QVERIFY2(!authStates.contains(false), "a stale refusal flipped the authorisation");
         QVERIFY(remote->isConnected());
         QVERIFY(remote->authed());

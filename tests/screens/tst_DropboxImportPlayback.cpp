@@ -72,7 +72,7 @@ void TestDropboxImportPlayback::cleanupTestCase()
     DBDownloadManager::resetForTesting();
     MovieController::resetForTesting();
     QThreadPool::globalInstance()->waitForDone();
-    QTest::qWait(50); // movies last held off the main thread are deleted there
+    QCoreApplication::sendPostedEvents(); // movies last held off the main thread are deleted there
     alerts_.reset();
     LibraryFactories::uninstall();
     DeviceProfile::resetForTesting();

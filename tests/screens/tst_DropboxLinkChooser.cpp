@@ -67,7 +67,7 @@ void TestDropboxLinkChooser::cleanup()
     DBDownloadManager::resetForTesting();
     MovieController::resetForTesting();
     QThreadPool::globalInstance()->waitForDone();
-    QTest::qWait(50); // movies last held off the main thread are deleted there
+    QCoreApplication::sendPostedEvents(); // movies last held off the main thread are deleted there
 }
 
 void TestDropboxLinkChooser::showWindow(int width, int height)

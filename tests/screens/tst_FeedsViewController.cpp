@@ -167,7 +167,7 @@ private slots:
         QVERIFY(!parser.isSuccessful());
         QVERIFY(!parser.isLoading());
         QVERIFY(parser.getItems().isEmpty());
-        QTest::qWait(50);
+        QTest::qWait(50); // proves that no second completion follows
         QCOMPARE(completions, 1);
     }
 
@@ -177,7 +177,7 @@ private slots:
         auto *parser = new RssParser(0);
         parser->parse(server->url(QStringLiteral("news.xml")).toString(), [&completions](RssParser *) { ++completions; });
         delete parser;
-        QTest::qWait(200);
+        QTest::qWait(200); // proves that the dropped parser is never heard of
         QCOMPARE(completions, 0);
     }
 

@@ -362,7 +362,7 @@ void TestHubController::swipeOffClosesAnOpenLeftDrawer()
     for (int dx = 20; dx <= 200; dx += 20)
         QTest::mouseMove(bar, p + QPoint(dx, 0));
     QTest::mouseRelease(bar, Qt::LeftButton, {}, p + QPoint(200, 0));
-    QTest::qWait(50);
+    QTest::qWait(50); // proves that the drawer does not open
     QCOMPARE(drawer()->openSide(), DrawerController::Side::None);
 }
 

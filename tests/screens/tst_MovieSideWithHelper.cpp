@@ -33,7 +33,6 @@
 #include "support/ScreenshotWriter.h"
 #include "support/TempDataRoot.h"
 
-#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -64,18 +63,15 @@ bool settle(Remote &remote)
 {
     // Quiet once nothing is in flight after the events of finished requests have run too: a list
     // read off the main thread, or a poll those events start, keeps the remote busy a little longer.
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 20000) {
-        if (remote.operations().isEmpty()) {
+    return QTest::qWaitFor(
+        [&remote] {
+            if (!remote.operations().isEmpty())
+                return false;
             remote.waitForRecents();
             QCoreApplication::processEvents();
-            if (remote.operations().isEmpty())
-                return true;
-        }
-        QTest::qWait(5);
-    }
-    return false;
+            return remote.operations().isEmpty();
+        },
+        20000);
 }
 
 // The names the helper lists its movies by (their parameters' name).

@@ -126,7 +126,7 @@ void TestPlayerControlsPlayback::doubleClick(QPoint at)
 {
     // Apart from any click before it, then what a window hands a widget for a double click:
     // press, release, double click, release.
-    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50); // a user's pause, so that no earlier click joins this double click
     QTest::mouseClick(overlay_, Qt::LeftButton, {}, at);
     QTest::mouseDClick(overlay_, Qt::LeftButton, {}, at);
     QTest::mouseRelease(overlay_, Qt::LeftButton, {}, at);

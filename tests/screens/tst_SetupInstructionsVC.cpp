@@ -125,7 +125,7 @@ private slots:
         QCOMPARE(alert->title(), QStringLiteral("Please check your email"));
         QCOMPARE(alert->message(), message);
         QCOMPARE(alert->buttonTitles(), QStringList{QStringLiteral("Ok")});
-        QTest::qWait(50);
+        QTest::qWait(50); // proves that nothing is sent
         QVERIFY(server->requests.isEmpty());
         QVERIFY(screen.emailView()->isVisible());
     }
@@ -191,7 +191,7 @@ private slots:
         // Without a help request a play reports nothing.
         SetupInstructionsVC::setHaveSetupSuccesfullyShared();
         QVERIFY(SetupInstructionsVC::haveSetupSuccesfully());
-        QTest::qWait(50);
+        QTest::qWait(50); // proves that nothing is sent
         QVERIFY(server->requests.isEmpty());
 
         NSUserDefaultsQS::setBool(true, QStringLiteral("QSDidRequestSetupHelp"));
@@ -199,14 +199,14 @@ private slots:
         SetupInstructionsVC::setHaveSetupSuccesfullyShared();
         QTRY_COMPARE(server->requests.size(), 1);
         QVERIFY(server->requests.first().path.startsWith("/setup_request/connected_succesfully?application=reelcast-free&udid="));
-        QTest::qWait(50);
+        QTest::qWait(50); // proves that a refused report is not taken as made
         QVERIFY(!NSUserDefaultsQS::boolForKey(QStringLiteral("QSHaveReportedSuccesfullSetup")));
 
         server->setStatus(200);
         SetupInstructionsVC::setHaveSetupSuccesfullyShared();
         QTRY_VERIFY(NSUserDefaultsQS::boolForKey(QStringLiteral("QSHaveReportedSuccesfullSetup")));
         SetupInstructionsVC::setHaveSetupSuccesfullyShared();
-        QTest::qWait(50);
+        QTest::qWait(50); // proves that the success is not reported twice
         QCOMPARE(server->requests.size(), 2);
     }
 

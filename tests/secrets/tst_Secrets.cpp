@@ -118,10 +118,8 @@ QString describe(const QList<Finding> &findings)
 
 bool settle(Remote &remote)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!remote.operations().isEmpty() && timer.elapsed() < 15000)
-        QTest::qWait(5);
+    if (!QTest::qWaitFor([&remote] { return remote.operations().isEmpty(); }, 15000))
+        return false;
     remote.waitForRecents();
     QCoreApplication::processEvents();
     return remote.operations().isEmpty();
@@ -134,11 +132,12 @@ bool play(const QUrl &url)
     GstEngine engine(&picture);
     engine.setUrl(url, 0);
     engine.play();
-    QElapsedTimer timer;
-    timer.start();
-    while (engine.playbackStatus() != GstEngine::Playing && engine.playbackStatus() != GstEngine::Failed
-           && timer.elapsed() < 20000)
-        QTest::qWait(50);
+    if (!QTest::qWaitFor(
+            [&engine] {
+                return engine.playbackStatus() == GstEngine::Playing || engine.playbackStatus() == GstEngine::Failed;
+            },
+            20000))
+        qWarning("playback has neither started nor failed");
     const bool playing = engine.playbackStatus() == GstEngine::Playing;
     engine.stop();
     return playing;
@@ -200,7 +199,7 @@ int runChild(const QString &helperUrl, const QString &clip, const QString &mode)
         item = remote->movieWithClientId(clientId);
         if (item && item->status() >= 3)
             break;
-        QTest::qWait(500);
+        QTest::qWait(500); // the next poll of the movie list, as the application polls
     }
     const auto movie = std::dynamic_pointer_cast<RemoteMovie>(item);
     if (!movie || movie->status() < 3)
@@ -213,7 +212,7 @@ int runChild(const QString &helperUrl, const QString &clip, const QString &mode)
     polling.restart();
     while (polling.elapsed() < 90000) {
         controller.updateLocalMoviesForceUpdate(true);
-        QTest::qWait(500);
+        QTest::qWait(500); // the next look at the local folder, as the movie list looks
         if (QFile::exists(copyFolder + QStringLiteral("/stream.m3u8"))
             && !QFile::exists(copyFolder + u'/' + DownloadMovie2::SettingsFileName))
             break;

@@ -6,14 +6,21 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
+#include <utility>
+
 FileHostServer::FileHostServer()
     : server_(new QTcpServer(this))
 {
     server_->listen(QHostAddress::LocalHost, 0);
     connect(server_, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket *socket = server_->nextPendingConnection()) {
+            peakConnections_ = qMax(peakConnections_, ++openConnections_);
             connect(socket, &QTcpSocket::readyRead, this, [this, socket] { answer(socket); });
-            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+                --openConnections_;
+                socket->deleteLater();
+            });
         }
     });
 }
@@ -23,6 +30,24 @@ FileHostServer::~FileHostServer() = default;
 QUrl FileHostServer::url(const QString &path) const
 {
     return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(server_->serverPort()).arg(path));
+}
+
+int FileHostServer::requestCount(const QByteArray &path) const
+{
+    return int(std::count_if(requests.cbegin(), requests.cend(), [&path](const Request &r) { return r.path == path; }));
+}
+
+void FileHostServer::openGate()
+{
+    gateOpen_ = true;
+    for (const Gated &waiting : std::exchange(gated_, {})) {
+        --inFlight_;
+        if (!waiting.socket || waiting.socket->state() != QAbstractSocket::ConnectedState)
+            continue;
+        waiting.socket->write(waiting.rest);
+        bytesSent_ += waiting.rest.size();
+        waiting.socket->disconnectFromHost();
+    }
 }
 
 void FileHostServer::answer(QTcpSocket *socket)
@@ -40,7 +65,27 @@ void FileHostServer::answer(QTcpSocket *socket)
             request.range = line.mid(6).trimmed();
     }
     requests.append(request);
+    const auto file = files_.constFind(request.path);
+    if (file == files_.constEnd()) {
+        reply(socket, request);
+        return;
+    }
+    peakInFlight_ = qMax(peakInFlight_, ++inFlight_);
+    if (file->delayMs <= 0) {
+        reply(socket, request);
+        return;
+    }
+    const QPointer<QTcpSocket> guard = socket;
+    QTimer::singleShot(file->delayMs, this, [this, guard, request] {
+        if (guard)
+            reply(guard, request);
+        else
+            --inFlight_;
+    });
+}
 
+void FileHostServer::reply(QTcpSocket *socket, const Request &request)
+{
     const auto found = files_.constFind(request.path);
     QByteArray head;
     QByteArray body;
@@ -70,6 +115,14 @@ void FileHostServer::answer(QTcpSocket *socket)
     }
     head += "Connection: close\r\n\r\n";
     socket->write(head);
+    if (found != files_.constEnd() && found->gated && !gateOpen_ && body.size() > 100) {
+        socket->write(body.left(100));
+        bytesSent_ += 100;
+        gated_.append({socket, body.mid(100)});
+        return;
+    }
+    if (found != files_.constEnd())
+        --inFlight_;
     const int pace = found == files_.constEnd() ? 0 : found->bytesPerTick;
     if (pace > 0 && !body.isEmpty()) {
         sendSlowly(socket, body, pace);

@@ -4,15 +4,18 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
+#include <QTcpSocket>
 #include <QUrl>
 
 class QTcpServer;
-class QTcpSocket;
 
 // A small file host on 127.0.0.1 (any free port), as a Dropbox download link behaves: files by
 // path, byte ranges when allowed ("Accept-Ranges: bytes", 206 replies), replies without a length,
-// redirects, error statuses with a body, and a throttled pace so that a transfer can be caught
-// half-way. One request per connection. Runs on the thread that made it.
+// redirects, error statuses with a body, a throttled pace so that a transfer can be caught
+// half-way, a delay before the answer, and a gate that holds a reply after its first 100 bytes
+// until the test opens it. One request per connection; it counts the connections open at once and
+// the replies under way. Runs on the thread that made it.
 class FileHostServer final : public QObject
 {
     Q_OBJECT
@@ -20,9 +23,9 @@ public:
     struct File
     {
         File(QByteArray body = {}, int replyStatus = 200, bool ranges = true, bool length = true,
-             QByteArray location = {}, int pace = 0)
+             QByteArray location = {}, int pace = 0, int delay = 0, bool gate = false)
             : content(std::move(body)), status(replyStatus), acceptRanges(ranges), sendLength(length),
-              redirectTo(std::move(location)), bytesPerTick(pace)
+              redirectTo(std::move(location)), bytesPerTick(pace), delayMs(delay), gated(gate)
         {
         }
         QByteArray content;
@@ -31,6 +34,8 @@ public:
         bool sendLength = true;
         QByteArray redirectTo;     // a path or full URL: answered 302 to it
         int bytesPerTick = 0;      // 0: all at once; else this many bytes every 10 ms
+        int delayMs = 0;           // the answer starts this long after the request
+        bool gated = false;        // the body stops after 100 bytes until openGate()
     };
     struct Request
     {
@@ -46,13 +51,35 @@ public:
     QList<Request> requests;
     // Bytes of bodies sent so far, for every request.
     qint64 bytesSent() const { return bytesSent_; }
+    int requestCount(const QByteArray &path) const;
+    // The most connections open at once, and the most replies to known files under way at once
+    // (from the request until the body has been handed over).
+    int peakConnections() const { return peakConnections_; }
+    int peakInFlight() const { return peakInFlight_; }
+    // Replies stopped at the gate.
+    int gatedWaiting() const { return gated_.size(); }
+    // Lets every gated reply finish, and every later one pass.
+    void openGate();
 
 private:
+    struct Gated
+    {
+        QPointer<QTcpSocket> socket;
+        QByteArray rest;
+    };
+
     void answer(QTcpSocket *socket);
+    void reply(QTcpSocket *socket, const Request &request);
     void sendSlowly(QTcpSocket *socket, QByteArray body, int bytesPerTick);
 
     QTcpServer *server_;
     QHash<QByteArray, File> files_;
     QHash<QTcpSocket *, QByteArray> pending_;
     qint64 bytesSent_ = 0;
+    int openConnections_ = 0;
+    int peakConnections_ = 0;
+    int inFlight_ = 0;
+    int peakInFlight_ = 0;
+    bool gateOpen_ = false;
+    QList<Gated> gated_;
 };

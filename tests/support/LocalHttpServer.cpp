@@ -1,31 +1,54 @@
 #include "support/LocalHttpServer.h"
 
-#include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
 
 LocalHttpServer::LocalHttpServer()
     : server_(new QTcpServer(this))
 {
-    if (!server_->listen(QHostAddress::LocalHost, 0))
+    listen(QHostAddress::LocalHost, 0);
+    if (!isListening())
         qFatal("LocalHttpServer: cannot listen on 127.0.0.1");
+}
+
+LocalHttpServer::LocalHttpServer(const QHostAddress &address, quint16 port)
+    : server_(new QTcpServer(this))
+{
+    listen(address, port);
+}
+
+LocalHttpServer::~LocalHttpServer() = default;
+
+void LocalHttpServer::listen(const QHostAddress &address, quint16 port)
+{
+    if (!server_->listen(address, port))
+        return;
     connect(server_, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket *socket = server_->nextPendingConnection()) {
             buffers_.insert(socket, {});
             connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
             connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
                 buffers_.remove(socket);
+                held.removeAll(socket);
                 socket->deleteLater();
             });
         }
     });
 }
 
-LocalHttpServer::~LocalHttpServer() = default;
+bool LocalHttpServer::isListening() const
+{
+    return server_->isListening();
+}
+
+quint16 LocalHttpServer::port() const
+{
+    return server_->serverPort();
+}
 
 QUrl LocalHttpServer::url(const QString &path) const
 {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(server_->serverPort()).arg(path));
+    return QUrl(QStringLiteral("http://%1:%2%3").arg(server_->serverAddress().toString()).arg(port()).arg(path));
 }
 
 void LocalHttpServer::onReadyRead(QTcpSocket *socket)
@@ -50,9 +73,26 @@ void LocalHttpServer::onReadyRead(QTcpSocket *socket)
         return;
     request.body = buffer.mid(headerEnd + 4, length);
     buffer.clear();
+    const QByteArray path = request.path.split('?').constFirst();
     requests.append(request);
-    socket->write("HTTP/1.1 " + QByteArray::number(status_)
-                  + " Status\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-    socket->disconnectFromHost();
+    answer(socket, replies_.value(path, default_));
     Q_EMIT requestReceived();
+}
+
+void LocalHttpServer::answer(QTcpSocket *socket, const Reply &reply)
+{
+    switch (reply.kind) {
+    case Reply::Hold:
+        held.append(socket);
+        return;
+    case Reply::Close:
+        socket->disconnectFromHost();
+        return;
+    case Reply::Answer:
+        socket->write("HTTP/1.1 " + QByteArray::number(reply.status) + " Status\r\nContent-Length: "
+                      + QByteArray::number(reply.body.size()) + "\r\n" + reply.headers
+                      + "Connection: close\r\n\r\n" + reply.body);
+        socket->disconnectFromHost();
+        return;
+    }
 }
