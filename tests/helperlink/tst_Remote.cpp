@@ -6,24 +6,12 @@
 #include "helperlink/Remote.h"
 #include "helperlink/RemoteMovieFactory.h"
 #include "platform/NotificationCenter.h"
+#include "support/FakeNetService.h"
 #include "support/SyncedStoresFixture.h"
 
 #include <QTest>
 
 namespace {
-
-class FakeNetService final : public NetService
-{
-public:
-    FakeNetService(const QString &name, const QVariantMap &txt)
-        : NetService(name, QStringLiteral("_reelcast._tcp."), QStringLiteral("local."))
-    {
-        setResolvedValues(QStringLiteral("host.local"), 54340, dataFromTXTRecordDictionary(txt),
-                          {QHostAddress(QStringLiteral("127.0.0.1"))});
-    }
-    void resolve() override {}
-    void stop() override {}
-};
 
 // Counts one notification from one sender.
 class Counter
@@ -174,7 +162,7 @@ void TestRemote::setHostAddsScheme()
 
 void TestRemote::namesPortsAndVersions()
 {
-    BonjourService den(std::make_shared<FakeNetService>(QStringLiteral("Den"), QVariantMap{}));
+    BonjourService den(std::make_shared<FakeNetService>(QVariantMap{}, QStringLiteral("Den"), QStringLiteral("host.local"), 54340));
     Remote found;
     found.setService(&den);
     QCOMPARE(found.name(), QStringLiteral("Den"));
@@ -184,11 +172,11 @@ void TestRemote::namesPortsAndVersions()
     found.setName(QString(""));
     QCOMPARE(found.name(), QStringLiteral("Unnamed computer"));
 
-    BonjourService old(std::make_shared<FakeNetService>(
-        QStringLiteral("Old"), QVariantMap{{QStringLiteral("version"), QByteArray("3")},
-                                           {QStringLiteral("http"), QByteArray("5000")},
-                                           {QStringLiteral("helperVersion"), QByteArray("2.1")},
-                                           {QStringLiteral("platform"), QByteArray("linux")}}));
+    BonjourService old(std::make_shared<FakeNetService>(QVariantMap{{QStringLiteral("version"), QByteArray("3")},
+                                                                     {QStringLiteral("http"), QByteArray("5000")},
+                                                                     {QStringLiteral("helperVersion"), QByteArray("2.1")},
+                                                                     {QStringLiteral("platform"), QByteArray("linux")}},
+                                                         QStringLiteral("Old"), QStringLiteral("host.local"), 54340));
     Remote older;
     older.setService(&old);
     QCOMPARE(older.version(), 3);
@@ -203,8 +191,7 @@ void TestRemote::namesPortsAndVersions()
 
 void TestRemote::hostFromService()
 {
-    BonjourService service(std::make_shared<FakeNetService>(
-        QStringLiteral("Den"), QVariantMap{{QStringLiteral("http"), QByteArray("6000")}}));
+    BonjourService service(std::make_shared<FakeNetService>(QVariantMap{{QStringLiteral("http"), QByteArray("6000")}}, QStringLiteral("Den"), QStringLiteral("host.local"), 54340));
     Remote remote;
     remote.setService(&service);
     QCOMPARE(remote.host(), QStringLiteral("http://127.0.0.1:6000"));
@@ -326,7 +313,7 @@ void TestRemote::publicModeState()
     QFETCH(QVariantMap, txt);
     QFETCH(bool, authorised);
     QFETCH(int, state);
-    BonjourService service(std::make_shared<FakeNetService>(QStringLiteral("Den"), txt));
+    BonjourService service(std::make_shared<FakeNetService>(txt, QStringLiteral("Den"), QStringLiteral("host.local"), 54340));
     Remote remote;
     remote.setService(&service);
     remote.updatePublicModeState(authorised);

@@ -9,6 +9,7 @@
 #include "helperlink/Remote.h"
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
+#include "support/FakeNetService.h"
 #include "support/LogCapture.h"
 #include "support/SyncedStoresFixture.h"
 
@@ -27,18 +28,6 @@ using namespace std::chrono_literals;
 namespace {
 
 const QString Password = QStringLiteral("s3cret");
-
-class FakeNetService final : public NetService
-{
-public:
-    FakeNetService(const QVariantMap &txt, const QList<QHostAddress> &addresses)
-        : NetService(QStringLiteral("Den"), QStringLiteral("_reelcast._tcp."), QStringLiteral("local."))
-    {
-        setResolvedValues(QStringLiteral("den.local"), 0, dataFromTXTRecordDictionary(txt), addresses);
-    }
-    void resolve() override {}
-    void stop() override {}
-};
 
 // Every notification of one name from one sender, in order.
 class Recorder
@@ -608,8 +597,7 @@ void TestRemoteCommands::oldHelperGetsTheUpdateAlert()
 {
     BonjourService service(std::make_shared<FakeNetService>(
         QVariantMap{{QStringLiteral("version"), QByteArray("3")},
-                    {QStringLiteral("http"), QString::number(helper_->port()).toUtf8()}},
-        QList<QHostAddress>{QHostAddress(QStringLiteral("127.0.0.1"))}));
+                    {QStringLiteral("http"), QString::number(helper_->port()).toUtf8()}}));
     Remote remote;
     remote.setService(&service);
     const QString id = remote.queueVideo(QStringLiteral("/x.mkv"), QStringLiteral("file"), QStringLiteral("x"));
@@ -665,7 +653,8 @@ void TestRemoteCommands::serverInfo()
 void TestRemoteCommands::probeAfterAFailure()
 {
     BonjourService service(std::make_shared<FakeNetService>(
-        QVariantMap{{QStringLiteral("http"), QString::number(helper_->port()).toUtf8()}},
+        QVariantMap{{QStringLiteral("http"), QString::number(helper_->port()).toUtf8()}}, QStringLiteral("Den"),
+        QStringLiteral("den.local"), 0,
         QList<QHostAddress>{QHostAddress(QStringLiteral("127.0.0.2")), QHostAddress(QStringLiteral("127.0.0.1"))}));
     Remote remote;
     remote.setService(&service);

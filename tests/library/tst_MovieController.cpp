@@ -16,6 +16,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Paths.h"
 #include "library/controller/IncomingFileCopy.h"
+#include "support/FakeNetService.h"
 #include "support/RecordingAlertPresenter.h"
 #include "support/RecordingMovieScreens.h"
 #include "support/SyncedStoresFixture.h"
@@ -30,19 +31,6 @@
 #include <utime.h>
 
 namespace {
-
-class FakeNetService final : public NetService
-{
-public:
-    explicit FakeNetService(const QVariantMap &txt)
-        : NetService(QStringLiteral("Den"), QStringLiteral("_reelcast._tcp."), QStringLiteral("local."))
-    {
-        setResolvedValues(QStringLiteral("den.local"), 0, dataFromTXTRecordDictionary(txt),
-                          {QHostAddress(QStringLiteral("127.0.0.1"))});
-    }
-    void resolve() override {}
-    void stop() override {}
-};
 
 // Counts the posts of one notification name from any sender.
 class Counter

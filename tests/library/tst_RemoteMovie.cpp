@@ -10,6 +10,7 @@
 #include "helperlink/RemoteMovieFactory.h"
 #include "library/controller/LibraryFactories.h"
 #include "library/movies/RemoteMovie.h"
+#include "support/FakeNetService.h"
 #include "support/LogCapture.h"
 #include "support/RecordingAlertPresenter.h"
 #include "support/RecordingMovieDownloads.h"
@@ -48,19 +49,6 @@ QVariantMap job(const QVariant &status, const QVariantMap &extraParams = {}, con
         entry.insert(QStringLiteral("convertedpercent"), percent);
     return entry;
 }
-
-class FakeNetService final : public NetService
-{
-public:
-    explicit FakeNetService(const QVariantMap &txt)
-        : NetService(QStringLiteral("Den"), QStringLiteral("_reelcast._tcp."), QStringLiteral("local."))
-    {
-        setResolvedValues(QStringLiteral("den.local"), 0, dataFromTXTRecordDictionary(txt),
-                          {QHostAddress(QStringLiteral("127.0.0.1"))});
-    }
-    void resolve() override {}
-    void stop() override {}
-};
 
 bool settle(Remote &remote)
 {

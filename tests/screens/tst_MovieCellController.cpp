@@ -16,25 +16,13 @@
 #include "screens/MovieCellController.h"
 #include "screens/MovieCellProgressView.h"
 #include "screens/MovieTableViewCell.h"
+#include "support/FakeNetService.h"
 #include "support/TempDataRoot.h"
 
 #include <QHostAddress>
 #include <QTest>
 
 namespace {
-class FakeNetService final : public NetService
-{
-public:
-    explicit FakeNetService(const QVariantMap &txt)
-        : NetService(QStringLiteral("Den"), QStringLiteral("_reelcast._tcp."), QStringLiteral("local."))
-    {
-        setResolvedValues(QStringLiteral("den.local"), 0, dataFromTXTRecordDictionary(txt),
-                          {QHostAddress(QStringLiteral("127.0.0.1"))});
-    }
-    void resolve() override {}
-    void stop() override {}
-};
-
 // A movie whose every answer the test sets.
 class TestMovie final : public Movie
 {

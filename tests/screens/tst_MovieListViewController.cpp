@@ -21,6 +21,7 @@
 #include "screens/style/UIViewReelcastStyling.h"
 #include "screens/MovieCellController.h"
 #include "screens/MovieListViewController.h"
+#include "support/FakeNetService.h"
 #include "support/RecordingMovieDownloads.h"
 #include "support/FakeScheduler.h"
 #include "support/RecordingAlertPresenter.h"
@@ -33,19 +34,6 @@
 #include <QTest>
 
 namespace {
-class FakeNetService final : public NetService
-{
-public:
-    explicit FakeNetService(const QVariantMap &txt)
-        : NetService(QStringLiteral("Den"), QStringLiteral("_reelcast._tcp."), QStringLiteral("local."))
-    {
-        setResolvedValues(QStringLiteral("den.local"), 0, dataFromTXTRecordDictionary(txt),
-                          {QHostAddress(QStringLiteral("127.0.0.1"))});
-    }
-    void resolve() override {}
-    void stop() override {}
-};
-
 QVariantMap job(const QString &name)
 {
     const QVariantMap params{{QStringLiteral("name"), name}, {QStringLiteral("serverid"), QStringLiteral("id-") + name}};

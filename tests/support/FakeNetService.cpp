@@ -1,10 +1,8 @@
 #include "support/FakeNetService.h"
 
-#include <QHostAddress>
-
-FakeNetService::FakeNetService(const QVariantMap &txt, const QString &name)
+FakeNetService::FakeNetService(const QVariantMap &txt, const QString &name, const QString &hostName, int port,
+                               const QList<QHostAddress> &addresses)
     : NetService(name, QStringLiteral("_reelcast._tcp."), QStringLiteral("local."))
 {
-    setResolvedValues(QStringLiteral("host.local"), 54340, dataFromTXTRecordDictionary(txt),
-                      {QHostAddress(QStringLiteral("127.0.0.1"))});
+    setResolvedValues(hostName, port, dataFromTXTRecordDictionary(txt), addresses);
 }
