@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QInputEvent>
+#include <QVBoxLayout>
 #include <algorithm>
 
 QS_DEFINE_LOGGING(ClassyTable, 7)
@@ -39,6 +40,15 @@ ClassyTable::~ClassyTable()
         section->setTable(nullptr);
         section->releaseRows();
     }
+}
+
+ClassyTable *ClassyTable::fillingView(QWidget *view, Style style)
+{
+    auto *table = new ClassyTable(view->rect(), style, view);
+    auto *layout = new QVBoxLayout(view);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(table);
+    return table;
 }
 
 ClassyTable *ClassyTable::flexibleClassyTable(const QRect &frame, Style style, QWidget *parent)

@@ -52,6 +52,8 @@ public:
     ~ClassyTable() override;
     // A new table that keeps its margins in parent as parent changes size (parent owns it).
     static ClassyTable *flexibleClassyTable(const QRect &frame, Style style, QWidget *parent);
+    // A new table filling view edge to edge through a layout of its own (view owns both).
+    static ClassyTable *fillingView(QWidget *view, Style style);
 
     QString description() const;
     void logStructure() const;

@@ -18,7 +18,6 @@
 #include "screens/style/UIColorReelcast2Styling.h"
 #include "screens/style/UIViewReelcastStyling.h"
 
-#include <QVBoxLayout>
 
 QS_DEFINE_LOGGING(BookmarkViewController, 7)
 
@@ -64,11 +63,8 @@ void BookmarkViewController::loadView()
 {
     View *root = UIViewControllerQS::initialiseFlexibleView(this);
     UIViewReelcastStyling::qsSetBackground(root);
-    table_ = new ClassyTable(root->rect(), TableView::Style::Plain, root);
+    table_ = ClassyTable::fillingView(root, TableView::Style::Plain);
     QuellmoorCellStyler::styleClassyTable(table_);
-    auto *layout = new QVBoxLayout(root);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(table_);
 }
 
 void BookmarkViewController::viewDidLoad()

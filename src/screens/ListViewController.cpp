@@ -34,7 +34,6 @@
 
 #include <QKeyEvent>
 
-#include <QVBoxLayout>
 
 Q_DECLARE_METATYPE(std::shared_ptr<Remote>)
 
@@ -80,15 +79,12 @@ void ListViewController::setBrowserFactory(BonjourServiceFinder::BrowserFactory 
 void ListViewController::loadView()
 {
     View *root = UIViewControllerQS::initialiseFlexibleView(this);
-    table_ = new ClassyTable(root->rect(), TableView::Style::Grouped, root);
+    table_ = ClassyTable::fillingView(root, TableView::Style::Grouped);
     table_->setBackgroundColor(QColor());
     table_->setSeparatorStyle(TableView::SeparatorStyle::None);
     table_->setStyler(std::make_shared<GroupStyler>());
     table_->setRowHeight(45);
     table_->lower();
-    auto *layout = new QVBoxLayout(root);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(table_);
     UIViewReelcastStyling::qsSetBackground(root);
 }
 

@@ -16,7 +16,6 @@
 #include "screens/style/QuellmoorBlueCellStyler.h"
 #include "screens/style/UIViewReelcastStyling.h"
 
-#include <QVBoxLayout>
 
 QS_DEFINE_LOGGING(MovieActionsViewController, 7)
 
@@ -50,11 +49,8 @@ void MovieActionsViewController::loadView()
 {
     View *root = UIViewControllerQS::initialiseFlexibleView(this);
     UIViewReelcastStyling::qsSetBlueBackground(root);
-    table_ = new ClassyTable(root->rect(), TableView::Style::Plain, root);
+    table_ = ClassyTable::fillingView(root, TableView::Style::Plain);
     QuellmoorBlueCellStyler::styleClassyTable(table_);
-    auto *layout = new QVBoxLayout(root);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(table_);
 }
 
 void MovieActionsViewController::viewDidLoad()

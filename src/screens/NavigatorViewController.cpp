@@ -19,7 +19,6 @@
 
 #include <QCollator>
 #include <QLocale>
-#include <QVBoxLayout>
 #include <algorithm>
 
 QS_DEFINE_LOGGING(NavigatorViewController, 7)
@@ -42,11 +41,8 @@ void NavigatorViewController::loadView()
 {
     View *root = UIViewControllerQS::initialiseFlexibleView(this);
     UIViewReelcastStyling::qsSetBlueBackground(root);
-    table_ = new ClassyTable(root->rect(), TableView::Style::Plain, root);
+    table_ = ClassyTable::fillingView(root, TableView::Style::Plain);
     QuellmoorBlueCellStyler::styleClassyTable(table_);
-    auto *layout = new QVBoxLayout(root);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(table_);
 }
 
 void NavigatorViewController::viewWillAppear(bool animated)

@@ -11,7 +11,6 @@
 #include "screens/shell/HubController.h"
 #include "screens/shell/QSNavigationController.h"
 
-#include <QVBoxLayout>
 
 QS_DEFINE_LOGGING(ParamsViewController, 7)
 
@@ -53,10 +52,7 @@ ParamsViewController::ParamsViewController()
 void ParamsViewController::loadView()
 {
     View *root = UIViewControllerQS::initialiseFlexibleView(this);
-    table_ = new ClassyTable(root->rect(), TableView::Style::Plain, root);
-    auto *layout = new QVBoxLayout(root);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(table_);
+    table_ = ClassyTable::fillingView(root, TableView::Style::Plain);
 }
 
 void ParamsViewController::viewWillAppear(bool animated)

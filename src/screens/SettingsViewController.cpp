@@ -39,7 +39,6 @@
 #include "screens/style/UIColorReelcast2Styling.h"
 #include "screens/style/UIViewReelcastStyling.h"
 
-#include <QVBoxLayout>
 
 QS_DEFINE_LOGGING(SettingsViewController, LogLevelDefault)
 
@@ -89,11 +88,8 @@ void SettingsViewController::loadView()
 {
     View *root = UIViewControllerQS::initialiseFlexibleView(this);
     UIViewReelcastStyling::qsSetBackground(root);
-    table_ = new ClassyTable(root->rect(), TableView::Style::Plain, root);
+    table_ = ClassyTable::fillingView(root, TableView::Style::Plain);
     QuellmoorGreyCellStyler::styleClassyTable(table_);
-    auto *layout = new QVBoxLayout(root);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(table_);
 }
 
 void SettingsViewController::viewDidLoad()
