@@ -9,13 +9,9 @@
 #include <QCoreApplication>
 #include <QPointer>
 
-namespace {
+QS_LOGGING_AS(Remote)
 
-// The remote's own channel: one level governs everything a remote logs.
-LogChannel &logChannel()
-{
-    return Remote::logChannel();
-}
+namespace {
 
 QString tr(const char *text)
 {

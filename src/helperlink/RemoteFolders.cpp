@@ -10,15 +10,7 @@
 
 #include <QPointer>
 
-namespace {
-
-// The remote's own channel: one level governs everything a remote logs.
-LogChannel &logChannel()
-{
-    return Remote::logChannel();
-}
-
-} // namespace
+QS_LOGGING_AS(Remote)
 
 RemoteFolders::RemoteFolders(Remote &remote)
     : remote_(remote)

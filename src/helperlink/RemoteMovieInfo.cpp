@@ -4,13 +4,9 @@
 
 #include <algorithm>
 
-namespace {
+QS_LOGGING_AS(Remote)
 
-// The remote's own channel: one level governs everything a remote logs.
-LogChannel &logChannel()
-{
-    return Remote::logChannel();
-}
+namespace {
 
 bool isNumber(const QVariant &value)
 {

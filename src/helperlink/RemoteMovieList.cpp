@@ -14,15 +14,11 @@
 #include <QPointer>
 #include <algorithm>
 
+QS_LOGGING_AS(Remote)
+
 namespace {
 
 const QString ShowRecentsKey = QStringLiteral("QSShowRecents");
-
-// The remote's own channel: one level governs everything a remote logs.
-LogChannel &logChannel()
-{
-    return Remote::logChannel();
-}
 
 } // namespace
 

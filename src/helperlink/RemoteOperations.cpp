@@ -3,15 +3,7 @@
 #include "helperlink/HelperRequest.h"
 #include "helperlink/Remote.h"
 
-namespace {
-
-// The remote's own channel: one level governs everything a remote logs.
-LogChannel &logChannel()
-{
-    return Remote::logChannel();
-}
-
-} // namespace
+QS_LOGGING_AS(Remote)
 
 void RemoteOperations::add(HelperRequest *request, QObject *context)
 {

@@ -73,6 +73,16 @@ public:                                                                         
     }                                                                                               \
     }
 
+// In a source file of a part of Owner: the part logs on Owner's channel, so that one level governs
+// the whole of it.
+#define QS_LOGGING_AS(Owner)                                                                        \
+    namespace {                                                                                     \
+    LogChannel &logChannel()                                                                        \
+    {                                                                                               \
+        return Owner::logChannel();                                                                 \
+    }                                                                                               \
+    }
+
 #define QS_LOG_AT(flag, ...)                                                                        \
     do {                                                                                            \
         const LogChannel &qs_log_channel_ = logChannel();                                           \

@@ -15,15 +15,7 @@
 #include <QPointer>
 #include <algorithm>
 
-namespace {
-
-// The incoming files log as part of the movie controller.
-LogChannel &logChannel()
-{
-    return MovieController::logChannel();
-}
-
-} // namespace
+QS_LOGGING_AS(MovieController)
 
 IncomingMovies::IncomingMovies(std::function<void()> copiesChanged, std::function<void()> copied)
     : copiesChanged_(std::move(copiesChanged))

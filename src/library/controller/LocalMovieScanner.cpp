@@ -14,13 +14,9 @@
 #include <QPointer>
 #include <algorithm>
 
-namespace {
+QS_LOGGING_AS(MovieController)
 
-// The scanner logs as part of the movie controller.
-LogChannel &logChannel()
-{
-    return MovieController::logChannel();
-}
+namespace {
 
 // Natural order as people expect it for names: case ignored, runs of digits by value, and
 // equal-looking names still in a fixed order. An explicit locale, since under LANG=C the

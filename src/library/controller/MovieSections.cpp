@@ -14,13 +14,9 @@
 #include <QCoreApplication>
 #include <algorithm>
 
-namespace {
+QS_LOGGING_AS(MovieController)
 
-// The sections log as part of the movie controller.
-LogChannel &logChannel()
-{
-    return MovieController::logChannel();
-}
+namespace {
 
 QString localized(const char *text)
 {

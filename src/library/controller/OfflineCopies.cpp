@@ -12,15 +12,7 @@
 #include <QPointer>
 #include <algorithm>
 
-namespace {
-
-// The copies log as part of the movie controller.
-LogChannel &logChannel()
-{
-    return MovieController::logChannel();
-}
-
-} // namespace
+QS_LOGGING_AS(MovieController)
 
 OfflineCopies::OfflineCopies(std::function<MovieList()> localMovies, std::function<MovieList()> knownMovies,
                              std::function<void(bool)> rescan)
