@@ -106,6 +106,7 @@ void VlcEngine::setRootMedia(const QUrl &url)
         return;
     QSLogInfo("root media %@", url.toString(QUrl::RemoveUserInfo));
     libvlc_media_list_player_stop(listPlayer_);
+    ++mediaGeneration_;
     releaseMedia();
     translator_.reset();
     parsedSize_ = 0;
@@ -355,8 +356,17 @@ void VlcEngine::onEvent(const libvlc_event_t *event, void *opaque)
 {
     auto *self = static_cast<VlcEngine *>(opaque);
     using E = VlcStateTranslator::Event;
-    auto post = [self](std::function<void()> fn) {
-        QMetaObject::invokeMethod(self, std::move(fn), Qt::QueuedConnection);
+    // What the media before said (its stop's Stopped above all) arrives after the new one started:
+    // it must not count for the new one.
+    const unsigned generation = self->mediaGeneration_.load();
+    auto post = [self, generation](std::function<void()> fn) {
+        QMetaObject::invokeMethod(
+            self,
+            [self, generation, fn = std::move(fn)] {
+                if (generation == self->mediaGeneration_.load())
+                    fn();
+            },
+            Qt::QueuedConnection);
     };
     auto postState = [self, post](E e, float cache) { post([self, e, cache] { self->handleState(e, cache); }); };
     switch (event->type) {

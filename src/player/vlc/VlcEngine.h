@@ -155,6 +155,8 @@ private:
     // The picture's real size once known (parsed media or video output), for the format callback:
     // libvlc offers its padded buffer size there and would stretch the picture over it.
     std::atomic<quint64> parsedSize_{0};
+    // Counts the root media set; libvlc's events are posted with the count of their time.
+    std::atomic<unsigned> mediaGeneration_{0};
     // A new video output whose real size the main thread has still to read.
     std::atomic<bool> sizePending_{false};
 };
