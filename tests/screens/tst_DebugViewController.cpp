@@ -62,7 +62,8 @@ private slots:
             QTRY_COMPARE(lines(screen).filter(QStringLiteral(" responded : ")).size(), 3);
             report = lines(screen);
             const bool allRefused = std::all_of(addresses.begin(), addresses.end(), [&report](const QString &address) {
-                return report.contains(address + QStringLiteral(" responded : "));
+                const qsizetype at = report.indexOf(address + QStringLiteral(" responded : "));
+                return at > 0 && at + 1 < report.size() && report.at(at + 1) != QStringLiteral("no error");
             });
             if (allRefused)
                 break;
