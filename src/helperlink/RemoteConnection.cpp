@@ -6,19 +6,9 @@
 #include "helperlink/HelperRequest.h"
 #include "helperlink/Remote.h"
 
-#include <QCoreApplication>
 #include <QPointer>
 
 QS_LOGGING_AS(Remote)
-
-namespace {
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("Remote", text);
-}
-
-} // namespace
 
 RemoteConnection::RemoteConnection(Remote &remote, std::function<void()> dropped)
     : remote_(remote)
@@ -33,11 +23,11 @@ void RemoteConnection::connected(bool isConnected, bool isAuthed)
         everConnected_ = true;
         if (isAuthed) {
             setAuthed(true);
-            setStatus(tr("Connected"));
+            setStatus(Remote::tr("Connected"));
         } else {
             setAuthed(false);
-            setStatus(remote_.password().isEmpty() ? tr("Please enter your password")
-                                                   : tr("Incorrect password, please try again"));
+            setStatus(remote_.password().isEmpty() ? Remote::tr("Please enter your password")
+                                                   : Remote::tr("Incorrect password, please try again"));
         }
         return;
     }

@@ -11,19 +11,9 @@
 #include "helperlink/Remote.h"
 #include "helperlink/RemoteMovieList.h"
 
-#include <QCoreApplication>
 #include <QPointer>
 
 QS_LOGGING_AS(Remote)
-
-namespace {
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("Remote", text);
-}
-
-} // namespace
 
 RemoteJobCommands::RemoteJobCommands(Remote &remote, RemoteMovieList &movieList)
     : remote_(remote)
@@ -61,8 +51,8 @@ QString RemoteJobCommands::queueVideo(const QString &path, const QString &type, 
                           QStringLiteral("Couldn't contact your computer - please try again")}});
             });
     } else {
-        QSBlockAlertView::alertWithTitle(tr("Please update the Reelcast Helper"),
-                                         tr("Please update this helper to the latest version"), tr("Ok"))
+        QSBlockAlertView::alertWithTitle(Remote::tr("Please update the Reelcast Helper"),
+                                         Remote::tr("Please update this helper to the latest version"), Remote::tr("Ok"))
             ->show();
     }
     return clientId;
