@@ -332,10 +332,7 @@ void TestAVMovieViewController::slowStartShowsItsHudOnTheFakeClock()
     QCOMPARE(hudTitle(*screen_), QStringLiteral("This is taking unusually long."));
     // The playlist arrives; the first advance of the position hides the HUD.
     scheduler.advance(1000);
-    for (int i = 0; i < 200 && screen_->adaptor()->playbackStatus() != GstEngine::Playing; ++i) {
-        QTest::qWait(50); // real playback runs on while the fake poll clock ticks
-        scheduler.advance(GstEngine::positionPollMs);
-    }
+    scheduler.followRealTimeUntil([&] { return screen_->adaptor()->playbackStatus() == GstEngine::Playing; });
     QCOMPARE(screen_->adaptor()->playbackStatus(), std::optional<int>(GstEngine::Playing));
     QVERIFY(!screen_->hud());
     QVERIFY(movie_->starts > 0);
@@ -352,11 +349,7 @@ void TestAVMovieViewController::stallShowsBufferingUntilPlayingAgain()
     show(server_->url(QStringLiteral("long.m3u8")), 0);
     AVMovieAdaptor *adaptor = screen_->adaptor();
     const auto pollUntil = [&](int status) {
-        for (int i = 0; i < 200 && adaptor->playbackStatus() != status; ++i) {
-            QTest::qWait(50); // real playback runs on while the fake poll clock ticks
-            scheduler.advance(GstEngine::positionPollMs);
-        }
-        return adaptor->playbackStatus() == status;
+        return scheduler.followRealTimeUntil([&] { return adaptor->playbackStatus() == status; });
     };
     QVERIFY(pollUntil(GstEngine::Playing));
     QVERIFY(!screen_->hud());

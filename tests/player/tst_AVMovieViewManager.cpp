@@ -33,6 +33,14 @@ struct StatusRecorder
             });
     }
     ~StatusRecorder() { NotificationCenter::defaultCenter().removeObserver(token); }
+    // "status@position" for each change, for failure messages.
+    QString describe() const
+    {
+        QStringList changes;
+        for (qsizetype i = 0; i < statuses.size(); ++i)
+            changes.append(QStringLiteral("%1@%2").arg(statuses[i]).arg(positions[i], 0, 'f', 2));
+        return changes.join(QLatin1Char(' '));
+    }
     NotificationCenter::Token token;
     QList<int> statuses;
     QList<double> positions;
@@ -115,11 +123,7 @@ void TestAVMovieViewManager::writePlaylist(int segments, bool complete)
 
 bool TestAVMovieViewManager::advanceUntil(FakeScheduler &scheduler, AVMovieViewManager &manager, int status)
 {
-    for (int i = 0; i < 200 && manager.playbackStatus() != status; ++i) {
-        QTest::qWait(50); // real playback runs on while the fake poll clock ticks
-        scheduler.advance(GstEngine::positionPollMs);
-    }
-    return manager.playbackStatus() == status;
+    return scheduler.followRealTimeUntil([&] { return manager.playbackStatus() == status; });
 }
 
 void TestAVMovieViewManager::playsToTheEndAndReplays()
@@ -290,8 +294,8 @@ void TestAVMovieViewManager::stallThenPlayingAgain()
     // It plays on from where it stood, not from 4 s further on.
     QVERIFY2(manager.currentPlaybackTime() > stalledAt + 0.5 && manager.currentPlaybackTime() < stalledAt + 2.5,
              qPrintable(QString::number(manager.currentPlaybackTime())));
-    QCOMPARE(recorder.statuses,
-             (QList<int>{GstEngine::Loading, GstEngine::Playing, GstEngine::Stalled, GstEngine::Playing}));
+    QVERIFY2(recorder.statuses == (QList<int>{GstEngine::Loading, GstEngine::Playing, GstEngine::Stalled, GstEngine::Playing}),
+             qPrintable(recorder.describe()));
     manager.stop();
 }
 

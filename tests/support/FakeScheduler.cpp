@@ -1,5 +1,8 @@
 #include "support/FakeScheduler.h"
 
+#include <QElapsedTimer>
+#include <QTest>
+
 FakeScheduler::FakeScheduler(FakeClock &clock)
     : clock_(clock)
 {
@@ -73,4 +76,18 @@ void FakeScheduler::advance(qint64 ms)
     }
     if (target > clock_.monotonicMs())
         clock_.advance(target - clock_.monotonicMs());
+}
+
+bool FakeScheduler::followRealTimeUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    QElapsedTimer real;
+    real.start();
+    qint64 followed = 0;
+    while (!done() && real.elapsed() < timeoutMs) {
+        QTest::qWait(50); // the real work runs on meanwhile
+        const qint64 now = real.elapsed();
+        advance(now - followed);
+        followed = now;
+    }
+    return done();
 }

@@ -5,6 +5,7 @@
 
 #include <QMutex>
 #include <QPointer>
+#include <functional>
 #include <map>
 
 // A scheduler driven by the test: advance() moves the fake clock and runs what falls due, in
@@ -21,6 +22,10 @@ public:
 
     // Moves time forward by ms, running every task due on the way at its own time.
     void advance(qint64 ms);
+    // Moves time forward as fast as real time goes, letting events run, until done() holds or
+    // timeoutMs of real time pass; answers done(). For rules that watch real work such as
+    // playback: a faster clock would read a busy machine's slowness as the work's own.
+    bool followRealTimeUntil(const std::function<bool()> &done, int timeoutMs = 30000);
     // Tasks waiting to run.
     int pendingCount() const;
 
