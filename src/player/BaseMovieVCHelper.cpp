@@ -6,8 +6,10 @@
 #include "foundation/QSGroupUserDefaults.h"
 #include "foundation/UIScreenQS.h"
 #include "helperlink/CentralAccessFactory.h"
+#include "library/movies/Movie.h"
 #include "library/movies/PlayableMovie.h"
 #include "library/controller/WormholeManager.h"
+#include "platform/AppLifecycle.h"
 #include "platform/ScreenList.h"
 #include "platform/SettingsStore.h"
 #include "player/BaseMovieAdaptor.h"
@@ -21,6 +23,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 
 QS_DEFINE_LOGGING(BaseMovieVCHelper, 7)
@@ -44,6 +47,7 @@ BaseMovieVCHelper::~BaseMovieVCHelper()
 {
     bringMovieViewHome();
     removeToken(reinsertToken_);
+    removeToken(terminateToken_);
     removeToken(startingVideoToken_);
     removeToken(endingVideoToken_);
 }
@@ -146,6 +150,15 @@ void BaseMovieVCHelper::viewWillAppear()
     removeToken(reinsertToken_);
     reinsertToken_ = NSNotificationCenterQS::addObserverForName(
         ReinsertNotification, [this](const Notification &) { arrangeMovieAndControlViewsOnAppropriateScreens(); });
+    // Quitting while a movie plays keeps its place, and no engine plays on into the exit.
+    removeToken(terminateToken_);
+    terminateToken_ = NSNotificationCenterQS::addObserverForName(
+        AppLifecycle::WillTerminateNotification, [this](const Notification &) {
+            QSLogInfo("application ending during playback");
+            saveMoviePosition();
+            if (BaseMovieAdaptor *a = adaptor())
+                a->stop();
+        });
     arrangeMovieAndControlViewsOnAppropriateScreens();
     placeBannerStrip();
     if (controlView_)
@@ -180,6 +193,7 @@ void BaseMovieVCHelper::viewDidAppear()
 void BaseMovieVCHelper::viewWillDisappear()
 {
     removeToken(reinsertToken_);
+    removeToken(terminateToken_);
     WormholeManager::sharedInstance().stopListeningForCommands();
     if (controlView_)
         controlView_->viewControllerWillDisappear();
@@ -270,7 +284,12 @@ void BaseMovieVCHelper::saveMoviePosition()
         QSLogWarn("position unknown - not saved");
         return;
     }
-    movieToPlay_->savePosition(position, a->duration());
+    // A stream still being made reads as long as what exists so far; a movie that knows its own
+    // length is measured against that, or stopping near the converted end would forget the place.
+    double length = a->duration();
+    if (auto *movie = dynamic_cast<Movie *>(movieToPlay_.get()))
+        length = std::max(length, movie->duration());
+    movieToPlay_->savePosition(position, length);
 }
 
 void BaseMovieVCHelper::playbackEnded()

@@ -107,6 +107,7 @@ private:
     bool statusBarHidden_ = false;
     bool adsVisible_ = true;
     NotificationCenter::Token reinsertToken_ = 0;
+    NotificationCenter::Token terminateToken_ = 0;
     NotificationCenter::Token startingVideoToken_ = 0;
     NotificationCenter::Token endingVideoToken_ = 0;
 };

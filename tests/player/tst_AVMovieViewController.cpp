@@ -1,6 +1,8 @@
 #include "fixtures/GrowingPlaylist.h"
+#include "foundation/NSNotificationCenterQS.h"
 #include "foundation/QSCloudDefaults.h"
 #include "foundation/QSGroupUserDefaults.h"
+#include "platform/AppLifecycle.h"
 #include "platform/SettingsStore.h"
 #include "platform/ui/ProgressHUD.h"
 #include "player/gstreamer/APLPlayerView.h"
@@ -75,6 +77,7 @@ private Q_SLOTS:
     void slowStartShowsItsHudOnTheFakeClock();
     void stallShowsBufferingUntilPlayingAgain();
     void scalingModeIsAppliedAndStored();
+    void quittingKeepsThePlaceAndStops();
 
 private:
     void show(const QUrl &url, double saved = 1.0);
@@ -385,6 +388,25 @@ void TestAVMovieViewController::scalingModeIsAppliedAndStored()
     screen_->adaptor()->setScalingMode(QStringLiteral("sideways"));
     QCOMPARE(view->videoGravity(), APLPlayerView::ResizeAspect);
     QCOMPARE(QSCloudDefaults::stringForKey(AVMovieAdaptor::AspectRatioKey), APLPlayerView::ResizeAspect);
+}
+
+// Quitting while a movie plays keeps its place and stops the engine; the movie is not over, and
+// once the player is left a quit saves nothing.
+void TestAVMovieViewController::quittingKeepsThePlaceAndStops()
+{
+    show(server_->url(QStringLiteral("long.m3u8")), 0);
+    AVMovieAdaptor *adaptor = screen_->adaptor();
+    QTRY_VERIFY_WITH_TIMEOUT(adaptor->currentPlaybackTime() >= 2, 20000);
+    NSNotificationCenterQS::postNotificationName(AppLifecycle::WillTerminateNotification, nullptr);
+    QCOMPARE(movie_->saves.size(), 1);
+    QVERIFY2(movie_->saves[0].first >= 2, qPrintable(QString::number(movie_->saves[0].first)));
+    QVERIFY(qAbs(movie_->saves[0].second - 12.0) < 0.5);
+    QVERIFY(!adaptor->isPlaying());
+    QCOMPARE(movie_->ends, 0);
+    QVERIFY(host_->pops.isEmpty());
+    leave();
+    NSNotificationCenterQS::postNotificationName(AppLifecycle::WillTerminateNotification, nullptr);
+    QCOMPARE(movie_->saves.size(), 1);
 }
 
 QTEST_MAIN(TestAVMovieViewController)

@@ -3,6 +3,7 @@
 #include "foundation/QSBlockAlertView.h"
 #include "foundation/QSCloudDefaults.h"
 #include "helperlink/CentralAccessFactory.h"
+#include "platform/AppLifecycle.h"
 #include "foundation/QSGroupUserDefaults.h"
 #include "platform/SettingsStore.h"
 #include "player/BaseMovieAdaptor.h"
@@ -77,6 +78,7 @@ private Q_SLOTS:
     void tooLargePictureAsksOnce();
     void pollerStopsWhenThePlayerIsLeft();
     void stopRequestEndsPlayOnce();
+    void quittingKeepsThePlaceAndStops();
 
 private:
     void show(const QUrl &url, double saved = 1.0);
@@ -397,6 +399,26 @@ void TestVLCMovieViewController::stopRequestEndsPlayOnce()
     QCOMPARE(host_->pops.size(), 1);
     QTest::qWait(500); // proves that the movie is not ended twice
     QCOMPARE(movie_->ends, 1);
+}
+
+// Quitting while a movie plays keeps its place and stops the engine; the movie is not over, and
+// once the player is left a quit saves nothing.
+void TestVLCMovieViewController::quittingKeepsThePlaceAndStops()
+{
+    show(server_->url(QStringLiteral("long.m3u8")));
+    VLCMovieAdaptor *adaptor = screen_->adaptor();
+    QTRY_VERIFY_WITH_TIMEOUT(adaptor->isPlaying(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(adaptor->currentPlaybackTime() >= 2, 10000);
+    NSNotificationCenterQS::postNotificationName(AppLifecycle::WillTerminateNotification, nullptr);
+    QCOMPARE(movie_->saves.size(), 1);
+    QVERIFY2(movie_->saves.first().first >= 2, qPrintable(QString::number(movie_->saves.first().first)));
+    QVERIFY(!adaptor->isPlaying());
+    QCOMPARE(movie_->ends, 0);
+    QVERIFY(host_->pops.isEmpty());
+    screen_->beginAppearanceTransition(false, false);
+    screen_->endAppearanceTransition();
+    NSNotificationCenterQS::postNotificationName(AppLifecycle::WillTerminateNotification, nullptr);
+    QCOMPARE(movie_->saves.size(), 1);
 }
 
 QTEST_MAIN(TestVLCMovieViewController)

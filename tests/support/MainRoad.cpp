@@ -8,6 +8,7 @@
 #include "platform/ui/TabBarItem.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TextField.h"
+#include "platform/SettingsStore.h"
 #include "player/VideoPictureWidget.h"
 #include "support/ScreenshotWriter.h"
 #include "support/UserDriver.h"
@@ -16,9 +17,11 @@
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QUrlQuery>
+#include <algorithm>
 #include <QLineEdit>
 #include <QTest>
 
@@ -96,12 +99,35 @@ void MainRoad::walk()
 {
     const std::function<void(MainRoad *)> steps[] = {&MainRoad::chooseComputer, &MainRoad::logIn,
                                                      &MainRoad::seeJobAddedOnHelper, &MainRoad::browseToFile,
-                                                     &MainRoad::checkPlayOptions, &MainRoad::watch};
+                                                     &MainRoad::checkPlayOptions, &MainRoad::watch,
+                                                     &MainRoad::quitWhileWatching};
     for (const auto &step : steps) {
         step(this);
         if (QTest::currentTestFailed())
             return;
     }
+}
+
+void MainRoad::quitWhileWatching()
+{
+    // The player's elapsed time, as the controls show it ("mm:ss").
+    const auto *elapsed = window_->findChild<QLabel *>(QStringLiteral("elapsed"));
+    QVERIFY(elapsed);
+    const auto seconds = [elapsed] {
+        const QStringList parts = elapsed->text().split(QLatin1Char(':'));
+        return parts.size() == 2 ? parts[0].toInt() * 60 + parts[1].toInt() : 0;
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(seconds() >= 3, qPrintable(elapsed->text()), PlaybackTimeoutMs);
+    // The application quits on the window's close; the window itself stays until the loop ends.
+    window_->close();
+    // The place is kept in the synced store, under the movie's position key.
+    double kept = 0;
+    const QVariantMap stored = SettingsStore::standard().dictionaryRepresentation();
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
+        if (it.key().contains(QLatin1String("QS-moviepos-")))
+            kept = std::max(kept, it.value().toDouble());
+    }
+    QVERIFY2(kept >= 3, qPrintable(QString::number(kept)));
 }
 
 void MainRoad::screenshot(const QString &screen)

@@ -11,7 +11,8 @@ class QWidget;
 // with the helper's text, the right one opens the movie list, which shows a job added on the
 // helper within one refresh; the folder browser lists the helper's folder; the play options show
 // the file's length and tracks; "Watch!" queues it under the progress HUD and playback starts
-// once enough is converted, with pictures in the player. Each screen on the way is written as a
+// once enough is converted, with pictures in the player; closing the window a few seconds into the
+// movie quits and keeps the movie's place. Each screen on the way is written as a
 // phone- and a tablet-sized PNG. Failures are reported through QtTest (walk() returns early).
 class MainRoad final
 {
@@ -45,6 +46,7 @@ private:
     void browseToFile();
     void checkPlayOptions();
     void watch();
+    void quitWhileWatching();
     void screenshot(const QString &screen);
 
     QWidget *window_;
