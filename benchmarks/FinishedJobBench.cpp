@@ -1,5 +1,6 @@
 #include "FinishedJobBench.h"
 
+#include "BenchRun.h"
 #include "fixtures/ChildProcess.h"
 #include "library/controller/LibraryFactories.h"
 #include "library/controller/MovieController.h"
@@ -33,8 +34,6 @@ void keepBest(double &best, double seconds)
 
 Lab::Lab()
 {
-    qputenv("REELCAST_DATA_DIR", data.path().toUtf8());
-    qputenv("REELCAST_CLOUD_DIR", (data.path() + QStringLiteral("/Cloud")).toUtf8());
     SampleHelper::Options options;
     options.password = QStringLiteral("pw");
     options.rootFolder = folders.path();
@@ -126,16 +125,13 @@ void curlKeepAlive(benchmark::State &state)
 
 int run(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const BenchRun bench;
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int status = BenchRun::measure(argc, argv);
     if (bestCopySeconds > 0 && bestCurlSeconds > 0)
         std::printf("best copy %.3f s, best curl %.3f s: copy / curl = %.2f\n", bestCopySeconds, bestCurlSeconds,
                     bestCopySeconds / bestCurlSeconds);
-    return 0;
+    return status;
 }
 
 } // namespace FinishedJobBench

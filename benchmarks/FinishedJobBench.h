@@ -10,8 +10,8 @@
 #include <memory>
 
 // What the copy measurements share: the sample helper (password "pw") with a job it has already
-// finished — 100 MiB of 4 s segments (25 × 4 MiB) — listed as a movie, a data folder of the
-// library's own with the movie controller made, and curl fetching the same files over one
+// finished — 100 MiB of 4 s segments (25 × 4 MiB) — listed as a movie, the movie controller made
+// in the run's own data folder, and curl fetching the same files over one
 // kept-alive connection. Main thread only.
 namespace FinishedJobBench {
 
@@ -22,7 +22,6 @@ struct Lab
 {
     Lab();
 
-    QTemporaryDir data;
     QTemporaryDir folders;
     std::unique_ptr<SampleHelper> helper;
     std::shared_ptr<Remote> remote;

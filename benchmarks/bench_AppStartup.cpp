@@ -4,6 +4,7 @@
 // application at most 2x the bare program). Offscreen platform, warm file cache (one unmeasured
 // run of each first).
 
+#include "BenchRun.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -79,8 +80,5 @@ BENCHMARK(AppStartupAgainstBareWindow)->Iterations(1)->Unit(benchmark::kMillisec
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchRun::measure(argc, argv);
 }

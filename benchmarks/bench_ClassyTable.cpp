@@ -1,12 +1,12 @@
 // Building and showing a long declarative table, and scrolling through it.
 // Run: ./bench_ClassyTable (the offscreen platform is used unless QT_QPA_PLATFORM is set).
+#include "BenchRun.h"
 #include "foundation/CT_CellController.h"
 #include "foundation/ClassyTable.h"
 #include "platform/ui/Animations.h"
 
 #include <QApplication>
 #include <QScrollBar>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -75,17 +75,8 @@ BENCHMARK(BM_ScrollClassyTable)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Settings and logs of this run stay in a folder of its own.
-    QTemporaryDir dataRoot;
-    qputenv("REELCAST_DATA_DIR", dataRoot.path().toUtf8());
+    const BenchRun run;
     QApplication app(argc, argv);
     Animations::setEnabled(false);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchRun::measure(argc, argv);
 }

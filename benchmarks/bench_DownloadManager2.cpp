@@ -2,6 +2,7 @@
 // made by ffmpeg and served by the on-device server, beside one curl fetching the same files into
 // files with two kept-open connections (the manager's limit per host). Both write every file.
 // Run: ./bench_DownloadManager2 (needs ffmpeg and curl; the media is made once per run).
+#include "BenchRun.h"
 #include "fixtures/MediaMaker.h"
 #include "library/downloads/DownloadManager2.h"
 #include "library/downloads/DownloadManager2Delegate.h"
@@ -167,13 +168,7 @@ BENCHMARK(BM_CurlKeepAlive)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTi
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir dataRoot;
-    qputenv("REELCAST_DATA_DIR", dataRoot.path().toUtf8());
+    const BenchRun run;
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchRun::measure(argc, argv);
 }

@@ -5,6 +5,7 @@
 // list), when one job was added and when one listed job's entry changed; beside it, the bare parse
 // of the same reply.
 // Run: ./bench_MovieListRefresh (offscreen unless QT_QPA_PLATFORM is set).
+#include "BenchRun.h"
 #include "app/ReelcastApplication.h"
 #include "fixtures/BusyMovieList.h"
 #include "fixtures/SampleHelper.h"
@@ -256,12 +257,7 @@ BENCHMARK(BM_BareParse)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Settings, cloud files and logs of this run stay in a folder of its own.
-    QTemporaryDir dataRoot;
-    qputenv("REELCAST_DATA_DIR", dataRoot.path().toUtf8());
-    qputenv("REELCAST_CLOUD_DIR", (dataRoot.path() + QStringLiteral("/Cloud")).toUtf8());
+    const BenchRun run;
     StretchApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

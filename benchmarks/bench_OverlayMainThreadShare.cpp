@@ -4,6 +4,7 @@
 // 2 s, so that a change of load on the machine weighs on both alike; the counters give the
 // medians and their ratio. Run: ./bench_OverlayMainThreadShare (offscreen unless QT_QPA_PLATFORM
 // is set; needs ffmpeg to make the clip).
+#include "BenchRun.h"
 #include "foundation/QSGroupUserDefaults.h"
 #include "library/movies/PlayableMovie.h"
 #include "player/BaseMovieVCHelper.h"
@@ -147,11 +148,7 @@ bool makeClip(const QString &folder)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir dataRoot;
-    qputenv("REELCAST_DATA_DIR", dataRoot.path().toUtf8());
-    qputenv("REELCAST_CLOUD_DIR", (dataRoot.path() + QStringLiteral("/Cloud")).toUtf8());
+    const BenchRun run;
     QApplication app(argc, argv);
     QSGroupUserDefaults::groupDefaultsWithId(QStringLiteral("group.bench"));
     QTemporaryDir media;
@@ -160,11 +157,7 @@ int main(int argc, char **argv)
         return 1;
     }
     clip = QUrl::fromLocalFile(media.filePath(QStringLiteral("clip.mp4")));
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int status = BenchRun::measure(argc, argv);
     VLCMovieViewController::resetSharedForTesting();
-    return 0;
+    return status;
 }

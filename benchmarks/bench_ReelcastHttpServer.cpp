@@ -2,6 +2,7 @@
 // folder: about 100 MB of 4 s HLS segments made by ffmpeg, each fetched whole by one curl over a
 // kept-open connection (python's server closes each one), then by two at a time as a copy does.
 // Run: ./bench_ReelcastHttpServer (needs ffmpeg, curl and python3; the media is made once per run).
+#include "BenchRun.h"
 #include "fixtures/MediaMaker.h"
 #include "library/server/ReelcastHttpServer.h"
 
@@ -159,13 +160,7 @@ BENCHMARK(BM_PythonHttpServer)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->U
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir dataRoot;
-    qputenv("REELCAST_DATA_DIR", dataRoot.path().toUtf8());
+    const BenchRun run;
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchRun::measure(argc, argv);
 }

@@ -1,6 +1,7 @@
 // A helper's movie list of 2,000 jobs: from the reply's bytes to the "QS_MoviesChanged" it causes
 // (library movies made, sorted, compared with the last list, recents worked out), beside parsing
 // the same bytes alone. Run: ./bench_RemoteMovieList (offscreen unless QT_QPA_PLATFORM is set).
+#include "BenchRun.h"
 #include "fixtures/BusyMovieList.h"
 #include "foundation/QSCloudDefaults.h"
 #include "helperlink/Remote.h"
@@ -11,7 +12,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QJsonDocument>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <algorithm>
 
@@ -104,20 +104,11 @@ BENCHMARK(BM_BytesToMoviesChanged)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Settings, cloud files and logs of this run stay in a folder of its own.
-    QTemporaryDir dataRoot;
-    qputenv("REELCAST_DATA_DIR", dataRoot.path().toUtf8());
-    qputenv("REELCAST_CLOUD_DIR", (dataRoot.path() + QStringLiteral("/Cloud")).toUtf8());
+    const BenchRun run;
     QCoreApplication app(argc, argv);
     QSCloudDefaults::addDefault(true, QStringLiteral("QSShowRecents"));
     LibraryFactories::install();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int status = BenchRun::measure(argc, argv);
     LibraryFactories::uninstall();
-    return 0;
+    return status;
 }

@@ -5,6 +5,7 @@
 // reply is checked byte for byte. Each server runs in a child process of its own, so that its
 // memory is measured alone: resident memory when started, at its peak and after the load.
 // Run: ./bench_ServerLoad (needs ffmpeg and python3; the media is made once per run).
+#include "BenchRun.h"
 #include "fixtures/KeepAliveLoad.h"
 #include "fixtures/MediaMaker.h"
 #include "library/server/Playlist.h"
@@ -239,15 +240,9 @@ int serve(const QString &root)
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir dataRoot;
-    qputenv("REELCAST_DATA_DIR", dataRoot.path().toUtf8());
+    const BenchRun run;
     QCoreApplication app(argc, argv);
     if (argc == 3 && std::string(argv[1]) == ServeArgument)
         return serve(QString::fromLocal8Bit(argv[2]));
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchRun::measure(argc, argv);
 }

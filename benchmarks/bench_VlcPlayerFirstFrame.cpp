@@ -3,6 +3,7 @@
 // player on the same playlist, in one run; BM_ScreenBesideBare alternates the two play by play and
 // reports both medians and their ratio. Run: ./bench_VlcPlayerFirstFrame (offscreen unless
 // QT_QPA_PLATFORM is set; needs ffmpeg to make the clip).
+#include "BenchRun.h"
 #include "foundation/QSGroupUserDefaults.h"
 #include "library/movies/PlayableMovie.h"
 #include "player/vlc/VLCMovieAdaptor.h"
@@ -14,7 +15,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -250,17 +250,8 @@ bool makeClip(const QString &folder)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir dataRoot;
-    qputenv("REELCAST_DATA_DIR", dataRoot.path().toUtf8());
-    qputenv("REELCAST_CLOUD_DIR", (dataRoot.path() + QStringLiteral("/Cloud")).toUtf8());
-    // Any sound goes to ALSA's null device.
-    QFile alsa(dataRoot.filePath(QStringLiteral("asound.conf")));
-    if (alsa.open(QIODevice::WriteOnly))
-        alsa.write("pcm.!default { type null }\n");
-    alsa.close();
-    qputenv("ALSA_CONFIG_PATH", alsa.fileName().toLocal8Bit());
+    const BenchRun run;
+    run.silenceSound();
     QApplication app(argc, argv);
     QSGroupUserDefaults::groupDefaultsWithId(QStringLiteral("group.bench"));
     QTemporaryDir media;
@@ -269,11 +260,7 @@ int main(int argc, char **argv)
         return 1;
     }
     playlist = QUrl::fromLocalFile(media.filePath(QStringLiteral("index.m3u8")));
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int status = BenchRun::measure(argc, argv);
     VLCMovieViewController::resetSharedForTesting();
-    return 0;
+    return status;
 }

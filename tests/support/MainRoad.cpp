@@ -28,8 +28,10 @@
 namespace {
 
 constexpr int ScreenTimeoutMs = 30000;
-// The movie list asks every 2 s; the request itself and a busy machine get as long again.
-constexpr int OneRefreshMs = 4000;
+// The movie list asks every 2 s. The request, its reply and the table's update get twice as long
+// again: on two busy cores under the sanitizers they took over 3 s. A list that waited for the user
+// or for a slower cycle would still miss this.
+constexpr int OneRefreshMs = 6000;
 // Conversion of the first 20 s at the helper's speed, then the player's start.
 constexpr int PlaybackTimeoutMs = 120000;
 const QString AddedJobTitle = QStringLiteral("Added on the helper");
