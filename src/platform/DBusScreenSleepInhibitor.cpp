@@ -6,6 +6,8 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <memory>
+#include <utility>
 
 QS_DEFINE_LOGGING(DBusScreenSleepInhibitor, 7)
 
@@ -25,17 +27,33 @@ DBusScreenSleepInhibitor::~DBusScreenSleepInhibitor()
     if (!pendingInhibit_)
         return;
     // An inhibition granted after we are gone would hold the screen awake until the application
-    // quits: give it back as soon as its cookie comes.
-    auto *orphan = new QDBusPendingCallWatcher(*pendingInhibit_, QCoreApplication::instance());
-    QObject::connect(orphan, &QDBusPendingCallWatcher::finished, orphan, [orphan, connection = connection_] {
-        orphan->deleteLater();
-        const QDBusPendingReply<uint> reply = *orphan;
+    // quits: give it back as soon as its cookie comes, once.
+    auto givenBack = std::make_shared<bool>(false);
+    const auto giveBack = [givenBack, pending = *pendingInhibit_, connection = connection_] {
+        if (std::exchange(*givenBack, true))
+            return;
+        const QDBusPendingReply<uint> reply = pending;
         if (reply.isError())
             return;
         QDBusMessage call = QDBusMessage::createMethodCall(Service, Path, Interface, QStringLiteral("UnInhibit"));
         call << reply.value();
         QDBusConnection(connection).send(call);
+    };
+    if (pendingInhibit_->isFinished()) {
+        giveBack();
+        return;
+    }
+    auto *orphan = new QDBusPendingCallWatcher(*pendingInhibit_, QCoreApplication::instance());
+    QObject::connect(orphan, &QDBusPendingCallWatcher::finished, orphan, [orphan, giveBack] {
+        orphan->deleteLater();
+        giveBack();
     });
+    // Qt tells a second watcher nothing of a reply that came before it was made: one that came
+    // between the two looks is given back here.
+    if (orphan->isFinished()) {
+        giveBack();
+        orphan->deleteLater();
+    }
 }
 
 void DBusScreenSleepInhibitor::setInhibited(bool inhibited)

@@ -4,8 +4,10 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 #include <memory>
 
@@ -164,6 +166,27 @@ private Q_SLOTS:
         }
         QTRY_COMPARE(saver.uninhibitCalls, 1);
         QCOMPARE(saver.inhibitCalls, 1);
+        QVERIFY(saver.active.isEmpty());
+    }
+
+    // Gone after the cookie came but before it was looked at: it is given back all the same.
+    void goingAwayWithTheCookieUnreadReleasesIt()
+    {
+        ScreenSaverOnBus bus(connect("service"));
+        QVERIFY(bus.registered);
+        FakeScreenSaver &saver = bus.saver;
+        {
+            DBusScreenSleepInhibitor inhibitor(connect("client"));
+            inhibitor.setInhibited(true);
+            // One event at a time until the screensaver has granted it, then none: the cookie
+            // reaches the bus thread, not the inhibitor.
+            QDeadlineTimer deadline(5000);
+            while (saver.inhibitCalls == 0 && !deadline.hasExpired())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            QCOMPARE(saver.inhibitCalls, 1);
+            QThread::msleep(300);
+        }
+        QTRY_COMPARE(saver.uninhibitCalls, 1);
         QVERIFY(saver.active.isEmpty());
     }
 
