@@ -117,13 +117,17 @@ private slots:
         harness.push(&screen);
         QTRY_VERIFY(screen.isAppeared());
         QCOMPARE(LoggingViewController::logPath(), path);
+        // The information carries the time to the second: the click falls between these two.
+        const QVariantMap helper{{QStringLiteral("helper version"), QStringLiteral("4.2")}};
+        const QString infoBefore = UIDeviceQS::appInfo(helper);
         QTest::mouseClick(screen.sendLogButton(), Qt::LeftButton);
+        const QString infoAfter = UIDeviceQS::appInfo(helper);
         QCOMPARE(mail.drafts.size(), 1);
         const MailDraft draft = mail.drafts.first();
         QCOMPARE(draft.recipients, QStringList{QStringLiteral("logs@quellmoor.com")});
         QCOMPARE(draft.subject, QStringLiteral("debug log for ") + UIDeviceQS::appName());
-        QCOMPARE(draft.body, QStringLiteral("Details of problem:\n\n\n\n\n\n")
-                                 + UIDeviceQS::appInfo({{QStringLiteral("helper version"), QStringLiteral("4.2")}}));
+        const QString intro = QStringLiteral("Details of problem:\n\n\n\n\n\n");
+        QVERIFY2(draft.body == intro + infoBefore || draft.body == intro + infoAfter, qPrintable(draft.body));
         QVERIFY(draft.body.contains(QStringLiteral("helper version : 4.2")));
         QCOMPARE(QFileInfo(draft.attachmentPath).fileName(), QStringLiteral("log"));
         QFile attachment(draft.attachmentPath);

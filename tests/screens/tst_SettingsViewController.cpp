@@ -641,15 +641,18 @@ void TestSettingsViewController::feedbackMailCarriesTheHelperInformation()
 {
     RecordingMailComposer composer;
     openSettings();
+    // The information carries the time to the second: the tap falls between these two.
+    const QString infoBefore = UIDeviceQS::appInfo(CentralAccessFactory::sharedFactory().storedHelperInfo());
     QVERIFY(tap(QStringLiteral("Email me with feedback...")));
     QTRY_COMPARE(composer.drafts.size(), 1);
+    const QString infoAfter = UIDeviceQS::appInfo(CentralAccessFactory::sharedFactory().storedHelperInfo());
     const MailDraft draft = composer.drafts.constFirst();
     QCOMPARE(draft.recipients, QStringList{QStringLiteral("feedback@quellmoor.com")});
     QCOMPARE(draft.subject, QStringLiteral("Feedback on Reelcast"));
     QVERIFY(!draft.html);
     QVERIFY2(draft.body.startsWith(QStringLiteral("Hi Quellmoor,\n\n\n\n\n\n")), qPrintable(draft.body));
-    QCOMPARE(draft.body.mid(QStringLiteral("Hi Quellmoor,\n\n\n\n\n\n").size()),
-             UIDeviceQS::appInfo(CentralAccessFactory::sharedFactory().storedHelperInfo()));
+    const QString info = draft.body.mid(QStringLiteral("Hi Quellmoor,\n\n\n\n\n\n").size());
+    QVERIFY2(info == infoBefore || info == infoAfter, qPrintable(info + QStringLiteral("\n---\n") + infoAfter));
 }
 
 void TestSettingsViewController::statisticsRowFollowsTheOptOut()
