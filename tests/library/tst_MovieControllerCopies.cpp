@@ -117,7 +117,8 @@ void TestMovieControllerCopies::startsCopiesAndListsThemOnce()
         QVERIFY(state.write("a new copy's state") > 0);
     }
     QCOMPARE(controller.download2MovieList().first(), copy);
-    QVERIFY(!controller.existingDownloadMovieForPath(copy->downloaderSettingsPath()));
+    // The folder watcher may already have rescanned and made the new copy's object: never the old.
+    QVERIFY(controller.existingDownloadMovieForPath(copy->downloaderSettingsPath()) != copy);
     QFile::remove(copy->downloaderSettingsPath());
 
     // Only helper movies are copied.
