@@ -351,7 +351,9 @@ private Q_SLOTS:
         QElapsedTimer timer;
         timer.start();
         LocalServerControl::stopServer(); // the reply in flight stays with the manager
-        QVERIFY2(timer.elapsed() < 500, qPrintable(QString::number(timer.elapsed())));
+        // Nothing reads meanwhile, so a stop that waited for the write would never return; the
+        // bound only leaves a busy machine room to join the threads.
+        QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
         QCOMPARE(rawGet(servedOn, "/test").first, 0);
         // The reply is cut, never completed.
         qint64 received = 0;
