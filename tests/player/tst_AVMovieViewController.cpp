@@ -20,8 +20,8 @@
 #include "support/RecordingPlayableMovie.h"
 #include "support/RecordingPlayerHost.h"
 #include "support/TempDataRoot.h"
+#include "support/StandingStill.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -184,20 +184,11 @@ void TestAVMovieViewController::playsPausesSeeksAndEndsOnce()
     QVERIFY(!adaptor->isPlaying());
     QCOMPARE(adaptor->playbackRate(), 1.0f);
     // The pause has taken hold once the position has stood still for a while; it stays so.
-    double pausedAt = -1;
-    QElapsedTimer still;
-    still.start();
-    QTRY_VERIFY_WITH_TIMEOUT(([&] {
-                                 const double now = adaptor->currentPlaybackTime();
-                                 if (qAbs(now - pausedAt) >= 0.01) {
-                                     pausedAt = now;
-                                     still.restart();
-                                 }
-                                 return still.elapsed() >= 200;
-                             }()),
-                             5000);
+    const std::optional<double> pausedAt =
+        StandingStill::waitFor([adaptor] { return adaptor->currentPlaybackTime(); }, 200, 5000);
+    QVERIFY(pausedAt);
     QTest::qWait(700); // proves that the position does not move
-    QVERIFY(qAbs(adaptor->currentPlaybackTime() - pausedAt) < 0.05);
+    QVERIFY(qAbs(adaptor->currentPlaybackTime() - *pausedAt) < 0.05);
     adaptor->play();
     QVERIFY(adaptor->isPlaying());
 

@@ -4,8 +4,8 @@
 #include "support/FakeClock.h"
 #include "support/FakeScheduler.h"
 #include "support/LocalHttpServer.h"
+#include "support/StandingStill.h"
 
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -86,20 +86,11 @@ void TestGstEngine::pauseAndRate()
     engine.pause();
     QVERIFY(!engine.isPlaying());
     // The pause has taken hold once the position has stood still for a while; it stays so.
-    double pausedAt = -1;
-    QElapsedTimer still;
-    still.start();
-    QTRY_VERIFY_WITH_TIMEOUT(([&] {
-                                 const double now = engine.currentPlaybackTime();
-                                 if (qAbs(now - pausedAt) >= 0.01) {
-                                     pausedAt = now;
-                                     still.restart();
-                                 }
-                                 return still.elapsed() >= 200;
-                             }()),
-                             5000);
+    const std::optional<double> pausedAt =
+        StandingStill::waitFor([&engine] { return engine.currentPlaybackTime(); }, 200, 5000);
+    QVERIFY(pausedAt);
     QTest::qWait(500); // proves that the position does not move
-    QVERIFY(qAbs(engine.currentPlaybackTime() - pausedAt) < 0.05);
+    QVERIFY(qAbs(engine.currentPlaybackTime() - *pausedAt) < 0.05);
 
     engine.setRate(2.0f);
     QCOMPARE(engine.rate(), 2.0f);

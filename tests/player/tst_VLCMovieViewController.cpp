@@ -19,8 +19,8 @@
 #include "support/RecordingPlayableMovie.h"
 #include "support/RecordingPlayerHost.h"
 #include "support/TempDataRoot.h"
+#include "support/StandingStill.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -177,20 +177,13 @@ void TestVLCMovieViewController::playsPausesSeeksAndEndsOnce()
 
     adaptor->pause();
     QTRY_VERIFY_WITH_TIMEOUT(!adaptor->isPlaying(), 5000);
-    // libvlc's time catches up with what was decoded before the pause, then stands still.
-    qint64 pausedAt = -1;
-    QElapsedTimer still;
-    still.start();
-    QTRY_VERIFY_WITH_TIMEOUT(([&] {
-                                 if (const qint64 now = screen_->engine()->timeMs(); now != pausedAt) {
-                                     pausedAt = now;
-                                     still.restart();
-                                 }
-                                 return still.elapsed() >= 1200; // libvlc's time moves in steps of about 1 s
-                             }()),
-                             10000);
+    // libvlc's time catches up with what was decoded before the pause, then stands still; it
+    // moves in steps of about 1 s.
+    const std::optional<double> pausedAt =
+        StandingStill::waitFor([this] { return double(screen_->engine()->timeMs()); }, 1200, 10000, 0.5);
+    QVERIFY(pausedAt);
     QTest::qWait(1500); // proves that the time stays where it stopped
-    QCOMPARE(screen_->engine()->timeMs(), pausedAt);
+    QCOMPARE(screen_->engine()->timeMs(), qint64(*pausedAt));
     adaptor->play();
     QTRY_VERIFY_WITH_TIMEOUT(adaptor->isPlaying(), 5000);
     // Pausing acts on the player's reported state.
