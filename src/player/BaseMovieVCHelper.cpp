@@ -6,7 +6,6 @@
 #include "foundation/QSGroupUserDefaults.h"
 #include "foundation/UIScreenQS.h"
 #include "helperlink/CentralAccessFactory.h"
-#include "library/movies/Movie.h"
 #include "library/movies/PlayableMovie.h"
 #include "library/controller/WormholeManager.h"
 #include "platform/AppLifecycle.h"
@@ -23,7 +22,6 @@
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
-#include <algorithm>
 #include <cmath>
 
 QS_DEFINE_LOGGING(BaseMovieVCHelper, 7)
@@ -284,12 +282,7 @@ void BaseMovieVCHelper::saveMoviePosition()
         QSLogWarn("position unknown - not saved");
         return;
     }
-    // A stream still being made reads as long as what exists so far; a movie that knows its own
-    // length is measured against that, or stopping near the converted end would forget the place.
-    double length = a->duration();
-    if (auto *movie = dynamic_cast<Movie *>(movieToPlay_.get()))
-        length = std::max(length, movie->duration());
-    movieToPlay_->savePosition(position, length);
+    movieToPlay_->savePosition(position, a->duration());
 }
 
 void BaseMovieVCHelper::playbackEnded()

@@ -161,28 +161,34 @@ void TestMovieBase::ignoreSavedPosition()
 void TestMovieBase::savePosition_data()
 {
     QTest::addColumn<double>("position");
-    QTest::addColumn<double>("length");
-    QTest::addColumn<double>("stored"); // 42 is what was there before
+    QTest::addColumn<double>("length");    // as the player gives it
+    QTest::addColumn<double>("ownLength"); // the movie's own, from its params (0: none)
+    QTest::addColumn<double>("stored");    // 42 is what was there before
     const double inf = std::numeric_limits<double>::infinity();
-    QTest::newRow("29 s before the end") << 571.0 << 600.0 << 0.0;
-    QTest::newRow("31 s before the end") << 569.0 << 600.0 << 569.0;
-    QTest::newRow("past the end") << 700.0 << 600.0 << 0.0;
-    QTest::newRow("unknown length") << 1234.0 << 0.0 << 1234.0;
-    QTest::newRow("start") << 0.0 << 600.0 << 0.0;
-    QTest::newRow("NaN refused") << std::nan("") << 600.0 << 42.0;
-    QTest::newRow("negative refused") << -5.0 << 600.0 << 42.0;
-    QTest::newRow("infinite refused") << inf << 0.0 << 42.0;
-    QTest::newRow("minus infinite refused") << -inf << 600.0 << 42.0;
+    QTest::newRow("29 s before the end") << 571.0 << 600.0 << 0.0 << 0.0;
+    QTest::newRow("31 s before the end") << 569.0 << 600.0 << 0.0 << 569.0;
+    QTest::newRow("past the end") << 700.0 << 600.0 << 0.0 << 0.0;
+    QTest::newRow("unknown length") << 1234.0 << 0.0 << 0.0 << 1234.0;
+    QTest::newRow("start") << 0.0 << 600.0 << 0.0 << 0.0;
+    QTest::newRow("NaN refused") << std::nan("") << 600.0 << 0.0 << 42.0;
+    QTest::newRow("negative refused") << -5.0 << 600.0 << 0.0 << 42.0;
+    QTest::newRow("infinite refused") << inf << 0.0 << 0.0 << 42.0;
+    QTest::newRow("minus infinite refused") << -inf << 600.0 << 0.0 << 42.0;
+    // A stream still being converted reads only as long as what is made so far.
+    QTest::newRow("growing stream of a long movie") << 120.0 << 130.0 << 3600.0 << 120.0;
+    QTest::newRow("near the movie's own end") << 3590.0 << 3600.0 << 3600.0 << 0.0;
+    QTest::newRow("player knows more than the movie") << 100.0 << 600.0 << 60.0 << 100.0;
 }
 
 void TestMovieBase::savePosition()
 {
     QFETCH(double, position);
     QFETCH(double, length);
+    QFETCH(double, ownLength);
     QFETCH(double, stored);
     SyncedStoresFixture stores;
     QSCloudDefaults::setDouble(42, PositionKey);
-    TestMovie::withServerId(QStringLiteral("srv1"))->savePosition(position, length);
+    TestMovie::withServerId(QStringLiteral("srv1"), ownLength)->savePosition(position, length);
     const QVariant value = QSCloudDefaults::objectForKey(PositionKey);
     QCOMPARE(value.toDouble(), stored);
 }

@@ -1,11 +1,8 @@
 #include "foundation/NSNotificationCenterQS.h"
-#include "foundation/QSCloudDefaults.h"
 #include "foundation/QSGroupUserDefaults.h"
 #include "player/PlayerAds.h"
 #include "library/controller/Wormhole.h"
 #include "library/controller/WormholeManager.h"
-#include "helperlink/Params.h"
-#include "library/movies/Movie.h"
 #include "platform/SettingsStore.h"
 #include "player/BaseMovieAdaptor.h"
 #include "player/BaseMovieVCHelper.h"
@@ -35,7 +32,7 @@ public:
         return position;
     }
     void setCurrentPlaybackTime(double seconds) override { position = seconds; }
-    double duration() override { return length; }
+    double duration() override { return 600; }
     void play() override
     {
         calls.append(QStringLiteral("play"));
@@ -50,7 +47,6 @@ public:
     bool isPlaying() override { return playing; }
 
     double position = 100;
-    double length = 600;
     bool playing = false;
     int timeQueries = 0;
     QStringList calls;
@@ -91,25 +87,6 @@ protected:
         helper()->addCustomControls();
     }
 };
-// A helper movie as far as its place goes: a server id and, when given, its own length.
-class LengthKnowingMovie final : public Movie
-{
-public:
-    explicit LengthKnowingMovie(double length)
-    {
-        QVariantMap dictionary{{QStringLiteral("serverid"), QStringLiteral("srv7")}};
-        if (length != 0)
-            dictionary.insert(QStringLiteral("movieinfo"), QVariantMap{{QStringLiteral("duration"), length}});
-        movieParams_ = Params::paramsWithDictionary(dictionary);
-    }
-    QString title() override { return QStringLiteral("Film"); }
-    std::shared_ptr<Params> params() override { return movieParams_; }
-    int status() override { return StatusReady; }
-    QUrl movieURL() const override { return QUrl(QStringLiteral("http://127.0.0.1/film.m3u8")); }
-
-private:
-    std::shared_ptr<Params> movieParams_;
-};
 } // namespace
 
 class TestBaseMovieVCHelper : public QObject
@@ -130,8 +107,6 @@ private Q_SLOTS:
     void endOfPlayAdvertPolicy();
     void unknownPositionIsNeverSaved_data();
     void unknownPositionIsNeverSaved();
-    void placeIsMeasuredAgainstTheMoviesOwnLength_data();
-    void placeIsMeasuredAgainstTheMoviesOwnLength();
 
 private:
     std::unique_ptr<TempDataRoot> root_;
@@ -378,32 +353,6 @@ void TestBaseMovieVCHelper::unknownPositionIsNeverSaved()
     // The rest of the end still happens.
     QCOMPARE(host_->pops.size(), 1);
     QCOMPARE(movie_->ends, 1);
-}
-
-void TestBaseMovieVCHelper::placeIsMeasuredAgainstTheMoviesOwnLength_data()
-{
-    QTest::addColumn<double>("ownLength");
-    QTest::addColumn<double>("playerLength");
-    QTest::addColumn<double>("position");
-    QTest::addColumn<double>("kept");
-    // A stream still being converted reads only as long as what is made so far.
-    QTest::newRow("growing stream of a long movie") << 3600.0 << 130.0 << 120.0 << 120.0;
-    QTest::newRow("near the movie's own end") << 3600.0 << 3600.0 << 3590.0 << 0.0;
-    QTest::newRow("no own length: the player's") << 0.0 << 130.0 << 120.0 << 0.0;
-    QTest::newRow("player knows more than the movie") << 60.0 << 600.0 << 100.0 << 100.0;
-}
-
-void TestBaseMovieVCHelper::placeIsMeasuredAgainstTheMoviesOwnLength()
-{
-    QFETCH(double, ownLength);
-    QFETCH(double, playerLength);
-    QFETCH(double, position);
-    QFETCH(double, kept);
-    screen_->setMovieToPlay(std::make_shared<LengthKnowingMovie>(ownLength));
-    screen_->made->length = playerLength;
-    screen_->made->position = position;
-    screen_->helper()->saveMoviePosition();
-    QCOMPARE(QSCloudDefaults::doubleForKey(QStringLiteral("QS-moviepos-srv7")), kept);
 }
 
 QTEST_MAIN(TestBaseMovieVCHelper)

@@ -20,6 +20,7 @@
 #include "platform/MainThread.h"
 #include "platform/PlistEqual.h"
 
+#include <algorithm>
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -229,7 +230,10 @@ void Movie::savePosition(double position, double fullLength)
     const QString key = savedPositionKey();
     if (key.isNull())
         return;
-    const double stored = (fullLength != 0 && fullLength - position < 30) ? 0.0 : position;
+    // A stream still being made reads as long as what exists so far: the movie's own length, when
+    // it knows one, is the end that counts, or stopping near the converted end would forget the place.
+    const double length = std::max(fullLength, duration());
+    const double stored = (length != 0 && length - position < 30) ? 0.0 : position;
     QSCloudDefaults::setDouble(stored, key);
 }
 
