@@ -39,17 +39,13 @@ DBusScreenSleepInhibitor::~DBusScreenSleepInhibitor()
         call << reply.value();
         QDBusConnection(connection).send(call);
     };
-    if (pendingInhibit_->isFinished()) {
-        giveBack();
-        return;
-    }
     auto *orphan = new QDBusPendingCallWatcher(*pendingInhibit_, QCoreApplication::instance());
     QObject::connect(orphan, &QDBusPendingCallWatcher::finished, orphan, [orphan, giveBack] {
         orphan->deleteLater();
         giveBack();
     });
-    // Qt tells a second watcher nothing of a reply that came before it was made: one that came
-    // between the two looks is given back here.
+    // Qt tells a second watcher nothing of a reply that came before it was made: that one is
+    // given back here.
     if (orphan->isFinished()) {
         giveBack();
         orphan->deleteLater();
