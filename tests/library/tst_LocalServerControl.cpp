@@ -53,7 +53,12 @@ private Q_SLOTS:
         QVERIFY(LocalServerControl::server() && LocalServerControl::server()->isRunning());
         QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("server tested out ok")), 20000);
         QVERIFY(log.contains(QStringLiteral("testing server at : ") + LocalServerControl::localhost() + "/test"));
-        QVERIFY(log.errors().isEmpty());
+        // Port 54340 lies in the system's range for outgoing connections: on a busy machine one of
+        // them may hold it, and the server then rightly logs that it falls back to another port.
+        QStringList errors = log.errors();
+        if (LocalServerControl::server()->listeningPort() != LocalServerControl::DefaultPort)
+            errors.removeIf([](const QString &error) { return error.startsWith(QLatin1String("server Error starting : ")); });
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
     }
 
     void servingLocalFilesKeepsTheDeviceAwake()
