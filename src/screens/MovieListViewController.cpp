@@ -280,8 +280,8 @@ void MovieListViewController::addObservers()
         applicationActive_ = true;
         startRefreshTimer();
     });
-    centre.addObserver(owner, DrawersChangedNotification, [this](const Notification &n) {
-        drawersChanged(n.userInfo.value(QStringLiteral("openSide")).toInt() != 0);
+    centre.addObserver(owner, HubController::DrawersChangedNotification, [this](const Notification &n) {
+        drawersChanged(n.userInfo.value(HubController::ChangeNewKey).toInt() != int(DrawerController::Side::None));
     });
 }
 

@@ -39,7 +39,6 @@ public:
     static inline const QString RemoteAuthChangedNotification = QStringLiteral("QS_RemoteAuthChanged");
     static inline const QString RemoteStatusChangedNotification = QStringLiteral("QS_RemoteStatusChanged");
     static inline const QString HideDrawersNotification = QStringLiteral("QS_HideDrawersNotification");
-    static inline const QString DrawersChangedNotification = QStringLiteral("QS_DrawersChangedNotification");
     static inline const QString DidEnterBackgroundNotification = QStringLiteral("UIApplicationDidEnterBackgroundNotification");
     static inline const QString WillEnterForegroundNotification = QStringLiteral("UIApplicationWillEnterForegroundNotification");
     static constexpr double RefreshSeconds = 2.0;
