@@ -138,7 +138,6 @@ private:
     QPointer<TableViewCell> highlightedCell_;
     ConstraintTitleView *titleView_ = nullptr;
     QPointer<RefreshControl> refreshControl_;
-    bool applicationActive_ = true;
     // Owns the observers installed while the screen is shown.
     std::unique_ptr<QObject> observers_;
     // The movie rows of the last build, by section title and movie: a movie still listed in its
