@@ -22,8 +22,6 @@
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Toolbar.h"
-#include "player/gstreamer/AVMovieViewController.h"
-#include "player/vlc/VLCMovieViewController.h"
 #include "screens/AppController.h"
 #include "screens/BrowseViewController.h"
 #include "screens/ListViewController.h"
@@ -33,6 +31,7 @@
 #include "screens/shell/HubController.h"
 #include "screens/shell/QSNavigationController.h"
 #include "screens/shell/QSWindow.h"
+#include "support/ApplicationScreens.h"
 #include "support/FakeClock.h"
 #include "support/FileHostServer.h"
 #include "support/MainRoad.h"
@@ -133,14 +132,7 @@ void TestApplicationWithHelper::initTestCase()
 void TestApplicationWithHelper::cleanupTestCase()
 {
     application_.reset();
-    // The screens live for the process: they go while Qt still runs, the players before the
-    // stack that showed them, the movie list before the stack whose bar holds its title.
-    VLCMovieViewController::resetSharedForTesting();
-    AVMovieViewController::resetSharedForTesting();
-    MovieListViewController::resetForTesting();
-    HubController::resetForTesting();
-    QSWindow::resetForTesting();
-    MovieController::resetForTesting();
+    ApplicationScreens::takeDown();
     if (helper_)
         helper_->stop();
     helper_.reset();

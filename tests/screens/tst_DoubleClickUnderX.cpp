@@ -14,16 +14,14 @@
 #include "platform/ui/TableViewCell.h"
 #include "player/VideoPictureWidget.h"
 #include "player/overlay/GestureMap.h"
-#include "player/gstreamer/AVMovieViewController.h"
 #include "player/overlay/MovieControlView.h"
-#include "player/vlc/VLCMovieViewController.h"
-#include "screens/MovieListViewController.h"
 #include "screens/SettingsViewController.h"
 #include "screens/player/GestureActionsVC.h"
 #include "screens/player/GesturesViewController.h"
 #include "screens/shell/HubController.h"
 #include "screens/shell/QSNavigationController.h"
 #include "screens/shell/QSWindow.h"
+#include "support/ApplicationScreens.h"
 #include "support/TempDataRoot.h"
 #include "support/UserDriver.h"
 
@@ -124,14 +122,7 @@ void TestDoubleClickUnderX::initTestCase()
 void TestDoubleClickUnderX::cleanupTestCase()
 {
     application_.reset();
-    // The screens live for the process: they go while Qt still runs, the players before the
-    // stack that showed them, the movie list before the stack whose bar holds its title.
-    VLCMovieViewController::resetSharedForTesting();
-    AVMovieViewController::resetSharedForTesting();
-    MovieListViewController::resetForTesting();
-    HubController::resetForTesting();
-    QSWindow::resetForTesting();
-    MovieController::resetForTesting();
+    ApplicationScreens::takeDown();
     dataRoot_.reset();
 }
 
