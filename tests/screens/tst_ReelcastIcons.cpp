@@ -1,5 +1,9 @@
 #include "platform/ui/Image.h"
 #include "screens/style/ReelcastIcons.h"
+#include "support/ScreenshotWriter.h"
+
+#include <QDir>
+#include <QPainter>
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -41,6 +45,25 @@ private slots:
                     drawn = qAlpha(pixels.pixel(x, y)) > 0;
             QVERIFY2(drawn, qPrintable(name));
         }
+    }
+
+    void sheetOfEveryIconForAPersonToLookAt()
+    {
+        // Each icon with its name, on the grey rows' ground and on the blue rows' ground.
+        const QStringList names = ReelcastIcons::names();
+        const int rowHeight = 32;
+        QImage sheet(560, rowHeight * int((names.size() + 1) / 2), QImage::Format_ARGB32);
+        sheet.fill(QColor(40, 41, 45));
+        QPainter painter(&sheet);
+        painter.fillRect(QRect(280, 0, 280, sheet.height()), QColor(38, 56, 96));
+        painter.setPen(Qt::white);
+        for (int i = 0; i < names.size(); ++i) {
+            const QPoint at((i % 2) * 280 + 6, (i / 2) * rowHeight + 4);
+            ReelcastIcons::named(names.at(i)).draw(painter, QRectF(at, QSizeF(24, 24)));
+            painter.drawText(at + QPoint(32, 17), names.at(i));
+        }
+        painter.end();
+        QVERIFY(sheet.save(QDir(ScreenshotWriter::folder()).filePath(QStringLiteral("ReelcastIcons-sheet.png"))));
     }
 
     void selectedNamesGiveTheSameIcon()
