@@ -6,6 +6,7 @@
 #include "player/overlay/GestureMap.h"
 #include "screens/player/GestureIcons.h"
 #include "screens/style/ReelcastIcons.h"
+#include "support/PictureCheck.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -67,18 +68,6 @@ Image gesturePicture(const QString &name)
     return Image();
 }
 
-bool drawsSomething(const Image &image)
-{
-    const QImage pixels = image.pixels().convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < pixels.height(); ++y) {
-        for (int x = 0; x < pixels.width(); ++x) {
-            if (qAlpha(pixels.pixel(x, y)) > 0)
-                return true;
-        }
-    }
-    return false;
-}
-
 } // namespace
 
 class TestImageNames : public QObject
@@ -103,7 +92,7 @@ private Q_SLOTS:
             Image picture = Image::named(name);
             if (picture.isNull())
                 picture = gesturePicture(name);
-            if (!drawsSomething(picture))
+            if (!PictureCheck::drawsSomething(picture))
                 empty.append(name);
         }
         QVERIFY2(empty.isEmpty(), qPrintable(QStringLiteral("draw nothing: ") + empty.join(QStringLiteral(", "))));
@@ -114,8 +103,8 @@ private Q_SLOTS:
         // What the walk would say of a name without a picture.
         QVERIFY(Image::named(QStringLiteral("no-such-picture.png")).isNull());
         QVERIFY(gesturePicture(QStringLiteral("no-such-picture.png")).isNull());
-        QVERIFY(!drawsSomething(Image()));
-        QVERIFY(!drawsSomething(Image::drawn(QSizeF(10, 10), [](QPainter &) {})));
+        QVERIFY(!PictureCheck::drawsSomething(Image()));
+        QVERIFY(!PictureCheck::drawsSomething(Image::drawn(QSizeF(10, 10), [](QPainter &) {})));
     }
 };
 

@@ -31,6 +31,7 @@
 #include "screens/shell/QSWindow.h"
 #include "screens/style/ReelcastIcons.h"
 #include "support/MovieSideHubScreens.h"
+#include "support/PictureCheck.h"
 #include "support/ScreenshotWriter.h"
 #include "support/TempDataRoot.h"
 
@@ -69,18 +70,6 @@ public:
     }
 };
 
-// Whether the picture a row shows has anything in it.
-bool drawsSomething(const Image &image)
-{
-    const QImage pixels = image.pixels().convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < pixels.height(); ++y) {
-        for (int x = 0; x < pixels.width(); ++x) {
-            if (qAlpha(pixels.pixel(x, y)) > 0)
-                return true;
-        }
-    }
-    return false;
-}
 } // namespace
 
 // A movie's actions drawer, opened as its row's accessory opens it: the rows each kind of movie
@@ -248,7 +237,7 @@ void TestMovieActionsViewController::rowsByKindOfMovie()
         QCOMPARE(rows.at(i)->leftImageSelectedName(), images.at(i) + QStringLiteral("-selected.png"));
         TableViewCell *cell = table()->cellForRowAtIndexPath(IndexPath(0, i));
         QCOMPARE(cell->height(), MovieActionsViewController::rowHeight);
-        QVERIFY2(drawsSomething(cell->imageView()->image()), qPrintable(images.at(i)));
+        QVERIFY2(PictureCheck::drawsSomething(cell->imageView()->image()), qPrintable(images.at(i)));
         QVERIFY(cell->imageView()->isVisible());
     }
     QCOMPARE(actions.preferredContentSize().width(), MovieActionsViewController::popoverWidth);
@@ -346,8 +335,8 @@ void TestMovieActionsViewController::everyRowShowsItsPicture()
     QCOMPARE(rows.size(), 12);
     for (int i = 0; i < rows.size(); ++i) {
         TableViewCell *cell = table()->cellForRowAtIndexPath(IndexPath(0, i));
-        QVERIFY2(drawsSomething(cell->imageView()->image()), qPrintable(rows.at(i)->leftImageName()));
-        QVERIFY2(drawsSomething(Image::named(rows.at(i)->leftImageSelectedName())),
+        QVERIFY2(PictureCheck::drawsSomething(cell->imageView()->image()), qPrintable(rows.at(i)->leftImageName()));
+        QVERIFY2(PictureCheck::drawsSomething(Image::named(rows.at(i)->leftImageSelectedName())),
                  qPrintable(rows.at(i)->leftImageSelectedName()));
         // The picture sits inside the row, left of its title.
         const QRect picture(cell->imageView()->mapTo(cell, QPoint(0, 0)), cell->imageView()->size());

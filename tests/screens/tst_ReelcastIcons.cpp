@@ -1,5 +1,6 @@
 #include "platform/ui/Image.h"
 #include "screens/style/ReelcastIcons.h"
+#include "support/PictureCheck.h"
 #include "support/ScreenshotWriter.h"
 
 #include <QDir>
@@ -38,12 +39,7 @@ private slots:
             QVERIFY2(!icon.isNull(), qPrintable(name));
             QVERIFY2(icon.size().width() > 8 && icon.size().width() <= 24, qPrintable(name));
             // Something is drawn: not every pixel is clear.
-            const QImage pixels = icon.pixels().convertToFormat(QImage::Format_ARGB32);
-            bool drawn = false;
-            for (int y = 0; y < pixels.height() && !drawn; ++y)
-                for (int x = 0; x < pixels.width() && !drawn; ++x)
-                    drawn = qAlpha(pixels.pixel(x, y)) > 0;
-            QVERIFY2(drawn, qPrintable(name));
+            QVERIFY2(PictureCheck::drawsSomething(icon), qPrintable(name));
         }
     }
 
