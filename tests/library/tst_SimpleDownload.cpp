@@ -302,6 +302,18 @@ void TestSimpleDownload::refusedLoginFailsAfterOneAnswer()
     QTRY_COMPARE(delegate.results.size(), 3);
     QVERIFY(!basic->requiredAuth());
     QCOMPARE(host.requests.size(), 4);
+
+    // Nor one whose algorithm this side cannot compute: the password stays unsent and unkept.
+    host.setReply("/sha", LocalHttpServer::Reply(
+                              401, "login", "WWW-Authenticate: Digest realm=\"films\", nonce=\"n\", algorithm=SHA-256\r\n"));
+    auto sha = SimpleDownload::initWithDelegate(&delegate);
+    sha->setPass(QStringLiteral("pw"));
+    QVERIFY(sha->downloadAddress(host.url(QStringLiteral("/sha")).toString()));
+    QTRY_COMPARE(delegate.results.size(), 4);
+    QVERIFY(sha->requiredAuth());
+    QVERIFY(sha->failedAuth());
+    QCOMPARE(sha->pass(), QStringLiteral("pw"));
+    QCOMPARE(host.requests.size(), 5);
 }
 
 QTEST_MAIN(TestSimpleDownload)

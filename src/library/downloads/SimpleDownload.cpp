@@ -214,7 +214,12 @@ QByteArray SimpleDownload::answerChallenge(QNetworkReply *reply)
     Credential login{user_, pass_};
     if (login.pass.isEmpty() && useCachedCredential_)
         login = credentials.value(space);
-    if (login.pass.isEmpty() || !sameOrigin(reply->url(), url_)) {
+    const QByteArray authorization =
+        login.pass.isEmpty() || !sameOrigin(reply->url(), url_)
+            ? QByteArray()
+            : HelperRequest::authorizationFor(challenges, login.pass, pathAndQuery(reply->url()), 1, login.user);
+    // Only a Digest login is given (one this side cannot compute, such as another algorithm's, is not).
+    if (!authorization.startsWith("Digest ")) {
         failedAuth_ = true;
         return {};
     }
@@ -225,7 +230,7 @@ QByteArray SimpleDownload::answerChallenge(QNetworkReply *reply)
     pass_.clear();
     if (useCachedCredential_)
         credentials.insert(space, login);
-    return HelperRequest::authorizationFor(challenges, login.pass, pathAndQuery(reply->url()), 1, login.user);
+    return authorization;
 }
 
 void SimpleDownload::connectionFailed(const QString &error)
