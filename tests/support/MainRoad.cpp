@@ -27,6 +27,9 @@
 namespace {
 
 constexpr int ScreenTimeoutMs = 30000;
+// A guard against a helper that never answers, not a bound: create2 probes the file with ffprobe,
+// which took over 10 s on two busy cores.
+constexpr int HelperCommandGuardMs = 60000;
 // Conversion of the first 20 s at the helper's speed, then the player's start.
 constexpr int PlaybackTimeoutMs = 120000;
 const QString AddedJobTitle = QStringLiteral("Added on the helper");
@@ -82,14 +85,19 @@ bool MainRoad::queueOnHelper(const QString &baseUrl, const QString &password, co
     QNetworkRequest request(url);
     const QByteArray digest = QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Md5).toHex();
     request.setRawHeader("Authorization", "Basic " + QByteArray("other:" + digest).toBase64());
-    request.setTransferTimeout(10000);
+    request.setTransferTimeout(HelperCommandGuardMs);
     QNetworkAccessManager manager;
     std::unique_ptr<QNetworkReply> reply(manager.get(request));
-    if (!QTest::qWaitFor([&reply] { return reply->isFinished(); }, 15000))
+    if (!QTest::qWaitFor([&reply] { return reply->isFinished(); }, HelperCommandGuardMs + 5000)) {
+        qWarning("create2 on the helper did not finish");
         return false;
-    const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
-    return reply->error() == QNetworkReply::NoError
-        && answer.value(QLatin1String("result")).toString() == QLatin1String("movie queued");
+    }
+    const QByteArray body = reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
+    const bool queued = QJsonDocument::fromJson(body).object().value(QLatin1String("result")).toString()
+        == QLatin1String("movie queued");
+    if (!queued)
+        qWarning("create2 on the helper failed: %s %s", qPrintable(reply->errorString()), body.constData());
+    return queued;
 }
 
 void MainRoad::walk()
