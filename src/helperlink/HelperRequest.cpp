@@ -327,9 +327,22 @@ void HelperRequest::finish(Error error, const QString &errorString, const QVaria
     deleteLater();
 }
 
-QByteArray HelperRequest::authorizationFor(const QList<QByteArray> &headers, const QString &password,
-                                           const QByteArray &target, quint32 nc)
+std::optional<QByteArray> HelperRequest::digestRealm(const QList<QByteArray> &headers)
 {
+    for (const QByteArray &header : headers) {
+        for (const Challenge &challenge : parseChallenges(header)) {
+            if (challenge.scheme == "digest")
+                return challenge.params.value("realm");
+        }
+    }
+    return std::nullopt;
+}
+
+QByteArray HelperRequest::authorizationFor(const QList<QByteArray> &headers, const QString &password,
+                                           const QByteArray &target, quint32 nc, const QString &user)
+{
+    // A quote or backslash in the name would end the quoted field early.
+    const QByteArray name = user.toUtf8().replace('\\', "\\\\").replace('"', "\\\"");
     QList<Challenge> challenges;
     for (const QByteArray &header : headers)
         challenges += parseChallenges(header);
@@ -347,13 +360,13 @@ QByteArray HelperRequest::authorizationFor(const QList<QByteArray> &headers, con
         bool qopAuth = false;
         for (const QByteArray &qop : qops)
             qopAuth = qopAuth || qop.trimmed() == "auth";
-        const QByteArray ha1 = md5Hex(QByteArray(":") + realm + ':' + secret);
+        const QByteArray ha1 = md5Hex(user.toUtf8() + ':' + realm + ':' + secret);
         const QByteArray ha2 = md5Hex(QByteArray("GET:") + target);
         const QByteArray cnonce = NSStringQS::randomString(16).toLatin1();
         const QByteArray ncText = QByteArray::number(nc, 16).rightJustified(8, '0');
         const QByteArray response = qopAuth ? md5Hex(ha1 + ':' + nonce + ':' + ncText + ':' + cnonce + ":auth:" + ha2)
                                             : md5Hex(ha1 + ':' + nonce + ':' + ha2);
-        QByteArray header = "Digest username=\"\", realm=\"" + realm + "\", nonce=\"" + nonce + "\", uri=\""
+        QByteArray header = "Digest username=\"" + name + "\", realm=\"" + realm + "\", nonce=\"" + nonce + "\", uri=\""
             + target + "\", algorithm=MD5, response=\"" + response + '"';
         if (qopAuth)
             header += ", qop=auth, nc=" + ncText + ", cnonce=\"" + cnonce + '"';
@@ -363,7 +376,7 @@ QByteArray HelperRequest::authorizationFor(const QList<QByteArray> &headers, con
     }
     for (const Challenge &challenge : std::as_const(challenges)) {
         if (challenge.scheme == "basic")
-            return "Basic " + (QByteArray(":") + secret).toBase64();
+            return "Basic " + (user.toUtf8() + ':' + secret).toBase64();
     }
     return {};
 }

@@ -10,6 +10,7 @@
 #include <QUrl>
 #include <QVariant>
 #include <functional>
+#include <optional>
 
 class QJsonDocument;
 class QNetworkAccessManager;
@@ -70,10 +71,13 @@ public:
     void send(QNetworkAccessManager *manager);
 
     // Builds the Authorization header answering a WWW-Authenticate challenge (Digest preferred
-    // over Basic) for a GET of target (path and query), with the Digest nonce count nc; empty when no
-    // challenge can be answered.
+    // over Basic) for a GET of target (path and query), with the Digest nonce count nc and the user
+    // name (the helper's own requests send none); empty when no challenge can be answered.
     static QByteArray authorizationFor(const QList<QByteArray> &challenges, const QString &password,
-                                       const QByteArray &target, quint32 nc = 1);
+                                       const QByteArray &target, quint32 nc = 1, const QString &user = {});
+    // The realm of the first Digest challenge among the WWW-Authenticate values; nullopt when none
+    // is a Digest challenge.
+    static std::optional<QByteArray> digestRealm(const QList<QByteArray> &challenges);
 
 signals:
     // Emitted once, after the closures ran.

@@ -11,6 +11,9 @@
 #include "platform/AppLifecycle.h"
 #include "platform/ScreenList.h"
 #include "platform/SettingsStore.h"
+#include "platform/ui/Animations.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
 #include "player/BaseMovieAdaptor.h"
 #include "player/BaseMovieViewController.h"
 #include "player/overlay/MovieControlView.h"
@@ -18,7 +21,6 @@
 #include "player/PlayerHost.h"
 
 #include <QGridLayout>
-#include <QLabel>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -80,10 +82,13 @@ void BaseMovieVCHelper::loadView()
     auto *stack = new QGridLayout(movieContainer_);
     stack->setContentsMargins(0, 0, 0, 0);
     // Shown where the picture was while it is on an external screen.
-    auto *backup = new QLabel(movieContainer_);
-    backup->setObjectName(QStringLiteral("externalBackup.png"));
-    backup->setAutoFillBackground(true);
+    auto *backup = new ImageView(Image::named(ExternalBackupImage), movieContainer_);
+    backup->setObjectName(ExternalBackupImage);
+    backup->setContentMode(ImageView::ContentMode::ScaleAspectFill);
+    // It fills whatever the movie area is, never sizes it.
+    backup->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     backup->setStyleSheet(QStringLiteral("background-color: black;"));
+    backup->hide();
     stack->addWidget(backup, 0, 0);
     backupImage_ = backup;
     column->addWidget(movieContainer_, 1);
@@ -126,9 +131,34 @@ void BaseMovieVCHelper::addCustomControls()
 
 void BaseMovieVCHelper::updateAdLayoutAnimated(bool animated)
 {
-    Q_UNUSED(animated); // the layout follows at once; there is nothing to animate between
-    if (adContainer_)
-        adContainer_->setVisible(adsVisible_);
+    if (!adContainer_)
+        return;
+    Animations::cancel(adAnimation_);
+    adAnimation_ = 0;
+    QWidget *area = adContainer_;
+    // Where the area is now: gone, part-way through a change, or at the height its strip asks for.
+    const bool sliding = area->maximumHeight() < QWIDGETSIZE_MAX;
+    const int full = area->sizeHint().height();
+    const int from = area->isHidden() ? 0 : (sliding ? area->maximumHeight() : full);
+    const int to = adsVisible_ ? full : 0;
+    auto settle = [area, visible = adsVisible_] {
+        area->setMinimumHeight(0);
+        area->setMaximumHeight(QWIDGETSIZE_MAX);
+        area->setVisible(visible);
+    };
+    if (!animated || from == to) {
+        settle();
+        return;
+    }
+    // The movie area gives up or takes back the banner's room over a second, on the UI clock.
+    area->setFixedHeight(from);
+    area->show();
+    adAnimation_ = Animations::animate(
+        area, from, to, AdAnimationSeconds, [area](const QVariant &height) { area->setFixedHeight(height.toInt()); },
+        [settle](bool finished) {
+            if (finished)
+                settle();
+        });
 }
 
 void BaseMovieVCHelper::showAds(bool visible, bool animated)

@@ -32,6 +32,10 @@ public:
     static inline const QString OverscanCompensationKey = QStringLiteral("QSOverscanCompensation");
     static inline const QString AllowMovieRotationKey = QStringLiteral("QSAllowMovieRotation");
     static inline const QString EnableVideoAdvertKey = QStringLiteral("QSEnableVideoAdvert");
+    // What the screen shows where the picture was while it plays on the TV.
+    static inline const QString ExternalBackupImage = QStringLiteral("externalBackup.png");
+    // How long the banner area takes to come or go when that is animated.
+    static constexpr double AdAnimationSeconds = 1.0;
 
     explicit BaseMovieVCHelper(BaseMovieViewController *vc);
     ~BaseMovieVCHelper() override;
@@ -106,6 +110,7 @@ private:
     QPointer<QWidget> adContainer_;
     bool statusBarHidden_ = false;
     bool adsVisible_ = true;
+    quint64 adAnimation_ = 0; // the banner area's change under way
     NotificationCenter::Token reinsertToken_ = 0;
     NotificationCenter::Token terminateToken_ = 0;
     NotificationCenter::Token startingVideoToken_ = 0;

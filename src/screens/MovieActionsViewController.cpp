@@ -94,6 +94,7 @@ void MovieActionsViewController::initialiseStructure()
         QString key;
         QString title;
         QString image;
+        QString selectedImage;
         std::function<void()> tap;
     };
     auto hideThen = [](std::function<void()> then) {
@@ -115,35 +116,50 @@ void MovieActionsViewController::initialiseStructure()
         };
     };
     const QList<Action> actions{
-        {Movie::ActionPlay, QStringLiteral("Play movie"), QStringLiteral("1241-play"), onSelf(&MovieActionsViewController::playMovie)},
-        {Movie::ActionPlayInVLC, QStringLiteral("Play movie with VLC"), QStringLiteral("1241-play"),
+        {Movie::ActionPlay, QStringLiteral("Play movie"),
+         QStringLiteral("1241-play.png"), QStringLiteral("1241-play-selected.png"),
+         onSelf(&MovieActionsViewController::playMovie)},
+        {Movie::ActionPlayInVLC, QStringLiteral("Play movie with VLC"),
+         QStringLiteral("1241-play.png"), QStringLiteral("1241-play-selected.png"),
          onSelf(&MovieActionsViewController::playMovieInVLC)},
-        {Movie::ActionPlayDBStream, QStringLiteral("Stream from Dropbox"), QStringLiteral("1258-dropbox"),
+        {Movie::ActionPlayDBStream, QStringLiteral("Stream from Dropbox"),
+         QStringLiteral("1258-dropbox.png"), QStringLiteral("1258-dropbox-selected.png"),
          onMovie(&Movie::playDropboxStream)},
-        {Movie::ActionPauseDownload, QStringLiteral("Pause download"), QStringLiteral("1242-pause"),
+        {Movie::ActionPauseDownload, QStringLiteral("Pause download"),
+         QStringLiteral("1242-pause.png"), QStringLiteral("1242-pause-selected.png"),
          [pause = onMovie(&Movie::pauseDownload)] {
              pause();
              hub().hideDrawersAndPopovers();
          }},
-        {Movie::ActionRestartDownload, QStringLiteral("Restart download"), QStringLiteral("703-download"),
+        {Movie::ActionRestartDownload, QStringLiteral("Restart download"),
+         QStringLiteral("703-download.png"), QStringLiteral("703-download-selected.png"),
          [restart = onMovie(&Movie::restartDownload)] {
              restart();
              hub().hideDrawersAndPopovers();
          }},
         {Movie::ActionCopy, qsFormat("%@ %@", QStringLiteral("Copy movie to"), DeviceProfile::sharedInstance().model()),
-         QStringLiteral("703-download"), onSelf(&MovieActionsViewController::copyMovie)},
-        {Movie::ActionRename, QStringLiteral("Rename"), QStringLiteral("704-compose"), hideThen(onMovie(&Movie::rename))},
-        {Movie::ActionEditTags, QStringLiteral("Edit tags"), QStringLiteral("909-tags"),
+         QStringLiteral("703-download.png"), QStringLiteral("703-download-selected.png"),
+         onSelf(&MovieActionsViewController::copyMovie)},
+        {Movie::ActionRename, QStringLiteral("Rename"),
+         QStringLiteral("704-compose.png"), QStringLiteral("704-compose-selected.png"),
+         hideThen(onMovie(&Movie::rename))},
+        {Movie::ActionEditTags, QStringLiteral("Edit tags"),
+         QStringLiteral("909-tags.png"), QStringLiteral("909-tags-selected.png"),
          [weakMovie] {
              if (auto movie = weakMovie.lock())
                  hub().showTagsForMovies({movie});
          }},
-        {Movie::ActionDelete, QStringLiteral("Delete movie"), QStringLiteral("711-trash"),
+        {Movie::ActionDelete, QStringLiteral("Delete movie"),
+         QStringLiteral("711-trash.png"), QStringLiteral("711-trash-selected.png"),
          onSelf(&MovieActionsViewController::confirmDelete)},
-        {Movie::ActionSettings, QStringLiteral("See movie settings"), QStringLiteral("999-contact-card-2"),
+        {Movie::ActionSettings, QStringLiteral("See movie settings"),
+         QStringLiteral("999-contact-card-2.png"), QStringLiteral("999-contact-card-2-selected.png"),
          onSelf(&MovieActionsViewController::seeSettings)},
-        {Movie::ActionInfo, movie_->qualityInfo(), QStringLiteral("724-info"), onSelf(&MovieActionsViewController::seeSettings)},
-        {Movie::ActionDebug, QStringLiteral("send debug info"), QStringLiteral("730-envelope"),
+        {Movie::ActionInfo, movie_->qualityInfo(),
+         QStringLiteral("724-info.png"), QStringLiteral("724-info-selected.png"),
+         onSelf(&MovieActionsViewController::seeSettings)},
+        {Movie::ActionDebug, QStringLiteral("send debug info"),
+         QStringLiteral("730-envelope.png"), QStringLiteral("730-envelope-selected.png"),
          onSelf(&MovieActionsViewController::sendDebugInfo)},
     };
     const QStringList supported = movie_->supportedActions();
@@ -152,8 +168,8 @@ void MovieActionsViewController::initialiseStructure()
             continue;
         auto row = template_->copy();
         row->setTitle(action.title);
-        row->setLeftImageName(action.image + QStringLiteral(".png"));
-        row->setLeftImageSelectedName(action.image + QStringLiteral("-selected.png"));
+        row->setLeftImageName(action.image);
+        row->setLeftImageSelectedName(action.selectedImage);
         row->setTapBlock(action.tap);
         table_->addRow(row);
     }

@@ -40,11 +40,11 @@
 #include "screens/shell/QSNavigationController.h"
 #include "screens/shell/QSPopoverOwner.h"
 #include "screens/style/QuellmoorGreyCellStyler.h"
+#include "screens/style/ReelcastImages.h"
 #include "screens/style/UIColorReelcast2Styling.h"
 #include "screens/style/UIViewReelcastStyling.h"
 
 #include <QEvent>
-#include <QPainter>
 
 QS_DEFINE_LOGGING(MovieListViewController, 7)
 
@@ -57,36 +57,6 @@ constexpr double fadeSeconds = 0.3;
 // Public-mode states of a helper (private, or public and authorised) whose movies offer actions.
 constexpr int privateMode = 1;
 constexpr int publicAuthorised = 3;
-
-constexpr QSizeF addPictureSize(52, 34);
-
-// The add button's picture: the named one, else one of our own (a plus on a strip of film).
-Image addMoviePicture(const QString &name, bool pressed)
-{
-    const Image named = Image::named(name);
-    if (!named.isNull())
-        return named;
-    const QColor face = pressed ? Qt::white : UIColorReelcast2Styling::blueReelcast();
-    const QColor mark = pressed ? UIColorReelcast2Styling::blueReelcast() : Qt::white;
-    return Image::drawn(addPictureSize, [face, mark](QPainter &painter) {
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF frame(0, 0, addPictureSize.width(), addPictureSize.height());
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(face);
-        painter.drawRoundedRect(frame, 6, 6);
-        // The film's perforations along the top and bottom edges.
-        painter.setBrush(mark);
-        for (qreal x = 5; x + 4 < frame.width(); x += 8) {
-            painter.drawRect(QRectF(x, 2.5, 4, 3));
-            painter.drawRect(QRectF(x, frame.height() - 5.5, 4, 3));
-        }
-        QPen plus(mark, 3.5, Qt::SolidLine, Qt::RoundCap);
-        painter.setPen(plus);
-        const QPointF centre = frame.center();
-        painter.drawLine(centre + QPointF(-8, 0), centre + QPointF(8, 0));
-        painter.drawLine(centre + QPointF(0, -8), centre + QPointF(0, 8));
-    });
-}
 
 std::unique_ptr<MovieListViewController> &instance()
 {
@@ -196,8 +166,8 @@ void MovieListViewController::loadView()
     addLabel_->setTextColor(UIColorReelcast2Styling::blueReelcast());
     addLabel_->setTextAlignment(Qt::AlignHCenter);
     addButton_ = new Button(root);
-    addButton_->setImage(addMoviePicture(QStringLiteral("add-movie.png"), false), Control::Normal);
-    addButton_->setImage(addMoviePicture(QStringLiteral("add-movie-selected.png"), true), Control::Highlighted);
+    addButton_->setImage(ReelcastImages::named(QStringLiteral("add-movie.png")), Control::Normal);
+    addButton_->setImage(ReelcastImages::named(QStringLiteral("add-movie-selected.png")), Control::Highlighted);
     addButton_->setBorder(0.5, Qt::white);
     addButton_->setCornerRadius(6);
     addButton_->setAccessibleName(QStringLiteral("Add a movie"));

@@ -4,6 +4,7 @@
 #include "library/controller/Wormhole.h"
 #include "library/controller/WormholeManager.h"
 #include "platform/SettingsStore.h"
+#include "platform/ui/Animations.h"
 #include "player/BaseMovieAdaptor.h"
 #include "player/BaseMovieVCHelper.h"
 #include "player/BaseMovieViewController.h"
@@ -17,6 +18,7 @@
 #include "support/RecordingPlayerHost.h"
 #include "support/TempDataRoot.h"
 
+#include <QLayout>
 #include <QTest>
 #include <QWidget>
 #include <cmath>
@@ -107,6 +109,7 @@ private Q_SLOTS:
     void endOfPlayAdvertPolicy();
     void unknownPositionIsNeverSaved_data();
     void unknownPositionIsNeverSaved();
+    void bannerAreaComesAndGoesOverASecond();
 
 private:
     std::unique_ptr<TempDataRoot> root_;
@@ -353,6 +356,84 @@ void TestBaseMovieVCHelper::unknownPositionIsNeverSaved()
     // The rest of the end still happens.
     QCOMPARE(host_->pops.size(), 1);
     QCOMPARE(movie_->ends, 1);
+}
+
+void TestBaseMovieVCHelper::bannerAreaComesAndGoesOverASecond()
+{
+    RecordingPlayerAds ads;
+    ads.strip->setFixedHeight(50);
+    ScriptedScreen screen;
+    QWidget *view = screen.view();
+    view->resize(400, 600);
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view));
+    BaseMovieVCHelper *helper = screen.helper();
+    QWidget *area = helper->adContainer();
+    QWidget *movie = helper->movieContainer();
+    // The layout as it stands after the frame's changes.
+    auto laidOut = [view] {
+        for (int pass = 0; pass < 3; ++pass) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            view->layout()->activate();
+        }
+    };
+    laidOut();
+    QCOMPARE(area->height(), 50);
+    QCOMPARE(movie->height(), 550);
+    const qint64 second = qint64(BaseMovieVCHelper::AdAnimationSeconds * 1000);
+
+    // Going: the movie area takes the banner's room over a second, then the area is hidden.
+    helper->showAds(false, true);
+    QVERIFY(!helper->adsVisible());
+    scheduler_->advance(second / 2);
+    laidOut();
+    QVERIFY(area->isVisible());
+    QVERIFY2(area->height() > 5 && area->height() < 45, qPrintable(QString::number(area->height())));
+    QCOMPARE(movie->height() + area->height(), 600);
+    scheduler_->advance(second / 2 - 2 * Animations::frameMs);
+    laidOut();
+    QVERIFY(area->isVisible());
+    scheduler_->advance(3 * Animations::frameMs);
+    laidOut();
+    QVERIFY(area->isHidden());
+    QCOMPARE(movie->height(), 600);
+
+    // Coming back: from nothing to the strip's height, over a second.
+    helper->showAds(true, true);
+    laidOut();
+    QVERIFY(area->isVisible());
+    QCOMPARE(area->height(), 0);
+    scheduler_->advance(second / 2);
+    laidOut();
+    QVERIFY(area->height() > 5 && area->height() < 45);
+    scheduler_->advance(second / 2 + Animations::frameMs);
+    laidOut();
+    QCOMPARE(area->height(), 50);
+    QCOMPARE(movie->height(), 550);
+    // Settled, it follows its strip again.
+    ads.strip->setFixedHeight(90);
+    laidOut();
+    QCOMPARE(area->height(), 90);
+    ads.strip->setFixedHeight(50);
+
+    // Turned back half-way, it goes back from where it is.
+    helper->showAds(false, true);
+    scheduler_->advance(second / 2);
+    laidOut();
+    const int halfWay = area->height();
+    helper->showAds(true, true);
+    scheduler_->advance(Animations::frameMs);
+    laidOut();
+    QVERIFY(area->height() >= halfWay && area->height() < 50);
+    scheduler_->advance(second + Animations::frameMs);
+    laidOut();
+    QCOMPARE(area->height(), 50);
+
+    // Not animated: at once.
+    helper->showAds(false, false);
+    laidOut();
+    QVERIFY(area->isHidden());
+    QCOMPARE(movie->height(), 600);
 }
 
 QTEST_MAIN(TestBaseMovieVCHelper)

@@ -6,10 +6,13 @@
 #include "player/BaseMovieAdaptor.h"
 #include "player/BaseMovieVCHelper.h"
 #include "player/BaseMovieViewController.h"
+#include "platform/ui/ImageView.h"
+#include "screens/style/ReelcastIcons.h"
 #include "support/FakeClock.h"
 #include "support/FakeScheduler.h"
 #include "support/RecordingPlayableMovie.h"
 #include "support/RecordingPlayerHost.h"
+#include "support/ScreenshotWriter.h"
 #include "support/TempDataRoot.h"
 
 #include <QApplication>
@@ -58,6 +61,14 @@ public:
         endAppearanceTransition();
     }
     QPointer<QWidget> picture;
+
+protected:
+    // With the controls, as the real players have them.
+    void loadView() override
+    {
+        BaseMovieViewController::loadView();
+        helper()->addCustomControls();
+    }
 };
 } // namespace
 
@@ -72,6 +83,7 @@ private Q_SLOTS:
     void unpluggedTvGivesThePictureBack();
     void overscanSetsTheTvWindowsMargins_data();
     void overscanSetsTheTvWindowsMargins();
+    void backdropShowsWhileThePictureIsOnTheTv();
 
 private:
     std::unique_ptr<TempDataRoot> root_;
@@ -92,6 +104,8 @@ void TestPlayerTvOutput::init()
     scheduler_ = std::make_unique<FakeScheduler>(*clock_);
     host_ = std::make_unique<RecordingPlayerHost>();
     SettingsStore::standard().setBool(true, BaseMovieVCHelper::EnableTvOutKey);
+    // The application's pictures, as it installs them at start-up.
+    ReelcastIcons::install();
     screen_ = std::make_unique<TvScreen>();
     screen_->view();
     screen_->setMovieToPlay(
@@ -101,6 +115,7 @@ void TestPlayerTvOutput::init()
 void TestPlayerTvOutput::cleanup()
 {
     screen_.reset();
+    ReelcastIcons::uninstall();
     host_.reset();
     scheduler_.reset();
     clock_.reset();
@@ -219,6 +234,47 @@ void TestPlayerTvOutput::overscanSetsTheTvWindowsMargins()
     QCOMPARE(screen_->picture->geometry(), picture);
     screen_->disappear();
     QSCloudDefaults::setInteger(0, BaseMovieVCHelper::OverscanCompensationKey);
+}
+
+void TestPlayerTvOutput::backdropShowsWhileThePictureIsOnTheTv()
+{
+    QWidget *view = screen_->view();
+    view->resize(ScreenshotWriter::Phone);
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view));
+    auto *backdrop = view->findChild<ImageView *>(BaseMovieVCHelper::ExternalBackupImage);
+    QVERIFY(backdrop);
+    QWidget *container = screen_->helper()->movieContainer();
+
+    screen_->appear();
+    QVERIFY(screen_->helper()->isShowingOnExternalScreen());
+    // Where the picture was, the backdrop fills the movie area, under the controls.
+    QTRY_VERIFY(backdrop->isVisible());
+    QCOMPARE(backdrop->image().name(), BaseMovieVCHelper::ExternalBackupImage);
+    QVERIFY(!backdrop->image().isNull());
+    QCOMPARE(backdrop->contentMode(), ImageView::ContentMode::ScaleAspectFill);
+    QTRY_COMPARE(backdrop->geometry(), container->rect());
+    const QRectF drawn = backdrop->imageRect(backdrop->image());
+    QVERIFY(drawn.contains(QRectF(backdrop->rect())));
+    QWidget *controls = screen_->helper()->controlView();
+    QVERIFY(controls->isVisible());
+    QVERIFY(container->children().indexOf(controls) > container->children().indexOf(backdrop));
+    // What a person sees of it: the middle of the backdrop shows its television, not black.
+    const QImage shot = view->grab().toImage();
+    const QPoint middle = backdrop->mapTo(view, backdrop->rect().center());
+    bool lit = false;
+    for (int dx = -40; dx <= 40 && !lit; ++dx)
+        lit = qGray(shot.pixel(middle + QPoint(dx, 0))) > 60;
+    QVERIFY(lit);
+    QVERIFY(ScreenshotWriter::writePhoneAndTablet(view, QStringLiteral("PlayerTvOutput-external")));
+
+    // Back on the screen, the picture covers it again.
+    SettingsStore::standard().setBool(false, BaseMovieVCHelper::EnableTvOutKey);
+    screen_->disappear();
+    screen_->appear();
+    QVERIFY(!screen_->helper()->isShowingOnExternalScreen());
+    QVERIFY(backdrop->isHidden());
+    screen_->disappear();
 }
 
 int main(int argc, char **argv)

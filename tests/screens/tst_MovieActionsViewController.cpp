@@ -16,6 +16,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Animations.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/TableViewCell.h"
 #include "player/VideoPictureWidget.h"
 #include "player/gstreamer/AVMovieViewController.h"
@@ -28,7 +29,9 @@
 #include "screens/shell/QSDrawerController.h"
 #include "screens/shell/QSNavigationController.h"
 #include "screens/shell/QSWindow.h"
+#include "screens/style/ReelcastIcons.h"
 #include "support/MovieSideHubScreens.h"
+#include "support/PictureCheck.h"
 #include "support/ScreenshotWriter.h"
 #include "support/TempDataRoot.h"
 
@@ -52,6 +55,21 @@ QString copyTitle()
 {
     return QStringLiteral("Copy movie to ") + DeviceProfile::sharedInstance().model();
 }
+
+// A movie that offers every action there is.
+class EveryActionMovie final : public Movie
+{
+public:
+    QString title() override { return QStringLiteral("Every action"); }
+    QString qualityInfo() override { return QStringLiteral("Medium, 400 kbit/s"); }
+    QStringList supportedActions() override
+    {
+        return {ActionPlay,     ActionPlayInVLC, ActionPlayDBStream, ActionPauseDownload,
+                ActionRestartDownload, ActionCopy, ActionRename, ActionEditTags,
+                ActionDelete,   ActionSettings,  ActionInfo,         ActionDebug};
+    }
+};
+
 } // namespace
 
 // A movie's actions drawer, opened as its row's accessory opens it: the rows each kind of movie
@@ -70,6 +88,7 @@ private Q_SLOTS:
     void editTagsSwapsTheDrawerToTagging();
     void settingsRowPushesTheParameters();
     void playWithVlcPlaysThatOneTimeInLibvlc();
+    void everyRowShowsItsPicture();
 
 private:
     std::shared_ptr<Movie> makeMovie(const QString &kind);
@@ -93,6 +112,8 @@ void TestMovieActionsViewController::init()
     QSGroupUserDefaults::resetForTesting();
     QVERIFY(QSGroupUserDefaults::groupDefaultsWithId(QStringLiteral("group.test")));
     LibraryFactories::install();
+    // The application's pictures, as it installs them at start-up.
+    ReelcastIcons::install();
     hubScreens_ = std::make_unique<MovieSideHubScreens>();
     movieScreens_ = std::make_unique<HubMovieScreens>();
     movieScreens_->install();
@@ -118,6 +139,7 @@ void TestMovieActionsViewController::cleanup()
     hubScreens_.reset();
     MovieController::resetForTesting();
     LibraryFactories::uninstall();
+    ReelcastIcons::uninstall();
     CentralAccessFactory::resetForTesting();
     QSGroupUserDefaults::resetForTesting();
     SettingsStore::resetSharedForTesting();
@@ -213,7 +235,10 @@ void TestMovieActionsViewController::rowsByKindOfMovie()
     for (int i = 0; i < rows.size(); ++i) {
         QCOMPARE(rows.at(i)->leftImageName(), images.at(i) + QStringLiteral(".png"));
         QCOMPARE(rows.at(i)->leftImageSelectedName(), images.at(i) + QStringLiteral("-selected.png"));
-        QCOMPARE(table()->cellForRowAtIndexPath(IndexPath(0, i))->height(), MovieActionsViewController::rowHeight);
+        TableViewCell *cell = table()->cellForRowAtIndexPath(IndexPath(0, i));
+        QCOMPARE(cell->height(), MovieActionsViewController::rowHeight);
+        QVERIFY2(PictureCheck::drawsSomething(cell->imageView()->image()), qPrintable(images.at(i)));
+        QVERIFY(cell->imageView()->isVisible());
     }
     QCOMPARE(actions.preferredContentSize().width(), MovieActionsViewController::popoverWidth);
     if (kind == QLatin1String("ready") || kind.endsWith(QLatin1String("debug"))) {
@@ -300,6 +325,25 @@ void TestMovieActionsViewController::playWithVlcPlaysThatOneTimeInLibvlc()
     // Only that one time: the next play chooses as before.
     QVERIFY(!movie->playWithVLC());
     QTRY_VERIFY_WITH_TIMEOUT(hub.mainNavController()->topViewController() != player, 20000);
+}
+
+void TestMovieActionsViewController::everyRowShowsItsPicture()
+{
+    const auto movie = std::make_shared<EveryActionMovie>();
+    open(movie);
+    const QList<ClassyTable::Row> rows = table()->allCells();
+    QCOMPARE(rows.size(), 12);
+    for (int i = 0; i < rows.size(); ++i) {
+        TableViewCell *cell = table()->cellForRowAtIndexPath(IndexPath(0, i));
+        QVERIFY2(PictureCheck::drawsSomething(cell->imageView()->image()), qPrintable(rows.at(i)->leftImageName()));
+        QVERIFY2(PictureCheck::drawsSomething(Image::named(rows.at(i)->leftImageSelectedName())),
+                 qPrintable(rows.at(i)->leftImageSelectedName()));
+        // The picture sits inside the row, left of its title.
+        const QRect picture(cell->imageView()->mapTo(cell, QPoint(0, 0)), cell->imageView()->size());
+        QVERIFY(picture.width() >= 16 && picture.height() >= 16);
+        QVERIFY(cell->rect().contains(picture));
+    }
+    QVERIFY(ScreenshotWriter::writePhoneAndTablet(&QSWindow::sharedInstance(), QStringLiteral("MovieActions-everyRow")));
 }
 
 QTEST_MAIN(TestMovieActionsViewController)

@@ -1,5 +1,10 @@
 #include "platform/ui/Image.h"
 #include "screens/style/ReelcastIcons.h"
+#include "support/PictureCheck.h"
+#include "support/ScreenshotWriter.h"
+
+#include <QDir>
+#include <QPainter>
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -34,13 +39,27 @@ private slots:
             QVERIFY2(!icon.isNull(), qPrintable(name));
             QVERIFY2(icon.size().width() > 8 && icon.size().width() <= 24, qPrintable(name));
             // Something is drawn: not every pixel is clear.
-            const QImage pixels = icon.pixels().convertToFormat(QImage::Format_ARGB32);
-            bool drawn = false;
-            for (int y = 0; y < pixels.height() && !drawn; ++y)
-                for (int x = 0; x < pixels.width() && !drawn; ++x)
-                    drawn = qAlpha(pixels.pixel(x, y)) > 0;
-            QVERIFY2(drawn, qPrintable(name));
+            QVERIFY2(PictureCheck::drawsSomething(icon), qPrintable(name));
         }
+    }
+
+    void sheetOfEveryIconForAPersonToLookAt()
+    {
+        // Each icon with its name, on the grey rows' ground and on the blue rows' ground.
+        const QStringList names = ReelcastIcons::names();
+        const int rowHeight = 32;
+        QImage sheet(560, rowHeight * int((names.size() + 1) / 2), QImage::Format_ARGB32);
+        sheet.fill(QColor(40, 41, 45));
+        QPainter painter(&sheet);
+        painter.fillRect(QRect(280, 0, 280, sheet.height()), QColor(38, 56, 96));
+        painter.setPen(Qt::white);
+        for (int i = 0; i < names.size(); ++i) {
+            const QPoint at((i % 2) * 280 + 6, (i / 2) * rowHeight + 4);
+            ReelcastIcons::named(names.at(i)).draw(painter, QRectF(at, QSizeF(24, 24)));
+            painter.drawText(at + QPoint(32, 17), names.at(i));
+        }
+        painter.end();
+        QVERIFY(sheet.save(QDir(ScreenshotWriter::folder()).filePath(QStringLiteral("ReelcastIcons-sheet.png"))));
     }
 
     void selectedNamesGiveTheSameIcon()

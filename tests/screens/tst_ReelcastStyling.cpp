@@ -161,6 +161,15 @@ private slots:
         QTest::newRow("group plate") << "GRMid.png" << QSize(1, 44);
         QTest::newRow("group pressed") << "GRMidPressed.png" << QSize(1, 44);
         QTest::newRow("group disabled") << "GRMidPattern.png" << QSize(8, 8);
+        QTest::newRow("TV backdrop") << "externalBackup.png" << QSize(1024, 768);
+        QTest::newRow("add button") << "add-movie.png" << QSize(52, 34);
+        QTest::newRow("add button pressed") << "add-movie-selected.png" << QSize(52, 34);
+        QTest::newRow("unwatched dot") << "blueDot.png" << QSize(8, 8);
+        QTest::newRow("application icon") << "AppIcon.png" << QSize(57, 57);
+        QTest::newRow("application icon, bar") << "icon-57.png" << QSize(57, 57);
+        QTest::newRow("progress groove") << "progressBack.png" << QSize(9, 9);
+        QTest::newRow("progress bar") << "progressBlue.png" << QSize(1, 9);
+        QTest::newRow("action bar separator") << "actionSegmentSeparator.png" << QSize(1, 37);
     }
 
     void themePicturesAreDrawnAndNamed()
@@ -188,7 +197,7 @@ private slots:
         Image::setSearchFolders({art.path()});
         QCOMPARE(ReelcastImages::named(QStringLiteral("GRTop.png")).size().toSize(), QSize(5, 5));
         QVERIFY(ReelcastImages::named(QStringLiteral("no-such-picture.png")).isNull());
-        QCOMPARE(ReelcastImages::drawnNames().size(), 22);
+        QCOMPARE(ReelcastImages::drawnNames().size(), 31);
     }
 
     void appearanceAppliesToBarsMadeAfterIt()

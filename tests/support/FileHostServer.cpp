@@ -50,6 +50,15 @@ void FileHostServer::openGate()
     }
 }
 
+void FileHostServer::dropGated()
+{
+    for (const Gated &waiting : std::exchange(gated_, {})) {
+        --inFlight_;
+        if (waiting.socket)
+            waiting.socket->abort();
+    }
+}
+
 void FileHostServer::answer(QTcpSocket *socket)
 {
     QByteArray &buffer = pending_[socket];

@@ -60,6 +60,8 @@ public:
     int gatedWaiting() const { return gated_.size(); }
     // Lets every gated reply finish, and every later one pass.
     void openGate();
+    // Cuts the connection of every gated reply half-way, as a peer that goes away does.
+    void dropGated();
 
 private:
     struct Gated

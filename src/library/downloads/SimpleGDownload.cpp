@@ -220,13 +220,16 @@ void SimpleGDownload::replyFinished()
     }
     if (timedOut_) {
         attemptFailed(QStringLiteral("timed out"), true);
-    } else if (status_ != 0) {
+    } else if (status_ != 0 && !isSuccess(status_)) {
         // Busy or failing servers may answer later; refusals will not change.
         const bool retryable = status_ == 408 || status_ >= 500;
         attemptFailed(qsFormat("HTTP status %d", status_), retryable);
-    } else {
+    } else if (error != QNetworkReply::NoError) {
+        // No answer, or one cut off part-way (a good status does not make the body whole).
         attemptFailed(errorText, error != QNetworkReply::InsecureRedirectError &&
                                      error != QNetworkReply::ProtocolUnknownError);
+    } else {
+        attemptFailed(qsFormat("unable to write %@", downloadPath_), false);
     }
 }
 

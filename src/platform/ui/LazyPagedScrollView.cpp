@@ -112,6 +112,17 @@ QWidget *LazyPagedScrollView::viewForPage(int page) const
     return viewIndex_.value(pageKey(page));
 }
 
+std::optional<QSize> LazyPagedScrollView::naturalSizeOfViewForPage(int page)
+{
+    return dataSource_ ? dataSource_->lPScrollViewNaturalSizeOfViewForPage(this, page) : std::nullopt;
+}
+
+void LazyPagedScrollView::beginZooming()
+{
+    if (QWidget *view = viewForZoomingInScrollView(); view && dataSource_)
+        dataSource_->lPScrollViewIsZoomingView(this, view, page_);
+}
+
 void LazyPagedScrollView::setContentOffset(const QPoint &offset, bool animated)
 {
     Animations::cancel(scrollAnimation_);

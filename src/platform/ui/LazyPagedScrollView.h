@@ -8,6 +8,7 @@
 #include <QList>
 #include <QPoint>
 #include <QSize>
+#include <optional>
 
 class LazyPagedScrollViewDataSource;
 
@@ -37,6 +38,13 @@ public:
     void reloadViews() override;
     void redrawViews() override;
     QWidget *viewForPage(int page) const override;
+    // The view a zoom scales: the current page's.
+    QWidget *viewForZoomingInScrollView() const { return viewForPage(page_); }
+    // The page's size before any zoom, as the data source gives it; nullopt when it does not.
+    // Nothing in the application zooms yet: these two and beginZooming() are all there is of it.
+    std::optional<QSize> naturalSizeOfViewForPage(int page);
+    // Tells the data source that the current page's view starts being zoomed.
+    void beginZooming();
 
     int widthToLoadPagesFromCentre() const { return widthToLoadPagesFromCentre_; }
     void setWidthToLoadPagesFromCentre(int width) { widthToLoadPagesFromCentre_ = width; }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QSize>
+#include <optional>
+
 class LazyPagedScroller;
 class QWidget;
 
@@ -17,4 +20,9 @@ public:
     // During a user's drag the page changed (finished false), and the drag ended (true). Ignored
     // unless answered.
     virtual void lPScrollViewUserSwitchedToPage(LazyPagedScroller *scroller, int page, bool selectionFinished);
+    // The size of the page's content before any zoom; nullopt (the default) when the data source
+    // does not say.
+    virtual std::optional<QSize> lPScrollViewNaturalSizeOfViewForPage(LazyPagedScroller *scroller, int page);
+    // The page's view is being zoomed. Ignored unless answered.
+    virtual void lPScrollViewIsZoomingView(LazyPagedScroller *scroller, QWidget *view, int page);
 };

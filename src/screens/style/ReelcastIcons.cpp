@@ -1,14 +1,16 @@
 #include "screens/style/ReelcastIcons.h"
 
 #include "platform/ui/UiDevice.h"
+#include "screens/style/ReelcastImages.h"
 #include "screens/style/UIColorReelcast2Styling.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QHash>
 #include <QIcon>
 #include <QPainter>
 #include <QPainterPath>
-#include <QStyle>
+#include <QStandardPaths>
 #include <cmath>
 #include <functional>
 
@@ -20,11 +22,76 @@ constexpr qreal side = 24;
 
 struct Source
 {
-    QStyle::StandardPixmap standard = QStyle::SP_CustomBase;
-    // Drawn where the style has no fitting icon.
+    // A freedesktop icon name, looked up in the breeze theme.
+    QString icon;
+    // Drawn where the theme has no fitting icon.
     std::function<void(QPainter &)> paint;
     bool greyed = false;
 };
+
+Source themed(const char *icon, bool greyed = false)
+{
+    return {QString::fromLatin1(icon), {}, greyed};
+}
+
+Source drawn(std::function<void(QPainter &)> paint)
+{
+    return {QString(), std::move(paint)};
+}
+
+// The breeze theme's file of an icon: the 22-point drawing where there is one (the size our icons
+// are shown at), else the nearest other. Empty when the theme is not installed or lacks the icon.
+QString themeFile(const QString &icon)
+{
+    static QHash<QString, QString> found;
+    if (const auto known = found.constFind(icon); known != found.constEnd())
+        return *known;
+    QString file;
+    const QStringList themes =
+        QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons/breeze"),
+                                  QStandardPaths::LocateDirectory);
+    static const QStringList contexts{QStringLiteral("actions"), QStringLiteral("places"), QStringLiteral("devices"),
+                                      QStringLiteral("mimetypes"), QStringLiteral("status")};
+    static const QStringList sizes{QStringLiteral("22"), QStringLiteral("24"), QStringLiteral("32"),
+                                   QStringLiteral("16"), QStringLiteral("48"), QStringLiteral("64"),
+                                   QStringLiteral("symbolic")};
+    for (const QString &theme : themes) {
+        for (const QString &context : contexts) {
+            for (const QString &size : sizes) {
+                const QString candidate = theme + QLatin1Char('/') + context + QLatin1Char('/') + size + QLatin1Char('/') +
+                                          icon + QStringLiteral(".svg");
+                if (file.isEmpty() && QFileInfo::exists(candidate))
+                    file = candidate;
+            }
+        }
+    }
+    found.insert(icon, file);
+    return file;
+}
+
+// The theme's icon at the size and scale as a glyph in the theme blue, like the drawn icons (the
+// theme's small icons are one-colour glyphs meant for recolouring), faded when the entry asks;
+// null when missing.
+Image themeIcon(const Source &source, qreal scale)
+{
+    const QString file = themeFile(source.icon);
+    if (file.isEmpty())
+        return Image();
+    const int pixels = qRound(side * scale);
+    QImage image = QIcon(file).pixmap(QSize(pixels, pixels), 1.0).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return Image();
+    QPainter painter(&image);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(image.rect(), UIColorReelcast2Styling::blueReelcast());
+    if (source.greyed) {
+        // The not-connected look: the same glyph, faded.
+        painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        painter.fillRect(image.rect(), QColor(0, 0, 0, 110));
+    }
+    painter.end();
+    return Image(image, scale);
+}
 
 // A globe: the outline, the equator and two meridians.
 void globe(QPainter &painter)
@@ -202,43 +269,62 @@ const QHash<QString, Source> &table()
 {
     static const QHash<QString, Source> sources = [] {
         QHash<QString, Source> t;
-        t.insert(QStringLiteral("750-home"), {QStyle::SP_CustomBase, house});
-        t.insert(QStringLiteral("qs_drive"), {QStyle::SP_CustomBase, drive});
-        t.insert(QStringLiteral("729-top-list"), {QStyle::SP_CustomBase, list});
-        t.insert(QStringLiteral("715-globe"), {QStyle::SP_CustomBase, globe});
-        t.insert(QStringLiteral("207-dropbox"), {QStyle::SP_CustomBase, box});
-        t.insert(QStringLiteral("1258-dropbox"), {QStyle::SP_CustomBase, box});
-        t.insert(QStringLiteral("912-gears"), {QStyle::SP_CustomBase, gear});
-        t.insert(QStringLiteral("computer"), {QStyle::SP_ComputerIcon, {}});
-        t.insert(QStringLiteral("computer_grey"), {QStyle::SP_ComputerIcon, {}, true});
-        t.insert(QStringLiteral("724-info"), {QStyle::SP_MessageBoxInformation, {}});
-        t.insert(QStringLiteral("739-question"), {QStyle::SP_MessageBoxQuestion, {}});
-        t.insert(QStringLiteral("folder"), {QStyle::SP_DirIcon, {}});
-        t.insert(QStringLiteral("folder-up"), {QStyle::SP_CustomBase, upLevel});
-        t.insert(QStringLiteral("folder-library"), {QStyle::SP_DirOpenIcon, {}});
-        t.insert(QStringLiteral("folder-network"), {QStyle::SP_DriveNetIcon, {}});
-        t.insert(QStringLiteral("movie"), {QStyle::SP_MediaPlay, {}});
-        t.insert(QStringLiteral("dvd"), {QStyle::SP_DriveDVDIcon, {}});
-        t.insert(QStringLiteral("diskImage"), {QStyle::SP_DriveCDIcon, {}});
-        t.insert(QStringLiteral("alert"), {QStyle::SP_MessageBoxWarning, {}});
-        t.insert(QStringLiteral("unknown"), {QStyle::SP_FileIcon, {}});
-        t.insert(QStringLiteral("remoteMovie"), {QStyle::SP_CustomBase, remoteMovie});
-        t.insert(QStringLiteral("localMovie"), {QStyle::SP_CustomBase, localMovie});
-        t.insert(QStringLiteral("download"), {QStyle::SP_CustomBase, download});
-        t.insert(QStringLiteral("711-trash"), {QStyle::SP_TrashIcon, {}});
-        t.insert(QStringLiteral("711-trash-small"), {QStyle::SP_TrashIcon, {}});
-        t.insert(QStringLiteral("1241-play"), {QStyle::SP_MediaPlay, {}});
-        t.insert(QStringLiteral("703-download-small"), {QStyle::SP_CustomBase, download});
-        t.insert(QStringLiteral("726-star"), {QStyle::SP_CustomBase, star});
-        t.insert(QStringLiteral("730-envelope"), {QStyle::SP_CustomBase, envelope});
-        t.insert(QStringLiteral("909-tags-small"), {QStyle::SP_CustomBase, tag});
-        t.insert(QStringLiteral("tag_plus"), {QStyle::SP_CustomBase, newTag});
-        t.insert(QStringLiteral("tag_save"), {QStyle::SP_DialogSaveButton, {}});
-        t.insert(QStringLiteral("send"), {QStyle::SP_ArrowForward, {}});
-        t.insert(QStringLiteral("Quality"), {QStyle::SP_DesktopIcon, {}});
-        t.insert(QStringLiteral("Advanced"), {QStyle::SP_CustomBase, gear});
-        t.insert(QStringLiteral("Subtitle"), {QStyle::SP_FileDialogContentsView, {}});
-        t.insert(QStringLiteral("AudioTrack"), {QStyle::SP_MediaVolume, {}});
+        t.insert(QStringLiteral("750-home"), drawn(house));
+        t.insert(QStringLiteral("qs_drive"), drawn(drive));
+        t.insert(QStringLiteral("729-top-list"), drawn(list));
+        t.insert(QStringLiteral("715-globe"), drawn(globe));
+        t.insert(QStringLiteral("207-dropbox"), drawn(box));
+        t.insert(QStringLiteral("1258-dropbox"), drawn(box));
+        t.insert(QStringLiteral("912-gears"), drawn(gear));
+        t.insert(QStringLiteral("computer"), themed("computer"));
+        t.insert(QStringLiteral("computer_grey"), themed("computer", true));
+        t.insert(QStringLiteral("724-info"), themed("dialog-information"));
+        t.insert(QStringLiteral("739-question"), themed("dialog-question"));
+        t.insert(QStringLiteral("folder"), themed("folder"));
+        t.insert(QStringLiteral("folder-up"), drawn(upLevel));
+        t.insert(QStringLiteral("folder-library"), themed("folder-open"));
+        t.insert(QStringLiteral("folder-network"), themed("folder-network"));
+        t.insert(QStringLiteral("movie"), themed("video-x-generic"));
+        t.insert(QStringLiteral("dvd"), themed("media-optical-video"));
+        t.insert(QStringLiteral("diskImage"), themed("application-x-cd-image"));
+        t.insert(QStringLiteral("alert"), themed("dialog-warning"));
+        t.insert(QStringLiteral("unknown"), themed("unknown"));
+        t.insert(QStringLiteral("remoteMovie"), drawn(remoteMovie));
+        t.insert(QStringLiteral("localMovie"), drawn(localMovie));
+        t.insert(QStringLiteral("download"), drawn(download));
+        t.insert(QStringLiteral("711-trash"), themed("edit-delete"));
+        t.insert(QStringLiteral("711-trash-small"), themed("edit-delete"));
+        t.insert(QStringLiteral("1241-play"), themed("media-playback-start"));
+        t.insert(QStringLiteral("1242-pause"), themed("media-playback-pause"));
+        t.insert(QStringLiteral("703-download"), themed("download"));
+        t.insert(QStringLiteral("703-download-small"), drawn(download));
+        t.insert(QStringLiteral("704-compose"), themed("document-edit"));
+        t.insert(QStringLiteral("909-tags"), themed("tag"));
+        t.insert(QStringLiteral("999-contact-card-2"), themed("view-pim-contacts"));
+        t.insert(QStringLiteral("726-star"), drawn(star));
+        t.insert(QStringLiteral("730-envelope"), drawn(envelope));
+        t.insert(QStringLiteral("909-tags-small"), drawn(tag));
+        t.insert(QStringLiteral("tag_plus"), drawn(newTag));
+        t.insert(QStringLiteral("tag_save"), themed("document-save"));
+        t.insert(QStringLiteral("send"), themed("document-send"));
+        t.insert(QStringLiteral("Quality"), themed("speedometer"));
+        t.insert(QStringLiteral("Advanced"), drawn(gear));
+        t.insert(QStringLiteral("Subtitle"), themed("media-view-subtitles-symbolic"));
+        t.insert(QStringLiteral("AudioTrack"), themed("audio-volume-high"));
+        t.insert(QStringLiteral("1258-dropbox-blue"), drawn(box));
+        t.insert(QStringLiteral("music"), themed("audio-x-generic"));
+        t.insert(QStringLiteral("playlist"), themed("view-media-playlist"));
+        t.insert(QStringLiteral("timer"), themed("chronometer"));
+        // The player's controls.
+        t.insert(QStringLiteral("PlayControl"), themed("media-playback-start"));
+        t.insert(QStringLiteral("PauseControl"), themed("media-playback-pause"));
+        t.insert(QStringLiteral("Previous"), themed("media-skip-backward"));
+        t.insert(QStringLiteral("Next"), themed("media-skip-forward"));
+        t.insert(QStringLiteral("Loop"), themed("media-playlist-repeat"));
+        t.insert(QStringLiteral("LoopDisabled"), themed("media-playlist-repeat", true));
+        t.insert(QStringLiteral("VolLess"), themed("audio-volume-low"));
+        t.insert(QStringLiteral("VolMore"), themed("audio-volume-high"));
+        t.insert(QStringLiteral("Airplay"), themed("video-television"));
         return t;
     }();
     return sources;
@@ -270,17 +356,7 @@ Image named(const QString &name)
     const QString cacheKey = k + QLatin1Char('@') + QString::number(scale);
     if (auto cached = cache().constFind(cacheKey); cached != cache().constEnd())
         return *cached;
-    Image image;
-    if (source->paint) {
-        image = Image::drawn(QSizeF(side, side), source->paint);
-    } else {
-        const QIcon icon = QApplication::style()->standardIcon(source->standard);
-        const int pixels = qRound(side * scale);
-        const QPixmap pixmap =
-            icon.pixmap(QSize(pixels, pixels), 1.0, source->greyed ? QIcon::Disabled : QIcon::Normal);
-        if (!pixmap.isNull())
-            image = Image(pixmap.toImage(), scale);
-    }
+    const Image image = source->paint ? Image::drawn(QSizeF(side, side), source->paint) : themeIcon(*source, scale);
     cache().insert(cacheKey, image);
     return image;
 }
@@ -296,7 +372,10 @@ QStringList names()
 
 void install()
 {
-    Image::setFallback([](const QString &name) { return named(name); });
+    Image::setFallback([](const QString &name) {
+        const Image icon = named(name);
+        return icon.isNull() ? ReelcastImages::drawn(name) : icon;
+    });
 }
 
 void uninstall()

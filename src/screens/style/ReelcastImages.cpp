@@ -150,6 +150,84 @@ Drawing stripes()
             }};
 }
 
+// What the player shows where the picture was while the movie plays on a TV: a dark backdrop with
+// a television playing, small enough in the middle to survive any aspect-fill crop.
+Drawing externalBackup()
+{
+    return {QSizeF(1024, 768), [](QPainter &painter, const QRectF &r) {
+                verticalGradient(painter, r, QColor(34, 36, 40), QColor(10, 10, 12));
+                const QPointF centre = r.center();
+                const QRectF set(centre.x() - 150, centre.y() - 110, 300, 190);
+                painter.setPen(QPen(blue(), 8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+                painter.setBrush(QColor(0, 0, 0, 120));
+                painter.drawRoundedRect(set, 14, 14);
+                painter.drawLine(QPointF(centre.x() - 40, set.bottom() + 36), QPointF(centre.x() + 40, set.bottom() + 36));
+                painter.drawLine(QPointF(centre.x(), set.bottom() + 4), QPointF(centre.x(), set.bottom() + 36));
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(blue());
+                const QPointF mid = set.center();
+                painter.drawPolygon(QPolygonF{mid + QPointF(-26, -36), mid + QPointF(40, 0), mid + QPointF(-26, 36)});
+            }};
+}
+
+// The add button's picture: a plus on a strip of film, its colours swapped while pressed.
+Drawing addMovie(bool pressed)
+{
+    return {QSizeF(52, 34), [pressed](QPainter &painter, const QRectF &frame) {
+                const QColor face = pressed ? QColor(Qt::white) : blue();
+                const QColor mark = pressed ? blue() : QColor(Qt::white);
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(face);
+                painter.drawRoundedRect(frame, 6, 6);
+                // The film's perforations along the top and bottom edges.
+                painter.setBrush(mark);
+                for (qreal x = 5; x + 4 < frame.width(); x += 8) {
+                    painter.drawRect(QRectF(x, 2.5, 4, 3));
+                    painter.drawRect(QRectF(x, frame.height() - 5.5, 4, 3));
+                }
+                painter.setPen(QPen(mark, 3.5, Qt::SolidLine, Qt::RoundCap));
+                const QPointF centre = frame.center();
+                painter.drawLine(centre + QPointF(-8, 0), centre + QPointF(8, 0));
+                painter.drawLine(centre + QPointF(0, -8), centre + QPointF(0, 8));
+            }};
+}
+
+// The application's own icon (as app/reelcast.svg draws it): a play mark in a ring on a blue tile.
+Drawing appIcon()
+{
+    return {QSizeF(57, 57), [](QPainter &painter, const QRectF &r) {
+                const qreal unit = r.width() / 64;
+                painter.scale(unit, unit);
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(QColor(0x1f, 0x6f, 0xb2));
+                painter.drawRoundedRect(QRectF(4, 4, 56, 56), 12, 12);
+                painter.setPen(QPen(Qt::white, 4));
+                painter.setBrush(Qt::NoBrush);
+                painter.drawEllipse(QPointF(32, 32), 18, 18);
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(Qt::white);
+                painter.drawPolygon(QPolygonF{QPointF(27, 22), QPointF(44, 32), QPointF(27, 42)});
+            }};
+}
+
+// A movie row's copy progress: a dark groove, and the blue bar that fills it.
+Drawing progressGroove()
+{
+    return {QSizeF(9, 9), [](QPainter &painter, const QRectF &r) {
+                painter.setPen(QPen(QColor(20, 21, 24), 1));
+                painter.setBrush(QColor(48, 50, 55));
+                painter.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
+            }};
+}
+
+Drawing progressBar()
+{
+    return {QSizeF(1, 9), [](QPainter &painter, const QRectF &r) {
+                painter.setRenderHint(QPainter::Antialiasing, false);
+                verticalGradient(painter, r.adjusted(0, 2, 0, -2), blue().lighter(115), blue().darker(110));
+            }};
+}
+
 const QHash<QString, Drawing> &drawings()
 {
     static const QHash<QString, Drawing> table = [] {
@@ -193,6 +271,22 @@ const QHash<QString, Drawing> &drawings()
                                                       verticalGradient(painter, r, lightBlue, blue().darker(125));
                                                   }});
         t.insert(QStringLiteral("GRMidPattern"), stripes());
+        t.insert(QStringLiteral("externalBackup"), externalBackup());
+        t.insert(QStringLiteral("add-movie"), addMovie(false));
+        t.insert(QStringLiteral("add-movie-selected"), addMovie(true));
+        t.insert(QStringLiteral("blueDot"), {QSizeF(8, 8), [](QPainter &painter, const QRectF &r) {
+                                                 painter.setPen(Qt::NoPen);
+                                                 painter.setBrush(QColor(84, 175, 216));
+                                                 painter.drawEllipse(r.adjusted(0.5, 0.5, -0.5, -0.5));
+                                             }});
+        t.insert(QStringLiteral("AppIcon"), appIcon());
+        t.insert(QStringLiteral("icon-57"), appIcon());
+        t.insert(QStringLiteral("progressBack"), progressGroove());
+        t.insert(QStringLiteral("progressBlue"), progressBar());
+        t.insert(QStringLiteral("actionSegmentSeparator"), {QSizeF(1, 37), [](QPainter &painter, const QRectF &r) {
+                                                                painter.setRenderHint(QPainter::Antialiasing, false);
+                                                                painter.fillRect(r.adjusted(0, 6, 0, -6), QColor(255, 255, 255, 60));
+                                                            }});
         return t;
     }();
     return table;
@@ -214,8 +308,11 @@ QHash<QString, Image> &cache()
 Image named(const QString &name)
 {
     const Image own = Image::named(name);
-    if (!own.isNull())
-        return own;
+    return own.isNull() ? drawn(name) : own;
+}
+
+Image drawn(const QString &name)
+{
     const auto drawing = drawings().constFind(key(name));
     if (drawing == drawings().constEnd())
         return Image();

@@ -12,6 +12,9 @@ namespace ReelcastImages {
 
 // The named picture (its name kept), or a null image for a name the theme does not draw.
 Image named(const QString &name);
+// The theme's own drawing of that name (its name kept), whatever image files exist; null for a
+// name the theme does not draw.
+Image drawn(const QString &name);
 // Every name the theme draws.
 QStringList drawnNames();
 // Forgets the drawn pictures (tests that change the screen scale).

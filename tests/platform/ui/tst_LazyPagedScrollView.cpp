@@ -28,6 +28,13 @@ public:
     {
         userSwitched << QStringLiteral("%1 %2").arg(page).arg(finished ? "final" : "moving");
     }
+    std::optional<QSize> lPScrollViewNaturalSizeOfViewForPage(LazyPagedScroller *, int page) override
+    {
+        if (!naturalSizes.contains(page))
+            return std::nullopt;
+        return naturalSizes.value(page);
+    }
+    void lPScrollViewIsZoomingView(LazyPagedScroller *, QWidget *view, int page) override { zooming.append({view, page}); }
     void clear()
     {
         filled.clear();
@@ -39,6 +46,17 @@ public:
     QList<int> filled;
     QList<int> switched;
     QStringList userSwitched;
+    QHash<int, QSize> naturalSizes;
+    QList<QPair<QWidget *, int>> zooming;
+};
+
+// Answers only what a data source must.
+class SilentSource final : public LazyPagedScrollViewDataSource
+{
+public:
+    QWidget *lPScrollViewNewView(LazyPagedScroller *) override { return new QWidget; }
+    void lPScrollViewUpdateView(LazyPagedScroller *, QWidget *, int) override {}
+    void lPScrollViewSwitchedToPage(LazyPagedScroller *, int) override {}
 };
 
 QList<int> keptPages(const LazyPagedScrollView &scroller, int pages)
@@ -219,6 +237,32 @@ private slots:
         QApplication::sendEvent(scroller->viewForPage(1), &wheel);
         scheduler->advance(400);
         QCOMPARE(scroller->page(), 2);
+    }
+
+    void zoomingViewIsTheCurrentPagesAndTheDataSourceIsAsked()
+    {
+        // Nothing to zoom without pages.
+        QVERIFY(!scroller->viewForZoomingInScrollView());
+        scroller->beginZooming();
+        QVERIFY(source->zooming.isEmpty());
+        scroller->setPages(5);
+        scroller->setPage(3, false);
+        QWidget *current = scroller->viewForZoomingInScrollView();
+        QCOMPARE(current, scroller->viewForPage(3));
+        QCOMPARE(current->objectName(), QStringLiteral("page 3"));
+        scroller->beginZooming();
+        QCOMPARE(source->zooming, (QList<QPair<QWidget *, int>>{{current, 3}}));
+        // A data source that gives sizes is asked for the page's; one that does not, gives none.
+        source->naturalSizes.insert(3, QSize(640, 360));
+        QVERIFY(scroller->naturalSizeOfViewForPage(3) == QSize(640, 360));
+        QVERIFY(!scroller->naturalSizeOfViewForPage(2));
+        SilentSource silent;
+        scroller->setDataSource(&silent);
+        scroller->reloadViews();
+        QVERIFY(!scroller->naturalSizeOfViewForPage(3));
+        scroller->beginZooming(); // not answered: nothing to hear it
+        QCOMPARE(source->zooming.size(), 1);
+        scroller->setDataSource(source.get());
     }
 
 private:

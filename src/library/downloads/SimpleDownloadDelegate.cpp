@@ -1,0 +1,3 @@
+#include "library/downloads/SimpleDownloadDelegate.h"
+
+SimpleDownloadDelegate::~SimpleDownloadDelegate() = default;
