@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AppHubScreens.h"
+#include "foundation/FingerprintUnlock.h"
 #include "foundation/WidgetAlertPresenter.h"
 #include "platform/AppLifecycle.h"
 #include "platform/DBusScreenSleepInhibitor.h"
@@ -41,6 +42,8 @@ private:
     void wireServices();
 
     DBusScreenSleepInhibitor screenSleep_;
+    // The fingerprint reader behind the Touch ID lock, looked for from the start.
+    FingerprintUnlock fingerprintUnlock_;
     WidgetAlertPresenter alerts_;
     QSWindow *window_ = nullptr;
     std::unique_ptr<ModalPresenter> presenter_;
