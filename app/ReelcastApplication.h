@@ -5,6 +5,7 @@
 #include "platform/AppLifecycle.h"
 #include "platform/DBusScreenSleepInhibitor.h"
 #include "platform/DesktopNotifier.h"
+#include "platform/EdsAddressBook.h"
 #include "platform/ui/ModalPresenter.h"
 #include "screens/AppController.h"
 #include "screens/DefaultAppServices.h"
@@ -41,6 +42,7 @@ private:
     void wireServices();
 
     DBusScreenSleepInhibitor screenSleep_;
+    EdsAddressBook addressBook_;
     WidgetAlertPresenter alerts_;
     QSWindow *window_ = nullptr;
     std::unique_ptr<ModalPresenter> presenter_;
