@@ -12,6 +12,7 @@
 #include "platform/AddressBook.h"
 #include "platform/DeviceProfile.h"
 #include "platform/QsFormat.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableViewCell.h"
 #include "screens/SetupStrings.h"
@@ -365,6 +366,8 @@ void SetupInstructionsVC::findContact()
     if (!picker_) {
         picker_ = new PeoplePickerNavigationController(this);
         picker_->setPeoplePickerDelegate(this);
+        // The application's bars are dark: the title reads in white on them.
+        picker_->navigationBar()->setTitleColor(Qt::white);
     }
     if (presentedScreen())
         return;

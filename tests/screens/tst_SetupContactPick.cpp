@@ -6,6 +6,7 @@
 #include "app/ReelcastApplication.h"
 #include "platform/EdsAddressBook.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Animations.h"
 #include "platform/ui/PeoplePickerListScreen.h"
 #include "platform/ui/PeoplePickerNavigationController.h"
@@ -119,7 +120,7 @@ private slots:
         // So does the bar's Cancel.
         QVERIFY(UserDriver::click(UserDriver::button(Find)));
         QTRY_VERIFY_WITH_TIMEOUT(UserDriver::cell(Ann), 60000);
-        QVERIFY(UserDriver::click(UserDriver::button(QStringLiteral("Cancel"))));
+        QVERIFY(UserDriver::click(shownOnTop(QStringLiteral("Cancel"))));
         QTRY_VERIFY(!UserDriver::cell(Ann));
         QCOMPARE(field()->text(), QString());
 
@@ -193,6 +194,14 @@ private:
         if (!started_)
             QSKIP(qPrintable(QStringLiteral("Evolution Data Server cannot run here: ") + session_->why()));
     }
+    // The button of that title a click would reach (the picker's bar covers the panel's own "Cancel").
+    static Button *shownOnTop(const QString &title)
+    {
+        for (Button *candidate : UserDriver::shown<Button>())
+            if (candidate->currentTitle() == title && UserDriver::onTop(candidate))
+                return candidate;
+        return nullptr;
+    }
     void pressAlertOk()
     {
         AlertView *alert = UserDriver::alert(QStringLiteral("Please check your email"));
@@ -207,8 +216,8 @@ private:
     void reopenSetup()
     {
         // Leave the help as a user does, then come back by the settings' "Setup Instructions".
-        if (UserDriver::button(QStringLiteral("Cancel")))
-            QVERIFY(UserDriver::click(UserDriver::button(QStringLiteral("Cancel"))));
+        if (Button *cancel = shownOnTop(QStringLiteral("Cancel")))
+            QVERIFY(UserDriver::click(cancel));
         QTRY_VERIFY(UserDriver::cell(QStringLiteral("No thanks, skip this")));
         QVERIFY(UserDriver::click(UserDriver::cell(QStringLiteral("No thanks, skip this"))));
         QTRY_VERIFY(!setup().presentingScreen());

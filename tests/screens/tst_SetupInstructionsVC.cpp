@@ -5,11 +5,13 @@
 #include "platform/MemoryKeychainStore.h"
 #include "platform/MainThread.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/PeoplePickerListScreen.h"
 #include "platform/ui/TableViewCell.h"
 #include "screens/SetupInstructionsVC.h"
 #include "screens/SetupStrings.h"
 #include "screens/shell/QSNavigationController.h"
+#include "screens/style/UIViewReelcastStyling.h"
 #include "support/LocalHttpServer.h"
 #include "support/LogCapture.h"
 #include "support/RecordingAnalytics.h"
@@ -74,6 +76,7 @@ private slots:
     void cleanup()
     {
         SetupInstructionsVC::resetForTesting();
+        NavigationBar::appearance() = {};
         server.reset();
         KeychainStore::setSecrets(nullptr);
         stores.reset();
@@ -284,6 +287,8 @@ private slots:
     void findButtonOpensThePicker()
     {
         QFETCH(QSize, size);
+        // The application's bars, as the picker shows over the real application.
+        UIViewReelcastStyling::styleReelcast();
         ListedAddressBook book(AddressBookListing::available(
             {{"Ann Example", {"ann@example.com", "ann.home@example.org"}},
              {"", {"nobody@example.net"}},
@@ -300,6 +305,11 @@ private slots:
         QVERIFY(screen.emailView()->rect().contains(find->geometry()));
         QVERIFY(harness.screenshot(QStringLiteral("SetupInstructionsVC-Email-find")));
 
+        // Escape leaves the picker with its rows shown, as it does before they come.
+        QVERIFY(UserDriver::click(find));
+        QTRY_VERIFY(UserDriver::cell(QStringLiteral("Ann Example")));
+        UserDriver::key(Qt::Key_Escape);
+        QTRY_VERIFY(!screen.presentedScreen());
         QVERIFY(UserDriver::click(find));
         QTRY_VERIFY(UserDriver::cell(QStringLiteral("Ann Example")));
         QVERIFY2(UserDriver::cell(QStringLiteral("nobody@example.net")), qPrintable(UserDriver::shownTexts()));
