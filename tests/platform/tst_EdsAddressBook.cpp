@@ -65,7 +65,8 @@ private slots:
 
     void oneContactThroughTheRealService()
     {
-        startSession();
+        if (!startSession())
+            QSKIP(whyNoSession().constData());
         QVERIFY2(session_->addContacts(AnnCard), qPrintable(session_->why()));
         auto probed = ask(*book_, true);
         QTRY_VERIFY_WITH_TIMEOUT(probed->listing.has_value(), 60000);
@@ -83,7 +84,8 @@ private slots:
 
     void oddContactsThroughTheRealService()
     {
-        startSession();
+        if (!startSession())
+            QSKIP(whyNoSession().constData());
         const QString longName = QStringLiteral("Bartholomew ").repeated(30).trimmed();
         QByteArray cards;
         // No name at all, only an address.
@@ -202,7 +204,8 @@ private slots:
     }
 
 private:
-    void startSession()
+    // Starts the private Evolution Data Server once; false (the test skips, saying why) where it cannot run.
+    bool startSession()
     {
         if (!session_) {
             session_ = std::make_unique<EdsSession>(QStringLiteral(REELCAST_EDS_CONTACTS));
@@ -210,8 +213,11 @@ private:
             if (started_)
                 session_->exportEnvironment();
         }
-        if (!started_)
-            QSKIP(qPrintable(QStringLiteral("Evolution Data Server cannot run here: ") + session_->why()));
+        return started_;
+    }
+    QByteArray whyNoSession() const
+    {
+        return QByteArrayLiteral("Evolution Data Server cannot run here: ") + session_->why().toUtf8();
     }
     static void writeScript(const QString &path, const QString &body)
     {

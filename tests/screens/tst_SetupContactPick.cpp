@@ -73,7 +73,8 @@ private slots:
 
     void thePickFillsTheAddress()
     {
-        requireService();
+        if (!started_)
+            QSKIP(whyNoService().constData());
         QVERIFY(UserDriver::click(UserDriver::cell(Yes)));
         QTRY_VERIFY(field()->isVisible());
         // The button comes once the address book has answered.
@@ -105,7 +106,8 @@ private slots:
 
     void returnPicksEscapeAndCancelLeave()
     {
-        requireService();
+        if (!started_)
+            QSKIP(whyNoService().constData());
         field()->setText(QString());
         QTRY_VERIFY(UserDriver::button(Find));
 
@@ -135,7 +137,8 @@ private slots:
 
     void oddContactsReadSensibly()
     {
-        requireService();
+        if (!started_)
+            QSKIP(whyNoService().constData());
         QByteArray cards;
         cards += "BEGIN:VCARD\r\nVERSION:3.0\r\nEMAIL:nobody@example.net\r\nEND:VCARD\r\n";
         cards += "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:" + QStringLiteral("Bartholomew ").repeated(30).trimmed().toUtf8()
@@ -189,10 +192,9 @@ private slots:
 private:
     SetupInstructionsVC &setup() const { return SetupInstructionsVC::sharedInstance(); }
     TextField *field() const { return setup().emailField(); }
-    void requireService()
+    QByteArray whyNoService() const
     {
-        if (!started_)
-            QSKIP(qPrintable(QStringLiteral("Evolution Data Server cannot run here: ") + session_->why()));
+        return QByteArrayLiteral("Evolution Data Server cannot run here: ") + session_->why().toUtf8();
     }
     // The button of that title a click would reach (the picker's bar covers the panel's own "Cancel").
     static Button *shownOnTop(const QString &title)
