@@ -36,8 +36,6 @@ public:
     void probe(Handler handler) override;
     void readPeople(Handler handler) override;
 
-    QString program() const { return program_; }
-
 private:
     void run(const QString &mode, qint64 guardMs, Handler handler);
 

@@ -29,7 +29,6 @@ public:
     void showListing(const AddressBookListing &listing);
 
     TableView *tableView() const { return table_; }
-    Label *messageLabel() const { return message_; }
     Label *detailLabel() const { return detail_; }
 
     int numberOfRowsInSection(TableView *tableView, int section) override;

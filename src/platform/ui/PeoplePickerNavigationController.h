@@ -24,11 +24,8 @@ public:
 
     // Not held.
     void setPeoplePickerDelegate(PeoplePickerNavigationControllerDelegate *delegate) { delegate_ = delegate; }
-    PeoplePickerNavigationControllerDelegate *peoplePickerDelegate() const { return delegate_; }
 
     PeoplePickerListScreen *listScreen() const { return list_; }
-    // What the last reading answered (unavailable with no reason before the first answer).
-    const AddressBookListing &listing() const { return listing_; }
 
     void cancel();
 

@@ -150,24 +150,6 @@ Drawing stripes()
             }};
 }
 
-// A tick on its own, drawn over the e-mail panel's check box when it is ticked.
-Drawing tickOnly(const QSizeF &size)
-{
-    return {size, [](QPainter &painter, const QRectF &r) {
-                const QRectF box(r.center().x() - 10, r.center().y() - 10, 20, 20);
-                painter.setPen(Qt::NoPen);
-                painter.setBrush(blue());
-                painter.drawRoundedRect(box, 4, 4);
-                QPainterPath tick;
-                tick.moveTo(box.left() + 4.5, box.center().y() + 0.5);
-                tick.lineTo(box.left() + 8.5, box.bottom() - 5);
-                tick.lineTo(box.right() - 4, box.top() + 5);
-                painter.setBrush(Qt::NoBrush);
-                painter.setPen(QPen(Qt::white, 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-                painter.drawPath(tick);
-            }};
-}
-
 // An address book: a card with a person's head and shoulders, and the tabs along its right edge.
 Drawing addressBook()
 {
@@ -238,7 +220,8 @@ const QHash<QString, Drawing> &drawings()
         t.insert(QStringLiteral("EmailSend"), plate(QSizeF(183, 47), greyTop, greyBottom, greyBorder));
         t.insert(QStringLiteral("EmailSendPressed"), plate(QSizeF(183, 47), lightBlue, blue().darker(118), darkBlue));
         t.insert(QStringLiteral("emailCheckBack"), checkbox(false, QSizeF(40, 40)));
-        t.insert(QStringLiteral("emailCheckSelected"), tickOnly(QSizeF(40, 40)));
+        // Drawn over the back when ticked.
+        t.insert(QStringLiteral("emailCheckSelected"), checkbox(true, QSizeF(40, 40)));
         t.insert(QStringLiteral("ContactsBack"), plate(QSizeF(44, 36), greyTop, greyBottom, greyBorder));
         t.insert(QStringLiteral("Contacts"), addressBook());
         return t;
