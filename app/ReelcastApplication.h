@@ -6,6 +6,7 @@
 #include "platform/AppLifecycle.h"
 #include "platform/DBusScreenSleepInhibitor.h"
 #include "platform/DesktopNotifier.h"
+#include "platform/EdsAddressBook.h"
 #include "platform/ui/ModalPresenter.h"
 #include "screens/AppController.h"
 #include "screens/DefaultAppServices.h"
@@ -44,6 +45,7 @@ private:
     DBusScreenSleepInhibitor screenSleep_;
     // The fingerprint reader behind the Touch ID lock, looked for from the start.
     FingerprintUnlock fingerprintUnlock_;
+    EdsAddressBook addressBook_;
     WidgetAlertPresenter alerts_;
     QSWindow *window_ = nullptr;
     std::unique_ptr<ModalPresenter> presenter_;
