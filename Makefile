@@ -34,13 +34,16 @@ run: build
 
 # The tests build with clang and lld, which compile and link this tree about twice as fast as gcc
 # with sanitizers on. Most tests wait on sockets, timers and players more than on the processor:
-# twice as many run at once as there are build jobs.
+# twice as many run at once as there are build jobs. A test that skipped every case counts as
+# skipped, not passed; the cases skipped inside tests that ran are listed at the end.
 TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 2 )))
 test: deps
 	cmake -S . -B build/test -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
 		-DREELCAST_SANITIZE=ON -DREELCAST_TESTS=ON
 	cmake --build build/test -j $(JOBS)
-	cd build/test && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(TEST_JOBS)
+	rm -rf build/test/skipped
+	cd build/test && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(TEST_JOBS); \
+		status=$$?; bash ../../tests/support/list-skips.sh skipped; exit $$status
 
 # The speed measurements: a Release build without sanitizers, each benchmark run in turn (they time
 # the machine's cores and disk, so never side by side).

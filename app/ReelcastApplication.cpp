@@ -22,6 +22,7 @@
 #include <QShortcut>
 
 ReelcastApplication::ReelcastApplication()
+    : addressBook_(EdsAddressBook::defaultProgram())
 {
     AppController::initialize();
     // The icons the screens name come from the desktop style where the application has no file.
@@ -39,6 +40,8 @@ ReelcastApplication::ReelcastApplication()
     CentralAccessFactory::sharedFactory().setIdleTimerHook(
         [this](bool disabled) { screenSleep_.setInhibited(disabled); });
     QSAnalytics::installReporter();
+    // The set-up screen's find button and people picker read the desktop's address book.
+    AddressBook::install(&addressBook_);
     // The player's banner strip and video adverts.
     QSPlayerAds::install();
 
@@ -61,6 +64,7 @@ ReelcastApplication::~ReelcastApplication()
     DropboxChooser::install(nullptr);
     ScreenPresenter::setCurrent(nullptr);
     HubScreens::install(nullptr);
+    AddressBook::install(nullptr);
     CentralAccessFactory::sharedFactory().setIdleTimerHook({});
 }
 

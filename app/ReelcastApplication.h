@@ -1,10 +1,12 @@
 #pragma once
 
 #include "app/AppHubScreens.h"
+#include "foundation/FingerprintUnlock.h"
 #include "foundation/WidgetAlertPresenter.h"
 #include "platform/AppLifecycle.h"
 #include "platform/DBusScreenSleepInhibitor.h"
 #include "platform/DesktopNotifier.h"
+#include "platform/EdsAddressBook.h"
 #include "platform/ui/ModalPresenter.h"
 #include "screens/AppController.h"
 #include "screens/DefaultAppServices.h"
@@ -41,6 +43,9 @@ private:
     void wireServices();
 
     DBusScreenSleepInhibitor screenSleep_;
+    // The fingerprint reader behind the Touch ID lock, looked for from the start.
+    FingerprintUnlock fingerprintUnlock_;
+    EdsAddressBook addressBook_;
     WidgetAlertPresenter alerts_;
     QSWindow *window_ = nullptr;
     std::unique_ptr<ModalPresenter> presenter_;

@@ -82,6 +82,12 @@ SettingsViewController::SettingsViewController()
         if (self)
             self->updateTable();
     });
+    // The Touch ID row comes and goes with the fingerprint reader.
+    NSNotificationCenterQS::addObserverOwnedBy(this, LAContextQS::AvailabilityChangedNotification,
+                                               [self](const Notification &) {
+                                                   if (self && self->isAppeared())
+                                                       self->updateTable();
+                                               });
 }
 
 void SettingsViewController::loadView()
@@ -104,6 +110,8 @@ void SettingsViewController::viewWillAppear(bool animated)
     QSAnalytics::trackScreen(ScreenName);
     shakeCount_ = 0;
     updateTable();
+    // A reader plugged in since is found, and its row added, while the screen is up.
+    LAContextQS::lookForReader();
 }
 
 // ---- the table

@@ -9,17 +9,20 @@
 #include "foundation/UIControlQSBlockButton.h"
 #include "foundation/UIViewControllerQS.h"
 #include "helperlink/NSURLConnectionQS.h"
+#include "platform/AddressBook.h"
 #include "platform/DeviceProfile.h"
 #include "platform/QsFormat.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableViewCell.h"
 #include "screens/SetupStrings.h"
 #include "screens/WrappingLabel.h"
 #include "screens/shell/HubController.h"
-#include "screens/style/CheckBoxReelcastStyling.h"
+#include "screens/style/ReelcastImages.h"
 #include "screens/style/UIViewReelcastStyling.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -273,12 +276,24 @@ View *SetupInstructionsVC::makeEmailView(View *root, bool tablet)
     emailField_->setBorderStyle(TextField::BorderStyle::RoundedRect);
     emailField_->setFont(pointFont(14, false));
     emailField_->setFixedHeight(36);
-    layout->addWidget(emailField_);
+    contactsButton_ = new Button(emailView_);
+    contactsButton_->setBackgroundImage(ReelcastImages::named(QStringLiteral("ContactsBack.png")));
+    contactsButton_->setImage(ReelcastImages::named(QStringLiteral("Contacts.png")));
+    contactsButton_->setAccessibleName(text("Find in address book"));
+    contactsButton_->setFixedSize(44, 36);
+    contactsButton_->setVisible(addressBookAvailable_);
+    auto *addressRow = new QHBoxLayout;
+    addressRow->setSpacing(10);
+    addressRow->addWidget(emailField_, 1, Qt::AlignVCenter);
+    addressRow->addWidget(contactsButton_, 0, Qt::AlignVCenter);
+    layout->addLayout(addressRow);
 
     auto *consent = new QHBoxLayout;
     consent->setSpacing(10);
     emailCheckbox_ = new CheckBox(emailView_);
-    CheckBoxReelcastStyling::styleBlue(*emailCheckbox_);
+    emailCheckbox_->setFixedSize(40, 40);
+    emailCheckbox_->setBackgroundImage(ReelcastImages::named(QStringLiteral("emailCheckBack.png")), Control::Normal);
+    emailCheckbox_->setImage(imageOrOverride(QStringLiteral("emailCheckSelected.png")), Control::Selected);
     emailCheckbox_->setShowsTouchWhenHighlighted(true);
     consent->addWidget(emailCheckbox_, 0, Qt::AlignVCenter);
     consent->addWidget(addBasicLabel(emailView_, text("Send me info on updates and new iPhone apps"), 10, Qt::white), 1,
@@ -298,11 +313,17 @@ View *SetupInstructionsVC::makeEmailView(View *root, bool tablet)
     sendButton_->setTitleColor(Qt::white, Control::Highlighted);
     sendButton_->titleLabel()->setFont(pointFont(15, true));
     sendButton_->setFixedSize(183, 47);
-    for (Button *button : {cancelButton_.data(), sendButton_.data()})
-        button->setStyleSheet(QStringLiteral("border: 1px solid #555; border-radius: 6px; background: #222;"));
+    cancelButton_->setBackgroundImage(imageOrOverride(QStringLiteral("EmailCancel.png")), Control::Normal);
+    cancelButton_->setBackgroundImage(imageOrOverride(QStringLiteral("EmailCancelPressed.png")), Control::Highlighted);
+    sendButton_->setBackgroundImage(ReelcastImages::named(QStringLiteral("EmailSend.png")), Control::Normal);
+    sendButton_->setBackgroundImage(imageOrOverride(QStringLiteral("EmailSendPressed.png")), Control::Highlighted);
+    sendButton_->setImage(ReelcastImages::named(QStringLiteral("send.png")));
+    sendButton_->setImageEdgeInsets(QMargins(0, 0, 10, 0));
+    sendButton_->setTitleEdgeInsets(QMargins(10, 0, 0, 0));
     QPointer<SetupInstructionsVC> self(this);
     UIControlQSBlockButton::setTapBlock(cancelButton_, [self] { if (self) self->cancelEmail(); });
     UIControlQSBlockButton::setTapBlock(sendButton_, [self] { if (self) self->send(); });
+    UIControlQSBlockButton::setTapBlock(contactsButton_, [self] { if (self) self->findContact(); });
     buttons->addStretch(1);
     buttons->addWidget(cancelButton_);
     buttons->addWidget(sendButton_);
@@ -316,6 +337,63 @@ void SetupInstructionsVC::viewWillAppear(bool animated)
 {
     Screen::viewWillAppear(animated);
     QSAnalytics::trackScreen(ScreenName);
+    probeAddressBook();
+}
+
+void SetupInstructionsVC::probeAddressBook()
+{
+    const quint64 probe = ++probe_;
+    QPointer<SetupInstructionsVC> self(this);
+    AddressBook::shared().probe([self, probe](const AddressBookListing &listing) {
+        if (!self || probe != self->probe_)
+            return;
+        self->addressBookAvailable_ = listing.isAvailable();
+        if (self->contactsButton_)
+            self->contactsButton_->setVisible(self->addressBookAvailable_);
+    });
+}
+
+Image SetupInstructionsVC::imageOrOverride(const QString &name) const
+{
+    const QString suffix = QFileInfo(name).suffix();
+    const QString base = suffix.isEmpty() ? name : name.left(name.size() - suffix.size() - 1);
+    const Image override = Image::named(base + QStringLiteral("-override.png"));
+    return override.isNull() ? ReelcastImages::named(name) : override;
+}
+
+void SetupInstructionsVC::findContact()
+{
+    if (!picker_) {
+        picker_ = new PeoplePickerNavigationController(this);
+        picker_->setPeoplePickerDelegate(this);
+        // The application's bars are dark: the title reads in white on them.
+        picker_->navigationBar()->setTitleColor(Qt::white);
+    }
+    if (presentedScreen())
+        return;
+    presentScreen(picker_, true);
+}
+
+void SetupInstructionsVC::peoplePickerNavigationControllerDidCancel(PeoplePickerNavigationController *)
+{
+    dismissScreen(true);
+}
+
+bool SetupInstructionsVC::shouldContinueAfterSelectingPerson(PeoplePickerNavigationController *,
+                                                             const AddressBookPerson &)
+{
+    return true;
+}
+
+bool SetupInstructionsVC::shouldContinueAfterSelectingPersonProperty(PeoplePickerNavigationController *,
+                                                                     const AddressBookPerson &person, Property property,
+                                                                     int identifier)
+{
+    if (property == Property::Email && identifier >= 0 && identifier < person.emails.size())
+        emailField_->setText(person.emails.at(identifier));
+    dismissScreen(true);
+    showEmailView(true, true);
+    return false;
 }
 
 void SetupInstructionsVC::showEmailView(bool show, bool)
@@ -339,9 +417,12 @@ bool SetupInstructionsVC::validEmail(const QString &address)
 {
     QString message;
     if (address.isEmpty()) {
+        // The find icon is mentioned only where it shows.
         message = qsFormat("%@\n\n%@",
-                           text("It looks like your email is blank. Please enter your email address, or use the find "
-                                "icon to find it in your address book."),
+                           addressBookAvailable_
+                               ? text("It looks like your email is blank. Please enter your email address, or use the "
+                                      "find icon to find it in your address book.")
+                               : text("It looks like your email is blank. Please enter your email address."),
                            text("Or just tap the skip button to skip this entirely."));
     } else if (address.contains(QLatin1Char('+'))) {
         message = text("Annoyingly, my ruby on rails server can't handle the plus sign. Sorry");

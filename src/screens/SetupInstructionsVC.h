@@ -4,7 +4,10 @@
 #include "foundation/ClassyTable.h"
 #include "platform/Logger.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/PeoplePickerNavigationController.h"
+#include "platform/ui/PeoplePickerNavigationControllerDelegate.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/View.h"
@@ -20,7 +23,11 @@
 // The service's base address is the standard setting "QSSetupServiceAddress" (default
 // "https://setup.quellmoor.com/"); while it is empty the screen says the service is unavailable
 // and offers the help pages instead.
-class SetupInstructionsVC : public Screen, public QSCanPresentModally
+//
+// The find button beside the address opens the people picker on the desktop's address book
+// (AddressBook::shared()); it shows only while an address-book service answers, asked each time the
+// screen appears, and the blank-address message mentions it only then.
+class SetupInstructionsVC : public Screen, public QSCanPresentModally, public PeoplePickerNavigationControllerDelegate
 {
     Q_OBJECT
     QS_DECLARE_LOGGING
@@ -55,7 +62,18 @@ public:
     bool validEmail(const QString &text);
     void setupRequestSucceeded();
     void setupRequestFailed();
+    void findContact();
+    // The image named like `name` with its extension replaced by "-override.png" when the
+    // application has one, else the named image.
+    Image imageOrOverride(const QString &name) const;
     void qsWillPresentModallyWithNavController(QSNavigationController *navController) override;
+
+    void peoplePickerNavigationControllerDidCancel(PeoplePickerNavigationController *picker) override;
+    bool shouldContinueAfterSelectingPerson(PeoplePickerNavigationController *picker,
+                                            const AddressBookPerson &person) override;
+    bool shouldContinueAfterSelectingPersonProperty(PeoplePickerNavigationController *picker,
+                                                    const AddressBookPerson &person, Property property,
+                                                    int identifier) override;
     int preferredStatusBarStyle() const { return 1; }
 
     ClassyTable *table() const { return table_; }
@@ -67,6 +85,10 @@ public:
     Label *linkLabel() const { return linkLabel_; }
     Button *sendButton() const { return sendButton_; }
     Button *cancelButton() const { return cancelButton_; }
+    Button *contactsButton() const { return contactsButton_; }
+    PeoplePickerNavigationController *picker() const { return picker_; }
+    // Whether the address book answered when last asked: the find button shows only then.
+    bool addressBookAvailable() const { return addressBookAvailable_; }
 
 protected:
     void loadView() override;
@@ -79,6 +101,7 @@ private:
     View *makeEmailView(View *root, bool tablet);
     Label *addBasicLabel(QWidget *parent, const QString &text, double points, const QColor &colour);
     void serviceUnavailable();
+    void probeAddressBook();
 
     QPointer<ClassyTable> table_;
     QPointer<View> emailView_;
@@ -89,4 +112,8 @@ private:
     QPointer<Label> linkLabel_;
     QPointer<Button> sendButton_;
     QPointer<Button> cancelButton_;
+    QPointer<Button> contactsButton_;
+    QPointer<PeoplePickerNavigationController> picker_;
+    bool addressBookAvailable_ = false;
+    quint64 probe_ = 0;
 };

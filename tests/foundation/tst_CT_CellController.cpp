@@ -17,6 +17,7 @@
 #include "support/LogCapture.h"
 #include "support/TableFixture.h"
 
+#include <QSignalSpy>
 #include <QTest>
 #include <memory>
 
@@ -562,6 +563,29 @@ private slots:
         spinning->setLeftImageName(QString());
         spinning->redrawWithRowAnimation(TableView::RowAnimation::None);
         QVERIFY(fixture->cellOf(0)->imageView()->findChildren<Spinner *>().isEmpty());
+    }
+
+    // A row's spinner shows in its cell and never as a window of its own: such a window, however
+    // brief, takes the activation from the application's window, and the next click on it has to
+    // bring it back first.
+    void activityRowKeepsTheWindowActive()
+    {
+        Row spinning = titled(QStringLiteral("Looking for computers"));
+        spinning->setRightImageName(CT_CellController::ActivityImageName);
+        fixture->show({spinning});
+        QVERIFY(QTest::qWaitForWindowActive(fixture->window.get()));
+        QSignalSpy activations(qApp, &QGuiApplication::focusWindowChanged);
+        // Each reload makes the row a new spinner.
+        for (int i = 0; i < 3; ++i) {
+            fixture->table->reloadData();
+            QCoreApplication::processEvents(); // delivers any activation a window asked for as it showed
+        }
+        QCOMPARE(activations.count(), 0);
+        QVERIFY(fixture->window->isActiveWindow());
+        const QList<Spinner *> spinners = fixture->cellOf(0)->findChildren<Spinner *>();
+        QCOMPARE(spinners.size(), 1);
+        QVERIFY(spinners.constFirst()->isVisible());
+        QVERIFY(spinners.constFirst()->isAnimating());
     }
 
     void description()

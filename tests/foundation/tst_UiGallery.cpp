@@ -4,6 +4,8 @@
 #include "foundation/QSImageProgress.h"
 #include "foundation/UIButtonQS.h"
 #include "foundation/WidgetAlertPresenter.h"
+#include "platform/ui/ActionSheetView.h"
+#include "platform/ui/AlertView.h"
 #include "platform/DeviceProfile.h"
 #include "platform/ui/Animations.h"
 #include "platform/ui/BarButtonItem.h"
@@ -19,6 +21,7 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/Window.h"
+#include "support/UserDriver.h"
 
 #include <QDir>
 #include <QTest>
@@ -41,8 +44,9 @@ private Q_SLOTS:
 
 private:
     void makeWindow(const QSize &size);
-    void save(const QString &name);
+    void save(const QString &name, QWidget *control, const QStringList &texts);
     Window *window_ = nullptr;
+    QImage bare_; // the window before anything is shown over it
     Screen *screen_ = nullptr;
     QString folder_;
 };
@@ -102,6 +106,7 @@ void TestUiGallery::makeWindow(const QSize &size)
     window_->setRootScreen(screen_);
     window_->makeKeyAndVisible();
     QCoreApplication::processEvents();
+    bare_ = window_->grab().toImage();
 }
 
 void TestUiGallery::cleanup()
@@ -113,17 +118,37 @@ void TestUiGallery::cleanup()
     DeviceProfile::resetForTesting();
 }
 
-void TestUiGallery::save(const QString &name)
+// The control is shown over the window: its texts are shown on it and nothing covers them, they lie
+// inside the window, and the window's picture has changed where they lie.
+void TestUiGallery::save(const QString &name, QWidget *control, const QStringList &texts)
 {
     QCoreApplication::processEvents();
+    QVERIFY2(control && control->isVisible(), qPrintable(name + " is not shown"));
+    QRect area;
+    for (const QString &text : texts) {
+        QWidget *shown = UserDriver::text(text);
+        QVERIFY2(shown, qPrintable(text + " is not shown; shown: " + UserDriver::shownTexts()));
+        QVERIFY2(control == shown || control->isAncestorOf(shown), qPrintable(text + " is not on the " + name));
+        // Nothing from outside the control lies over the text.
+        QWidget *window = shown->window();
+        const QWidget *top = window->childAt(shown->mapTo(window, shown->rect().center()));
+        QVERIFY2(top && (top == control || control->isAncestorOf(top)),
+                 qPrintable(text + " is covered by " + UserDriver::describe(top)));
+        area |= QRect(shown->mapToGlobal(QPoint(0, 0)) - window_->mapToGlobal(QPoint(0, 0)), shown->size());
+    }
+    QVERIFY2(window_->rect().contains(area), qPrintable(name + " reaches outside the window"));
     const QImage image = window_->grab().toImage();
-    QVERIFY(!image.isNull());
-    // Not a blank picture: the grab has many colours.
-    QSet<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 7)
-        for (int x = 0; x < image.width(); x += 7)
-            colours.insert(image.pixel(x, y));
-    QVERIFY(colours.size() > 8);
+    QCOMPARE(image.size(), bare_.size());
+    int sampled = 0;
+    int changed = 0;
+    for (int y = area.top(); y <= area.bottom(); y += 2) {
+        for (int x = area.left(); x <= area.right(); x += 2) {
+            ++sampled;
+            changed += image.pixel(x, y) != bare_.pixel(x, y);
+        }
+    }
+    QVERIFY2(changed * 2 > sampled, qPrintable(QStringLiteral("%1 changed %2 of %3 points where its texts lie")
+                                                   .arg(name).arg(changed).arg(sampled)));
     const QString path = folder_ + "/" + name + ".png";
     QVERIFY(image.save(path));
     qInfo("wrote %s", qPrintable(path));
@@ -139,7 +164,9 @@ void TestUiGallery::alert()
                                                   "Cancel");
     alert->addButtonWithTitle("Delete", [] {});
     alert->show();
-    save("alert");
+    save("alert", UserDriver::alert("Delete the copy?"),
+         {"Delete the copy?", "Cancel", "Delete",
+          "The copy of \"Night of the Comet\" on this device goes. The film stays on the helper."});
 }
 
 void TestUiGallery::sheet()
@@ -151,7 +178,8 @@ void TestUiGallery::sheet()
     sheet->addButtonWithTitle("Play from start", [] {});
     sheet->addButtonWithTitle("Copy to this device", [] {});
     sheet->showInView(window_);
-    save("sheet");
+    save("sheet", ActionSheetView::visibleSheets().value(0),
+         {"Night of the Comet", "Play", "Play from start", "Copy to this device", "Delete copy", "Cancel"});
 }
 
 void TestUiGallery::popoverSheet()
@@ -162,7 +190,7 @@ void TestUiGallery::popoverSheet()
     sheet->addButtonWithTitle("Mail link", [] {});
     sheet->addButtonWithTitle("Copy link", [] {});
     sheet->showFromRect(QRect(940, 0, 80, 44), window_, true);
-    save("sheet-popover");
+    save("sheet-popover", ActionSheetView::visibleSheets().value(0), {"Share", "Mail link", "Copy link"});
 }
 
 void TestUiGallery::hud()
@@ -172,21 +200,23 @@ void TestUiGallery::hud()
     hud->setLabelText("Connecting");
     hud->setDetailsLabelText("Looking for the helper on this network");
     hud->setCancelBlock("Cancel", [] {});
-    save("hud");
+    save("hud", hud, {"Connecting", "Looking for the helper on this network", "Cancel"});
 }
 
 void TestUiGallery::toast()
 {
     makeWindow(QSize(375, 667));
-    ProgressHUDQS::showToastInView(screen_->view(), Image::named("checkmark.png"), "Copied", "to this device");
-    save("toast");
+    ProgressHUD *toast =
+        ProgressHUDQS::showToastInView(screen_->view(), Image::named("checkmark.png"), "Copied", "to this device");
+    save("toast", toast, {"Copied", "to this device"});
 }
 
 void TestUiGallery::banner()
 {
     makeWindow(QSize(375, 667));
-    QVERIFY(InAppBanner::showBanner("Copy finished", "Night of the Comet is ready to play", Image::named("glossyChecked.png")));
-    save("banner");
+    InAppBanner *banner =
+        InAppBanner::showBanner("Copy finished", "Night of the Comet is ready to play", Image::named("glossyChecked.png"));
+    save("banner", banner, {"Copy finished", "Night of the Comet is ready to play"});
 }
 
 QTEST_MAIN(TestUiGallery)

@@ -150,7 +150,8 @@ bool TestEndToEndLab::settle(Remote &remote)
     if (!QTest::qWaitFor([&remote] { return remote.operations().isEmpty(); }, 15000))
         return false;
     remote.waitForRecents();
-    QTest::qWait(10); // lets the events of the finished requests run
+    // Delivers what the finished requests and the recents posted to the main thread.
+    QCoreApplication::sendPostedEvents();
     remote.waitForRecents();
     QCoreApplication::processEvents();
     return remote.operations().isEmpty();

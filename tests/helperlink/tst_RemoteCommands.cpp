@@ -152,7 +152,8 @@ bool TestRemoteCommands::settle(Remote &remote)
     if (!QTest::qWaitFor([&remote] { return remote.operations().isEmpty(); }, 20000))
         return false;
     remote.waitForRecents();
-    QTest::qWait(10); // lets the events of the finished requests run
+    // Delivers what the finished requests and the recents posted to the main thread.
+    QCoreApplication::sendPostedEvents();
     remote.waitForRecents();
     QCoreApplication::processEvents();
     return remote.operations().isEmpty();

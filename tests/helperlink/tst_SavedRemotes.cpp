@@ -3,15 +3,15 @@
 #include "platform/Paths.h"
 #include "support/FakeClock.h"
 #include "support/LogCapture.h"
+#include "support/ReadOnlyFolder.h"
 #include "support/TempDataRoot.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTest>
-#include <unistd.h>
+#include <optional>
 
 class TestSavedRemotes : public QObject
 {
@@ -34,11 +34,9 @@ private:
     static void writeArchive(const QByteArray &bytes);
     static QByteArray readArchive();
     static QStringList asideFiles();
-    bool lockFolder(const QString &folder, bool lock);
 
     std::unique_ptr<TempDataRoot> root_;
     std::unique_ptr<FakeClock> clock_;
-    QString lockedFolder_;
 };
 
 void TestSavedRemotes::init()
@@ -49,8 +47,6 @@ void TestSavedRemotes::init()
 
 void TestSavedRemotes::cleanup()
 {
-    if (!lockedFolder_.isEmpty())
-        lockFolder(lockedFolder_, false);
     clock_.reset();
     root_.reset();
 }
@@ -243,32 +239,19 @@ void TestSavedRemotes::unreadableArchiveIsKeptAside()
 void TestSavedRemotes::archiveThatCannotBeMovedIsNeverReplaced()
 {
     writeArchive("garbage");
-    if (!lockFolder(Paths::appSupportDir(), true))
-        QSKIP("cannot make a folder unchangeable here");
+    std::optional<ReadOnlyFolder> locked(std::in_place, Paths::appSupportDir());
+    if (!locked->active())
+        QSKIP("cannot make a folder read-only here");
     LogCapture log;
     SavedRemotes store;
     store.saveRemote({"http://new:1", "New", "n"});
-    QVERIFY(lockFolder(Paths::appSupportDir(), false));
+    locked.reset();
     QCOMPARE(readArchive(), QByteArray("garbage"));
     QCOMPARE(log.errors().size(), 2); // not moved, then not even tried to be written
     QVERIFY(log.errors().at(1).contains("still in the way"));
     // Once it can be moved, the next start keeps it aside.
     SavedRemotes later;
     QCOMPARE(asideFiles().size(), 1);
-}
-
-// Owner permissions stop others than root; root needs the immutable attribute.
-bool TestSavedRemotes::lockFolder(const QString &folder, bool lock)
-{
-    if (::geteuid() != 0) {
-        const QFileDevice::Permissions readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner;
-        return QFile::setPermissions(folder, lock ? readOnly : readOnly | QFileDevice::WriteOwner);
-    }
-    QProcess chattr;
-    chattr.start(QStringLiteral("chattr"), {lock ? QStringLiteral("+i") : QStringLiteral("-i"), folder});
-    const bool done = chattr.waitForFinished() && chattr.exitStatus() == QProcess::NormalExit && chattr.exitCode() == 0;
-    lockedFolder_ = lock && done ? folder : QString();
-    return done;
 }
 
 QTEST_GUILESS_MAIN(TestSavedRemotes)

@@ -5,6 +5,7 @@
 #include "library/movies/PathMovie.h"
 #include "platform/Paths.h"
 #include "support/LogCapture.h"
+#include "support/ReadOnlyFolder.h"
 #include "support/SyncedStoresFixture.h"
 
 #include <QDir>
@@ -210,19 +211,25 @@ void TestPathMovie::deleteGoesPastFailures()
     writeFile(path + QStringLiteral("/stream.m3u8"));
     writeFile(path + QStringLiteral("/locked/part.ts"));
     writeFile(path + QStringLiteral("/zz-free.ts"));
-    QFile::setPermissions(path + QStringLiteral("/locked"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    const bool permissionsHold = !QFile(path + QStringLiteral("/locked/part.ts")).remove();
-    if (!permissionsHold)
-        QSKIP("permissions do not stop this user");
-    LocalFolderMovie movie(path);
-    movie.deleteMovie();
-    QVERIFY(QFileInfo::exists(path + QStringLiteral("/locked/part.ts")));
-    QVERIFY(!QFileInfo::exists(path + QStringLiteral("/zz-free.ts")));
-    QVERIFY(!QFileInfo::exists(path + QStringLiteral("/stream.m3u8")));
-    // The marker stays, so the next rescan finishes the job.
-    QVERIFY(QFileInfo::exists(path + QStringLiteral("/deleted")));
-    QVERIFY(log.contains(QStringLiteral("error deleting file at")));
-    QFile::setPermissions(path + QStringLiteral("/locked"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    {
+        // A folder whose file cannot be removed, also for root.
+        ReadOnlyFolder locked(path + QStringLiteral("/locked"));
+        if (!locked.active())
+            QSKIP("cannot make a folder read-only here");
+        QVERIFY(!QFile(path + QStringLiteral("/locked/part.ts")).remove());
+        LocalFolderMovie movie(path);
+        movie.deleteMovie();
+        QVERIFY(QFileInfo::exists(path + QStringLiteral("/locked/part.ts")));
+        QVERIFY(!QFileInfo::exists(path + QStringLiteral("/zz-free.ts")));
+        QVERIFY(!QFileInfo::exists(path + QStringLiteral("/stream.m3u8")));
+        // The marker stays, so the next rescan finishes the job.
+        QVERIFY(QFileInfo::exists(path + QStringLiteral("/deleted")));
+        QVERIFY(log.contains(QStringLiteral("error deleting file at")));
+        // A rescan meanwhile cannot finish it either, and keeps the marker for the next one.
+        QVERIFY(!Movie::movieForPath(path));
+        QVERIFY(QFileInfo::exists(path + QStringLiteral("/deleted")));
+        QVERIFY(log.contains(QStringLiteral("movie not deleted")));
+    }
     QVERIFY(!Movie::movieForPath(path));
     QVERIFY(!QFileInfo::exists(path));
 }

@@ -15,6 +15,7 @@
 #include "support/FakeScheduler.h"
 #include "support/LogCapture.h"
 #include "support/PlaybackHttpServer.h"
+#include "support/PlaybackSpeed.h"
 #include "support/RecordingAlertPresenter.h"
 #include "support/RecordingAnalyticsReporter.h"
 #include "support/RecordingPlayableMovie.h"
@@ -200,12 +201,10 @@ void TestAVMovieViewController::playsPausesSeeksAndEndsOnce()
     adaptor->play();
     QCOMPARE(adaptor->playbackRate(), 2.0f);
     QCOMPARE(adaptor->prePauseRate(), 1.0f);
-    const double resumedAt = adaptor->currentPlaybackTime();
-    QTRY_VERIFY_WITH_TIMEOUT(adaptor->currentPlaybackTime() > resumedAt + 0.1, 5000); // under way again
-    const double from = adaptor->currentPlaybackTime();
-    QTest::qWait(1000); // a second of real playback, to measure its speed
-    const double moved = adaptor->currentPlaybackTime() - from;
-    QVERIFY2(moved > 1.4, qPrintable(QString::number(moved)));
+    const std::optional<double> speed =
+        PlaybackSpeed::measure([adaptor] { return adaptor->currentPlaybackTime(); }, 1.0, 15000);
+    QVERIFY2(speed, qPrintable(QString::number(adaptor->currentPlaybackTime())));
+    QVERIFY2(*speed > 1.4, qPrintable(QString::number(*speed)));
     adaptor->setPlaybackRate(1.0f);
 
     adaptor->setCurrentPlaybackTime(8.4);

@@ -4,6 +4,7 @@
 #include "support/FakeClock.h"
 #include "support/FakeScheduler.h"
 #include "support/LocalHttpServer.h"
+#include "support/PlaybackSpeed.h"
 #include "support/StandingStill.h"
 
 #include <QProcess>
@@ -96,10 +97,11 @@ void TestGstEngine::pauseAndRate()
     QCOMPARE(engine.rate(), 2.0f);
     engine.play();
     QVERIFY(engine.isPlaying());
-    const double from = engine.currentPlaybackTime();
-    QTest::qWait(1000); // a second of real playback, to measure its speed
-    // Twice as fast: well over a second of movie in a second.
-    QVERIFY2(engine.currentPlaybackTime() - from > 1.4, qPrintable(QString::number(engine.currentPlaybackTime() - from)));
+    // Twice as fast: well over a second of movie in a second of real time.
+    const std::optional<double> speed =
+        PlaybackSpeed::measure([&engine] { return engine.currentPlaybackTime(); }, 1.0, 15000);
+    QVERIFY2(speed, qPrintable(QString::number(engine.currentPlaybackTime())));
+    QVERIFY2(*speed > 1.4, qPrintable(QString::number(*speed)));
     engine.setRate(0);
     QCOMPARE(engine.rate(), 2.0f);
 }

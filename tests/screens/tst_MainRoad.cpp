@@ -98,6 +98,7 @@ void TestMainRoad::savedHelperFromComputersListToPictures()
     helper.addJob = [baseUrl, root](const QString &title) {
         return MainRoad::queueOnHelper(baseUrl, Password, root + QStringLiteral("/short.mkv"), title);
     };
+    helper.listReplies = [this] { return helper_->listReplies(); };
     MainRoad road(application_->window(), helper, QStringLiteral("Road-saved-"));
     road.walk();
 }

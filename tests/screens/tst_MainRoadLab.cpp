@@ -39,6 +39,7 @@ private:
     std::unique_ptr<TempDataRoot> dataRoot_;
     std::unique_ptr<QTemporaryDir> folders_;
     std::unique_ptr<QProcess> helper_;
+    QByteArray helperOutput_;
     std::unique_ptr<QProcess> publisher_;
     std::unique_ptr<ReelcastApplication> application_;
 };
@@ -74,7 +75,7 @@ void TestMainRoadLab::initTestCase()
                                  QStringLiteral("--port"), HelperPort, QStringLiteral("--password"), Password,
                                  QStringLiteral("--root"), folders.filePath(QStringLiteral("root")),
                                  QStringLiteral("--jobs"), folders.filePath(QStringLiteral("jobs")),
-                                 QStringLiteral("--speed"), ConvertSpeed},
+                                 QStringLiteral("--speed"), ConvertSpeed, QStringLiteral("--report-list-replies")},
                                 "listening");
     QVERIFY(helper_);
     publisher_ = lab_.startOnSideA({QStringLiteral("avahi-publish"), QStringLiteral("-s"), HelperName, ServiceType,
@@ -117,6 +118,11 @@ void TestMainRoadLab::foundHelperFromComputersListToPictures()
     helper.subtitles = {QStringLiteral("English")};
     helper.addJob = [baseUrl, root](const QString &title) {
         return MainRoad::queueOnHelper(baseUrl, Password, root + QStringLiteral("/short.mkv"), title);
+    };
+    // The helper prints a line for each movie list it reads for a reply.
+    helper.listReplies = [this] {
+        helperOutput_ += helper_->readAll();
+        return int(helperOutput_.count("list-reply "));
     };
     MainRoad road(application_->window(), helper, QStringLiteral("Road-found-"));
     road.walk();

@@ -1,23 +1,65 @@
 #include "foundation/NSUserDefaultsQS.h"
 #include "foundation/PersistentUserDefaults.h"
 #include "foundation/WidgetAlertPresenter.h"
+#include "platform/AddressBook.h"
 #include "platform/MemoryKeychainStore.h"
+#include "platform/MainThread.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/PeoplePickerListScreen.h"
 #include "platform/ui/TableViewCell.h"
 #include "screens/SetupInstructionsVC.h"
 #include "screens/SetupStrings.h"
 #include "screens/shell/QSNavigationController.h"
+#include "screens/style/UIViewReelcastStyling.h"
 #include "support/LocalHttpServer.h"
 #include "support/LogCapture.h"
 #include "support/RecordingAnalytics.h"
 #include "support/ScreenHarness.h"
 #include "support/SyncedStoresFixture.h"
+#include "support/UserDriver.h"
 
+#include <QDir>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QTest>
 #include <QUrlQuery>
 #include <optional>
+
+namespace {
+// An address book that answers at once (on the next turn of the main loop) with what it holds.
+class ListedAddressBook final : public AddressBook
+{
+public:
+    explicit ListedAddressBook(const AddressBookListing &listing)
+        : listing_(listing)
+    {
+        AddressBook::install(this);
+    }
+    ~ListedAddressBook() override { AddressBook::install(nullptr); }
+    void probe(Handler handler) override
+    {
+        runOnMain([handler, available = listing_.isAvailable()] {
+            handler(available ? AddressBookListing::available() : AddressBookListing::unavailable(QStringLiteral("none")));
+        });
+    }
+    void readPeople(Handler handler) override
+    {
+        runOnMain([handler, listing = listing_] { handler(listing); });
+    }
+
+private:
+    AddressBookListing listing_;
+};
+
+QImage filled(const QColor &colour, const QSize &size)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(colour);
+    return image;
+}
+} // namespace
 
 class tst_SetupInstructionsVC : public QObject
 {
@@ -34,6 +76,7 @@ private slots:
     void cleanup()
     {
         SetupInstructionsVC::resetForTesting();
+        NavigationBar::appearance() = {};
         server.reset();
         KeychainStore::setSecrets(nullptr);
         stores.reset();
@@ -85,33 +128,41 @@ private slots:
     void addressRules_data()
     {
         QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("addressBook");
         QTest::addColumn<QString>("message");
         const QString notValid = QStringLiteral(
             "That doesn't look like a valid email address.\n\n(Just tap the skip button to skip this entirely.)");
-        QTest::newRow("blank") << QString()
+        QTest::newRow("blank, with an address book") << QString() << true
                                << QStringLiteral("It looks like your email is blank. Please enter your email address, "
                                                  "or use the find icon to find it in your address book.\n\nOr just "
                                                  "tap the skip button to skip this entirely.");
-        QTest::newRow("plus before anything else") << QStringLiteral("a+")
+        // No find icon shows, so the message does not point at it.
+        QTest::newRow("blank, without an address book") << QString() << false
+                               << QStringLiteral("It looks like your email is blank. Please enter your email address."
+                                                 "\n\nOr just tap the skip button to skip this entirely.");
+        QTest::newRow("plus before anything else") << QStringLiteral("a+") << false
                                                    << QStringLiteral("Annoyingly, my ruby on rails server can't "
                                                                      "handle the plus sign. Sorry");
-        QTest::newRow("plus in a long address") << QStringLiteral("ann+news@example.com")
+        QTest::newRow("plus in a long address") << QStringLiteral("ann+news@example.com") << false
                                                 << QStringLiteral("Annoyingly, my ruby on rails server can't handle "
                                                                   "the plus sign. Sorry");
-        QTest::newRow("7 characters") << QStringLiteral("a@b.com") << notValid;
-        QTest::newRow("8 characters") << QStringLiteral("ab@c.com") << notValid;
-        QTest::newRow("10 without @") << QStringLiteral("annexample") << notValid;
-        QTest::newRow("11 without .") << QStringLiteral("ann@example") << notValid;
-        QTest::newRow("11 with both") << QStringLiteral("an@exam.com") << QString();
+        QTest::newRow("7 characters") << QStringLiteral("a@b.com") << false << notValid;
+        QTest::newRow("8 characters") << QStringLiteral("ab@c.com") << false << notValid;
+        QTest::newRow("10 without @") << QStringLiteral("annexample") << false << notValid;
+        QTest::newRow("11 without .") << QStringLiteral("ann@example") << false << notValid;
+        QTest::newRow("11 with both") << QStringLiteral("an@exam.com") << false << QString();
     }
     void addressRules()
     {
         QFETCH(QString, address);
+        QFETCH(bool, addressBook);
         QFETCH(QString, message);
+        ListedAddressBook book(addressBook ? AddressBookListing::available() : AddressBookListing::unavailable("none"));
         WidgetAlertPresenter alerts;
         ScreenHarness harness(QSize(375, 667));
         SetupInstructionsVC &screen = present(harness);
         tapRow(screen, 0);
+        QTRY_COMPARE(screen.contactsButton()->isVisible(), addressBook);
         QTest::keyClicks(screen.emailField()->lineEdit(), address);
         QTest::mouseClick(screen.sendButton(), Qt::LeftButton);
         if (message.isEmpty()) {
@@ -225,6 +276,108 @@ private slots:
         QVERIFY(alert->buttonTitles().contains(QStringLiteral("Help")));
         QVERIFY(server->requests.isEmpty());
         QVERIFY(!NSUserDefaultsQS::boolForKey(QStringLiteral("QSDidRequestSetupHelp")));
+    }
+
+    void findButtonOpensThePicker_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("phone") << QSize(375, 667);
+        QTest::newRow("tablet") << QSize(1024, 768);
+    }
+    void findButtonOpensThePicker()
+    {
+        QFETCH(QSize, size);
+        // The application's bars, as the picker shows over the real application.
+        UIViewReelcastStyling::styleReelcast();
+        ListedAddressBook book(AddressBookListing::available(
+            {{"Ann Example", {"ann@example.com", "ann.home@example.org"}},
+             {"", {"nobody@example.net"}},
+             {QStringLiteral("Bartholomew ").repeated(30), {"bart@example.org"}},
+             {QStringLiteral("Zo\u00eb \u4E2D\u6587"), {"zoe@example.org"}}}));
+        ScreenHarness harness(size);
+        SetupInstructionsVC &screen = present(harness);
+        tapRow(screen, 0);
+        QTRY_VERIFY(UserDriver::button(QStringLiteral("Find in address book")));
+        Button *find = UserDriver::button(QStringLiteral("Find in address book"));
+        QVERIFY(UserDriver::onTop(find));
+        // Beside the address field, inside the panel.
+        QVERIFY(find->geometry().left() >= screen.emailField()->geometry().right());
+        QVERIFY(screen.emailView()->rect().contains(find->geometry()));
+        QVERIFY(harness.screenshot(QStringLiteral("SetupInstructionsVC-Email-find")));
+
+        // Escape leaves the picker with its rows shown, as it does before they come.
+        QVERIFY(UserDriver::click(find));
+        QTRY_VERIFY(UserDriver::cell(QStringLiteral("Ann Example")));
+        UserDriver::key(Qt::Key_Escape);
+        QTRY_VERIFY(!screen.presentedScreen());
+        QVERIFY(UserDriver::click(find));
+        QTRY_VERIFY(UserDriver::cell(QStringLiteral("Ann Example")));
+        QVERIFY2(UserDriver::cell(QStringLiteral("nobody@example.net")), qPrintable(UserDriver::shownTexts()));
+        QVERIFY(harness.screenshot(QStringLiteral("PeoplePicker")));
+        // The person's second address has a row of its own.
+        TableView *table = screen.picker()->listScreen()->tableView();
+        QCOMPARE(table->numberOfRowsInSection(0), 5);
+        TableViewCell *home = table->cellForRowAtIndexPath(IndexPath(0, 1));
+        QVERIFY(home);
+        QCOMPARE(home->detailTextLabel()->text(), QStringLiteral("ann.home@example.org"));
+        QVERIFY(UserDriver::click(home));
+        QTRY_VERIFY(!screen.presentedScreen());
+        QCOMPARE(screen.emailField()->text(), QStringLiteral("ann.home@example.org"));
+        QVERIFY(screen.emailView()->isVisible());
+    }
+
+    void pickerSaysWhyItListsNothing_data()
+    {
+        QTest::addColumn<bool>("available");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("detail");
+        QTest::newRow("no people") << true << QStringLiteral("No contacts with an email address") << QString();
+        QTest::newRow("unreadable") << false << QStringLiteral("Your address book could not be read")
+                                    << QStringLiteral("the address book did not open");
+    }
+    void pickerSaysWhyItListsNothing()
+    {
+        QFETCH(bool, available);
+        QFETCH(QString, message);
+        QFETCH(QString, detail);
+        // The probe says yes; the reading that follows finds nothing or fails.
+        ListedAddressBook book(available ? AddressBookListing::available()
+                                         : AddressBookListing::unavailable(QStringLiteral("the address book did not open")));
+        ScreenHarness harness(QSize(375, 667));
+        SetupInstructionsVC &screen = present(harness);
+        tapRow(screen, 0);
+        if (!available) {
+            // The probe answered "unavailable": the button stays hidden; the picker still says why when opened.
+            QCoreApplication::processEvents();
+            QVERIFY(!screen.contactsButton()->isVisible());
+        }
+        screen.findContact();
+        QTRY_VERIFY(UserDriver::label(message));
+        QCOMPARE(screen.picker()->listScreen()->detailLabel()->isVisible(), !detail.isEmpty());
+        QCOMPARE(screen.picker()->listScreen()->detailLabel()->text(), detail);
+        UserDriver::key(Qt::Key_Escape);
+        QTRY_VERIFY(!screen.presentedScreen());
+    }
+
+    void imagesMayBeOverridden()
+    {
+        QTemporaryDir dir;
+        QVERIFY(filled(Qt::red, QSize(94, 47)).save(dir.filePath(QStringLiteral("EmailCancel-override.png"))));
+        QVERIFY(filled(Qt::green, QSize(183, 47)).save(dir.filePath(QStringLiteral("EmailSendPressed-override.png"))));
+        // The send button's own background is not one that may be overridden.
+        QVERIFY(filled(Qt::blue, QSize(183, 47)).save(dir.filePath(QStringLiteral("EmailSend-override.png"))));
+        Image::setSearchFolders({dir.path()});
+        ScreenHarness harness(QSize(375, 667));
+        SetupInstructionsVC &screen = present(harness);
+        Image::setSearchFolders({});
+        QCOMPARE(screen.cancelButton()->backgroundImage(Control::Normal).name(), QStringLiteral("EmailCancel-override.png"));
+        QCOMPARE(screen.cancelButton()->backgroundImage(Control::Normal).pixels().pixelColor(40, 20), QColor(Qt::red));
+        QCOMPARE(screen.sendButton()->backgroundImage(Control::Highlighted).pixels().pixelColor(40, 20), QColor(Qt::green));
+        QVERIFY(screen.sendButton()->backgroundImage(Control::Normal).pixels().pixelColor(40, 20) != QColor(Qt::blue));
+        // Without an override each is the theme's own picture.
+        QVERIFY(!screen.cancelButton()->backgroundImage(Control::Highlighted).isNull());
+        QCOMPARE(screen.cancelButton()->backgroundImage(Control::Highlighted).name(), QStringLiteral("EmailCancelPressed.png"));
+        QCOMPARE(screen.emailCheckbox()->image(Control::Selected).name(), QStringLiteral("emailCheckSelected.png"));
     }
 
 private:

@@ -17,7 +17,6 @@
 #include "support/UserDriver.h"
 
 #include <QCryptographicHash>
-#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -31,10 +30,9 @@
 namespace {
 
 constexpr int ScreenTimeoutMs = 30000;
-// The movie list asks every 2 s. The request, its reply and the table's update get twice as long
-// again: on two busy cores under the sanitizers they took over 3 s. A list that waited for the user
-// or for a slower cycle would still miss this.
-constexpr int OneRefreshMs = 6000;
+// A guard against a helper that never answers, not a bound: create2 probes the file with ffprobe,
+// which took over 10 s on two busy cores.
+constexpr int HelperCommandGuardMs = 60000;
 // Conversion of the first 20 s at the helper's speed, then the player's start.
 constexpr int PlaybackTimeoutMs = 120000;
 const QString AddedJobTitle = QStringLiteral("Added on the helper");
@@ -82,14 +80,19 @@ bool MainRoad::queueOnHelper(const QString &baseUrl, const QString &password, co
     QNetworkRequest request(url);
     const QByteArray digest = QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Md5).toHex();
     request.setRawHeader("Authorization", "Basic " + QByteArray("other:" + digest).toBase64());
-    request.setTransferTimeout(10000);
+    request.setTransferTimeout(HelperCommandGuardMs);
     QNetworkAccessManager manager;
     std::unique_ptr<QNetworkReply> reply(manager.get(request));
-    if (!QTest::qWaitFor([&reply] { return reply->isFinished(); }, 15000))
+    if (!QTest::qWaitFor([&reply] { return reply->isFinished(); }, HelperCommandGuardMs + 5000)) {
+        qWarning("create2 on the helper did not finish");
         return false;
-    const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
-    return reply->error() == QNetworkReply::NoError
-        && answer.value(QLatin1String("result")).toString() == QLatin1String("movie queued");
+    }
+    const QByteArray body = reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
+    const bool queued = QJsonDocument::fromJson(body).object().value(QLatin1String("result")).toString()
+        == QLatin1String("movie queued");
+    if (!queued)
+        qWarning("create2 on the helper failed: %s %s", qPrintable(reply->errorString()), body.constData());
+    return queued;
 }
 
 void MainRoad::saveHelperByAddress(const QString &address, const QString &name)
@@ -189,11 +192,20 @@ void MainRoad::logIn()
 void MainRoad::seeJobAddedOnHelper()
 {
     QVERIFY(!UserDriver::cell(AddedJobTitle));
-    QElapsedTimer sinceAdded;
-    sinceAdded.start();
     QVERIFY(helper_.addJob(AddedJobTitle));
-    QTRY_VERIFY2_WITH_TIMEOUT(UserDriver::cell(AddedJobTitle), qPrintable(UserDriver::shownTexts()), ScreenTimeoutMs);
-    QVERIFY2(sinceAdded.elapsed() <= OneRefreshMs, qPrintable(QString::number(sinceAdded.elapsed()) + QStringLiteral(" ms")));
+    // Every list the helper reads after this holds the job: the application shows it from the
+    // first one it gets. Counted after looking, so that a list read meanwhile counts against it.
+    const int listedBefore = helper_.listReplies();
+    int listedWhenShown = listedBefore;
+    const auto shown = [&] {
+        const bool found = UserDriver::cell(AddedJobTitle);
+        listedWhenShown = helper_.listReplies();
+        return found;
+    };
+    QVERIFY2(QTest::qWaitFor(shown, ScreenTimeoutMs), qPrintable(UserDriver::shownTexts()));
+    QVERIFY2(listedWhenShown - listedBefore <= 1,
+             qPrintable(QStringLiteral("the job showed only after %1 lists made since it was added")
+                            .arg(listedWhenShown - listedBefore)));
     screenshot(QStringLiteral("MovieList"));
 }
 

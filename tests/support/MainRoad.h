@@ -10,7 +10,7 @@ class TextField;
 // The main road of the real application, walked as a person would with the mouse and keyboard:
 // the computers list shows the helper; choosing it asks for the password; a wrong one is refused
 // with the helper's text, the right one opens the movie list, which shows a job added on the
-// helper within one refresh; the folder browser lists the helper's folder; the play options show
+// helper in the first list it reads after the job was added; the folder browser lists the helper's folder; the play options show
 // the file's length and tracks; "Watch!" queues it under the progress HUD and playback starts
 // once enough is converted, with pictures in the player; closing the window a few seconds into the
 // movie quits and keeps the movie's place. Each screen on the way is written as a
@@ -29,6 +29,8 @@ public:
         QStringList subtitles; // its subtitle track languages
         // Queues a job with this title on the helper the way another client would.
         std::function<bool(const QString &title)> addJob;
+        // How many movie lists the helper has read for its replies so far (SampleHelper::listReplies).
+        std::function<int()> listReplies;
     };
 
     MainRoad(QWidget *window, Helper helper, QString screenshotPrefix);

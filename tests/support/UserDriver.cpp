@@ -5,9 +5,16 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/TableViewCell.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QSet>
 #include <QTest>
+
+namespace {
+// A guard against a window that never comes to the front, not a measure of how fast it does.
+constexpr int ActivationTimeoutMs = 30000;
+} // namespace
 
 QList<QWidget *> UserDriver::shownWidgets()
 {
@@ -55,6 +62,20 @@ AlertView *UserDriver::alert(const QString &title)
     return nullptr;
 }
 
+QWidget *UserDriver::text(const QString &text)
+{
+    for (QWidget *candidate : shownWidgets()) {
+        const auto *label = qobject_cast<const Label *>(candidate);
+        const auto *qlabel = qobject_cast<const QLabel *>(candidate);
+        const auto *button = qobject_cast<const Button *>(candidate);
+        const auto *qbutton = qobject_cast<const QAbstractButton *>(candidate);
+        if ((label && label->text() == text) || (qlabel && qlabel->text() == text)
+            || (button && button->currentTitle() == text) || (qbutton && qbutton->text() == text))
+            return candidate;
+    }
+    return nullptr;
+}
+
 QString UserDriver::shownTexts()
 {
     QStringList texts;
@@ -87,18 +108,59 @@ bool UserDriver::onTop(QWidget *widget)
     return target && (target == widget || widget->isAncestorOf(target));
 }
 
+QString UserDriver::describe(const QWidget *widget)
+{
+    if (!widget)
+        return QStringLiteral("nothing");
+    QString text;
+    if (const auto *cell = qobject_cast<const TableViewCell *>(widget); cell && cell->textLabel())
+        text = cell->textLabel()->text();
+    else if (const auto *label = qobject_cast<const Label *>(widget))
+        text = label->text();
+    else if (const auto *button = qobject_cast<const Button *>(widget))
+        text = button->currentTitle().isEmpty() ? button->accessibleName() : button->currentTitle();
+    QString description = QString::fromLatin1(widget->metaObject()->className());
+    if (!widget->objectName().isEmpty())
+        description += QLatin1Char('#') + widget->objectName();
+    if (!text.isEmpty())
+        description += QStringLiteral(" \"") + text + QLatin1Char('"');
+    return description;
+}
+
+bool UserDriver::refuse(const QWidget *widget, const QString &why)
+{
+    qWarning("UserDriver::click cannot reach %s: %s", qPrintable(describe(widget)), qPrintable(why));
+    return false;
+}
+
 bool UserDriver::click(QWidget *widget, QPoint at)
 {
     if (!widget)
-        return false;
+        return refuse(widget, QStringLiteral("no such widget is shown\n%1").arg(shownTexts()));
+    if (!widget->isVisible())
+        return refuse(widget, QStringLiteral("it is hidden"));
     if (at == QPoint(-1, -1))
         at = widget->rect().center();
     QWidget *window = widget->window();
     // A click on a window the desktop has not put in front brings it there first.
     if (!window->isActiveWindow()) {
         window->activateWindow();
-        if (!QTest::qWaitForWindowActive(window))
-            return false;
+        if (!QTest::qWaitForWindowActive(window, ActivationTimeoutMs)) {
+            QStringList shown;
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (top->isVisible())
+                    shown << describe(top);
+            return refuse(widget, QStringLiteral("its window %1 did not become active within %2 ms; the active "
+                                                 "window is %3, the focus window %4, the popup %5; shown windows: %6")
+                                      .arg(describe(window))
+                                      .arg(ActivationTimeoutMs)
+                                      .arg(describe(QApplication::activeWindow()),
+                                           QGuiApplication::focusWindow()
+                                               ? QString::fromLatin1(QGuiApplication::focusWindow()->metaObject()->className())
+                                                     + QLatin1Char(' ') + QGuiApplication::focusWindow()->objectName()
+                                               : QStringLiteral("none"),
+                                           describe(QApplication::activePopupWidget()), shown.join(QStringLiteral(", "))));
+        }
     }
     const QPoint inWindow = widget->mapTo(window, at);
     QWidget *target = window->childAt(inWindow);

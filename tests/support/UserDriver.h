@@ -34,6 +34,8 @@ public:
     // A button by title, else by its accessible name.
     static Button *button(const QString &title);
     static AlertView *alert(const QString &title);
+    // Any shown widget that shows this text: a label or a button of any kind.
+    static QWidget *text(const QString &text);
     // Any shown label's text, one per line, for failure messages.
     static QString shownTexts();
 
@@ -46,6 +48,7 @@ public:
     static bool onTop(QWidget *widget);
 
     // A left click at the widget's centre (or at `at`, in its coordinates) on whatever is on top there.
+    // False, with a warning that names the widget and why, when it cannot be reached.
     static bool click(QWidget *widget, QPoint at = QPoint(-1, -1));
     // Types into the widget that has the keyboard focus; Return with `pressReturn`.
     static void type(const QString &text, bool pressReturn = false);
@@ -55,6 +58,10 @@ public:
     // or single-colour picture gives 1).
     static int distinctColours(const QImage &picture);
 
+    // A widget for failure messages: its class, object name and text.
+    static QString describe(const QWidget *widget);
+
 private:
     static QList<QWidget *> shownWidgets();
+    static bool refuse(const QWidget *widget, const QString &why);
 };

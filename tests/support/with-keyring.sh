@@ -3,7 +3,7 @@
 # dead address, so the in-memory fallback is what it sees), then inside a private session bus with
 # its own unlocked gnome-keyring in a temporary HOME, with REELCAST_KEYRING_TEST=1. The user's own
 # bus and keyring are never touched. Without dbus-run-session or gnome-keyring-daemon only the
-# first run happens.
+# first run happens, and a SKIP line says so.
 # Usage: with-keyring.sh <test executable> [arguments]
 set -u
 
@@ -30,7 +30,8 @@ env -u REELCAST_KEYRING_TEST "$@" || exit $?
 
 for tool in dbus-run-session dbus-send gnome-keyring-daemon; do
     if ! command -v "$tool" >/dev/null; then
-        echo "with-keyring: $tool is missing; tested without a Secret Service only" >&2
+        # In QtTest's form, so that the skip report lists the half that did not run.
+        echo "SKIP   : with-keyring::secretServiceRun() $tool is missing; tested without a Secret Service only"
         exit 0
     fi
 done

@@ -63,6 +63,9 @@ public:
     QUrl fileURL() const { return fileURL_; }
     void setFileURL(const QUrl &url) { fileURL_ = url; }
 
+protected:
+    QString removalMarker() const override { return DeletedMarkerName; }
+
 private:
     std::atomic<quint64> folderSize_{0};
     QUrl fileURL_;

@@ -431,7 +431,7 @@ std::shared_ptr<Movie> Movie::movieForPath(const QString &path)
     if (folder.exists(LocalFolderMovie::DeletedMarkerName)) {
         QSLogInfo("Movie marked as deleted");
         QString error;
-        if (PathMovie::removeItemAtPath(path, &error))
+        if (PathMovie::removeItemAtPath(path, &error, LocalFolderMovie::DeletedMarkerName))
             QSLogInfo("movie deleted");
         else
             QSLogError("movie not deleted : %@", error);

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 QS_DEFINE_LOGGING(PathMovie, 7)
 
 PathMovie::PathMovie() = default;
@@ -19,7 +21,7 @@ PathMovie::PathMovie(const QString &path)
 
 PathMovie::~PathMovie() = default;
 
-bool PathMovie::removeItemAtPath(const QString &path, QString *error)
+bool PathMovie::removeItemAtPath(const QString &path, QString *error, const QString &markerLast)
 {
     bool ok = true;
     const auto fail = [&](const QString &item, const QString &reason) {
@@ -35,9 +37,14 @@ bool PathMovie::removeItemAtPath(const QString &path, QString *error)
     }
     if (info.isDir() && !info.isSymLink()) {
         const QDir dir(path);
-        const QFileInfoList entries =
-            dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        QFileInfoList entries = dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        const auto isMarker = [&markerLast](const QFileInfo &entry) {
+            return !markerLast.isEmpty() && entry.fileName() == markerLast;
+        };
+        std::stable_partition(entries.begin(), entries.end(), [&](const QFileInfo &entry) { return !isMarker(entry); });
         for (const QFileInfo &entry : entries) {
+            if (isMarker(entry) && !ok)
+                return false;
             QString entryError;
             if (!removeItemAtPath(entry.filePath(), &entryError) && ok) {
                 if (error)
@@ -65,7 +72,7 @@ void PathMovie::deleteMovie()
     }
     const QString entry = path();
     QString error;
-    if (removeItemAtPath(entry, &error))
+    if (removeItemAtPath(entry, &error, removalMarker()))
         QSLogInfo("deleted %@", entry);
     else
         QSLogError("error deleting file at %@ - %@", entry, error);

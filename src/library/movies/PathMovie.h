@@ -22,8 +22,8 @@ public:
     explicit PathMovie(const QString &path);
     ~PathMovie() override;
 
-    // Removes the parameters file (when there is one), then the entry itself; an item that
-    // cannot be removed is logged and the rest still goes.
+    // Removes the parameters file (when there is one), then the entry itself (its removalMarker()
+    // last); an item that cannot be removed is logged and the rest still goes.
     void deleteMovie() override;
     // The path from the local movie folder on: "/<entry name>".
     QString shortPath() const;
@@ -49,11 +49,15 @@ public:
     void setCachedParams(const std::shared_ptr<Params> &params);
 
     // Removes a file, a link (never what it points to) or a folder with everything below it,
-    // going on past items that fail: each failure is logged as "error %@ : removing %@". Answers
-    // whether everything went; error (optional) gets the first failure.
-    static bool removeItemAtPath(const QString &path, QString *error = nullptr);
+    // going on past items that fail: each failure is logged as "error %@ : removing %@". The entry
+    // named markerLast directly inside the folder goes after every other one, and stays when any
+    // of them failed, so that a later pass finishes the job. Answers whether everything went;
+    // error (optional) gets the first failure.
+    static bool removeItemAtPath(const QString &path, QString *error = nullptr, const QString &markerLast = QString());
 
 protected:
+    // The name of the marker inside the entry that says its removal is under way; none here.
+    virtual QString removalMarker() const { return {}; }
     QString pathForMovieId() const override { return path(); }
 
 private:

@@ -191,9 +191,13 @@ QRectF Button::imageRect() const
     const double x = content.left() + (content.width() - total) / 2;
     const double y = content.top() + (content.height() - imageSize.height()) / 2;
     QRectF r(QPointF(x, y), imageSize);
-    if (imageMode_ == 0 && titleWidth == 0)
+    if (imageMode_ == 0 && titleWidth == 0) {
         r = QRectF(content); // scale to fill the content when alone
-    return r.adjusted(imageInsets_.left(), imageInsets_.top(), -imageInsets_.right(), -imageInsets_.bottom());
+        return r.adjusted(imageInsets_.left(), imageInsets_.top(), -imageInsets_.right(), -imageInsets_.bottom());
+    }
+    // The image keeps its size, centred in its place less the insets: it moves by half of each pair.
+    return r.translated((imageInsets_.left() - imageInsets_.right()) / 2.0,
+                        (imageInsets_.top() - imageInsets_.bottom()) / 2.0);
 }
 
 QRect Button::titleRect() const
@@ -205,8 +209,15 @@ QRect Button::titleRect() const
     const double titleWidth = qMin(std::ceil(wanted), available);
     const double total = imageWidth + titleWidth;
     const double x = content.left() + (content.width() - total) / 2 + imageWidth;
-    const QRect r(int(std::floor(x)), content.top(), int(std::ceil(titleWidth)), content.height());
-    return r.marginsRemoved(titleInsets_);
+    // The title is centred in its place less the insets: where the button has room it moves by half
+    // of each pair and keeps its width, so that an inset spacing it from the image does not cut it.
+    const int room = qMax(0, content.width() - titleInsets_.left() - titleInsets_.right());
+    const int width = qMin(int(std::ceil(titleWidth)), room);
+    const int left = int(std::floor(x + (titleInsets_.left() - titleInsets_.right()) / 2.0 + (titleWidth - width) / 2.0));
+    const int clampedLeft = qBound(content.left() + titleInsets_.left(), left,
+                                   qMax(content.left() + titleInsets_.left(), content.right() + 1 - titleInsets_.right() - width));
+    return QRect(clampedLeft, content.top() + titleInsets_.top(), width,
+                 qMax(0, content.height() - titleInsets_.top() - titleInsets_.bottom()));
 }
 
 void Button::refresh()

@@ -44,7 +44,7 @@ void Spinner::startAnimating()
     if (animating_)
         return;
     animating_ = true;
-    show();
+    showInParent();
     updateTicking();
 }
 
@@ -61,8 +61,21 @@ void Spinner::stopAnimating()
 void Spinner::setHidesWhenStopped(bool hides)
 {
     hidesWhenStopped_ = hides;
-    if (!animating_)
-        setVisible(!hides);
+    if (animating_)
+        return;
+    if (hides)
+        hide();
+    else
+        showInParent();
+}
+
+void Spinner::showInParent()
+{
+    // Shown without a parent, a widget is a window of its own, which takes the activation from the
+    // application's window. Whoever places it in a view later shows it there, as with any widget
+    // given a new parent.
+    if (parentWidget())
+        show();
 }
 
 QSize Spinner::intrinsicContentSize() const

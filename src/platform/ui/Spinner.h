@@ -39,6 +39,7 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    void showInParent();
     void updateTicking();
 
     Style style_;

@@ -93,9 +93,9 @@ Drawing plate(const QSizeF &size, const QColor &top, const QColor &bottom, const
             }};
 }
 
-Drawing checkbox(bool ticked)
+Drawing checkbox(bool ticked, const QSizeF &size = QSizeF(26, 27))
 {
-    return {QSizeF(26, 27), [ticked](QPainter &painter, const QRectF &r) {
+    return {size, [ticked](QPainter &painter, const QRectF &r) {
                 const QRectF box = QRectF(r.center().x() - 10, r.center().y() - 10, 20, 20);
                 painter.setPen(QPen(blue(), 2));
                 painter.setBrush(ticked ? blue() : QColor(0, 0, 0, 90));
@@ -228,6 +228,26 @@ Drawing progressBar()
             }};
 }
 
+// An address book: a card with a person's head and shoulders, and the tabs along its right edge.
+Drawing addressBook()
+{
+    return {QSizeF(24, 24), [](QPainter &painter, const QRectF &) {
+                painter.setPen(QPen(blue(), 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+                painter.setBrush(Qt::NoBrush);
+                painter.drawRoundedRect(QRectF(3, 2.5, 16, 19), 2, 2);
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(blue());
+                for (const qreal y : {5.0, 10.0, 15.0})
+                    painter.drawRect(QRectF(19.5, y, 2.5, 3));
+                painter.drawEllipse(QPointF(11, 9), 3, 3);
+                QPainterPath shoulders;
+                shoulders.moveTo(5.5, 18.5);
+                shoulders.cubicTo(6, 13.5, 16, 13.5, 16.5, 18.5);
+                shoulders.closeSubpath();
+                painter.drawPath(shoulders);
+            }};
+}
+
 const QHash<QString, Drawing> &drawings()
 {
     static const QHash<QString, Drawing> table = [] {
@@ -287,6 +307,17 @@ const QHash<QString, Drawing> &drawings()
                                                                 painter.setRenderHint(QPainter::Antialiasing, false);
                                                                 painter.fillRect(r.adjusted(0, 6, 0, -6), QColor(255, 255, 255, 60));
                                                             }});
+        // The set-up screen's e-mail panel.
+        const QColor greyTop(78, 80, 85), greyBottom(52, 54, 58), greyBorder(30, 31, 34);
+        t.insert(QStringLiteral("EmailCancel"), plate(QSizeF(94, 47), greyTop, greyBottom, greyBorder));
+        t.insert(QStringLiteral("EmailCancelPressed"), plate(QSizeF(94, 47), lightBlue, blue().darker(118), darkBlue));
+        t.insert(QStringLiteral("EmailSend"), plate(QSizeF(183, 47), greyTop, greyBottom, greyBorder));
+        t.insert(QStringLiteral("EmailSendPressed"), plate(QSizeF(183, 47), lightBlue, blue().darker(118), darkBlue));
+        t.insert(QStringLiteral("emailCheckBack"), checkbox(false, QSizeF(40, 40)));
+        // Drawn over the back when ticked.
+        t.insert(QStringLiteral("emailCheckSelected"), checkbox(true, QSizeF(40, 40)));
+        t.insert(QStringLiteral("ContactsBack"), plate(QSizeF(44, 36), greyTop, greyBottom, greyBorder));
+        t.insert(QStringLiteral("Contacts"), addressBook());
         return t;
     }();
     return table;

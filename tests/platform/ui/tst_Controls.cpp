@@ -29,6 +29,7 @@ private Q_SLOTS:
     void switchSetInCodeSendsNothing();
     void buttonStatesFallBackOnNormal();
     void buttonLaysOutImageAndTitle();
+    void buttonInsetsMoveImageAndTitle();
     void textFieldEditingEvents();
     void toolbarItemsTriggerTheirActions();
 };
@@ -245,6 +246,30 @@ void TestControls::buttonLaysOutImageAndTitle()
     QCOMPARE(empty.intrinsicContentSize(), QSize(0, 0));
     empty.setBackgroundImage(Image::drawn(QSizeF(30, 12), [](QPainter &) {}).stretchable(QMargins(5, 5, 5, 5)));
     QCOMPARE(empty.intrinsicContentSize(), QSize(30, 12));
+}
+
+void TestControls::buttonInsetsMoveImageAndTitle()
+{
+    // An image inset on the right and a title inset on the left space the two apart; in a button
+    // with room to spare neither is cut.
+    Button button;
+    button.setImage(Image::drawn(QSizeF(20, 20), [](QPainter &p) { p.fillRect(0, 0, 20, 20, Qt::red); }));
+    button.setTitle("Send");
+    button.setImageEdgeInsets(QMargins(0, 0, 10, 0));
+    button.setTitleEdgeInsets(QMargins(10, 0, 0, 0));
+    button.resize(183, 47);
+    const int titleWidth = qCeil(QFontMetricsF(button.titleLabel()->font()).horizontalAdvance("Send"));
+    const QRectF image = button.imageRect();
+    const QRect title = button.titleRect();
+    QCOMPARE(image.size(), QSizeF(20, 20));
+    QCOMPARE(title.width(), titleWidth);
+    QVERIFY2(qAbs(title.left() - image.right() - 10) <= 1, qPrintable(QString::number(title.left() - image.right())));
+    // Still centred together.
+    QVERIFY(qAbs((image.left() + title.right()) / 2.0 - 183 / 2.0) <= 1);
+    // Where the button is too narrow the title gives way within its insets.
+    button.resize(40, 47);
+    QVERIFY(button.titleRect().left() >= 10);
+    QVERIFY(button.titleRect().right() < 40);
 }
 
 void TestControls::textFieldEditingEvents()

@@ -1,0 +1,3 @@
+#include "platform/ui/PeoplePickerNavigationControllerDelegate.h"
+
+PeoplePickerNavigationControllerDelegate::~PeoplePickerNavigationControllerDelegate() = default;
