@@ -15,6 +15,9 @@ namespace {
 // The write end of the signal pipe; a signal handler may only write to it.
 int signalPipe[2] = {-1, -1};
 
+// The life cycle the application follows; main thread only.
+AppLifecycle *current = nullptr;
+
 void onSignal(int)
 {
     const char byte = 1;
@@ -26,10 +29,13 @@ AppLifecycle::AppLifecycle(AppLifecycleDelegate &delegate, QObject *parent)
     : QObject(parent)
     , delegate_(delegate)
 {
+    current = this;
 }
 
 AppLifecycle::~AppLifecycle()
 {
+    if (current == this)
+        current = nullptr;
     if (window_)
         window_->removeEventFilter(this);
     if (signalNotifier_) {
@@ -39,6 +45,11 @@ AppLifecycle::~AppLifecycle()
         ::close(signalPipe[1]);
         signalPipe[0] = signalPipe[1] = -1;
     }
+}
+
+AppLifecycle::State AppLifecycle::applicationState()
+{
+    return current ? current->state_ : State::Active;
 }
 
 void AppLifecycle::watch(QObject *window)

@@ -44,6 +44,10 @@ public:
     bool installSignalHandlers();
 
     State state() const { return state_; }
+    // The state of the application's life cycle (the one made last), asked when it matters
+    // rather than remembered from notifications a screen may not have been there to hear.
+    // Active while none exists: nothing then follows the window.
+    static State applicationState();
     bool terminated() const { return terminated_; }
 
 protected:

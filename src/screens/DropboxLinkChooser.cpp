@@ -5,6 +5,7 @@
 #include "library/movies/MovieScreens.h"
 #include "platform/Logger.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Screen.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -72,8 +73,12 @@ void DropboxLinkChooser::openChooserForLinkType(QObject *screen, Completion comp
 
 void DropboxLinkChooser::dismissScreen(QObject *screen, std::function<void()> then)
 {
-    if (auto *widget = qobject_cast<QWidget *>(screen); widget && !widget->isWindow())
-        widget->hide();
+    // The presenting screen is a presented one (the folder browser in its own stack): its
+    // presenter takes it, with the stack it sits in, off the screen before then runs.
+    if (auto *presented = qobject_cast<Screen *>(screen)) {
+        presented->dismissScreen(true, std::move(then));
+        return;
+    }
     if (then)
         then();
 }

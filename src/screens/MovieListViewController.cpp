@@ -12,11 +12,13 @@
 #include "helperlink/CentralAccessFactory.h"
 #include "helperlink/Remote.h"
 #include "library/controller/MovieController.h"
+#include "library/downloads/DownloadManager.h"
 #include "library/downloads/DownloadManager2.h"
 #include "library/movies/InfoMovie.h"
 #include "library/movies/Movie.h"
 #include "library/movies/MovieScreens.h"
 #include "library/movies/NoMoviesInfoMovie.h"
+#include "platform/AppLifecycle.h"
 #include "platform/ui/Animations.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
@@ -230,6 +232,8 @@ void MovieListViewController::viewWillAppear(bool animated)
         MovieListPoll::updateUnlessInFlight(*remote);
     startRefreshTimer();
     redrawTable();
+    // Copies paused for a helper stream go on once the list is back.
+    DownloadManager::sharedDM().setPaused(false);
     setEditing(false, false);
 }
 
@@ -242,16 +246,10 @@ void MovieListViewController::addObservers()
         centre.addObserver(owner, name, [this](const Notification &) { redrawTable(); });
     centre.addObserver(owner, RemoteAuthChangedNotification, [this](const Notification &) { authChanged(); });
     centre.addObserver(owner, RemoteStatusChangedNotification, [this](const Notification &) { updateStatus(); });
-    centre.addObserver(owner, DidEnterBackgroundNotification, [this](const Notification &) {
-        applicationActive_ = false;
-        stopRefreshTimer();
-    });
-    centre.addObserver(owner, WillEnterForegroundNotification, [this](const Notification &) {
-        applicationActive_ = true;
-        startRefreshTimer();
-    });
-    centre.addObserver(owner, DrawersChangedNotification, [this](const Notification &n) {
-        drawersChanged(n.userInfo.value(QStringLiteral("openSide")).toInt() != 0);
+    centre.addObserver(owner, DidEnterBackgroundNotification, [this](const Notification &) { stopRefreshTimer(); });
+    centre.addObserver(owner, WillEnterForegroundNotification, [this](const Notification &) { startRefreshTimer(); });
+    centre.addObserver(owner, HubController::DrawersChangedNotification, [this](const Notification &n) {
+        drawersChanged(n.userInfo.value(HubController::ChangeNewKey).toInt() != int(DrawerController::Side::None));
     });
 }
 
@@ -294,7 +292,8 @@ bool MovieListViewController::refreshTimerRunning() const
 
 void MovieListViewController::refresh(bool forceUpdate)
 {
-    if (!applicationActive_) {
+    // Asked now: the list may have been off screen when the application came back.
+    if (AppLifecycle::applicationState() != AppLifecycle::State::Active) {
         QSLogVerbose("in the background: no refresh");
         return;
     }

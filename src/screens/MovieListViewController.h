@@ -39,7 +39,6 @@ public:
     static inline const QString RemoteAuthChangedNotification = QStringLiteral("QS_RemoteAuthChanged");
     static inline const QString RemoteStatusChangedNotification = QStringLiteral("QS_RemoteStatusChanged");
     static inline const QString HideDrawersNotification = QStringLiteral("QS_HideDrawersNotification");
-    static inline const QString DrawersChangedNotification = QStringLiteral("QS_DrawersChangedNotification");
     static inline const QString DidEnterBackgroundNotification = QStringLiteral("UIApplicationDidEnterBackgroundNotification");
     static inline const QString WillEnterForegroundNotification = QStringLiteral("UIApplicationWillEnterForegroundNotification");
     static constexpr double RefreshSeconds = 2.0;
@@ -139,7 +138,6 @@ private:
     QPointer<TableViewCell> highlightedCell_;
     ConstraintTitleView *titleView_ = nullptr;
     QPointer<RefreshControl> refreshControl_;
-    bool applicationActive_ = true;
     // Owns the observers installed while the screen is shown.
     std::unique_ptr<QObject> observers_;
     // The movie rows of the last build, by section title and movie: a movie still listed in its

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QMimeDatabase>
 
 QS_DEFINE_LOGGING(NoInterfaceWebViewController, 7)
 
@@ -36,6 +37,15 @@ bool isInsideFolder(const QString &path, const QString &folder)
     if (canonicalFolder.isEmpty() || canonicalPath.isEmpty())
         return false;
     return canonicalPath.startsWith(canonicalFolder + QLatin1Char('/'));
+}
+
+// A file that is text but no page (a log, a text file) is shown as text, as a browser shows it:
+// read as a page, its line breaks would collapse and any "<...>" in it would be taken as markup.
+bool isPlainText(const QString &path, const QByteArray &data)
+{
+    const QMimeType type = QMimeDatabase().mimeTypeForFileNameAndData(path, data);
+    return type.inherits(QStringLiteral("text/plain")) && !type.inherits(QStringLiteral("text/html"))
+        && !type.inherits(QStringLiteral("application/xhtml+xml"));
 }
 } // namespace
 
@@ -429,7 +439,8 @@ void NoInterfaceWebViewController::startLoad(const QUrl &url)
             failLoad(url, file.size() > MaxFileBytes ? QStringLiteral("the file is too large") : file.errorString());
             return;
         }
-        showPage(QString::fromUtf8(file.readAll()), url);
+        const QByteArray data = file.readAll();
+        showPage(QString::fromUtf8(data), url, isPlainText(url.toLocalFile(), data));
         return;
     }
     if (url.toString().toLower() == QLatin1String("about:blank")) {
@@ -444,13 +455,16 @@ void NoInterfaceWebViewController::startLoad(const QUrl &url)
     });
 }
 
-void NoInterfaceWebViewController::showPage(const QString &html, const QUrl &url)
+void NoInterfaceWebViewController::showPage(const QString &html, const QUrl &url, bool plainText)
 {
     WebView *web = webView();
     if (!web)
         return;
     currentUrl_ = url;
-    web->loadHtmlString(html, url);
+    if (plainText)
+        web->loadPlainText(html);
+    else
+        web->loadHtmlString(html, url);
     web->setLocation(url);
     if (requiresZoomToFit_) {
         UIWebViewQS::zoomToFit(web);

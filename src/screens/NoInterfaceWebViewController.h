@@ -123,7 +123,7 @@ protected:
 
 private:
     void startLoad(const QUrl &url);
-    void showPage(const QString &html, const QUrl &url);
+    void showPage(const QString &html, const QUrl &url, bool plainText = false);
     void failLoad(const QUrl &url, const QString &error);
     void showUnavailablePage();
     void clearBackup();

@@ -599,11 +599,11 @@ void PlayViewController::startMovie(const QString &presetText, const std::functi
 
 void PlayViewController::videoQueued(const QVariantMap &reply)
 {
-    // Only the reply to a conversion this screen is waiting on: a late one, after the wait was
-    // cancelled or the movie started, must not close whatever is on screen now.
-    if (!haveStartedConversion_)
-        return;
     if (reply.value(QStringLiteral("result")).toString() == QLatin1String("movie queued")) {
+        // Only the reply to a conversion this screen is waiting on: a late one, after the wait
+        // was cancelled or the movie started, must not close whatever is on screen now.
+        if (!haveStartedConversion_)
+            return;
         if (hud_)
             hud_->hideHUD(true);
         QPointer<PlayViewController> self(this);
@@ -616,6 +616,7 @@ void PlayViewController::videoQueued(const QVariantMap &reply)
         queuedAlert_ = alert;
         alert->show();
     } else if (const QString error = reply.value(QStringLiteral("errorMessage")).toString(); !error.isEmpty()) {
+        // A refusal reaches the user wherever they are: a "Copy to" closed this screen at once.
         startRecentWatcher(false);
         showVideoError(error);
     }

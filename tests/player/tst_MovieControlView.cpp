@@ -157,6 +157,8 @@ private Q_SLOTS:
     void touchSwipes_data();
     void touchSwipes();
     void tapFiresAtOnceWithoutDoubleTap();
+    void doubleTapWithoutTapAction_data();
+    void doubleTapWithoutTapAction();
     void swipeOnThePanelIsNoGesture();
     void emptyMapStillLeavesAndShows();
     void groupFlagWrittenOnlyWhenChanged();
@@ -593,6 +595,49 @@ void TestMovieControlView::tapFiresAtOnceWithoutDoubleTap()
     auto release = QTest::touchEvent(overlay(), touch_.get());
     release.release(0, middle()).commit();
     QVERIFY(overlay()->controlsShown());
+}
+
+// The map the gesture screen makes when the tap is set to "Do nothing": only the double tap shows
+// and hides the controls, and it still does once they have hidden.
+void TestMovieControlView::doubleTapWithoutTapAction_data()
+{
+    QTest::addColumn<bool>("touch");
+    QTest::newRow("double click") << false;
+    QTest::newRow("two touch taps") << true;
+}
+
+void TestMovieControlView::doubleTapWithoutTapAction()
+{
+    QFETCH(bool, touch);
+    QSCloudDefaults::setObject(mapOf({{GestureMap::Tap, 1}, {GestureMap::DoubleTap, 2}}),
+                               QString::fromLatin1(GestureMap::kGestureActionsKey));
+    screen_->disappear();
+    screen_->appear();
+    const auto doubleTap = [this, touch] {
+        if (touch) {
+            for (int i = 0; i < 2; ++i) {
+                QTest::touchEvent(overlay(), touch_.get()).press(0, middle()).commit();
+                QTest::touchEvent(overlay(), touch_.get()).release(0, middle()).commit();
+            }
+        } else {
+            // What a window hands a widget for a double click: press, release, double click, release.
+            QTest::mouseClick(overlay(), Qt::LeftButton, {}, middle());
+            QTest::mouseDClick(overlay(), Qt::LeftButton, {}, middle());
+            QTest::mouseRelease(overlay(), Qt::LeftButton, {}, middle());
+        }
+        waitDoubleClick();
+    };
+    fixture_->scheduler.advance(5100);
+    QVERIFY(!overlay()->controlsShown());
+    // A single click does nothing.
+    QTest::mouseClick(overlay(), Qt::LeftButton, {}, middle());
+    waitDoubleClick();
+    QVERIFY(!overlay()->controlsShown());
+    doubleTap();
+    QVERIFY(overlay()->controlsShown());
+    doubleTap();
+    QVERIFY(!overlay()->controlsShown());
+    QVERIFY(adaptor()->calls.isEmpty());
 }
 
 void TestMovieControlView::swipeOnThePanelIsNoGesture()

@@ -21,6 +21,8 @@
 #include <QHash>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 
 class tst_LoggingViewController : public QObject
 {
@@ -182,10 +184,23 @@ private slots:
         QTest::mouseClick(alert->button(0), Qt::LeftButton);
     }
 
+    void viewLogShowsTheNewestFile_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("phone") << QSize(375, 667);
+        QTest::newRow("tablet") << QSize(1024, 768);
+    }
     void viewLogShowsTheNewestFile()
     {
-        const QString path = writeLog(QByteArray("the newest log\n"));
-        ScreenHarness harness(QSize(1024, 768));
+        QFETCH(QSize, size);
+        // Log lines are plain text: markup and entities in them are shown as written, each line
+        // on its own.
+        const QStringList lines{QStringLiteral("2026-01-05 12:00:00 Remote: the newest log"),
+                                QStringLiteral("2026-01-05 12:00:01 Remote: reply <b>not bold</b> &amp; kept"),
+                                QStringLiteral("2026-01-05 12:00:02 Remote: <html><p>no page</p></html>"),
+                                QStringLiteral("2026-01-05 12:00:03 Remote: last line")};
+        const QString path = writeLog((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+        ScreenHarness harness(size);
         LoggingViewController &screen = LoggingViewController::sharedInstance();
         harness.push(&screen);
         QTRY_VERIFY(screen.isAppeared());
@@ -194,9 +209,22 @@ private slots:
         WebViewController &web = WebViewController::sharedInstance();
         QTRY_COMPARE(harness.navigation()->topViewController(), &web);
         QTRY_COMPARE(web.currentUrl(), QUrl::fromLocalFile(path));
-        QVERIFY(web.actualWebView()->htmlSource().contains(QStringLiteral("the newest log")));
+        WebView *view = web.actualWebView();
+        QStringList shown;
+        for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next())
+            shown << block.text();
+        while (!shown.isEmpty() && shown.last().isEmpty())
+            shown.removeLast();
+        QCOMPARE(shown, lines);
+        // Nothing of it became formatting: every line in the view's own font, no bold.
+        for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next())
+            for (auto it = block.begin(); !it.atEnd(); ++it)
+                QVERIFY(it.fragment().charFormat().fontWeight() != QFont::Bold);
+        // The text keeps the view's width: read at its normal size, not shrunk to its longest line.
+        QCOMPARE(view->zoomScale(), 1.0);
         // The scroll to the bottom was asked for and carried out with the load.
         QVERIFY(!web.requiresScrollToBottom());
+        QVERIFY(harness.screenshot(QStringLiteral("LoggingViewController-log")));
     }
 
 private:

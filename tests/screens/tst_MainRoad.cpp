@@ -3,9 +3,6 @@
 #include "app/ReelcastApplication.h"
 #include "fixtures/MediaMaker.h"
 #include "fixtures/SampleHelper.h"
-#include "helperlink/CentralAccessFactory.h"
-#include "helperlink/Remote.h"
-#include "helperlink/SavedRemotes.h"
 #include "platform/ui/Animations.h"
 #include "screens/shell/QSWindow.h"
 #include "support/MainRoad.h"
@@ -65,16 +62,7 @@ void TestMainRoad::initTestCase()
     helper_ = std::make_unique<SampleHelper>(options);
     QVERIFY(helper_->start());
 
-    // Saved by address in an earlier session, as the saved remote editor stores it.
-    {
-        auto remote = std::make_shared<Remote>();
-        remote->setIsSavedRemote(true);
-        CentralAccessFactory::sharedFactory().savedRemotes()->saveRemote(remote->savedRemote());
-        remote->setHost(QStringLiteral("127.0.0.1:%1").arg(helper_->port()));
-        remote->setName(ComputerName);
-        remote->save();
-    }
-    CentralAccessFactory::resetForTesting();
+    MainRoad::saveHelperByAddress(QStringLiteral("127.0.0.1:%1").arg(helper_->port()), ComputerName);
 
     Animations::setEnabled(false);
     application_ = std::make_unique<ReelcastApplication>();

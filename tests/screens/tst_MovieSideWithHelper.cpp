@@ -13,9 +13,11 @@
 #include "library/movies/DeleteMeMovie.h"
 #include "library/movies/Movie.h"
 #include "platform/SettingsStore.h"
+#include "platform/ui/BarButtonItem.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Animations.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TableViewCellAccessory.h"
 #include "player/gstreamer/AVMovieViewController.h"
@@ -33,6 +35,7 @@
 #include "support/ScreenshotWriter.h"
 #include "support/TempDataRoot.h"
 
+#include <QApplication>
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -93,6 +96,7 @@ class TestMovieSideWithHelper : public QObject
 private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
+    void actionsDrawerKeepsItsRowHighlighted();
     void renameTagFindAndDelete();
 
 private:
@@ -207,6 +211,25 @@ void TestMovieSideWithHelper::openActions()
     QTRY_VERIFY(MovieActionsViewController::sharedInstance().isAppeared());
     QCOMPARE(MovieActionsViewController::sharedInstance().title(), title);
     QVERIFY(QTest::qWaitForWindowExposed(actionsTable()));
+}
+
+// While the movie's actions are open in the right drawer its row stays highlighted and the list
+// offers no Edit button; closing the drawer takes the highlight away and brings Edit back.
+void TestMovieSideWithHelper::actionsDrawerKeepsItsRowHighlighted()
+{
+    openActions();
+    MovieListViewController &list = MovieListViewController::sharedInstance();
+    TableViewCell *row = TableReading::cellTitled(list.table(), theMovie()->title());
+    QVERIFY(row);
+    QVERIFY(row->isSelected());
+    QVERIFY(!list.navigationItem()->rightBarButtonItem());
+
+    HubController &hub = HubController::sharedInstance();
+    QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : actionsTable();
+    QTest::keyClick(focus, Qt::Key_Escape);
+    QTRY_COMPARE(hub.drawerController()->openSide(), DrawerController::Side::None);
+    QCOMPARE(list.navigationItem()->rightBarButtonItem(), list.editButtonItem());
+    QTRY_VERIFY(!TableReading::cellTitled(list.table(), theMovie()->title())->isSelected());
 }
 
 void TestMovieSideWithHelper::renameTagFindAndDelete()

@@ -1,5 +1,8 @@
 #include "support/MainRoad.h"
 
+#include "helperlink/CentralAccessFactory.h"
+#include "helperlink/Remote.h"
+#include "helperlink/SavedRemotes.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -35,14 +38,6 @@ constexpr int PlaybackTimeoutMs = 120000;
 const QString AddedJobTitle = QStringLiteral("Added on the helper");
 constexpr int SubtitlesTab = 2;
 constexpr int AudioTab = 3;
-
-TextField *passwordField()
-{
-    for (TextField *field : UserDriver::shown<TextField>())
-        if (field->placeholder() == QLatin1String("Please enter your password"))
-            return field;
-    return nullptr;
-}
 
 QString badge(TabBar *bar, int tag)
 {
@@ -98,6 +93,26 @@ bool MainRoad::queueOnHelper(const QString &baseUrl, const QString &password, co
     if (!queued)
         qWarning("create2 on the helper failed: %s %s", qPrintable(reply->errorString()), body.constData());
     return queued;
+}
+
+void MainRoad::saveHelperByAddress(const QString &address, const QString &name)
+{
+    auto remote = std::make_shared<Remote>();
+    remote->setIsSavedRemote(true);
+    CentralAccessFactory::sharedFactory().savedRemotes()->saveRemote(remote->savedRemote());
+    remote->setHost(address);
+    remote->setName(name);
+    remote->save();
+    // The application launched next reads it back from disk.
+    CentralAccessFactory::resetForTesting();
+}
+
+TextField *MainRoad::passwordField()
+{
+    for (TextField *field : UserDriver::shown<TextField>())
+        if (field->placeholder() == QLatin1String("Please enter your password"))
+            return field;
+    return nullptr;
 }
 
 void MainRoad::walk()

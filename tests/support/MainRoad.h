@@ -5,6 +5,7 @@
 #include <functional>
 
 class QWidget;
+class TextField;
 
 // The main road of the real application, walked as a person would with the mouse and keyboard:
 // the computers list shows the helper; choosing it asks for the password; a wrong one is refused
@@ -40,6 +41,11 @@ public:
     // command interface, as another client of the helper would; true once the helper accepted it.
     static bool queueOnHelper(const QString &baseUrl, const QString &password, const QString &file,
                               const QString &title);
+    // Stores the helper at `address` ("host:port") as the saved remote editor stores one saved by
+    // address in an earlier session; the application launched next lists it under `name`.
+    static void saveHelperByAddress(const QString &address, const QString &name);
+    // The login screen's password field while it is shown, else null.
+    static TextField *passwordField();
 
 private:
     void chooseComputer();

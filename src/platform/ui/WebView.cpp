@@ -19,13 +19,25 @@ WebView::WebView(QWidget *parent)
 void WebView::loadHtmlString(const QString &html, const QUrl &baseUrl)
 {
     html_ = html;
+    plainText_ = false;
     location_ = QUrl();
     document()->setBaseUrl(baseUrl);
     setHtml(html);
 }
 
+void WebView::loadPlainText(const QString &text)
+{
+    html_ = text;
+    plainText_ = true;
+    location_ = QUrl();
+    document()->setBaseUrl(QUrl());
+    setPlainText(text);
+}
+
 QString WebView::baseHref() const
 {
+    if (plainText_)
+        return QString();
     static const QRegularExpression base(
         QStringLiteral(R"re(<base\b[^>]*\bhref\s*=\s*(?:"([^"]*)"|'([^']*)'|([^\s>]+)))re"),
         QRegularExpression::CaseInsensitiveOption);
@@ -46,6 +58,9 @@ QString WebView::pageTitle() const
 
 QSizeF WebView::contentSize() const
 {
+    // Text wraps at the view's width: the page is as wide as the view.
+    if (plainText_)
+        return QSizeF(viewport()->width(), document()->size().height() / zoom_);
     QTextDocument copy;
     copy.setHtml(html_);
     copy.setDefaultFont(document()->defaultFont());

@@ -15,8 +15,12 @@ public:
     // Shows the page; relative links resolve against baseUrl. The location stays empty (a page
     // from a string has no address of its own).
     void loadHtmlString(const QString &html, const QUrl &baseUrl = {});
-    // The page's source as last loaded.
+    // Shows a text file as a browser does: as it is, line by line, nothing in it read as markup;
+    // its lines wrap at the view's width.
+    void loadPlainText(const QString &text);
+    // The page's source as last loaded (the text itself for plain text).
     QString htmlSource() const { return html_; }
+    bool showsPlainText() const { return plainText_; }
     // What the platform's page scripts would answer: the first <base> element's href, the
     // document's title, the page's location.
     QString baseHref() const;
@@ -36,6 +40,7 @@ signals:
 
 private:
     QString html_;
+    bool plainText_ = false;
     QUrl location_;
     double zoom_ = 1.0;
     quint64 zoomAnimation_ = 0;

@@ -734,7 +734,6 @@ void MovieControlView::addGestures()
 {
     gestureActions_.clear();
     anyGestureShowsControls_ = false;
-    bool tap = false;
     bool doubleTap = false;
     for (int gesture = 1; gesture <= 21; ++gesture) {
         const int action = GestureMap::actionForGesture(gesture);
@@ -742,11 +741,12 @@ void MovieControlView::addGestures()
         if (unsigned(action) <= 1 || GestureMap::stringForGesture(gesture).isEmpty())
             continue;
         gestureActions_.insert(gesture, action);
-        tap = tap || gesture == GestureMap::Tap;
         doubleTap = doubleTap || gesture == GestureMap::DoubleTap;
         anyGestureShowsControls_ = anyGestureShowsControls_ || action == GestureActionTexts::ShowHideControls;
     }
-    recogniser_->setWaitsForDoubleTap(tap && doubleTap);
+    // One recogniser reports both taps: a double tap with an action is told apart from two taps
+    // also when the tap itself does nothing.
+    recogniser_->setWaitsForDoubleTap(doubleTap);
 }
 
 int MovieControlView::gestureActionCount() const
