@@ -17,6 +17,7 @@
 #include "library/movies/Movie.h"
 #include "library/movies/MovieScreens.h"
 #include "library/movies/NoMoviesInfoMovie.h"
+#include "platform/ProcessTeardown.h"
 #include "platform/ui/Animations.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
@@ -45,6 +46,8 @@
 
 #include <QEvent>
 #include <QPainter>
+
+#include <utility>
 
 QS_DEFINE_LOGGING(MovieListViewController, 7)
 
@@ -88,9 +91,11 @@ Image addMoviePicture(const QString &name, bool pressed)
     });
 }
 
-std::unique_ptr<MovieListViewController> &instance()
+// Not left to static destruction: its refresh timer goes before the program ends
+// (ProcessTeardown).
+MovieListViewController *&instance()
 {
-    static std::unique_ptr<MovieListViewController> shared;
+    static MovieListViewController *shared = nullptr;
     return shared;
 }
 
@@ -113,8 +118,10 @@ bool localOnly(const std::shared_ptr<Remote> &remote)
 
 MovieListViewController &MovieListViewController::sharedInstance()
 {
-    if (!instance())
-        instance().reset(new MovieListViewController);
+    if (!instance()) {
+        instance() = new MovieListViewController;
+        ProcessTeardown::add(&MovieListViewController::resetForTesting);
+    }
     return *instance();
 }
 
@@ -150,7 +157,7 @@ void MovieListViewController::qs_animateToOrientationLandscape(bool landscape)
 
 void MovieListViewController::resetForTesting()
 {
-    instance().reset();
+    delete std::exchange(instance(), nullptr);
 }
 
 MovieListViewController::MovieListViewController()

@@ -6,19 +6,24 @@
 #include "library/downloads/DownloadMovie2.h"
 #include "library/downloads/LocalFileDropboxDownloadMovie.h"
 #include "library/movies/Movie.h"
+#include "platform/ProcessTeardown.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QPointer>
 #include <QTimer>
 
+#include <utility>
+
 QS_DEFINE_LOGGING(DBDownloadManager, 7)
 
 namespace {
 
-std::unique_ptr<DBDownloadManager> &instance()
+// Not left to static destruction: its copies' timers and transfers are taken down before the
+// program ends (ProcessTeardown).
+DBDownloadManager *&instance()
 {
-    static std::unique_ptr<DBDownloadManager> manager;
+    static DBDownloadManager *manager = nullptr;
     return manager;
 }
 
@@ -33,16 +38,17 @@ DBDownloadManager &DBDownloadManager::sharedInstance()
     QMutexLocker lock(&making);
     auto &manager = instance();
     if (!manager) {
-        manager.reset(new DBDownloadManager);
+        manager = new DBDownloadManager;
         if (QCoreApplication *app = QCoreApplication::instance(); app && manager->thread() != app->thread())
             manager->moveToThread(app->thread());
+        ProcessTeardown::add(&DBDownloadManager::resetForTesting);
     }
     return *manager;
 }
 
 void DBDownloadManager::resetForTesting()
 {
-    instance().reset();
+    delete std::exchange(instance(), nullptr);
 }
 
 QList<std::shared_ptr<LocalFileDropboxDownloadMovie>> DBDownloadManager::existingMovies() const

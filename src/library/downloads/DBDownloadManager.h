@@ -20,7 +20,8 @@ class DBDownloadManager final : public QObject
     QS_DECLARE_LOGGING
 public:
     static DBDownloadManager &sharedInstance();
-    // Test-only: the next sharedInstance() is made afresh.
+    // Drops the manager; the next sharedInstance() is made afresh. Tests call it between cases;
+    // ProcessTeardown calls it before the program ends.
     static void resetForTesting();
     ~DBDownloadManager() override;
 

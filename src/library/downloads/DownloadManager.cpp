@@ -4,16 +4,21 @@
 #include "library/downloads/DownloadMovie.h"
 #include "library/movies/RemoteMovie.h"
 #include "platform/MainThread.h"
+#include "platform/ProcessTeardown.h"
 
 #include <QCoreApplication>
+
+#include <utility>
 
 QS_DEFINE_LOGGING(DownloadManager, 7)
 
 namespace {
 
-std::unique_ptr<DownloadManager> &instance()
+// Not left to static destruction: its copies' timers and transfers are taken down before the
+// program ends (ProcessTeardown).
+DownloadManager *&instance()
 {
-    static std::unique_ptr<DownloadManager> manager;
+    static DownloadManager *manager = nullptr;
     return manager;
 }
 
@@ -45,16 +50,17 @@ DownloadManager &DownloadManager::sharedDM()
     QMutexLocker lock(&making);
     auto &manager = instance();
     if (!manager) {
-        manager.reset(new DownloadManager);
+        manager = new DownloadManager;
         if (QCoreApplication *app = QCoreApplication::instance(); app && manager->thread() != app->thread())
             manager->moveToThread(app->thread());
+        ProcessTeardown::add(&DownloadManager::resetForTesting);
     }
     return *manager;
 }
 
 void DownloadManager::resetForTesting()
 {
-    instance().reset();
+    delete std::exchange(instance(), nullptr);
 }
 
 QList<std::shared_ptr<DownloadMovie>> DownloadManager::downloads() const

@@ -28,7 +28,8 @@ public:
 
     ~DownloadManager() override;
     static DownloadManager &sharedDM();
-    // Test-only: the next sharedDM() is made afresh.
+    // Drops the manager; the next sharedDM() is made afresh. Tests call it between cases;
+    // ProcessTeardown calls it before the program ends.
     static void resetForTesting();
 
     // Starts a copy of the helper movie; the new copy, or null.

@@ -7,6 +7,7 @@
 #include "platform/Clock.h"
 #include "platform/MainThread.h"
 #include "platform/Paths.h"
+#include "platform/ProcessTeardown.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,8 +40,11 @@ const QString DidBecomeActive = QStringLiteral("UIApplicationDidBecomeActiveNoti
 DownloadManager2 *DownloadManager2::sharedInstance()
 {
     return instance.with([](Instance &shared) {
-        if (!shared.manager)
+        if (!shared.manager) {
             shared.manager = new DownloadManager2(shared.nextConfiguration);
+            // Its queues and session threads are taken down before the program ends.
+            ProcessTeardown::add(&DownloadManager2::resetForTesting);
+        }
         return shared.manager;
     });
 }
