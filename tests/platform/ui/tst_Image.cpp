@@ -34,6 +34,16 @@ QImage solid(const QSize &size, const QColor &colour)
     image.fill(colour);
     return image;
 }
+
+// 9 x 9: a red border 3 pixels wide around a green middle.
+QImage framed()
+{
+    QImage pixels = solid(QSize(9, 9), Qt::red);
+    for (int y = 3; y < 6; ++y)
+        for (int x = 3; x < 6; ++x)
+            pixels.setPixelColor(x, y, Qt::green);
+    return pixels;
+}
 } // namespace
 
 void TestImage::missingImageIsEmpty_data()
@@ -96,10 +106,7 @@ void TestImage::searchFoldersComeFirstAndRetinaIsPreferred()
 void TestImage::nineSliceKeepsTheCaps()
 {
     // A 9 x 9 image: red 3-point border, green middle; drawn stretched to 30 x 20.
-    QImage pixels = solid(QSize(9, 9), Qt::red);
-    for (int y = 3; y < 6; ++y)
-        for (int x = 3; x < 6; ++x)
-            pixels.setPixelColor(x, y, Qt::green);
+    const QImage pixels = framed();
     const Image image = Image(pixels).stretchable(QMargins(3, 3, 3, 3));
     QImage canvas = solid(QSize(30, 20), Qt::white);
     QPainter painter(&canvas);
@@ -139,10 +146,7 @@ void TestImage::drawingAgainGivesTheSamePixels()
 {
     // A stretched image and a tinted template, each drawn twice at one size: the second time
     // copies what the first drew, and a template in another tint is drawn in that tint.
-    QImage pixels = solid(QSize(9, 9), Qt::red);
-    for (int y = 3; y < 6; ++y)
-        for (int x = 3; x < 6; ++x)
-            pixels.setPixelColor(x, y, Qt::green);
+    const QImage pixels = framed();
     const Image stretched = Image(pixels).stretchable(QMargins(3, 3, 3, 3));
     const Image shape = Image(pixels).withRenderingMode(Image::RenderingMode::AlwaysTemplate);
     auto drawn = [](const Image &image, const QColor &tint) {
