@@ -39,13 +39,21 @@ const QString DidBecomeActive = QStringLiteral("UIApplicationDidBecomeActiveNoti
 
 DownloadManager2 *DownloadManager2::sharedInstance()
 {
-    return instance.with([](Instance &shared) {
+    DownloadManager2 *manager = nullptr;
+    withShared([&manager](DownloadManager2 &shared) { manager = &shared; });
+    return manager;
+}
+
+void DownloadManager2::withShared(const std::function<void(DownloadManager2 &)> &use)
+{
+    // The take-down swaps the manager out under the same lock: a call under way ends first.
+    instance.with([&use](Instance &shared) {
         if (!shared.manager) {
             shared.manager = new DownloadManager2(shared.nextConfiguration);
             // Its queues and session threads are taken down before the program ends.
             ProcessTeardown::add(&DownloadManager2::resetForTesting);
         }
-        return shared.manager;
+        use(*shared.manager);
     });
 }
 

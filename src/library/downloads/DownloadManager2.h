@@ -39,6 +39,10 @@ public:
     static constexpr qint64 InactivityClearingMs = 120000;
 
     static DownloadManager2 *sharedInstance();
+    // Runs use on the shared manager (made when there is none) while it cannot be taken down:
+    // for callers on other threads (a copy's queue update), whose call could otherwise meet the
+    // manager's take-down half way. use must not ask for the manager again.
+    static void withShared(const std::function<void(DownloadManager2 &manager)> &use);
     // Ends every transfer without reporting it and drops the manager; the next sharedInstance()
     // starts afresh. Main thread; no delegate call may be waiting on it. Tests call it between
     // cases; ProcessTeardown calls it before the program ends.
