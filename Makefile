@@ -49,7 +49,7 @@ bench: deps
 	cmake -S . -B build/bench -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Release -DREELCAST_BENCHMARKS=ON
 	cmake --build build/bench -j $(JOBS)
 	@failed=""; for b in build/bench/benchmarks/bench_*; do \
-		[ -x "$$b" ] || continue; \
+		[ -f "$$b" ] && [ -x "$$b" ] || continue; \
 		echo "== $$(basename $$b)"; \
 		QT_QPA_PLATFORM=offscreen "$$b" || { echo "== $$(basename $$b) FAILED (exit $$?)"; failed="$$failed $$(basename $$b)"; }; \
 	done; \
