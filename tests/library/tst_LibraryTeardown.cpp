@@ -7,14 +7,21 @@
 #include "library/downloads/DBDownloadManager.h"
 #include "library/downloads/DownloadManager.h"
 #include "library/downloads/DownloadManager2.h"
+#include "library/downloads/DownloadMovie.h"
+#include "library/movies/Movie.h"
 #include "platform/Paths.h"
+#include "platform/PlistCodec.h"
 #include "support/TempDataRoot.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileSystemWatcher>
 #include <QTest>
+#include <QThreadPool>
+
+#include <atomic>
 
 using namespace std::chrono_literals;
 
@@ -74,6 +81,7 @@ class TestLibraryTeardown : public QObject
 private slots:
     void programEndsCleanly_data();
     void programEndsCleanly();
+    void theScanMeetsWholeManagers();
 };
 
 void TestLibraryTeardown::programEndsCleanly_data()
@@ -96,6 +104,41 @@ void TestLibraryTeardown::programEndsCleanly()
     QVERIFY2(result.started && !result.timedOut, report.constData());
     QVERIFY2(result.exitCode == 0, report.constData());
     QVERIFY2(!report.contains("Sanitizer"), report.constData());
+}
+
+void TestLibraryTeardown::theScanMeetsWholeManagers()
+{
+    // The scan's queue revives an old-style copy through the copy manager while the main thread
+    // takes the manager down and the next use makes it again: each call meets a whole manager.
+    TempDataRoot root;
+    const QString folder = MovieController::localMovieFolder() + QStringLiteral("/Old copy");
+    QVERIFY(QDir().mkpath(folder));
+    QFile state(folder + u'/' + DownloadMovie::SettingsFileName);
+    QVERIFY(state.open(QIODevice::WriteOnly));
+    state.write(PlistCodec::archive(QVariantMap{{QStringLiteral("$class"), QStringLiteral("DownloadMovie")},
+                                                {QStringLiteral("baseAddress"), QStringLiteral("http://127.0.0.1:9/none")},
+                                                {QStringLiteral("remoteId"), QStringLiteral("saved-none")}}));
+    state.close();
+    std::atomic<bool> scanning{true};
+    std::atomic<int> scanned{0};
+    QThreadPool scans;
+    for (int thread = 0; thread < 3; ++thread) {
+        scans.start([&] {
+            while (scanning.load()) {
+                Movie::movieForPath(folder);
+                ++scanned;
+            }
+        });
+    }
+    for (int round = 0; round < 50 || scanned.load() < 300; ++round) {
+        DownloadManager::resetForTesting();
+        QCoreApplication::sendPostedEvents();
+    }
+    scanning = false;
+    scans.waitForDone();
+    QVERIFY(Movie::movieForPath(folder) != nullptr);
+    DownloadManager::resetForTesting();
+    QCoreApplication::sendPostedEvents();
 }
 
 int main(int argc, char *argv[])

@@ -9,6 +9,7 @@
 #include "platform/ProcessTeardown.h"
 
 #include <QCoreApplication>
+#include <QRecursiveMutex>
 #include <QFile>
 #include <QPointer>
 #include <QTimer>
@@ -27,15 +28,29 @@ DBDownloadManager *&instance()
     return manager;
 }
 
+// Held while the manager is made, used from another thread, or taken down. Never destroyed: the
+// scan may ask at exit.
+QRecursiveMutex &making()
+{
+    static auto *mutex = new QRecursiveMutex;
+    return *mutex;
+}
+
 } // namespace
 
 DBDownloadManager::~DBDownloadManager() = default;
 
 DBDownloadManager &DBDownloadManager::sharedInstance()
 {
+    DBDownloadManager *shared = nullptr;
+    withShared([&shared](DBDownloadManager &manager) { shared = &manager; });
+    return *shared;
+}
+
+void DBDownloadManager::withShared(const std::function<void(DBDownloadManager &manager)> &use)
+{
     // The library's scan may ask first, from its queue; the manager lives on the main thread.
-    static QMutex making;
-    QMutexLocker lock(&making);
+    QMutexLocker lock(&making());
     auto &manager = instance();
     if (!manager) {
         manager = new DBDownloadManager;
@@ -43,12 +58,18 @@ DBDownloadManager &DBDownloadManager::sharedInstance()
             manager->moveToThread(app->thread());
         ProcessTeardown::add(&DBDownloadManager::resetForTesting);
     }
-    return *manager;
+    use(*manager);
 }
 
 void DBDownloadManager::resetForTesting()
 {
-    delete std::exchange(instance(), nullptr);
+    // Swapped out under the lock: a call under way from another thread ends first.
+    DBDownloadManager *gone = nullptr;
+    {
+        QMutexLocker lock(&making());
+        gone = std::exchange(instance(), nullptr);
+    }
+    delete gone;
 }
 
 QList<std::shared_ptr<LocalFileDropboxDownloadMovie>> DBDownloadManager::existingMovies() const

@@ -7,6 +7,7 @@
 #include "platform/ProcessTeardown.h"
 
 #include <QCoreApplication>
+#include <QRecursiveMutex>
 
 #include <utility>
 
@@ -20,6 +21,14 @@ DownloadManager *&instance()
 {
     static DownloadManager *manager = nullptr;
     return manager;
+}
+
+// Held while the manager is made, used from another thread, or taken down. Never destroyed: the
+// scan may ask at exit.
+QRecursiveMutex &making()
+{
+    static auto *mutex = new QRecursiveMutex;
+    return *mutex;
 }
 
 } // namespace
@@ -45,9 +54,15 @@ DownloadManager::~DownloadManager()
 
 DownloadManager &DownloadManager::sharedDM()
 {
+    DownloadManager *shared = nullptr;
+    withShared([&shared](DownloadManager &manager) { shared = &manager; });
+    return *shared;
+}
+
+void DownloadManager::withShared(const std::function<void(DownloadManager &manager)> &use)
+{
     // The library's scan may ask first, from its queue; the manager lives on the main thread.
-    static QMutex making;
-    QMutexLocker lock(&making);
+    QMutexLocker lock(&making());
     auto &manager = instance();
     if (!manager) {
         manager = new DownloadManager;
@@ -55,12 +70,18 @@ DownloadManager &DownloadManager::sharedDM()
             manager->moveToThread(app->thread());
         ProcessTeardown::add(&DownloadManager::resetForTesting);
     }
-    return *manager;
+    use(*manager);
 }
 
 void DownloadManager::resetForTesting()
 {
-    delete std::exchange(instance(), nullptr);
+    // Swapped out under the lock: a call under way from another thread ends first.
+    DownloadManager *gone = nullptr;
+    {
+        QMutexLocker lock(&making());
+        gone = std::exchange(instance(), nullptr);
+    }
+    delete gone;
 }
 
 QList<std::shared_ptr<DownloadMovie>> DownloadManager::downloads() const
