@@ -53,9 +53,9 @@ QCache<Rendition, QImage> &renditions()
     return cache;
 }
 
-// Images by name and screen scale, as found: a screen asks for the same art for each row it
-// shows, and the same pixels let a drawn rendition be reused. Emptied when the search folders or
-// the fallback change.
+// Images found, by name and screen scale: a screen asks for the same art for each row it shows,
+// and the same pixels let a drawn rendition be reused. Emptied when the search folders or the
+// fallback change.
 struct Named
 {
     QMutex lock;
@@ -145,7 +145,9 @@ Image Image::named(const QString &name)
             return *found;
     }
     Image image = findNamed(name);
-    image.name_ = image.isNull() ? QString() : name;
+    if (image.isNull())
+        return image; // looked for again next time: a fallback may answer later (once Qt runs)
+    image.name_ = name;
     QMutexLocker locker(&namedImages().lock);
     namedImages().images.insert(key, image);
     return image;
