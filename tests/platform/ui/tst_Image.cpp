@@ -173,6 +173,10 @@ void TestImage::namedImagesFollowTheSearchFolders()
     QVERIFY(solid(QSize(10, 10), Qt::red).save(first.filePath("spot.png")));
     QVERIFY(solid(QSize(10, 10), Qt::green).save(second.filePath("spot.png")));
     Image::setSearchFolders({first.path()});
+    // A name nothing answers to yet is looked for again.
+    QVERIFY(Image::named("later").isNull());
+    QVERIFY(solid(QSize(4, 4), Qt::blue).save(first.filePath("later.png")));
+    QVERIFY(!Image::named("later").isNull());
     QCOMPARE(Image::named("spot").pixels().pixelColor(0, 0), QColor(Qt::red));
     QCOMPARE(Image::named("spot").pixels().cacheKey(), Image::named("spot").pixels().cacheKey());
     Image::setSearchFolders({second.path()});
