@@ -46,15 +46,18 @@ test: deps
 		status=$$?; bash ../../tests/support/list-skips.sh skipped; exit $$status
 
 # The speed measurements: a Release build without sanitizers, each benchmark run in turn (they time
-# the machine's cores and disk, so never side by side).
+# the machine's cores and disk, so never side by side). A benchmark that fails does not stop the
+# others; the failed ones are named at the end and fail the target.
 bench: deps
 	cmake -S . -B build/bench -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Release -DREELCAST_BENCHMARKS=ON
 	cmake --build build/bench -j $(JOBS)
-	@set -e; for b in build/bench/benchmarks/bench_*; do \
-		[ -x "$$b" ] || continue; \
+	@failed=""; for b in build/bench/benchmarks/bench_*; do \
+		[ -f "$$b" ] && [ -x "$$b" ] || continue; \
 		echo "== $$(basename $$b)"; \
-		QT_QPA_PLATFORM=offscreen "$$b"; \
-	done
+		QT_QPA_PLATFORM=offscreen "$$b" || { echo "== $$(basename $$b) FAILED (exit $$?)"; failed="$$failed $$(basename $$b)"; }; \
+	done; \
+	if [ -n "$$failed" ]; then echo "benchmarks that failed:$$failed"; exit 1; fi; \
+	echo "every benchmark ran to its end"
 
 fuzz-deps: deps
 	bash scripts/install-fuzz-deps

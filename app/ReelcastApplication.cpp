@@ -25,10 +25,12 @@ ReelcastApplication::ReelcastApplication()
     : addressBook_(EdsAddressBook::defaultProgram())
 {
     AppController::initialize();
+    FirstPaintReporter::reportPhase("defaults");
     // The icons the screens name come from the desktop style where the application has no file.
     ReelcastIcons::install();
     // Before anything reads a stored password digest.
     SecretServiceKeychainStore::installForSecrets();
+    FirstPaintReporter::reportPhase("keychain");
     // Remotes make library movies and folder pages; the on-device server answers the factory.
     LibraryFactories::install();
     LocalServerControl::install();
@@ -36,6 +38,7 @@ ReelcastApplication::ReelcastApplication()
     // its folder from the start.
     CentralAccessFactory::sharedFactory().setLocalTitleProvider(&MovieController::titleForLocalMovies);
     MovieController::sharedInstance();
+    FirstPaintReporter::reportPhase("library");
     // Keeping the device awake (playing, serving local files) holds off the desktop's screensaver.
     CentralAccessFactory::sharedFactory().setIdleTimerHook(
         [this](bool disabled) { screenSleep_.setInhibited(disabled); });
@@ -79,15 +82,18 @@ void ReelcastApplication::wireServices()
         UIViewQS::safeSetTintColor(window_, UIColorReelcast2Styling::blueReelcast());
     };
     hooks.installDrawerRoot = [this] {
+        FirstPaintReporter::reportPhase("key-window");
         presenter_ = std::make_unique<ModalPresenter>(window_);
         ScreenPresenter::setCurrent(presenter_.get());
         window_->setRootScreen(HubController::sharedInstance().drawerController());
         // Movies and players reach the screens through the drawer root.
         movieScreens_.install();
+        FirstPaintReporter::reportPhase("drawer-root");
     };
     hooks.showKeyWindow = [this] {
         FirstPaintReporter::installIfAsked(window_);
         window_->makeKeyAndVisible();
+        FirstPaintReporter::reportPhase("shown");
     };
     hooks.keyWindow = [this]() -> QWidget * { return window_; };
     hooks.showRemotesList = [] { HubController::sharedInstance().showRemotesList(); };
@@ -104,6 +110,7 @@ void ReelcastApplication::wireServices()
 void ReelcastApplication::launch(const QStringList &incoming, bool quitOnSignals)
 {
     controller_->didFinishLaunching();
+    FirstPaintReporter::reportPhase("did-finish-launching");
     lifecycle_ = std::make_unique<AppLifecycle>(*controller_);
     lifecycle_->watch(window_);
     if (quitOnSignals)

@@ -2,6 +2,7 @@
 
 #include "platform/Paths.h"
 #include "platform/SingleInstance.h"
+#include "screens/FirstPaintReporter.h"
 #include "screens/UrlDropTarget.h"
 #include "screens/shell/QSWindow.h"
 
@@ -21,7 +22,9 @@ void raise(QWidget *window)
 
 int main(int argc, char *argv[])
 {
+    FirstPaintReporter::reportPhase("main");
     QApplication app(argc, argv);
+    FirstPaintReporter::reportPhase("qapplication");
     QApplication::setApplicationName(QStringLiteral("Reelcast"));
     QApplication::setApplicationVersion(QStringLiteral(REELCAST_VERSION));
 
@@ -34,13 +37,19 @@ int main(int argc, char *argv[])
     if (instance.sendToRunning(incoming))
         return 0;
     instance.listen();
+    FirstPaintReporter::reportPhase("single-instance");
 
     ReelcastApplication reelcast;
+    FirstPaintReporter::reportPhase("services");
     reelcast.launch(incoming, true);
+    FirstPaintReporter::reportPhase("launched");
     QObject::connect(&instance, &SingleInstance::argumentsReceived, &reelcast.controller(),
                      [&reelcast](const QStringList &arguments) {
                          raise(reelcast.window());
                          reelcast.open(arguments);
                      });
+    // The process-wide objects that hold timers, threads or servers (the movie library, the
+    // copies, the on-device server) are taken down when `app` goes, before anything of Qt's own
+    // (ProcessTeardown), never by static destruction.
     return app.exec();
 }

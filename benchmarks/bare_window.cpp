@@ -1,13 +1,21 @@
 // The comparison program of bench_AppStartup: a bare Qt program that opens one window holding one
-// list widget and writes "painted" once it has painted, as the application does.
+// list widget and writes "painted" once it has painted, as the application does, with the same
+// phase lines where it has the same phases.
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QTimer>
 #include <cstdio>
 
 namespace {
+void reportPhase(const char *name)
+{
+    std::printf("phase %s %lld\n", name, static_cast<long long>(QDeadlineTimer::current(Qt::PreciseTimer).deadlineNSecs()));
+    std::fflush(stdout);
+}
+
 class PaintWatcher final : public QObject
 {
 public:
@@ -38,7 +46,9 @@ private:
 
 int main(int argc, char *argv[])
 {
+    reportPhase("main");
     QApplication app(argc, argv);
+    reportPhase("qapplication");
     QMainWindow window;
     auto *list = new QListWidget(&window);
     list->addItem(QStringLiteral("Computer"));
@@ -46,5 +56,6 @@ int main(int argc, char *argv[])
     window.resize(1024, 700);
     PaintWatcher watcher(&window);
     window.show();
+    reportPhase("shown");
     return app.exec();
 }

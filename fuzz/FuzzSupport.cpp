@@ -1,5 +1,7 @@
 #include "FuzzSupport.h"
 
+#include "platform/ProcessTeardown.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -29,8 +31,13 @@ void removeRoot()
 void initialize()
 {
     static bool initialized = false;
-    if (initialized)
+    if (initialized) {
+        // Every input starts as the first did: the singletons the last one made (the library's
+        // controller with its watcher, a download manager) are taken down first, so an input that
+        // fails here fails alone too.
+        ProcessTeardown::run();
         return;
+    }
     initialized = true;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("LANG", "C");

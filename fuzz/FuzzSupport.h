@@ -13,7 +13,8 @@
 // driver of the normal test build.
 namespace FuzzSupport {
 
-// Once per process; every target calls it first. Safe to call again.
+// Every target calls it first, for each input: the first call makes the application and the data
+// root; each later one takes down the singletons the previous input made (ProcessTeardown).
 void initialize();
 
 // The private data root (REELCAST_DATA_DIR; REELCAST_CLOUD_DIR is "<root>/Cloud").

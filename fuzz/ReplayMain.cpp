@@ -5,6 +5,8 @@
 
 #include "FuzzSupport.h"
 
+#include "platform/ProcessTeardown.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -42,6 +44,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "replay: %s (%lld bytes)\n", qPrintable(path), static_cast<long long>(data.size()));
         LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t *>(data.constData()), size_t(data.size()));
     }
+    // The application object is never destroyed here: the singletons the last input made go now.
+    ProcessTeardown::run();
     std::fprintf(stderr, "replay: %lld inputs, all passed\n", static_cast<long long>(inputs.size()));
     return 0;
 }

@@ -17,7 +17,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(scheme == u"file" || scheme == u"http" || scheme == u"https", detail);
     FUZZ_CHECK(scheme != u"file" || !url.toLocalFile().isEmpty(), detail);
     FUZZ_CHECK(scheme == u"file" || !url.host().isEmpty(), detail);
-    // What GStreamer is handed reads back as the same address.
-    FUZZ_CHECK(QUrl::fromEncoded(url.toEncoded()) == url, detail);
+    // What GStreamer is handed (the encoded form) reads back as the same address: the same
+    // bytes, so the same scheme, host and port. The two QUrl objects themselves may differ: a "#"
+    // typed inside the fragment is kept as typed by the first parse and as "%23" by the second,
+    // and both encode to "%23".
+    const QByteArray handed = url.toEncoded();
+    const QUrl reread = QUrl::fromEncoded(handed);
+    FUZZ_CHECK(reread.toEncoded() == handed, detail + QStringLiteral(" → ") + QString::fromLatin1(handed));
+    FUZZ_CHECK(reread.scheme() == scheme && reread.host() == url.host() && reread.port() == url.port(), detail);
     return 0;
 }

@@ -19,8 +19,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(url.isValid(), text);
     FUZZ_CHECK(MovieController::streamSchemes().contains(url.scheme().toLower()), text);
     FUZZ_CHECK(!url.host().isEmpty() && !url.isLocalFile(), text);
+    // The shown address, read again, is the same address without a password. Its text may still
+    // hold the password's characters where the person typed them into the path or the query
+    // ("http://u:pw@host//u:pw@x"): those are the address's own, not its user information.
     const QString shown = NetworkLinkController::displayString(url);
-    if (!url.password().isEmpty())
-        FUZZ_CHECK(!shown.contains(QLatin1Char(':') + url.password(QUrl::FullyEncoded) + QLatin1Char('@')), shown);
+    const QUrl reread(shown);
+    FUZZ_CHECK(reread.password().isEmpty(), shown);
+    FUZZ_CHECK(reread.userName() == url.userName() && reread.host() == url.host() && reread.port() == url.port(),
+               shown);
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "helperlink/KeychainWrapper.h"
 #include "platform/Clock.h"
 #include "platform/MainThread.h"
+#include "platform/ProcessTeardown.h"
 
 #include <QCryptographicHash>
 #include <atomic>
@@ -32,6 +33,8 @@ CentralAccessFactory &CentralAccessFactory::sharedFactory()
     factory->loadSavedRemotes();
     factory->loadSavedPasswords();
     factoryInstance = factory;
+    // Its remotes hold timers and queues: taken down before the program ends.
+    ProcessTeardown::add(&CentralAccessFactory::resetForTesting);
     return *factory;
 }
 

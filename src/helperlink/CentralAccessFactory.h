@@ -35,7 +35,8 @@ public:
     // Made on first call (then the saved remotes and the password digests are read); safe from
     // any thread, made on the main thread.
     static CentralAccessFactory &sharedFactory();
-    // Test-only: the next sharedFactory() is made afresh.
+    // Drops the factory; the next sharedFactory() is made afresh. Tests call it between cases;
+    // ProcessTeardown calls it before the program ends.
     static void resetForTesting();
 
     // ---- remotes

@@ -175,11 +175,21 @@ void Presets::reloadPresets()
         encodingDescriptions_ << QString::fromLatin1(pair[1]);
     }
 
-    loadLanguages();
+    languageList_.clear();
+    languagesLoaded_ = false;
+    languageLocale_ = QLocale();
 }
 
-void Presets::loadLanguages()
+const QList<Language> &Presets::languageList() const
 {
+    if (!languagesLoaded_)
+        loadLanguages();
+    return languageList_;
+}
+
+void Presets::loadLanguages() const
+{
+    languagesLoaded_ = true;
     // One locale per language code; a later locale of the same language replaces an earlier one.
     QMap<QString, QLocale> localeForCode;
     const QList<QLocale> locales =
@@ -190,7 +200,7 @@ void Presets::loadLanguages()
         localeForCode.insert(QLocale::languageToCode(locale.language()), locale);
     }
 
-    const QLocale current;
+    const QLocale &current = languageLocale_;
     languageList_.clear();
     for (auto it = localeForCode.cbegin(); it != localeForCode.cend(); ++it) {
         const QString &code = it.key();
@@ -366,7 +376,7 @@ QString Presets::translate(const QString &text)
 
 QString Presets::languageDescriptionForLanguageSetting(const QString &setting) const
 {
-    for (const Language &language : languageList_) {
+    for (const Language &language : languageList()) {
         if (language.settingString() == setting)
             return language.name();
     }
@@ -381,6 +391,7 @@ QString Presets::encodingDescriptionForEncoding(const QString &encoding) const
 
 void Presets::setDescriptionForFirstLanguageItem(const QString &text)
 {
+    languageList();
     if (!languageList_.isEmpty())
         languageList_.first().setName(text);
 }

@@ -4,6 +4,7 @@
 #include "helperlink/Params.h"
 
 #include <QList>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -37,7 +38,9 @@ public:
     const QStringList &framerateDescriptions() const { return framerateDescriptions_; }
     const QStringList &encodings() const { return encodings_; }
     const QStringList &encodingDescriptions() const { return encodingDescriptions_; }
-    const QList<Language> &languageList() const { return languageList_; }
+    // Made on first use after each reload, in the language current at the reload: naming every
+    // language in two locales takes thousands of lookups that start-up need not wait for.
+    const QList<Language> &languageList() const;
 
     // A new set with the entries of the stored choice and "date" now.
     std::shared_ptr<Params> settingsDictionary() const;
@@ -66,7 +69,7 @@ public:
     void setDescriptionForFirstLanguageItem(const QString &text);
 
 private:
-    void loadLanguages();
+    void loadLanguages() const;
     // The stored choice with the file, name and type of the job.
     std::shared_ptr<Params> jobParams(const QString &path, const QString &type, const QString &name) const;
 
@@ -78,5 +81,7 @@ private:
     QStringList framerateDescriptions_;
     QStringList encodings_;
     QStringList encodingDescriptions_;
-    QList<Language> languageList_;
+    mutable QList<Language> languageList_;
+    mutable bool languagesLoaded_ = false;
+    QLocale languageLocale_;
 };

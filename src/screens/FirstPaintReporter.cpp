@@ -1,6 +1,7 @@
 #include "screens/FirstPaintReporter.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEvent>
 #include <QTimer>
 #include <QWidget>
@@ -10,6 +11,15 @@ void FirstPaintReporter::installIfAsked(QWidget *window)
 {
     if (qEnvironmentVariableIsSet(EnvironmentVariable))
         new FirstPaintReporter(window);
+}
+
+void FirstPaintReporter::reportPhase(const char *name)
+{
+    static const bool asked = qEnvironmentVariableIsSet(EnvironmentVariable);
+    if (!asked)
+        return;
+    std::printf("phase %s %lld\n", name, static_cast<long long>(QDeadlineTimer::current(Qt::PreciseTimer).deadlineNSecs()));
+    std::fflush(stdout);
 }
 
 FirstPaintReporter::FirstPaintReporter(QWidget *window)

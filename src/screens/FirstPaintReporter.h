@@ -6,7 +6,8 @@
 class QWidget;
 
 // Writes "painted" on a line of its own to standard output once the window (or anything in it)
-// has painted for the first time, then stops watching: the start-up measurement reads it.
+// has painted for the first time, then stops watching: the start-up measurement reads it. On the
+// way there the start-up reports its phases, so the measurement can tell where the time goes.
 // Main thread only.
 class FirstPaintReporter final : public QObject
 {
@@ -16,6 +17,10 @@ public:
 
     // Watches window when the environment variable is set; otherwise does nothing.
     static void installIfAsked(QWidget *window);
+    // When the environment variable is set, writes "phase <name> <ns>": the end of a start-up
+    // phase on the monotonic clock, which the measuring process reads too. Callable before the
+    // application object exists.
+    static void reportPhase(const char *name);
 
     explicit FirstPaintReporter(QWidget *window);
 

@@ -19,6 +19,7 @@
 #include "library/movies/MovieScreens.h"
 #include "library/movies/NoMoviesInfoMovie.h"
 #include "platform/AppLifecycle.h"
+#include "platform/ProcessTeardown.h"
 #include "platform/ui/Animations.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
@@ -48,6 +49,8 @@
 
 #include <QEvent>
 
+#include <utility>
+
 QS_DEFINE_LOGGING(MovieListViewController, 7)
 
 namespace {
@@ -60,9 +63,11 @@ constexpr double fadeSeconds = 0.3;
 constexpr int privateMode = 1;
 constexpr int publicAuthorised = 3;
 
-std::unique_ptr<MovieListViewController> &instance()
+// Not left to static destruction: its refresh timer goes before the program ends
+// (ProcessTeardown).
+MovieListViewController *&instance()
 {
-    static std::unique_ptr<MovieListViewController> shared;
+    static MovieListViewController *shared = nullptr;
     return shared;
 }
 
@@ -85,8 +90,10 @@ bool localOnly(const std::shared_ptr<Remote> &remote)
 
 MovieListViewController &MovieListViewController::sharedInstance()
 {
-    if (!instance())
-        instance().reset(new MovieListViewController);
+    if (!instance()) {
+        instance() = new MovieListViewController;
+        ProcessTeardown::add(&MovieListViewController::resetForTesting);
+    }
     return *instance();
 }
 
@@ -122,7 +129,7 @@ void MovieListViewController::qs_animateToOrientationLandscape(bool landscape)
 
 void MovieListViewController::resetForTesting()
 {
-    instance().reset();
+    delete std::exchange(instance(), nullptr);
 }
 
 MovieListViewController::MovieListViewController()

@@ -175,11 +175,13 @@ void TestPresets::languageListNamesInTheCurrentLocale()
 {
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
     Presets presets;
+    // The table is in the language current when the presets were (re)loaded, even when it is
+    // first read after a change.
+    QLocale::setDefault(QLocale::c());
     // Names in the current locale; settings keep the English and the language's own name.
     QCOMPARE(presets.languageDescriptionForLanguageSetting("de,German,Deutsch"), QString("allemand"));
     QCOMPARE(presets.languageDescriptionForLanguageSetting("fr,French,français"), QString("français"));
     QCOMPARE(presets.languageDescriptionForLanguageSetting("en,English,English"), QString("anglais"));
-    QLocale::setDefault(QLocale::c());
     presets.reloadPresets();
     QCOMPARE(presets.languageDescriptionForLanguageSetting("de,German,Deutsch"), QString("German"));
 }

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMutex>
+#include <QThreadPool>
 #include <QtTest>
 
 #include <atomic>
@@ -411,6 +412,39 @@ private Q_SLOTS:
         QVERIFY(entries("Alien").isEmpty());
         QCOMPARE(manager().liveTaskCount(), 0);
         DownloadManager2::resetForTesting(); // before the fake scheduler goes
+    }
+
+    void takenDownWhileCopiesAskFromTheirQueues()
+    {
+        // Copies ask for files from their queue threads while the manager is taken down and made
+        // again (as at the end of the program, or between two fuzz inputs): each request meets a
+        // whole manager, and no watchdog outlives the manager it watches for.
+        FakeClock clock;
+        FakeScheduler scheduler(clock);
+        std::atomic<bool> asking{true};
+        std::atomic<int> asked{0};
+        QThreadPool askers;
+        for (int thread = 0; thread < 4; ++thread) {
+            askers.start([this, thread, &asking, &asked] {
+                for (int i = 0; asking.load(); ++i) {
+                    const QString name = QStringLiteral("%1-%2.ts").arg(thread).arg(i);
+                    DownloadManager2::withShared([&](DownloadManager2 &manager) {
+                        manager.downloadFrom(url("gone/" + name), "Alien/" + name);
+                    });
+                    ++asked;
+                }
+            });
+        }
+        for (int round = 0; round < 50 || asked.load() < 2000; ++round) {
+            DownloadManager2::resetForTesting();
+            QCoreApplication::processEvents();
+        }
+        asking = false;
+        askers.waitForDone();
+        DownloadManager2::resetForTesting();
+        // Past every transfer's time limit: what is left would be a watchdog of a manager gone.
+        scheduler.advance(3600 * 1000);
+        QCOMPARE(scheduler.pendingCount(), 0);
     }
 
     void watchdogClearsAfterInactivity()

@@ -5,18 +5,19 @@
 #include "library/downloads/DownloadManager2.h"
 #include "library/movies/NSStringFiletype.h"
 #include "platform/Paths.h"
+#include "platform/ProcessTeardown.h"
 
 #include <QPointer>
+
+#include <atomic>
 
 QS_DEFINE_LOGGING(MovieController, 7)
 
 namespace {
 
-std::unique_ptr<MovieController> &instance()
-{
-    static std::unique_ptr<MovieController> controller;
-    return controller;
-}
+// Not left to static destruction: its watcher, timers and queue are taken down before the
+// program ends (ProcessTeardown).
+std::atomic<MovieController *> controller{nullptr};
 
 } // namespace
 
@@ -24,20 +25,21 @@ std::unique_ptr<MovieController> &instance()
 
 MovieController &MovieController::sharedInstance()
 {
-    auto &controller = instance();
-    if (!controller)
-        controller.reset(new MovieController);
-    return *controller;
+    if (!controller) {
+        controller = new MovieController;
+        ProcessTeardown::add(&MovieController::resetForTesting);
+    }
+    return *controller.load();
 }
 
 MovieController *MovieController::instanceIfMade()
 {
-    return instance().get();
+    return controller.load();
 }
 
 void MovieController::resetForTesting()
 {
-    instance().reset();
+    delete controller.exchange(nullptr);
 }
 
 MovieController::MovieController()

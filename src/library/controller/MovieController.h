@@ -62,8 +62,8 @@ public:
     static MovieController &sharedInstance();
     // The controller when it has been made, else null; never makes one (for the rescan's queue).
     static MovieController *instanceIfMade();
-    // Test-only: waits for rescans under way, then drops the controller; the next
-    // sharedInstance() is made afresh.
+    // Waits for rescans under way, then drops the controller; the next sharedInstance() is made
+    // afresh. Tests call it between cases; ProcessTeardown calls it before the program ends.
     static void resetForTesting();
     ~MovieController() override;
 

@@ -1,13 +1,18 @@
 #include "library/controller/WormholeManager.h"
 
 #include "platform/PlistEqual.h"
+#include "platform/ProcessTeardown.h"
+
+#include <utility>
 
 QS_DEFINE_LOGGING(WormholeManager, 7)
 
 namespace {
-std::unique_ptr<WormholeManager> &instance()
+// Not left to static destruction: its folder watcher goes before the program ends
+// (ProcessTeardown).
+WormholeManager *&instance()
 {
-    static std::unique_ptr<WormholeManager> manager;
+    static WormholeManager *manager = nullptr;
     return manager;
 }
 } // namespace
@@ -15,14 +20,16 @@ std::unique_ptr<WormholeManager> &instance()
 WormholeManager &WormholeManager::sharedInstance()
 {
     auto &manager = instance();
-    if (!manager)
-        manager.reset(new WormholeManager());
+    if (!manager) {
+        manager = new WormholeManager();
+        ProcessTeardown::add(&WormholeManager::resetForTesting);
+    }
     return *manager;
 }
 
 void WormholeManager::resetForTesting()
 {
-    instance().reset();
+    delete std::exchange(instance(), nullptr);
 }
 
 WormholeManager::WormholeManager()

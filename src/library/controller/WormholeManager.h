@@ -43,7 +43,8 @@ public:
     void listenForCommands(std::function<void(int command)> listener);
     void stopListeningForCommands();
 
-    // Test-only: drops the instance, as in a new process.
+    // Drops the instance, as in a new process. Tests call it between cases; ProcessTeardown calls
+    // it before the program ends.
     static void resetForTesting();
 
 private:

@@ -6,20 +6,34 @@
 #include "library/downloads/DownloadMovie2.h"
 #include "library/downloads/LocalFileDropboxDownloadMovie.h"
 #include "library/movies/Movie.h"
+#include "platform/ProcessTeardown.h"
 
 #include <QCoreApplication>
+#include <QRecursiveMutex>
 #include <QFile>
 #include <QPointer>
 #include <QTimer>
+
+#include <utility>
 
 QS_DEFINE_LOGGING(DBDownloadManager, 7)
 
 namespace {
 
-std::unique_ptr<DBDownloadManager> &instance()
+// Not left to static destruction: its copies' timers and transfers are taken down before the
+// program ends (ProcessTeardown).
+DBDownloadManager *&instance()
 {
-    static std::unique_ptr<DBDownloadManager> manager;
+    static DBDownloadManager *manager = nullptr;
     return manager;
+}
+
+// Held while the manager is made, used from another thread, or taken down. Never destroyed: the
+// scan may ask at exit.
+QRecursiveMutex &making()
+{
+    static auto *mutex = new QRecursiveMutex;
+    return *mutex;
 }
 
 } // namespace
@@ -28,21 +42,34 @@ DBDownloadManager::~DBDownloadManager() = default;
 
 DBDownloadManager &DBDownloadManager::sharedInstance()
 {
+    DBDownloadManager *shared = nullptr;
+    withShared([&shared](DBDownloadManager &manager) { shared = &manager; });
+    return *shared;
+}
+
+void DBDownloadManager::withShared(const std::function<void(DBDownloadManager &manager)> &use)
+{
     // The library's scan may ask first, from its queue; the manager lives on the main thread.
-    static QMutex making;
-    QMutexLocker lock(&making);
+    QMutexLocker lock(&making());
     auto &manager = instance();
     if (!manager) {
-        manager.reset(new DBDownloadManager);
+        manager = new DBDownloadManager;
         if (QCoreApplication *app = QCoreApplication::instance(); app && manager->thread() != app->thread())
             manager->moveToThread(app->thread());
+        ProcessTeardown::add(&DBDownloadManager::resetForTesting);
     }
-    return *manager;
+    use(*manager);
 }
 
 void DBDownloadManager::resetForTesting()
 {
-    instance().reset();
+    // Swapped out under the lock: a call under way from another thread ends first.
+    DBDownloadManager *gone = nullptr;
+    {
+        QMutexLocker lock(&making());
+        gone = std::exchange(instance(), nullptr);
+    }
+    delete gone;
 }
 
 QList<std::shared_ptr<LocalFileDropboxDownloadMovie>> DBDownloadManager::existingMovies() const

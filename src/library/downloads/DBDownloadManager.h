@@ -7,6 +7,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class LocalFileDropboxDownloadMovie;
@@ -20,7 +21,11 @@ class DBDownloadManager final : public QObject
     QS_DECLARE_LOGGING
 public:
     static DBDownloadManager &sharedInstance();
-    // Test-only: the next sharedInstance() is made afresh.
+    // Runs use on the shared manager (made when there is none) while it cannot be taken down:
+    // for the library's scan, which asks from its own queue.
+    static void withShared(const std::function<void(DBDownloadManager &manager)> &use);
+    // Drops the manager; the next sharedInstance() is made afresh. Tests call it between cases;
+    // ProcessTeardown calls it before the program ends.
     static void resetForTesting();
     ~DBDownloadManager() override;
 

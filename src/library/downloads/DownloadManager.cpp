@@ -4,17 +4,31 @@
 #include "library/downloads/DownloadMovie.h"
 #include "library/movies/RemoteMovie.h"
 #include "platform/MainThread.h"
+#include "platform/ProcessTeardown.h"
 
 #include <QCoreApplication>
+#include <QRecursiveMutex>
+
+#include <utility>
 
 QS_DEFINE_LOGGING(DownloadManager, 7)
 
 namespace {
 
-std::unique_ptr<DownloadManager> &instance()
+// Not left to static destruction: its copies' timers and transfers are taken down before the
+// program ends (ProcessTeardown).
+DownloadManager *&instance()
 {
-    static std::unique_ptr<DownloadManager> manager;
+    static DownloadManager *manager = nullptr;
     return manager;
+}
+
+// Held while the manager is made, used from another thread, or taken down. Never destroyed: the
+// scan may ask at exit.
+QRecursiveMutex &making()
+{
+    static auto *mutex = new QRecursiveMutex;
+    return *mutex;
 }
 
 } // namespace
@@ -40,21 +54,34 @@ DownloadManager::~DownloadManager()
 
 DownloadManager &DownloadManager::sharedDM()
 {
+    DownloadManager *shared = nullptr;
+    withShared([&shared](DownloadManager &manager) { shared = &manager; });
+    return *shared;
+}
+
+void DownloadManager::withShared(const std::function<void(DownloadManager &manager)> &use)
+{
     // The library's scan may ask first, from its queue; the manager lives on the main thread.
-    static QMutex making;
-    QMutexLocker lock(&making);
+    QMutexLocker lock(&making());
     auto &manager = instance();
     if (!manager) {
-        manager.reset(new DownloadManager);
+        manager = new DownloadManager;
         if (QCoreApplication *app = QCoreApplication::instance(); app && manager->thread() != app->thread())
             manager->moveToThread(app->thread());
+        ProcessTeardown::add(&DownloadManager::resetForTesting);
     }
-    return *manager;
+    use(*manager);
 }
 
 void DownloadManager::resetForTesting()
 {
-    instance().reset();
+    // Swapped out under the lock: a call under way from another thread ends first.
+    DownloadManager *gone = nullptr;
+    {
+        QMutexLocker lock(&making());
+        gone = std::exchange(instance(), nullptr);
+    }
+    delete gone;
 }
 
 QList<std::shared_ptr<DownloadMovie>> DownloadManager::downloads() const

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class DownloadMovie;
@@ -28,7 +29,11 @@ public:
 
     ~DownloadManager() override;
     static DownloadManager &sharedDM();
-    // Test-only: the next sharedDM() is made afresh.
+    // Runs use on the shared manager (made when there is none) while it cannot be taken down:
+    // for the library's scan, which asks from its own queue.
+    static void withShared(const std::function<void(DownloadManager &manager)> &use);
+    // Drops the manager; the next sharedDM() is made afresh. Tests call it between cases;
+    // ProcessTeardown calls it before the program ends.
     static void resetForTesting();
 
     // Starts a copy of the helper movie; the new copy, or null.

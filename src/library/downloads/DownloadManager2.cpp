@@ -7,6 +7,7 @@
 #include "platform/Clock.h"
 #include "platform/MainThread.h"
 #include "platform/Paths.h"
+#include "platform/ProcessTeardown.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,10 +39,21 @@ const QString DidBecomeActive = QStringLiteral("UIApplicationDidBecomeActiveNoti
 
 DownloadManager2 *DownloadManager2::sharedInstance()
 {
-    return instance.with([](Instance &shared) {
-        if (!shared.manager)
+    DownloadManager2 *manager = nullptr;
+    withShared([&manager](DownloadManager2 &shared) { manager = &shared; });
+    return manager;
+}
+
+void DownloadManager2::withShared(const std::function<void(DownloadManager2 &)> &use)
+{
+    // The take-down swaps the manager out under the same lock: a call under way ends first.
+    instance.with([&use](Instance &shared) {
+        if (!shared.manager) {
             shared.manager = new DownloadManager2(shared.nextConfiguration);
-        return shared.manager;
+            // Its queues and session threads are taken down before the program ends.
+            ProcessTeardown::add(&DownloadManager2::resetForTesting);
+        }
+        use(*shared.manager);
     });
 }
 

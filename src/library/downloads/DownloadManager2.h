@@ -39,8 +39,13 @@ public:
     static constexpr qint64 InactivityClearingMs = 120000;
 
     static DownloadManager2 *sharedInstance();
-    // Test-only: ends every transfer without reporting it and drops the manager; the next
-    // sharedInstance() starts afresh. Main thread; no delegate call may be waiting on it.
+    // Runs use on the shared manager (made when there is none) while it cannot be taken down:
+    // for callers on other threads (a copy's queue update), whose call could otherwise meet the
+    // manager's take-down half way. use must not ask for the manager again.
+    static void withShared(const std::function<void(DownloadManager2 &manager)> &use);
+    // Ends every transfer without reporting it and drops the manager; the next sharedInstance()
+    // starts afresh. Main thread; no delegate call may be waiting on it. Tests call it between
+    // cases; ProcessTeardown calls it before the program ends.
     static void resetForTesting();
     // Test-only: the session the next manager is made with (default: 2 per host, 60 s).
     static void setSessionConfigurationForTesting(const DownloadManager2Session::Configuration &configuration);

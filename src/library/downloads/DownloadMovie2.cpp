@@ -391,8 +391,9 @@ void DownloadMovie2::downloadSegment(const QString &file, bool forceUpdateOnComp
         QSLogError("no address to fetch %@ from", file);
         return;
     }
-    if (DownloadManager2 *manager = DownloadManager2::sharedInstance())
-        manager->downloadFrom(source, destination);
+    // On the copy's queue: the manager stays while it takes the request.
+    DownloadManager2::withShared(
+        [&source, &destination](DownloadManager2 &manager) { manager.downloadFrom(source, destination); });
 }
 
 void DownloadMovie2::checkForServerProgress()
@@ -537,8 +538,8 @@ void DownloadMovie2::autoTriggeredResumeDownload()
 
 void DownloadMovie2::cancelOutstandingTasks()
 {
-    if (DownloadManager2 *manager = DownloadManager2::sharedInstance())
-        manager->cancelTasksCopyingTo(folderName());
+    const QString folder = folderName();
+    DownloadManager2::withShared([&folder](DownloadManager2 &manager) { manager.cancelTasksCopyingTo(folder); });
 }
 
 bool DownloadMovie2::needsBackgroundProcessingTime() const

@@ -418,8 +418,14 @@ std::shared_ptr<Movie> Movie::movieForPath(const QString &path)
         // Pictures fall under "unknown" among the file kinds, but are no movies.
         if (NSStringFiletype::photoFileTypes().contains(entry.suffix().toLower()))
             return nullptr;
-        if (entry.suffix() == LocalFileDropboxDownloadMovie::InfoExtension)
-            return DBDownloadManager::sharedInstance().dbDownloadMovieWithDownloadInfo(path);
+        if (entry.suffix() == LocalFileDropboxDownloadMovie::InfoExtension) {
+            // On the scan's queue: the manager stays while it answers.
+            std::shared_ptr<Movie> placeholder;
+            DBDownloadManager::withShared([&](DBDownloadManager &manager) {
+                placeholder = manager.dbDownloadMovieWithDownloadInfo(path);
+            });
+            return placeholder;
+        }
         // An import in progress is listed through its information file.
         if (QFileInfo::exists(path + QStringLiteral(".DBDownloadExtension")))
             return nullptr;
@@ -439,7 +445,9 @@ std::shared_ptr<Movie> Movie::movieForPath(const QString &path)
     }
     if (folder.exists(DownloadMovie::SettingsFileName)) {
         QSLogInfo("movie is downloader1");
-        return DownloadManager::sharedDM().downloadMovieForFolder(path);
+        std::shared_ptr<Movie> copy;
+        DownloadManager::withShared([&](DownloadManager &manager) { copy = manager.downloadMovieForFolder(path); });
+        return copy;
     }
     if (folder.exists(DownloadMovie2::SettingsFileName)) {
         QSLogInfo("movie is downloader2");

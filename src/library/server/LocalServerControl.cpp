@@ -5,13 +5,14 @@
 #include "library/server/ReelcastHttpConnection.h"
 #include "library/server/ReelcastHttpServer.h"
 #include "platform/Paths.h"
+#include "platform/ProcessTeardown.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QStringList>
-#include <memory>
+#include <utility>
 
 QS_DEFINE_LOGGING(LocalServerControl, 7)
 
@@ -19,9 +20,11 @@ namespace {
 
 constexpr int TestTimeoutMs = 10000;
 
-std::unique_ptr<ReelcastHttpServer> &theServer()
+// Not left to static destruction: its threads are stopped before the program ends
+// (ProcessTeardown).
+ReelcastHttpServer *&theServer()
 {
-    static std::unique_ptr<ReelcastHttpServer> server;
+    static ReelcastHttpServer *server = nullptr;
     return server;
 }
 
@@ -61,14 +64,15 @@ ReelcastHttpServer *LocalServerControl::startServer()
 {
     auto &server = theServer();
     if (server)
-        return server.get();
+        return server;
     const QString root = Paths::documentsDir();
     Paths::ensureDir(root);
-    server = std::make_unique<ReelcastHttpServer>(root);
+    server = new ReelcastHttpServer(root);
+    ProcessTeardown::add(&LocalServerControl::stopServer);
     QString error;
     if (server->start(DefaultPort, &error)) {
         QSLogInfo("server started at first attempt on port %d", int(server->listeningPort()));
-        return server.get();
+        return server;
     }
     QSLogError("server Error starting : %@", error);
     QSLogInfo("server retrying without specifying port");
@@ -76,7 +80,7 @@ ReelcastHttpServer *LocalServerControl::startServer()
         QSLogInfo("server started on port %d", int(server->listeningPort()));
     else
         QSLogError("server Second error starting: %@", error);
-    return server.get();
+    return server;
 }
 
 void LocalServerControl::stopServer()
@@ -86,12 +90,12 @@ void LocalServerControl::stopServer()
         return;
     QSLogInfo("stopping http server");
     server->stop();
-    server.reset();
+    delete std::exchange(server, nullptr);
 }
 
 ReelcastHttpServer *LocalServerControl::server()
 {
-    return theServer().get();
+    return theServer();
 }
 
 QString LocalServerControl::localhost()

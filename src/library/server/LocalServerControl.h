@@ -25,7 +25,8 @@ public:
 
     // Starts the server when there is none; answers it (not running when both attempts failed).
     static ReelcastHttpServer *startServer();
-    // Stops and drops the server, when there is one.
+    // Stops and drops the server, when there is one; ProcessTeardown calls it before the program
+    // ends.
     static void stopServer();
     // The server, or none before the first start.
     static ReelcastHttpServer *server();

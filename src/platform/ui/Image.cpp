@@ -2,8 +2,15 @@
 
 #include "platform/ui/UiDevice.h"
 
+#include <QCache>
 #include <QFileInfo>
+#include <QHash>
+#include <QHashFunctions>
+#include <QMutex>
+#include <QPair>
 #include <QPainter>
+
+#include <algorithm>
 
 // The layer's own art lives in a static library: its resources are registered on first use.
 static void registerLayerImages()
@@ -16,6 +23,56 @@ static void registerLayerImages()
 }
 
 namespace {
+
+// What decides the pixels of an image drawn at a size: its own pixels, the size in device pixels,
+// the tint of a template, and how it stretches.
+struct Rendition
+{
+    qint64 source;
+    QSize size;
+    QRgb tint;
+    QMargins caps;
+    qreal scale;
+    bool operator==(const Rendition &other) const
+    {
+        return source == other.source && size == other.size && tint == other.tint && caps == other.caps
+               && scale == other.scale;
+    }
+};
+
+size_t qHash(const Rendition &key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.source, key.size.width(), key.size.height(), key.tint, key.caps.left(),
+                      key.caps.top(), key.caps.right(), key.caps.bottom(), key.scale);
+}
+
+// Drawn images, up to 16 MiB of them (the cost is in KiB). Painting is on the main thread only.
+QCache<Rendition, QImage> &renditions()
+{
+    static QCache<Rendition, QImage> cache(16 * 1024);
+    return cache;
+}
+
+// Images found, by name and screen scale: a screen asks for the same art for each row it shows,
+// and the same pixels let a drawn rendition be reused. Emptied when the search folders or the
+// fallback change.
+struct Named
+{
+    QMutex lock;
+    QHash<QPair<QString, qreal>, Image> images;
+};
+
+Named &namedImages()
+{
+    static auto *cache = new Named; // never destroyed: images may be asked for at exit
+    return *cache;
+}
+
+void forgetNamed()
+{
+    QMutexLocker locker(&namedImages().lock);
+    namedImages().images.clear();
+}
 
 QStringList &searchFolders()
 {
@@ -47,6 +104,28 @@ Image load(const QString &path)
     return Image();
 }
 
+// The first file for the name (with ".png" when it has no extension) in the search folders, then
+// the resources, then what the fallback draws; null when none has it.
+Image findNamed(const QString &name)
+{
+    registerLayerImages();
+    QStringList candidates{name};
+    if (QFileInfo(name).suffix().isEmpty())
+        candidates.append(name + QStringLiteral(".png"));
+    QStringList folders = searchFolders();
+    folders.append(QStringLiteral(":/images"));
+    for (const QString &folder : folders) {
+        for (const QString &candidate : candidates) {
+            Image image = load(folder + QLatin1Char('/') + candidate);
+            if (!image.isNull())
+                return image;
+        }
+    }
+    if (const Image::Fallback &own = fallback())
+        return own(name);
+    return Image();
+}
+
 } // namespace
 
 Image::Image(const QImage &pixels, qreal scale)
@@ -59,32 +138,25 @@ Image Image::named(const QString &name)
 {
     if (name.isEmpty())
         return Image();
-    registerLayerImages();
-    QStringList candidates{name};
-    if (QFileInfo(name).suffix().isEmpty())
-        candidates.append(name + QStringLiteral(".png"));
-    QStringList folders = searchFolders();
-    folders.append(QStringLiteral(":/images"));
-    for (const QString &folder : folders) {
-        for (const QString &candidate : candidates) {
-            Image image = load(folder + QLatin1Char('/') + candidate);
-            if (!image.isNull()) {
-                image.name_ = name;
-                return image;
-            }
-        }
+    const QPair<QString, qreal> key(name, UiDevice::screenScale());
+    {
+        QMutexLocker locker(&namedImages().lock);
+        if (const auto found = namedImages().images.constFind(key); found != namedImages().images.cend())
+            return *found;
     }
-    if (const Fallback &own = fallback()) {
-        Image image = own(name);
-        image.name_ = image.isNull() ? QString() : name;
-        return image;
-    }
-    return Image();
+    Image image = findNamed(name);
+    if (image.isNull())
+        return image; // looked for again next time: a fallback may answer later (once Qt runs)
+    image.name_ = name;
+    QMutexLocker locker(&namedImages().lock);
+    namedImages().images.insert(key, image);
+    return image;
 }
 
 void Image::setFallback(Fallback installed)
 {
     fallback() = std::move(installed);
+    forgetNamed();
 }
 
 Image Image::fromFile(const QString &path)
@@ -113,6 +185,7 @@ Image Image::drawn(const QSizeF &size, const std::function<void(QPainter &)> &pa
 void Image::setSearchFolders(const QStringList &folders)
 {
     searchFolders() = folders;
+    forgetNamed();
 }
 
 QSizeF Image::size() const
@@ -156,43 +229,75 @@ void Image::draw(QPainter &painter, const QRectF &target, const QColor &tint) co
 {
     if (isNull() || target.isEmpty())
         return;
-    QImage source = pixels_;
-    if (mode_ == RenderingMode::AlwaysTemplate) {
-        QImage filled(source.size(), QImage::Format_ARGB32_Premultiplied);
-        filled.fill(tint.isValid() ? tint : QColor(Qt::black));
-        QPainter p(&filled);
-        p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        p.drawImage(0, 0, source);
-        p.end();
-        source = filled;
-    }
-    painter.save();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    if (!stretchable_ || caps_.isNull()) {
-        painter.drawImage(target, source, QRectF(source.rect()));
-        painter.restore();
+    auto paint = [this](QPainter &onto, const QRectF &into, const QColor &colour) {
+        QImage source = pixels_;
+        if (mode_ == RenderingMode::AlwaysTemplate) {
+            QImage filled(source.size(), QImage::Format_ARGB32_Premultiplied);
+            filled.fill(colour.isValid() ? colour : QColor(Qt::black));
+            QPainter p(&filled);
+            p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+            p.drawImage(0, 0, source);
+            p.end();
+            source = filled;
+        }
+        onto.save();
+        onto.setRenderHint(QPainter::SmoothPixmapTransform);
+        if (!stretchable_ || caps_.isNull()) {
+            onto.drawImage(into, source, QRectF(source.rect()));
+            onto.restore();
+            return;
+        }
+        // Nine slices: corners keep their size, edges stretch along one axis, the middle along both.
+        const qreal s = scale_;
+        const qreal l = caps_.left(), t = caps_.top(), r = caps_.right(), b = caps_.bottom();
+        const qreal sw = source.width(), sh = source.height();
+        const qreal xs[4] = {0, l * s, sw - r * s, sw};
+        const qreal ys[4] = {0, t * s, sh - b * s, sh};
+        // Caps wider than the target shrink in proportion.
+        const qreal fx = (l + r) > into.width() ? into.width() / (l + r) : 1.0;
+        const qreal fy = (t + b) > into.height() ? into.height() / (t + b) : 1.0;
+        const qreal xd[4] = {into.left(), into.left() + l * fx, into.left() + into.width() - r * fx, into.left() + into.width()};
+        const qreal yd[4] = {into.top(), into.top() + t * fy, into.top() + into.height() - b * fy, into.top() + into.height()};
+        for (int row = 0; row < 3; ++row) {
+            for (int col = 0; col < 3; ++col) {
+                const QRectF src(xs[col], ys[row], xs[col + 1] - xs[col], ys[row + 1] - ys[row]);
+                const QRectF dst(xd[col], yd[row], xd[col + 1] - xd[col], yd[row + 1] - yd[row]);
+                if (src.width() > 0 && src.height() > 0 && dst.width() > 0 && dst.height() > 0)
+                    onto.drawImage(dst, source, src);
+            }
+        }
+        onto.restore();
+    };
+
+    // Scaling, stretching or tinting costs tens of instructions a pixel, every paint; the same
+    // image at the same size (a bar's background, every row's) is drawn once and copied after.
+    // Only where the copy lands on whole pixels: anything else is drawn as it comes.
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QSizeF exact = target.size() * ratio;
+    const QSize pixels = exact.toSize();
+    const QPointF origin = painter.worldTransform().map(target.topLeft()) * ratio;
+    const bool whole = QSizeF(pixels) == exact && origin == QPointF(origin.toPoint());
+    const bool costly = mode_ == RenderingMode::AlwaysTemplate || (stretchable_ && !caps_.isNull())
+                        || pixels != pixels_.size();
+    if (!whole || !costly || painter.worldTransform().type() > QTransform::TxTranslate) {
+        paint(painter, target, tint);
         return;
     }
-    // Nine slices: corners keep their size, edges stretch along one axis, the middle along both.
-    const qreal s = scale_;
-    const qreal l = caps_.left(), t = caps_.top(), r = caps_.right(), b = caps_.bottom();
-    const qreal sw = source.width(), sh = source.height();
-    const qreal xs[4] = {0, l * s, sw - r * s, sw};
-    const qreal ys[4] = {0, t * s, sh - b * s, sh};
-    // Caps wider than the target shrink in proportion.
-    const qreal fx = (l + r) > target.width() ? target.width() / (l + r) : 1.0;
-    const qreal fy = (t + b) > target.height() ? target.height() / (t + b) : 1.0;
-    const qreal xd[4] = {target.left(), target.left() + l * fx, target.left() + target.width() - r * fx, target.left() + target.width()};
-    const qreal yd[4] = {target.top(), target.top() + t * fy, target.top() + target.height() - b * fy, target.top() + target.height()};
-    for (int row = 0; row < 3; ++row) {
-        for (int col = 0; col < 3; ++col) {
-            const QRectF src(xs[col], ys[row], xs[col + 1] - xs[col], ys[row + 1] - ys[row]);
-            const QRectF dst(xd[col], yd[row], xd[col + 1] - xd[col], yd[row + 1] - yd[row]);
-            if (src.width() > 0 && src.height() > 0 && dst.width() > 0 && dst.height() > 0)
-                painter.drawImage(dst, source, src);
-        }
+    const Rendition key{pixels_.cacheKey(), pixels, mode_ == RenderingMode::AlwaysTemplate ? tint.rgba() : 0,
+                        stretchable_ ? caps_ : QMargins(), scale_};
+    if (const QImage *drawn = renditions().object(key)) {
+        painter.drawImage(target.topLeft(), *drawn);
+        return;
     }
-    painter.restore();
+    auto *drawn = new QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    drawn->setDevicePixelRatio(ratio);
+    drawn->fill(Qt::transparent);
+    QPainter onto(drawn);
+    paint(onto, QRectF(QPointF(0, 0), target.size()), tint);
+    onto.end();
+    painter.drawImage(target.topLeft(), *drawn);
+    // One larger than the whole cache is not kept (the cache deletes it at once).
+    renditions().insert(key, drawn, int(std::max<qsizetype>(1, drawn->sizeInBytes() / 1024)));
 }
 
 bool Image::operator==(const Image &other) const

@@ -320,8 +320,6 @@ void TableViewCell::layoutStyle(const QRect &area)
         imageView_->hide();
     }
     const int width = std::max(0, area.right() + 1 - x);
-    const int textHeight = int(std::ceil(QFontMetricsF(textLabel_->displayedFont()).height()));
-    const int detailHeight = int(std::ceil(QFontMetricsF(detailLabel_->displayedFont()).height()));
     const bool hasDetail = !detailLabel_->text().isEmpty();
 
     switch (style_) {
@@ -333,6 +331,10 @@ void TableViewCell::layoutStyle(const QRect &area)
             textLabel_->setGeometry(x, 0, width, h);
             detailLabel_->setGeometry(x, h, width, 0);
         } else {
+            // Only this style stacks the two: fitting a font to its box measures the text at
+            // each size it tries, too dear to do for every cell laid out.
+            const int textHeight = int(std::ceil(QFontMetricsF(textLabel_->displayedFont()).height()));
+            const int detailHeight = int(std::ceil(QFontMetricsF(detailLabel_->displayedFont()).height()));
             const int top = std::max(0, (h - textHeight - detailHeight) / 2);
             textLabel_->setGeometry(x, top, width, textHeight);
             detailLabel_->setGeometry(x, top + textHeight, width, detailHeight);

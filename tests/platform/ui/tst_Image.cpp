@@ -19,6 +19,8 @@ private Q_SLOTS:
     void nineSliceKeepsTheCaps();
     void olderCapsLeaveOnePointInTheMiddle();
     void templateIsDrawnInTheTint();
+    void drawingAgainGivesTheSamePixels();
+    void namedImagesFollowTheSearchFolders();
     void imageViewPlacesByContentMode_data();
     void imageViewPlacesByContentMode();
     void fontsByTextStyle_data();
@@ -31,6 +33,16 @@ QImage solid(const QSize &size, const QColor &colour)
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(colour);
     return image;
+}
+
+// 9 x 9: a red border 3 pixels wide around a green middle.
+QImage framed()
+{
+    QImage pixels = solid(QSize(9, 9), Qt::red);
+    for (int y = 3; y < 6; ++y)
+        for (int x = 3; x < 6; ++x)
+            pixels.setPixelColor(x, y, Qt::green);
+    return pixels;
 }
 } // namespace
 
@@ -94,10 +106,7 @@ void TestImage::searchFoldersComeFirstAndRetinaIsPreferred()
 void TestImage::nineSliceKeepsTheCaps()
 {
     // A 9 x 9 image: red 3-point border, green middle; drawn stretched to 30 x 20.
-    QImage pixels = solid(QSize(9, 9), Qt::red);
-    for (int y = 3; y < 6; ++y)
-        for (int x = 3; x < 6; ++x)
-            pixels.setPixelColor(x, y, Qt::green);
+    const QImage pixels = framed();
     const Image image = Image(pixels).stretchable(QMargins(3, 3, 3, 3));
     QImage canvas = solid(QSize(30, 20), Qt::white);
     QPainter painter(&canvas);
@@ -131,6 +140,49 @@ void TestImage::templateIsDrawnInTheTint()
     painter.end();
     QCOMPARE(canvas.pixelColor(1, 1), QColor(Qt::blue));
     QCOMPARE(canvas.pixelColor(3, 3), QColor(Qt::white));
+}
+
+void TestImage::drawingAgainGivesTheSamePixels()
+{
+    // A stretched image and a tinted template, each drawn twice at one size: the second time
+    // copies what the first drew, and a template in another tint is drawn in that tint.
+    const QImage pixels = framed();
+    const Image stretched = Image(pixels).stretchable(QMargins(3, 3, 3, 3));
+    const Image shape = Image(pixels).withRenderingMode(Image::RenderingMode::AlwaysTemplate);
+    auto drawn = [](const Image &image, const QColor &tint) {
+        QImage canvas = solid(QSize(40, 30), Qt::white);
+        QPainter painter(&canvas);
+        painter.translate(3, 2);
+        image.draw(painter, QRectF(1, 1, 30, 20), tint);
+        painter.end();
+        return canvas;
+    };
+    const QImage first = drawn(stretched, QColor());
+    QCOMPARE(first.pixelColor(5, 4), QColor(Qt::red));
+    QCOMPARE(first.pixelColor(20, 13), QColor(Qt::green));
+    QCOMPARE(drawn(stretched, QColor()), first);
+    // The same pixels stretched with other caps are another drawing.
+    QVERIFY(drawn(Image(pixels).stretchable(QMargins(1, 1, 1, 1)), QColor()) != first);
+    QCOMPARE(drawn(shape, Qt::blue).pixelColor(20, 13), QColor(Qt::blue));
+    QCOMPARE(drawn(shape, Qt::magenta).pixelColor(20, 13), QColor(Qt::magenta));
+}
+
+void TestImage::namedImagesFollowTheSearchFolders()
+{
+    QTemporaryDir first, second;
+    QVERIFY(solid(QSize(10, 10), Qt::red).save(first.filePath("spot.png")));
+    QVERIFY(solid(QSize(10, 10), Qt::green).save(second.filePath("spot.png")));
+    Image::setSearchFolders({first.path()});
+    // A name nothing answers to yet is looked for again.
+    QVERIFY(Image::named("later").isNull());
+    QVERIFY(solid(QSize(4, 4), Qt::blue).save(first.filePath("later.png")));
+    QVERIFY(!Image::named("later").isNull());
+    QCOMPARE(Image::named("spot").pixels().pixelColor(0, 0), QColor(Qt::red));
+    QCOMPARE(Image::named("spot").pixels().cacheKey(), Image::named("spot").pixels().cacheKey());
+    Image::setSearchFolders({second.path()});
+    QCOMPARE(Image::named("spot").pixels().pixelColor(0, 0), QColor(Qt::green));
+    Image::setSearchFolders({});
+    QVERIFY(Image::named("spot").isNull());
 }
 
 void TestImage::imageViewPlacesByContentMode_data()
