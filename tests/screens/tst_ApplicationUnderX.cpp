@@ -15,6 +15,7 @@
 #include "screens/shell/QSDrawerController.h"
 #include "screens/shell/QSNavigationController.h"
 #include "screens/shell/QSWindow.h"
+#include "support/MainRoad.h"
 #include "support/ScreenshotWriter.h"
 #include "support/TempDataRoot.h"
 #include "support/UserDriver.h"
@@ -85,14 +86,6 @@ double lightShareAround(const QImage &picture, int side)
         }
     }
     return counted == 0 ? 0 : double(light) / counted;
-}
-
-VideoPictureWidget *playingPicture()
-{
-    for (VideoPictureWidget *picture : UserDriver::shown<VideoPictureWidget>())
-        if (picture->framesPresented() > 0)
-            return picture;
-    return nullptr;
 }
 } // namespace
 
@@ -168,7 +161,7 @@ void TestApplicationUnderX::openMovieList()
 void TestApplicationUnderX::playTheMovie()
 {
     QVERIFY(clickAt(UserDriver::cell(MovieFile)));
-    QTRY_VERIFY2_WITH_TIMEOUT(playingPicture(), qPrintable(UserDriver::shownTexts()), ScreenTimeoutMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(MainRoad::playingPicture(), qPrintable(UserDriver::shownTexts()), ScreenTimeoutMs);
 }
 
 // The player's settings drawer opens from the top bar's settings button and closes with its Done
@@ -191,7 +184,7 @@ void TestApplicationUnderX::settingsButtonLooksTheSameAfterTheDrawerCloses()
     auto *settings = window()->findChild<QAbstractButton *>(QStringLiteral("912-gears.png"));
     QVERIFY(settings);
     if (!settings->isVisible())
-        QVERIFY(clickAt(playingPicture())); // a click on the movie shows the controls
+        QVERIFY(clickAt(MainRoad::playingPicture())); // a click on the movie shows the controls
     QTRY_VERIFY(settings->isVisible() && UserDriver::onTop(settings));
     const double before = lightShareAround(onScreen(settings), 32);
 

@@ -5,6 +5,7 @@
 #include <functional>
 
 class QWidget;
+class VideoPictureWidget;
 
 // The main road of the real application, walked as a person would with the mouse and keyboard:
 // the computers list shows the helper; choosing it asks for the password; a wrong one is refused
@@ -38,6 +39,8 @@ public:
     // command interface, as another client of the helper would; true once the helper accepted it.
     static bool queueOnHelper(const QString &baseUrl, const QString &password, const QString &file,
                               const QString &title);
+    // The player's picture shown now once it shows frames, else null.
+    static VideoPictureWidget *playingPicture();
 
 private:
     void chooseComputer();
