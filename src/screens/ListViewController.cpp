@@ -25,6 +25,7 @@
 #include "platform/ui/View.h"
 #include "screens/SavedViewController.h"
 #include "screens/shell/HubController.h"
+#include "screens/shell/QSNavigationController.h"
 #include "screens/shell/HubScreens.h"
 #include "screens/shell/QSDrawerController.h"
 #include "screens/shell/QSPopoverOwner.h"
@@ -423,5 +424,5 @@ void ListViewController::viewSavedRemote(const std::shared_ptr<Remote> &remote)
 {
     SavedViewController &editor = SavedViewController::sharedInstance();
     editor.setRemote(remote);
-    editor.presentInOwnStack(HubController::sharedInstance().mainNavController());
+    HubController::sharedInstance().mainNavController()->pushModalViewController(&editor, true, true);
 }

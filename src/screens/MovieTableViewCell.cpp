@@ -64,6 +64,13 @@ void MovieTableViewCell::setMovie(std::shared_ptr<Movie> movie)
         this, InfoChangedNotification, [this](const Notification &) { updateWithMovieDetails(); }, movie_.get());
 }
 
+void MovieTableViewCell::willMoveToSuperview(QWidget *superview)
+{
+    CT_CheckboxTableViewCell::willMoveToSuperview(superview);
+    if (!superview)
+        setMovie(nullptr);
+}
+
 Spinner *MovieTableViewCell::activity()
 {
     if (!storedActivityView_)

@@ -32,6 +32,9 @@ public:
     MovieCellContents *infoView() const { return infoView_; }
     QSImageProgress *backgroundProgress() const { return backgroundProgress_; }
 
+    // Leaving the table (for its reuse pool) clears the movie, which stops its observation.
+    void willMoveToSuperview(QWidget *superview) override;
+
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;

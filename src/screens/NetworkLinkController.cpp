@@ -207,8 +207,7 @@ void NetworkLinkController::playStreamFromTextField()
         invalidAddress();
         return;
     }
-    const QString name = nameField_->text();
-    playStream(std::make_shared<StreamMovie>(url, name.isEmpty() ? QString() : name));
+    playStream(std::make_shared<StreamMovie>(url, nameField_->text()));
 }
 
 void NetworkLinkController::dismiss(std::function<void()> completion)

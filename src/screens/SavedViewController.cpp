@@ -203,15 +203,6 @@ void SavedViewController::cancel()
     close();
 }
 
-void SavedViewController::presentInOwnStack(QSNavigationController *from)
-{
-    auto *stack = ancestorScreen<QSNavigationController>();
-    if (!stack)
-        stack = new QSNavigationController(this, this);
-    if (from)
-        from->presentScreen(stack, true);
-}
-
 void SavedViewController::close()
 {
     dismissScreen(true);

@@ -3,17 +3,17 @@
 #include "foundation/QSInsetTextField.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Screen.h"
+#include "screens/shell/QSCanPresentModally.h"
 
 #include <QPointer>
 #include <memory>
 
-class QSNavigationController;
 class Remote;
 
 // Shows, edits, creates and deletes a saved remote: a helper computer entered by name and address.
 // Callers set remote() (none: a new one is made on the first save) and startEditing() before
-// presenting it. One per process. Main thread only.
-class SavedViewController : public Screen
+// presenting it modally in a stack of its own. One per process. Main thread only.
+class SavedViewController : public Screen, public QSCanPresentModally
 {
     Q_OBJECT
 public:
@@ -27,9 +27,6 @@ public:
     std::shared_ptr<Remote> remote() const { return remote_; }
     void setRemote(const std::shared_ptr<Remote> &remote) { remote_ = remote; }
 
-    // Presents the editor modally from `from` in the one stack it keeps (made on first use).
-    void presentInOwnStack(QSNavigationController *from);
-
     // The address as stored: the helper's port is added when the text names none.
     static QString addressWithPort(const QString &address);
 
@@ -42,6 +39,7 @@ public:
     void validateChanges();
     void updateDetails();
     void setEditing(bool editing, bool animated) override;
+    void qsWillPresentModallyWithNavController(QSNavigationController *) override {}
 
     QSInsetTextField *nameField() const { return nameField_; }
     QSInsetTextField *ipField() const { return ipField_; }

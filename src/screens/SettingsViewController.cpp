@@ -374,7 +374,7 @@ void SettingsViewController::manual()
     SavedViewController &editor = SavedViewController::sharedInstance();
     editor.setRemote(nullptr);
     editor.setStartEditing(true);
-    editor.presentInOwnStack(stack());
+    presentInOwnStack(&editor);
 }
 
 void SettingsViewController::gestures()

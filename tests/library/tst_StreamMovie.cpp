@@ -66,6 +66,7 @@ void TestStreamMovie::titles_data()
     QTest::addColumn<QString>("shown");
     QTest::newRow("own title") << "http://example.com/live.m3u8" << "Live" << "Live";
     QTest::newRow("no title: the host") << "rtsp://cam.example.org:554/feed" << QString() << "cam.example.org";
+    QTest::newRow("empty title: the host") << "rtsp://cam.example.org:554/feed" << QString("") << "cam.example.org";
     QTest::newRow("no title, no host") << "file:///streams/a.ts" << QString() << "";
 }
 

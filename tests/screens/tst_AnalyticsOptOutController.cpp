@@ -91,7 +91,8 @@ private slots:
         QVERIFY(done);
         QCOMPARE(done->title(), QStringLiteral("Done"));
         done->trigger();
-        QTRY_VERIFY(!screen.parentScreen()->presentingScreen());
+        // Closed: the stack it was shown in goes with it.
+        QTRY_VERIFY(!screen.parentScreen());
         QCOMPARE(screen.appearance(), Screen::Appearance::Disappeared);
         harness.presentInStack(&screen);
         QTRY_VERIFY(screen.isAppeared());

@@ -1,4 +1,4 @@
-// The real application on a real X server (Xvfb, no window manager; tests/support/run-under-xvfb.sh),
+// The real application on a real X server (Xvfb, no window manager; tests/support/with-xvfb.sh),
 // used with the pointer through the server as a person's mouse is (xdotool): the gesture screen
 // sets the tap to "Do nothing" (and so the double tap to showing and hiding the controls), a movie
 // of this computer plays, its controls hide, and a double click brings them back.

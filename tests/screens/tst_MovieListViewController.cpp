@@ -21,6 +21,9 @@
 #include "screens/style/UIViewReelcastStyling.h"
 #include "screens/MovieCellController.h"
 #include "screens/MovieListViewController.h"
+#include "screens/DotView.h"
+#include "screens/MovieCellContents.h"
+#include "screens/MovieTableViewCell.h"
 #include "support/FakeNetService.h"
 #include "support/RecordingMovieDownloads.h"
 #include "support/FakeScheduler.h"
@@ -60,6 +63,7 @@ private Q_SLOTS:
     void addingWithoutAConnectionIsRefused();
     void refreshRunsEveryTwoSecondsOnlyInTheForeground();
     void pullingDownRefreshesForFiveSeconds();
+    void rowsThatLeaveLetGoOfTheirMovies();
     void searchFindsMoviesByTitle();
     void screenshots();
 
@@ -341,6 +345,43 @@ void TestMovieListViewController::pullingDownRefreshesForFiveSeconds()
     QTRY_VERIFY(rowTitles().contains(QStringLiteral("Alien")));
     QTest::keyClick(list_->table(), Qt::Key_F5);
     QTRY_VERIFY(!rowTitles().contains(QStringLiteral("Alien")));
+}
+
+// The cells of rows that leave the list wait hidden for reuse; meanwhile they hold no movie and
+// follow none.
+void TestMovieListViewController::rowsThatLeaveLetGoOfTheirMovies()
+{
+    const QStringList jobs{QStringLiteral("Alien"), QStringLiteral("Brave"), QStringLiteral("Coco")};
+    makeRemote(jobs, QStringLiteral("0"), true, true);
+    show();
+    QList<std::shared_ptr<Movie>> shown;
+    for (TableViewCell *cell : list_->table()->visibleCells()) {
+        auto *movieCell = qobject_cast<MovieTableViewCell *>(cell);
+        if (movieCell && movieCell->movie() && jobs.contains(movieCell->movie()->title())) {
+            shown << movieCell->movie();
+            QVERIFY(movieCell->infoView()->textLabel()->showsBlueDot()); // not watched yet
+        }
+    }
+    QCOMPARE(shown.size(), jobs.size());
+    // F5: the forced refresh clears the list to fetch it anew, and every movie row goes.
+    list_->table()->setFocus();
+    QTest::keyClick(list_->table(), Qt::Key_F5);
+    QTRY_VERIFY(!rowTitles().contains(QStringLiteral("Alien")));
+    QList<MovieTableViewCell *> waiting;
+    for (MovieTableViewCell *cell : list_->table()->viewport()->findChildren<MovieTableViewCell *>())
+        if (!cell->isVisible())
+            waiting << cell;
+    QVERIFY(waiting.size() >= jobs.size());
+    // The movies are watched elsewhere meanwhile, and say so.
+    for (const auto &movie : shown) {
+        movie->setWatched();
+        NotificationCenter::defaultCenter().post(MovieTableViewCell::InfoChangedNotification, movie.get());
+    }
+    for (MovieTableViewCell *cell : waiting) {
+        const std::shared_ptr<Movie> kept = cell->movie();
+        QVERIFY2(!kept, qPrintable(kept ? kept->title() : QString()));
+        QVERIFY(cell->infoView()->textLabel()->showsBlueDot());
+    }
 }
 
 void TestMovieListViewController::searchFindsMoviesByTitle()

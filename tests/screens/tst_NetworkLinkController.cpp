@@ -53,6 +53,7 @@ private Q_SLOTS:
     void sectionsFollowDebugMode_data();
     void sectionsFollowDebugMode();
     void deletingRemovesFromTheSyncedHistory();
+    void renamingThroughTheAccessory_data();
     void renamingThroughTheAccessory();
     void passwordsAreNeverShownOrLogged();
 
@@ -253,8 +254,19 @@ void TestNetworkLinkController::deletingRemovesFromTheSyncedHistory()
     QCOMPARE(historyAddresses(), QStringList{QStringLiteral("http://127.0.0.1/old.m3u8")});
 }
 
+void TestNetworkLinkController::renamingThroughTheAccessory_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("a new name") << "Match of the day" << "Match of the day";
+    // No name: the host, as for a stream typed without one.
+    QTest::newRow("an empty name") << "" << "127.0.0.1";
+}
+
 void TestNetworkLinkController::renamingThroughTheAccessory()
 {
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
     MovieController::sharedInstance().addStream(
         std::make_shared<StreamMovie>(QUrl(QStringLiteral("http://127.0.0.1/live.m3u8")), QStringLiteral("Live")));
     present();
@@ -274,13 +286,18 @@ void TestNetworkLinkController::renamingThroughTheAccessory()
     QCOMPARE(alert->title(), QStringLiteral("Edit name"));
     QCOMPARE(alert->message(), QStringLiteral("Open internet stream"));
     QCOMPARE(alert->buttonTitles(), (QStringList{QStringLiteral("Cancel"), QStringLiteral("Rename")}));
-    QCOMPARE(alert->textFieldAtIndex(0)->text(), QStringLiteral("Live"));
-    alert->textFieldAtIndex(0)->selectAll();
-    QTest::keyClicks(alert->textFieldAtIndex(0), QStringLiteral("Match of the day"));
+    QLineEdit *field = alert->textFieldAtIndex(0);
+    QCOMPARE(field->text(), QStringLiteral("Live"));
+    // The user clears the field and types the new name (if any).
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClicks(field, typed);
+    QCOMPARE(field->text(), typed);
     QTest::mouseClick(alert->button(1), Qt::LeftButton);
-    QTRY_COMPARE(TableReading::rowTitles(table()), QStringList{QStringLiteral("Match of the day")});
+    QTRY_COMPARE(TableReading::rowTitles(table()), QStringList{shown});
+    QCOMPARE(TableReading::cellTitled(table(), shown)->textLabel()->text(), shown);
     MovieController::resetForTesting();
-    QCOMPARE(MovieController::sharedInstance().previousStreams().first()->title(), QStringLiteral("Match of the day"));
+    QCOMPARE(MovieController::sharedInstance().previousStreams().first()->title(), shown);
 }
 
 void TestNetworkLinkController::passwordsAreNeverShownOrLogged()

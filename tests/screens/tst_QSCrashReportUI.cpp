@@ -110,7 +110,8 @@ private slots:
         QTRY_VERIFY(AlertView::visibleAlerts().isEmpty());
 
         screen.navigationItem()->leftBarButtonItem()->trigger();
-        QTRY_VERIFY(!screen.parentScreen()->presentingScreen());
+        // Closed: the stack it was shown in goes with it.
+        QTRY_VERIFY(!screen.parentScreen());
     }
 
     void debugLinkIdentityShowsOnTheScreen()

@@ -46,6 +46,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -100,6 +101,8 @@ private Q_SLOTS:
     void rowsOpenTheirScreens();
     void openFromDropboxLeavesAndAsksForTheLink();
     void addedComputerShowsOnTheComputersList();
+    void ownStacksLookLikeTheMainOneAndGoWhenClosed_data();
+    void ownStacksLookLikeTheMainOneAndGoWhenClosed();
     void feedbackMailCarriesTheHelperInformation();
     void statisticsRowFollowsTheOptOut();
     void screenshots();
@@ -120,6 +123,7 @@ private:
     void removeLocalMovies();
     void pressAlertButton(const QString &title, const QString &button);
     void pressSheetButton(const QString &title, const QString &button);
+    static QColor brightestTitlePixel(NavigationBar *bar);
 
     bool keyring_ = false;
     std::unique_ptr<TempDataRoot> root_;
@@ -635,6 +639,68 @@ void TestSettingsViewController::addedComputerShowsOnTheComputersList()
     for (const SavedRemote &remote : CentralAccessFactory::sharedFactory().savedRemotes()->remotes())
         stored << remote.name + QLatin1Char('@') + remote.host;
     QVERIFY2(stored.contains(QStringLiteral("Study@http://127.0.0.1:54341")), qPrintable(stored.join(QLatin1Char(','))));
+}
+
+// The brightest pixel of the bar's title as the bar draws it: the text's own colour on a dark bar.
+QColor TestSettingsViewController::brightestTitlePixel(NavigationBar *bar)
+{
+    const QImage picture = bar->grab().toImage();
+    const QRect title = bar->titleLabel()->geometry() & picture.rect();
+    QColor brightest(Qt::black);
+    for (int y = title.top(); y <= title.bottom(); ++y)
+        for (int x = title.left(); x <= title.right(); ++x)
+            if (qGray(picture.pixel(x, y)) > qGray(brightest.rgb()))
+                brightest = picture.pixelColor(x, y);
+    return brightest;
+}
+
+// A screen presented in a stack of its own gets a stack with the main stack's bar (its title
+// white on the dark bar, like every other screen's), and that stack goes when the screen is
+// closed: the shared screens live on, their stacks do not pile up.
+void TestSettingsViewController::ownStacksLookLikeTheMainOneAndGoWhenClosed_data()
+{
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("close"); // the bar button that closes it
+    QTest::newRow("saved remote editor") << "Add computer manually" << "Saved Remote" << "Cancel";
+    QTest::newRow("internet streams") << "Open internet stream" << "Open internet stream" << "Done";
+}
+
+void TestSettingsViewController::ownStacksLookLikeTheMainOneAndGoWhenClosed()
+{
+    QFETCH(QString, row);
+    QFETCH(QString, title);
+    QFETCH(QString, close);
+    const qsizetype stacksBefore = main()->findChildren<QSNavigationController *>().size();
+    for (const QSize &size : {ScreenshotWriter::Phone, ScreenshotWriter::Tablet}) {
+        application_->window()->resize(size);
+        openSettings();
+        const QColor mainTitle = brightestTitlePixel(main()->navigationBar());
+        QVERIFY2(qGray(mainTitle.rgb()) > 230, qPrintable(mainTitle.name()));
+        QVERIFY(tap(row));
+        QTRY_VERIFY(frontScreen() && frontScreen() != &settings() && frontScreen()->isAppeared());
+        Screen *screen = frontScreen();
+        QCOMPARE(screen->title(), title);
+        QPointer<QSNavigationController> stack = qobject_cast<QSNavigationController *>(screen->parentScreen());
+        QVERIFY(stack);
+        QVERIFY(stack != main());
+        QCOMPARE(stack->navigationBar()->titleLabel()->text(), title);
+        // Drawn as the main stack draws its title.
+        const QColor shown = brightestTitlePixel(stack->navigationBar());
+        QVERIFY2(qGray(shown.rgb()) > 230, qPrintable(shown.name()));
+        QCOMPARE(stack->navigationBar()->barStyle(), main()->navigationBar()->barStyle());
+        const QString suffix = size == ScreenshotWriter::Phone ? QStringLiteral("-phone") : QStringLiteral("-tablet");
+        QVERIFY(application_->window()->grab().save(QDir(ScreenshotWriter::folder())
+                                                        .filePath(QStringLiteral("OwnStack-") + QString(title).remove(QLatin1Char(' '))
+                                                                  + suffix + QStringLiteral(".png"))));
+
+        QVERIFY(UserDriver::click(UserDriver::button(close)));
+        QTRY_VERIFY(settings().isAppeared());
+        QTRY_VERIFY(!screen->isAppeared());
+        QTRY_VERIFY2(stack.isNull(), "the stack outlived its presentation");
+        QCOMPARE(main()->findChildren<QSNavigationController *>().size(), stacksBefore);
+        leaveSettings();
+    }
 }
 
 void TestSettingsViewController::feedbackMailCarriesTheHelperInformation()

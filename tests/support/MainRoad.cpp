@@ -50,16 +50,15 @@ QString count(const QStringList &tracks, int atLeast)
     return tracks.size() >= atLeast ? QString::number(tracks.size()) : QString();
 }
 
-// The player's picture once it shows frames, else null.
-VideoPictureWidget *playingPicture()
+} // namespace
+
+VideoPictureWidget *MainRoad::playingPicture()
 {
     for (VideoPictureWidget *picture : UserDriver::shown<VideoPictureWidget>())
         if (picture->framesPresented() > 0)
             return picture;
     return nullptr;
 }
-
-} // namespace
 
 MainRoad::MainRoad(QWidget *window, Helper helper, QString screenshotPrefix)
     : window_(window), helper_(std::move(helper)), prefix_(std::move(screenshotPrefix))

@@ -6,6 +6,7 @@
 
 class QWidget;
 class TextField;
+class VideoPictureWidget;
 
 // The main road of the real application, walked as a person would with the mouse and keyboard:
 // the computers list shows the helper; choosing it asks for the password; a wrong one is refused
@@ -46,6 +47,8 @@ public:
     static void saveHelperByAddress(const QString &address, const QString &name);
     // The login screen's password field while it is shown, else null.
     static TextField *passwordField();
+    // The player's picture shown now once it shows frames, else null.
+    static VideoPictureWidget *playingPicture();
 
 private:
     void chooseComputer();

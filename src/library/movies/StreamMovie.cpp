@@ -32,7 +32,8 @@ QString StreamMovie::title()
 
 QString StreamMovie::title() const
 {
-    if (!title_.isNull())
+    // An empty name (a rename to nothing, or one stored by an older version) is no name either.
+    if (!title_.isEmpty())
         return title_;
     return movieURL().host();
 }

@@ -22,7 +22,7 @@ public:
     static inline const QString UrlStringKey = QStringLiteral("movieUrlString");
     static inline const QString TitleKey = QStringLiteral("title");
 
-    // A null title shows the address's host instead.
+    // Without a title (null or empty) the stream shows the address's host instead.
     explicit StreamMovie(const QUrl &url = QUrl(), const QString &title = QString());
     ~StreamMovie() override;
 
@@ -31,7 +31,7 @@ public:
     static void registerJsonType();
 
     // ---- the movie
-    // The title when set, else the host of the address.
+    // The title when it has one, else the host of the address.
     QString title() override;
     QString title() const;
     void setTitle(const QString &title) { title_ = title; }

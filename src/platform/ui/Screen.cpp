@@ -274,9 +274,14 @@ void Screen::setPresentation(Screen *presenting, Screen *presented)
 {
     if (!presenting)
         return;
-    if (presenting->presented_)
-        presenting->presented_->presenting_ = nullptr;
+    QPointer<Screen> ended;
+    if (presenting->presented_ != presented)
+        ended = presenting->presented_;
+    if (ended)
+        ended->presenting_ = nullptr;
     presenting->presented_ = presented;
     if (presented)
         presented->presenting_ = presenting;
+    if (ended)
+        emit ended->presentationEnded();
 }

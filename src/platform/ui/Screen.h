@@ -98,6 +98,8 @@ signals:
     void editingChanged(bool editing, bool animated);
     void preferredContentSizeChanged(const QSize &size);
     void navigationBarPreferenceChanged();
+    // The screen is no longer presented: its presenter took it away.
+    void presentationEnded();
 
 protected:
     // Makes the view; the default is a plain white view.

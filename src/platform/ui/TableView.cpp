@@ -310,6 +310,7 @@ void TableView::enqueue(TableViewCell *cell)
 {
     if (cell == pressedCell_)
         pressedCell_ = nullptr;
+    cell->willMoveToSuperview(nullptr);
     cell->hide();
     cell->setAlpha(1);
     if (cell->reuseIdentifier().isEmpty()) {
@@ -322,6 +323,7 @@ void TableView::enqueue(TableViewCell *cell)
 
 void TableView::adoptCell(TableViewCell *cell)
 {
+    cell->willMoveToSuperview(viewport());
     if (cell->parentWidget() != viewport())
         cell->setParent(viewport());
     cell->setTableView(this);

@@ -68,6 +68,10 @@ public:
     virtual void setEditing(bool editing, bool animated);
     // Called when the table hands the cell out again for another row.
     virtual void prepareForReuse();
+    // Called by the table as it puts the cell on screen (its viewport) and as the cell leaves it
+    // for the reuse pool or for good (null): a cell waiting there shows nothing, so it lets go of
+    // what it showed.
+    virtual void willMoveToSuperview(QWidget *superview) { Q_UNUSED(superview) }
 
     // The table that shows the cell (or keeps it for reuse); null before it is first shown.
     TableView *tableView() const;

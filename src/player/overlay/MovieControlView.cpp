@@ -197,6 +197,9 @@ CachedBar *MovieControlView::makeNavbar()
     done_ = doneButton;
     settings_ = makeButton(bar, QStringLiteral("912-gears.png"), 44, 32);
     settings_->setFixedSize(done_->sizeHint().width(), 32);
+    // Only its icon on the bar: the desktop style's hover panel would be a wide light box there,
+    // kept for as long as the pointer rests where the settings drawer's Done button was.
+    settings_->setStyleSheet(QStringLiteral("QToolButton { background: transparent; border: none; } QToolButton:pressed { background-color: rgba(255,255,255,60); border-radius: 5px; }"));
 
     QFont small = bar->font();
     small.setBold(true);

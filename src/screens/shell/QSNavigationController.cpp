@@ -157,7 +157,9 @@ void QSNavigationController::pushModalViewController(Screen *screen, bool withNa
         theirs->setTitleFont(mine->titleFont());
         theirs->setBackgroundImage(mine->backgroundImage());
         theirs->setBarTintColor(mine->barTintColor());
-        // The wrapper goes with its screen.
+        // The wrapper lives as long as this presentation: a shared screen presented again gets a
+        // new one, and one that goes takes its wrapper with it.
+        connect(wrapper, &Screen::presentationEnded, wrapper, &QObject::deleteLater);
         connect(screen, &QObject::destroyed, wrapper, &QObject::deleteLater);
     }
     if (auto *adopter = dynamic_cast<QSCanPresentModally *>(screen))
