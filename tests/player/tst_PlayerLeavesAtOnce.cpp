@@ -1,3 +1,4 @@
+#include "fixtures/MediaMaker.h"
 #include "foundation/QSGroupUserDefaults.h"
 #include "platform/AppLifecycle.h"
 #include "platform/AppLifecycleDelegate.h"
@@ -18,8 +19,6 @@
 
 #include <QAbstractButton>
 #include <QDir>
-#include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -28,17 +27,6 @@
 #include <thread>
 
 namespace {
-bool makeHls(const QString &folder, const QString &name, int seconds)
-{
-    QProcess ffmpeg;
-    ffmpeg.setWorkingDirectory(folder);
-    ffmpeg.start(QStringLiteral("ffmpeg"),
-                 {"-v", "error", "-f", "lavfi", "-i", "testsrc=size=160x90:rate=10", "-t", QString::number(seconds),
-                  "-pix_fmt", "yuv420p", "-c:v", "libx264", "-preset", "ultrafast", "-g", "10", "-f", "hls",
-                  "-hls_time", "2", "-hls_list_size", "0", "-hls_segment_filename", name + "%d.ts", name + ".m3u8"});
-    return ffmpeg.waitForFinished(120000) && ffmpeg.exitCode() == 0;
-}
-
 // Turns a main thread that does not come back into a failure that says so, rather than a test that
 // hangs until its runner gives up. A guard against a hang only: nothing here takes that long.
 class Watchdog
@@ -122,13 +110,9 @@ private:
 void TestPlayerLeavesAtOnce::initTestCase()
 {
     QVERIFY(dir_.isValid());
-    QFile alsa(dir_.filePath(QStringLiteral("asound.conf")));
-    QVERIFY(alsa.open(QIODevice::WriteOnly));
-    alsa.write("pcm.!default { type null }\n");
-    alsa.close();
-    qputenv("ALSA_CONFIG_PATH", alsa.fileName().toLocal8Bit());
-    QVERIFY(makeHls(dir_.path(), QStringLiteral("held"), 12));
-    QVERIFY(makeHls(dir_.path(), QStringLiteral("next"), 12));
+    QString error;
+    QVERIFY2(MediaMaker::makeHls(dir_.path(), QStringLiteral("held"), 12, 160, 90, &error), qPrintable(error));
+    QVERIFY2(MediaMaker::makeHls(dir_.path(), QStringLiteral("next"), 12, 160, 90, &error), qPrintable(error));
 }
 
 void TestPlayerLeavesAtOnce::init()
