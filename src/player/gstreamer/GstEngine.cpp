@@ -88,9 +88,8 @@ void GstEngine::retirePipeline()
     busWatch_ = 0;
     outlet_->set(Target{});
     GstElement *playbin = std::exchange(playbin_, nullptr);
-    std::shared_ptr<Outlet> outlet = std::move(outlet_);
     BackgroundStops::sharedInstance().run(QStringLiteral("playbin of %1").arg(url_.toString(QUrl::RemoveUserInfo)),
-                                          [playbin, outlet] {
+                                          [playbin, outlet = std::move(outlet_)] {
                                               // The NULL state joins the streaming threads.
                                               gst_element_set_state(playbin, GST_STATE_NULL);
                                               gst_object_unref(playbin);

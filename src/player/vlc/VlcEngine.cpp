@@ -2,6 +2,7 @@
 
 #include "platform/BackgroundStops.h"
 #include "platform/Guarded.h"
+#include "platform/MainThread.h"
 #include "player/VideoPictureWidget.h"
 
 #include <QMetaObject>
@@ -62,6 +63,7 @@ struct VlcEngine::Playback
     // being read arrives or its connection closes. For the background stop only.
     ~Playback()
     {
+        Q_ASSERT(!isMainThread());
         if (listPlayer)
             libvlc_media_list_player_stop(listPlayer);
         if (player) {
@@ -180,8 +182,9 @@ void VlcEngine::retire()
     }
     // A callback under way finishes first; none reaches the engine or the view after this.
     retired->outlet.set(Playback::Outlet{});
+    // The stop holds the only reference: the player goes on its thread, never on this one.
     BackgroundStops::sharedInstance().run(QStringLiteral("libvlc player of %1").arg(url_.toString(QUrl::RemoveUserInfo)),
-                                          [retired]() mutable { retired.reset(); });
+                                          [retired = std::move(retired)]() mutable { retired.reset(); });
 }
 
 void VlcEngine::setRootMedia(const QUrl &url)
