@@ -1,5 +1,6 @@
 #include "app/ReelcastApplication.h"
 
+#include "platform/BackgroundStops.h"
 #include "platform/Paths.h"
 #include "platform/SingleInstance.h"
 #include "screens/FirstPaintReporter.h"
@@ -8,6 +9,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <memory>
 
 namespace {
 void raise(QWidget *window)
@@ -33,23 +35,30 @@ int main(int argc, char *argv[])
     for (const QUrl &url : UrlDropTarget::urlsFromArguments(QApplication::arguments().mid(1), QDir::currentPath()))
         incoming << url.toString(QUrl::FullyEncoded);
     Paths::ensureDir(Paths::dataRoot());
-    SingleInstance instance(Paths::dataRoot());
-    if (instance.sendToRunning(incoming))
+    auto instance = std::make_unique<SingleInstance>(Paths::dataRoot());
+    if (instance->sendToRunning(incoming))
         return 0;
-    instance.listen();
+    instance->listen();
     FirstPaintReporter::reportPhase("single-instance");
 
     ReelcastApplication reelcast;
     FirstPaintReporter::reportPhase("services");
     reelcast.launch(incoming, true);
     FirstPaintReporter::reportPhase("launched");
-    QObject::connect(&instance, &SingleInstance::argumentsReceived, &reelcast.controller(),
+    QObject::connect(instance.get(), &SingleInstance::argumentsReceived, &reelcast.controller(),
                      [&reelcast](const QStringList &arguments) {
                          raise(reelcast.window());
                          reelcast.open(arguments);
                      });
-    // The process-wide objects that hold timers, threads or servers (the movie library, the
-    // copies, the on-device server) are taken down when `app` goes, before anything of Qt's own
-    // (ProcessTeardown), never by static destruction.
-    return app.exec();
+    const int code = app.exec();
+    // A movie's engine may still be stopping (its helper holding back a segment). The window goes
+    // at once and a new launch starts afresh, while the run loop goes on until the engines have let
+    // go; only then does the program end. The process-wide objects that hold timers, threads or
+    // servers (the movie library, the copies, the on-device server) are taken down when `app` goes,
+    // before anything of Qt's own (ProcessTeardown), never by static destruction.
+    instance.reset();
+    if (QWidget *window = reelcast.window())
+        window->hide();
+    BackgroundStops::sharedInstance().finishAll(BackgroundStops::ExitLimitMs);
+    return code;
 }

@@ -184,6 +184,9 @@ void BaseMovieVCHelper::viewWillAppear()
         AppLifecycle::WillTerminateNotification, [this](const Notification &) {
             QSLogInfo("application ending during playback");
             saveMoviePosition();
+            // The application ends, not the movie: the engine's stop runs no end of play (no
+            // second save, no "watched", no advert).
+            endedForMovie_ = true;
             if (BaseMovieAdaptor *a = adaptor())
                 a->stop();
         });

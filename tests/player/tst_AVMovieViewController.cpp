@@ -1,4 +1,5 @@
 #include "fixtures/GrowingPlaylist.h"
+#include "fixtures/MediaMaker.h"
 #include "foundation/NSNotificationCenterQS.h"
 #include "foundation/QSCloudDefaults.h"
 #include "foundation/QSGroupUserDefaults.h"
@@ -24,23 +25,11 @@
 #include "support/StandingStill.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
 
 namespace {
-bool makeHls(const QString &folder, const QString &name, int seconds)
-{
-    QProcess ffmpeg;
-    ffmpeg.setWorkingDirectory(folder);
-    ffmpeg.start(QStringLiteral("ffmpeg"),
-                 {"-v", "error", "-f", "lavfi", "-i", "testsrc=size=160x90:rate=10", "-t", QString::number(seconds),
-                  "-pix_fmt", "yuv420p", "-c:v", "libx264", "-preset", "ultrafast", "-g", "10", "-f", "hls",
-                  "-hls_time", "2", "-hls_list_size", "0", "-hls_segment_filename", name + "%d.ts", name + ".m3u8"});
-    return ffmpeg.waitForFinished(120000) && ffmpeg.exitCode() == 0;
-}
-
 // A grab with more than one colour in it: a picture, not a blank view.
 bool notBlank(const QImage &image)
 {
@@ -99,7 +88,7 @@ private:
 void TestAVMovieViewController::initTestCase()
 {
     QVERIFY(dir_.isValid());
-    QVERIFY(makeHls(dir_.path(), QStringLiteral("long"), 12));
+    QVERIFY(MediaMaker::makeHls(dir_.path(), QStringLiteral("long"), 12));
     QVERIFY(growing_.load(dir_.filePath(QStringLiteral("long.m3u8"))));
     QCOMPARE(growing_.segmentCount(), 6);
 }

@@ -22,7 +22,6 @@
 #include "support/StandingStill.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -31,19 +30,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-bool makeHls(const QString &folder, const QString &name, int seconds, QSize size = QSize(160, 90))
-{
-    QProcess ffmpeg;
-    ffmpeg.setWorkingDirectory(folder);
-    ffmpeg.start(QStringLiteral("ffmpeg"),
-                 {"-v", "error", "-f", "lavfi", "-i",
-                  QStringLiteral("testsrc=size=%1x%2:rate=10").arg(size.width()).arg(size.height()), "-t",
-                  QString::number(seconds), "-pix_fmt", "yuv420p", "-c:v", "libx264", "-preset", "ultrafast", "-g", "10",
-                  "-f", "hls", "-hls_time", "2", "-hls_list_size", "0", "-hls_segment_filename", name + "%d.ts",
-                  name + ".m3u8"});
-    return ffmpeg.waitForFinished(120000) && ffmpeg.exitCode() == 0;
-}
-
 // A grab with more than one colour in it: a picture, not a blank view.
 bool notBlank(const QImage &image)
 {
@@ -102,9 +88,9 @@ void TestVLCMovieViewController::initTestCase()
     alsa.write("pcm.!default { type null }\n");
     alsa.close();
     qputenv("ALSA_CONFIG_PATH", alsa.fileName().toLocal8Bit());
-    QVERIFY(makeHls(dir_.path(), QStringLiteral("clip"), 6));
-    QVERIFY(makeHls(dir_.path(), QStringLiteral("long"), 12));
-    QVERIFY(makeHls(dir_.path(), QStringLiteral("huge"), 4, QSize(4096, 2304)));
+    QVERIFY(MediaMaker::makeHls(dir_.path(), QStringLiteral("clip"), 6));
+    QVERIFY(MediaMaker::makeHls(dir_.path(), QStringLiteral("long"), 12));
+    QVERIFY(MediaMaker::makeHls(dir_.path(), QStringLiteral("huge"), 4, 4096, 2304));
     QString error;
     MediaMaker::ClipOptions clipOptions;
     clipOptions.seconds = 4;

@@ -25,7 +25,7 @@ APLPlayerView::APLPlayerView(QWidget *parent)
 
 APLPlayerView::~APLPlayerView()
 {
-    // Stops the streaming threads before the picture view goes with the other children.
+    // Cuts the streaming threads off from the picture view before it goes with the other children.
     player_.reset();
 }
 

@@ -1,5 +1,6 @@
 #include "player/gstreamer/GstEngine.h"
 
+#include "platform/BackgroundStops.h"
 #include "player/vlc/VLCStreamLengthCalculator.h"
 #include "player/VideoPictureWidget.h"
 
@@ -9,6 +10,7 @@
 #include <dlfcn.h>
 #include <gst/video/video.h>
 #include <mutex>
+#include <utility>
 
 QS_DEFINE_LOGGING(GstEngine, 3)
 
@@ -34,29 +36,6 @@ GstEngine::GstEngine(VideoPictureWidget *picture, QObject *parent)
         gst_init(nullptr, nullptr);
     });
 
-    playbin_ = gst_element_factory_make("playbin", nullptr);
-    GstElement *sink = gst_element_factory_make("appsink", nullptr);
-    if (!playbin_ || !sink) {
-        QSLogError("GStreamer playbin or appsink missing");
-        if (sink)
-            gst_object_unref(sink);
-        if (playbin_)
-            gst_object_unref(playbin_);
-        playbin_ = nullptr;
-        return;
-    }
-    GstCaps *caps = gst_caps_from_string("video/x-raw,format=BGRx");
-    gst_app_sink_set_caps(GST_APP_SINK(sink), caps);
-    gst_caps_unref(caps);
-    GstAppSinkCallbacks callbacks;
-    std::memset(&callbacks, 0, sizeof callbacks);
-    callbacks.new_sample = &GstEngine::onNewSample;
-    gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, this, nullptr);
-    g_object_set(playbin_, "video-sink", sink, nullptr); // playbin takes the sink
-
-    GstBus *bus = gst_element_get_bus(playbin_);
-    busWatch_ = gst_bus_add_watch(bus, &GstEngine::onBusMessage, this);
-    gst_object_unref(bus);
     positionPoll_ = Scheduler::current().scheduleRepeating(positionPollMs, [this] { pollPosition(); }, this);
 }
 
@@ -65,21 +44,64 @@ GstEngine::~GstEngine()
     Scheduler::current().cancel(positionPoll_);
     Scheduler::current().cancel(slowStartTimer_);
     lengthPoller_.reset();
+    retirePipeline();
+}
+
+bool GstEngine::makePipeline()
+{
+    GstElement *playbin = gst_element_factory_make("playbin", nullptr);
+    GstElement *sink = gst_element_factory_make("appsink", nullptr);
+    if (!playbin || !sink) {
+        QSLogError("GStreamer playbin or appsink missing");
+        if (sink)
+            gst_object_unref(sink);
+        if (playbin)
+            gst_object_unref(playbin);
+        return false;
+    }
+    playbin_ = playbin;
+    outlet_ = std::make_shared<Outlet>(Target{picture_});
+    GstCaps *caps = gst_caps_from_string("video/x-raw,format=BGRx");
+    gst_app_sink_set_caps(GST_APP_SINK(sink), caps);
+    gst_caps_unref(caps);
+    GstAppSinkCallbacks callbacks;
+    std::memset(&callbacks, 0, sizeof callbacks);
+    callbacks.new_sample = &GstEngine::onNewSample;
+    // The outlet outlives the playbin: the background stop holds it until the playbin is freed.
+    gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, outlet_.get(), nullptr);
+    g_object_set(playbin_, "video-sink", sink, nullptr); // playbin takes the sink
+    g_object_set(playbin_, "volume", volume_, nullptr);
+
+    GstBus *bus = gst_element_get_bus(playbin_);
+    busWatch_ = gst_bus_add_watch(bus, &GstEngine::onBusMessage, this);
+    gst_object_unref(bus);
+    return true;
+}
+
+void GstEngine::retirePipeline()
+{
+    if (!playbin_)
+        return;
+    // No bus message of the old playbin is handled after this, and no picture of it reaches the view.
     if (busWatch_)
         g_source_remove(busWatch_);
-    if (playbin_) {
-        // The NULL state joins the streaming threads: no picture arrives after this.
-        gst_element_set_state(playbin_, GST_STATE_NULL);
-        gst_object_unref(playbin_);
-    }
+    busWatch_ = 0;
+    outlet_->set(Target{});
+    GstElement *playbin = std::exchange(playbin_, nullptr);
+    BackgroundStops::sharedInstance().run(QStringLiteral("playbin of %1").arg(url_.toString(QUrl::RemoveUserInfo)),
+                                          [playbin, outlet = std::move(outlet_)] {
+                                              // The NULL state joins the streaming threads.
+                                              gst_element_set_state(playbin, GST_STATE_NULL);
+                                              gst_object_unref(playbin);
+                                          });
 }
 
 void GstEngine::setUrl(const QUrl &url, double startSeconds)
 {
-    if (!playbin_)
+    retirePipeline();
+    if (!makePipeline())
         return;
     QSLogInfo("setting URL to %@ with startTime: %f", url.toString(QUrl::RemoveUserInfo), startSeconds);
-    gst_element_set_state(playbin_, GST_STATE_NULL);
     url_ = url;
     lengthPoller_.reset();
     startTime_ = startSeconds;
@@ -123,8 +145,7 @@ void GstEngine::stop()
     autoPlay_ = false;
     holding_ = false;
     lengthPoller_.reset();
-    if (playbin_)
-        gst_element_set_state(playbin_, GST_STATE_NULL);
+    retirePipeline();
     prerolled_ = false;
     // A load given up is not a slow start 20 s later.
     if (status_ == Loading || status_ == SlowStart)
@@ -200,7 +221,7 @@ void GstEngine::setRate(float rate)
 
 double GstEngine::volume() const
 {
-    double volume = 1.0;
+    double volume = volume_;
     if (playbin_)
         g_object_get(playbin_, "volume", &volume, nullptr);
     return volume;
@@ -208,8 +229,11 @@ double GstEngine::volume() const
 
 void GstEngine::setVolume(double volume)
 {
-    if (playbin_ && std::isfinite(volume))
-        g_object_set(playbin_, "volume", std::clamp(volume, 0.0, 1.0), nullptr);
+    if (!std::isfinite(volume))
+        return;
+    volume_ = std::clamp(volume, 0.0, 1.0);
+    if (playbin_)
+        g_object_set(playbin_, "volume", volume_, nullptr);
 }
 
 void GstEngine::seekTo(double seconds, float rate)
@@ -370,10 +394,10 @@ void GstEngine::handle(GstMessage *message)
     }
 }
 
-// Streaming thread: copy the picture into the view's back buffer.
-GstFlowReturn GstEngine::onNewSample(GstAppSink *sink, gpointer opaque)
+// Streaming thread: copy the picture into the view's back buffer, unless the playbin has been
+// retired meanwhile.
+GstFlowReturn GstEngine::onNewSample(GstAppSink *sink, gpointer outlet)
 {
-    auto *self = static_cast<GstEngine *>(opaque);
     GstSample *sample = gst_app_sink_pull_sample(sink);
     if (!sample)
         return GST_FLOW_EOS;
@@ -381,16 +405,21 @@ GstFlowReturn GstEngine::onNewSample(GstAppSink *sink, gpointer opaque)
     GstVideoFrame frame;
     if (gst_video_info_from_caps(&info, gst_sample_get_caps(sample))
         && gst_video_frame_map(&frame, &info, gst_sample_get_buffer(sample), GST_MAP_READ)) {
-        const int width = GST_VIDEO_FRAME_WIDTH(&frame);
-        const int height = GST_VIDEO_FRAME_HEIGHT(&frame);
-        const int stride = GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0);
-        const auto *source = static_cast<const uchar *>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0));
-        QImage *target = self->picture_->backBuffer(QSize(width, height), QImage::Format_RGB32);
-        const qsizetype rowBytes = qsizetype(width) * 4;
-        for (int y = 0; y < height; ++y)
-            std::memcpy(target->scanLine(y), source + qsizetype(y) * stride, size_t(rowBytes));
+        static_cast<Outlet *>(outlet)->with([&frame](Target &target) {
+            VideoPictureWidget *picture = target.picture;
+            if (!picture)
+                return;
+            const int width = GST_VIDEO_FRAME_WIDTH(&frame);
+            const int height = GST_VIDEO_FRAME_HEIGHT(&frame);
+            const int stride = GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0);
+            const auto *source = static_cast<const uchar *>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0));
+            QImage *buffer = picture->backBuffer(QSize(width, height), QImage::Format_RGB32);
+            const qsizetype rowBytes = qsizetype(width) * 4;
+            for (int y = 0; y < height; ++y)
+                std::memcpy(buffer->scanLine(y), source + qsizetype(y) * stride, size_t(rowBytes));
+            picture->presentBackBuffer();
+        });
         gst_video_frame_unmap(&frame);
-        self->picture_->presentBackBuffer();
     }
     gst_sample_unref(sample);
     return GST_FLOW_OK;

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/Guarded.h"
 #include "platform/Logger.h"
 #include "platform/Scheduler.h"
 #include <QObject>
@@ -14,7 +15,10 @@ class VideoPictureWidget;
 // and a 0.5 s position poll into the loading statuses the player shows: a running movie that
 // moves on more than 0.5 s from where its status last changed is playing; one whose position
 // stands still while it should play (or whose buffers run low) is stalled. Bus messages arrive on
-// the GLib main context Qt's main thread runs; all operations are for the main thread.
+// the GLib main context Qt's main thread runs; all operations are for the main thread. Each load
+// gets a playbin of its own. Stopping (or loading another address) cuts the old one off from the
+// engine and the view at once and leaves its change to the NULL state, which joins its streaming
+// threads, to a background stop.
 class GstEngine final : public QObject
 {
     Q_OBJECT
@@ -84,8 +88,19 @@ Q_SIGNALS:
     void failed(const QString &description);
 
 private:
+    // What a playbin's streaming threads draw into: the view, or nothing once the playbin is retired.
+    struct Target
+    {
+        VideoPictureWidget *picture = nullptr;
+    };
+    using Outlet = Guarded<Target>;
+
     static gboolean onBusMessage(GstBus *bus, GstMessage *message, gpointer self);
-    static GstFlowReturn onNewSample(GstAppSink *sink, gpointer self);
+    static GstFlowReturn onNewSample(GstAppSink *sink, gpointer outlet);
+    // A new playbin with its picture sink and bus watch; false when GStreamer lacks one of them.
+    bool makePipeline();
+    // Cuts the playbin off from this engine and the view and stops and frees it in the background.
+    void retirePipeline();
     void handle(GstMessage *message);
     void setPlaybackStatus(int status);
     void pollPosition();
@@ -94,8 +109,11 @@ private:
     void seekTo(double seconds, float rate);
 
     VideoPictureWidget *picture_;
+    // The current load's playbin, its bus watch and its outlet; none after a stop.
     GstElement *playbin_ = nullptr;
     unsigned busWatch_ = 0;
+    std::shared_ptr<Outlet> outlet_;
+    double volume_ = 1.0;
     QUrl url_;
     int status_ = None;
     bool autoPlay_ = false;

@@ -42,7 +42,7 @@ VLCMovieViewController::VLCMovieViewController(QObject *parent)
 
 VLCMovieViewController::~VLCMovieViewController()
 {
-    // libvlc draws into the picture view until the engine is gone: stop it before the view goes.
+    // The engine lets go of the picture view at once; its player finishes stopping in the background.
     delete engine_;
     engine_ = nullptr;
     if (shared == this)

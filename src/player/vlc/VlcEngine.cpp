@@ -1,9 +1,13 @@
 #include "player/vlc/VlcEngine.h"
 
+#include "platform/BackgroundStops.h"
+#include "platform/Guarded.h"
+#include "platform/MainThread.h"
 #include "player/VideoPictureWidget.h"
 
 #include <QMetaObject>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <vlc/vlc.h>
@@ -37,193 +41,282 @@ QList<VlcEngine::Track> tracksFrom(libvlc_track_description_t *list)
 }
 } // namespace
 
+// One movie's player. The engine holds it on the main thread until it is retired; then a
+// background stop stops and releases it, and it goes with that stop. libvlc's threads reach the
+// engine and the view only through the outlet, which retiring empties: after that nothing of this
+// player touches either, and its stop never holds up the main thread.
+struct VlcEngine::Playback
+{
+    struct Outlet
+    {
+        VlcEngine *engine = nullptr;
+        VideoPictureWidget *picture = nullptr;
+    };
+
+    Playback(unsigned number, VlcEngine *engine, VideoPictureWidget *picture)
+        : generation(number)
+        , outlet(Outlet{engine, picture})
+    {
+    }
+
+    // libvlc's stop joins its input thread; the stop of an HTTP stream waits until the segment
+    // being read arrives or its connection closes. For the background stop only.
+    ~Playback()
+    {
+        Q_ASSERT(!isMainThread());
+        if (listPlayer)
+            libvlc_media_list_player_stop(listPlayer);
+        if (player) {
+            libvlc_media_player_stop(player);
+            libvlc_event_manager_t *events = libvlc_media_player_event_manager(player);
+            for (libvlc_event_type_t type : playerEvents)
+                libvlc_event_detach(events, type, &VlcEngine::onEvent, this);
+        }
+        if (media) {
+            libvlc_event_detach(libvlc_media_event_manager(media), libvlc_MediaParsedChanged, &VlcEngine::onEvent,
+                                this);
+            // Waits for a parse under way to give up.
+            libvlc_media_parse_stop(media);
+        }
+        if (listPlayer)
+            libvlc_media_list_player_release(listPlayer);
+        if (player)
+            libvlc_media_player_release(player);
+        if (media)
+            libvlc_media_release(media);
+        if (list)
+            libvlc_media_list_release(list);
+    }
+
+    const unsigned generation;
+    Guarded<Outlet> outlet;
+    libvlc_media_player_t *player = nullptr;
+    libvlc_media_list_player_t *listPlayer = nullptr;
+    libvlc_media_list_t *list = nullptr;
+    libvlc_media_t *media = nullptr;
+    // Asked to play once (main thread): playing again needs a new player.
+    bool started = false;
+    // The decoder's: it fills a buffer of its own, handed to the view under the outlet's lock.
+    QImage decoded;
+    unsigned frameWidth = 0;
+    unsigned frameHeight = 0;
+    // The picture's real size once known (parsed media or video output), for the format callback:
+    // libvlc offers its padded buffer size there and would stretch the picture over it.
+    std::atomic<quint64> parsedSize{0};
+    // A new video output whose real size the main thread has still to read.
+    std::atomic<bool> sizePending{false};
+};
+
 VlcEngine::VlcEngine(VideoPictureWidget *picture, QObject *parent)
     : QObject(parent)
     , picture_(picture)
-    , presentTo_(picture)
     , instance_(sharedInstance())
-    , player_(instance_ ? libvlc_media_player_new(instance_) : nullptr)
-    , listPlayer_(instance_ ? libvlc_media_list_player_new(instance_) : nullptr)
 {
-    if (!player_ || !listPlayer_) {
+    if (!instance_) {
         QSLogError("libvlc could not be started: %@", QString::fromUtf8(libvlc_errmsg() ? libvlc_errmsg() : ""));
         return;
     }
     connect(picture, &VideoPictureWidget::goingAway, this, &VlcEngine::dropPicture, Qt::DirectConnection);
-    libvlc_media_list_player_set_media_player(listPlayer_, player_);
-    libvlc_video_set_format_callbacks(player_, &VlcEngine::onFormat, nullptr);
-    libvlc_video_set_callbacks(player_, &VlcEngine::onLock, nullptr, &VlcEngine::onDisplay, this);
-    libvlc_event_manager_t *events = libvlc_media_player_event_manager(player_);
-    for (libvlc_event_type_t type : playerEvents)
-        libvlc_event_attach(events, type, &VlcEngine::onEvent, this);
 }
 
 VlcEngine::~VlcEngine()
 {
-    if (player_) {
-        libvlc_event_manager_t *events = libvlc_media_player_event_manager(player_);
-        for (libvlc_event_type_t type : playerEvents)
-            libvlc_event_detach(events, type, &VlcEngine::onEvent, this);
-    }
-    // Stopping joins the decoder and output threads, so no picture arrives after this.
-    if (listPlayer_) {
-        libvlc_media_list_player_stop(listPlayer_);
-        libvlc_media_list_player_release(listPlayer_);
-    }
-    if (player_) {
-        libvlc_media_player_stop(player_);
-        libvlc_media_player_release(player_);
-    }
-    releaseMedia();
+    retire();
 }
 
 void VlcEngine::dropPicture()
 {
     QSLogInfo("picture view gone; playing on without it");
-    QMutexLocker locker(&pictureLock_);
-    presentTo_ = nullptr;
     picture_ = nullptr;
+    if (playback_)
+        playback_->outlet.set(&Playback::Outlet::picture, nullptr);
 }
 
-void VlcEngine::releaseMedia()
+void VlcEngine::makePlayback()
 {
-    if (media_) {
-        libvlc_event_detach(libvlc_media_event_manager(media_), libvlc_MediaParsedChanged,
-                            &VlcEngine::onEvent, this);
-        libvlc_media_parse_stop(media_);
-        libvlc_media_release(media_);
-        media_ = nullptr;
+    auto playback = std::make_unique<Playback>(++generation_, this, picture_);
+    playback->player = libvlc_media_player_new(instance_);
+    playback->listPlayer = libvlc_media_list_player_new(instance_);
+    playback_ = std::move(playback);
+    Playback *p = playback_.get();
+    if (!p->player || !p->listPlayer) {
+        QSLogError("libvlc could not make a player: %@", QString::fromUtf8(libvlc_errmsg() ? libvlc_errmsg() : ""));
+        retire();
+        return;
     }
-    if (list_) {
-        libvlc_media_list_release(list_);
-        list_ = nullptr;
+    libvlc_media_list_player_set_media_player(p->listPlayer, p->player);
+    libvlc_video_set_format_callbacks(p->player, &VlcEngine::onFormat, nullptr);
+    libvlc_video_set_callbacks(p->player, &VlcEngine::onLock, nullptr, &VlcEngine::onDisplay, p);
+    libvlc_event_manager_t *events = libvlc_media_player_event_manager(p->player);
+    for (libvlc_event_type_t type : playerEvents)
+        libvlc_event_attach(events, type, &VlcEngine::onEvent, p);
+    libvlc_audio_set_volume(p->player, int(std::lround(volume_ * 100)));
+    if (repeatMode_ != 0)
+        setRepeatMode(repeatMode_);
+    p->media = libvlc_media_new_location(instance_, url_.toEncoded().constData());
+    if (!p->media) {
+        QSLogError("libvlc refused the address %@", url_.toString(QUrl::RemoveUserInfo));
+        return;
     }
+    libvlc_event_attach(libvlc_media_event_manager(p->media), libvlc_MediaParsedChanged, &VlcEngine::onEvent, p);
+    libvlc_media_parse_with_options(p->media, libvlc_media_parse_network, -1);
+    p->list = libvlc_media_list_new(instance_);
+    libvlc_media_list_lock(p->list);
+    libvlc_media_list_add_media(p->list, p->media);
+    libvlc_media_list_unlock(p->list);
+    libvlc_media_list_player_set_media_list(p->listPlayer, p->list);
+}
+
+void VlcEngine::retire()
+{
+    if (!playback_)
+        return;
+    std::shared_ptr<Playback> retired(std::move(playback_));
+    // What libvlc still answers of a stopped player's media (its own lock only, never the player's).
+    if (retired->media) {
+        const int status = libvlc_media_get_parsed_status(retired->media);
+        keptParsed_ = status == libvlc_media_parsed_status_done;
+        keptParseFinished_ = status != 0;
+        const libvlc_time_t length = libvlc_media_get_duration(retired->media);
+        keptLengthMs_ = length > 0 ? qint64(length) : 0;
+    }
+    // A callback under way finishes first; none reaches the engine or the view after this.
+    retired->outlet.set(Playback::Outlet{});
+    // The stop holds the only reference: the player goes on its thread, never on this one.
+    BackgroundStops::sharedInstance().run(QStringLiteral("libvlc player of %1").arg(url_.toString(QUrl::RemoveUserInfo)),
+                                          [retired = std::move(retired)]() mutable { retired.reset(); });
 }
 
 void VlcEngine::setRootMedia(const QUrl &url)
 {
-    if (!listPlayer_)
+    if (!instance_)
         return;
     QSLogInfo("root media %@", url.toString(QUrl::RemoveUserInfo));
-    libvlc_media_list_player_stop(listPlayer_);
-    ++mediaGeneration_;
-    releaseMedia();
+    retire();
     translator_.reset();
-    parsedSize_ = 0;
     if (picture_)
         picture_->setPictureSize(QSize());
     stopRequested_ = false;
     parsedReported_ = false;
+    keptParsed_ = false;
+    keptParseFinished_ = false;
+    keptLengthMs_ = 0;
     url_ = url;
-    media_ = libvlc_media_new_location(instance_, url.toEncoded().constData());
-    if (!media_) {
-        QSLogError("libvlc refused the address %@", url.toString(QUrl::RemoveUserInfo));
-        return;
-    }
-    libvlc_event_attach(libvlc_media_event_manager(media_), libvlc_MediaParsedChanged,
-                        &VlcEngine::onEvent, this);
-    libvlc_media_parse_with_options(media_, libvlc_media_parse_network, -1);
-    list_ = libvlc_media_list_new(instance_);
-    libvlc_media_list_lock(list_);
-    libvlc_media_list_add_media(list_, media_);
-    libvlc_media_list_unlock(list_);
-    libvlc_media_list_player_set_media_list(listPlayer_, list_);
+    makePlayback();
 }
 
 void VlcEngine::play()
 {
-    if (!listPlayer_ || !media_)
+    if (!instance_ || url_.isEmpty())
         return;
     stopRequested_ = false;
     const State now = state();
-    if (now == State::Paused || now == State::Playing || now == State::Buffering || now == State::Opening)
-        libvlc_media_player_set_pause(player_, 0);
-    else
-        libvlc_media_list_player_play(listPlayer_);
+    if (playback_ && (now == State::Paused || now == State::Playing || now == State::Buffering || now == State::Opening)) {
+        libvlc_media_player_set_pause(playback_->player, 0);
+        return;
+    }
+    // Played before (stopped, ended or failed): the movie starts again on a new player.
+    if (!playback_ || playback_->started) {
+        retire();
+        translator_.reset();
+        parsedReported_ = false;
+        makePlayback();
+    }
+    if (!playback_ || !playback_->media)
+        return;
+    playback_->started = true;
+    libvlc_media_list_player_play(playback_->listPlayer);
 }
 
 void VlcEngine::pause()
 {
-    if (player_)
-        libvlc_media_player_set_pause(player_, 1);
+    if (playback_)
+        libvlc_media_player_set_pause(playback_->player, 1);
 }
 
 void VlcEngine::stop()
 {
-    if (!listPlayer_)
+    if (!playback_)
         return;
     stopRequested_ = true;
-    libvlc_media_list_player_stop(listPlayer_);
+    retire();
+    handleState(VlcStateTranslator::Event::Stopped, 0);
 }
 
 bool VlcEngine::isPlaying() const
 {
-    return player_ && libvlc_media_player_is_playing(player_);
+    return playback_ && libvlc_media_player_is_playing(playback_->player);
 }
 
 bool VlcEngine::isSeekable() const
 {
-    return player_ && libvlc_media_player_is_seekable(player_);
+    return playback_ && libvlc_media_player_is_seekable(playback_->player);
 }
 
 bool VlcEngine::isParsed() const
 {
-    return media_ && libvlc_media_get_parsed_status(media_) == libvlc_media_parsed_status_done;
+    if (!playback_)
+        return keptParsed_;
+    return playback_->media && libvlc_media_get_parsed_status(playback_->media) == libvlc_media_parsed_status_done;
 }
 
 bool VlcEngine::isParseFinished() const
 {
-    return media_ && libvlc_media_get_parsed_status(media_) != 0;
+    if (!playback_)
+        return keptParseFinished_;
+    return playback_->media && libvlc_media_get_parsed_status(playback_->media) != 0;
 }
 
 qint64 VlcEngine::timeMs() const
 {
-    if (!player_ || !media_)
+    if (!playback_ || !playback_->media)
         return -1;
-    const libvlc_time_t t = libvlc_media_player_get_time(player_);
+    const libvlc_time_t t = libvlc_media_player_get_time(playback_->player);
     return t < 0 ? -1 : qint64(t);
 }
 
 void VlcEngine::setTimeMs(qint64 ms)
 {
-    if (player_ && ms >= 0)
-        libvlc_media_player_set_time(player_, ms);
+    if (playback_ && ms >= 0)
+        libvlc_media_player_set_time(playback_->player, ms);
 }
 
 double VlcEngine::position() const
 {
-    if (!player_ || !media_)
+    if (!playback_ || !playback_->media)
         return -1;
-    const float p = libvlc_media_player_get_position(player_);
+    const float p = libvlc_media_player_get_position(playback_->player);
     return (std::isnan(p) || p < 0) ? -1 : double(p);
 }
 
 void VlcEngine::setPosition(double fraction)
 {
-    if (!player_ || std::isnan(fraction))
+    if (!playback_ || std::isnan(fraction))
         return;
-    libvlc_media_player_set_position(player_, float(std::clamp(fraction, 0.0, 1.0)));
+    libvlc_media_player_set_position(playback_->player, float(std::clamp(fraction, 0.0, 1.0)));
 }
 
 qint64 VlcEngine::lengthMs() const
 {
-    if (!player_ || !media_)
+    if (!playback_)
+        return keptLengthMs_;
+    if (!playback_->media)
         return 0;
-    libvlc_time_t length = libvlc_media_player_get_length(player_);
+    libvlc_time_t length = libvlc_media_player_get_length(playback_->player);
     if (length <= 0)
-        length = libvlc_media_get_duration(media_);
+        length = libvlc_media_get_duration(playback_->media);
     return length > 0 ? qint64(length) : 0;
 }
 
 float VlcEngine::rate() const
 {
-    return player_ ? libvlc_media_player_get_rate(player_) : 1.0f;
+    return playback_ ? libvlc_media_player_get_rate(playback_->player) : 1.0f;
 }
 
 void VlcEngine::setRate(float rate)
 {
-    if (player_ && rate > 0 && std::isfinite(rate))
-        libvlc_media_player_set_rate(player_, rate);
+    if (playback_ && rate > 0 && std::isfinite(rate))
+        libvlc_media_player_set_rate(playback_->player, rate);
 }
 
 float VlcEngine::volume() const
@@ -236,61 +329,61 @@ void VlcEngine::setVolume(float volume)
     if (!std::isfinite(volume))
         return;
     volume_ = std::clamp(volume, 0.0f, 1.0f);
-    if (player_)
-        libvlc_audio_set_volume(player_, int(std::lround(volume_ * 100)));
+    if (playback_)
+        libvlc_audio_set_volume(playback_->player, int(std::lround(volume_ * 100)));
 }
 
 void VlcEngine::setRepeatMode(int mode)
 {
-    if (!listPlayer_)
-        return;
     repeatMode_ = mode;
+    if (!playback_)
+        return;
     // Repeat current item is libvlc's "repeat"; repeat all is its "loop".
     const libvlc_playback_mode_t vlcMode = mode == 1   ? libvlc_playback_mode_repeat
                                            : mode == 2 ? libvlc_playback_mode_loop
                                                        : libvlc_playback_mode_default;
-    libvlc_media_list_player_set_playback_mode(listPlayer_, vlcMode);
+    libvlc_media_list_player_set_playback_mode(playback_->listPlayer, vlcMode);
 }
 
 QList<VlcEngine::Track> VlcEngine::audioTracks() const
 {
-    return player_ ? tracksFrom(libvlc_audio_get_track_description(player_)) : QList<Track>();
+    return playback_ ? tracksFrom(libvlc_audio_get_track_description(playback_->player)) : QList<Track>();
 }
 
 int VlcEngine::audioTrack() const
 {
-    return player_ ? libvlc_audio_get_track(player_) : -1;
+    return playback_ ? libvlc_audio_get_track(playback_->player) : -1;
 }
 
 void VlcEngine::setAudioTrack(int id)
 {
-    if (player_)
-        libvlc_audio_set_track(player_, id);
+    if (playback_)
+        libvlc_audio_set_track(playback_->player, id);
 }
 
 QList<VlcEngine::Track> VlcEngine::subtitleTracks() const
 {
-    return player_ ? tracksFrom(libvlc_video_get_spu_description(player_)) : QList<Track>();
+    return playback_ ? tracksFrom(libvlc_video_get_spu_description(playback_->player)) : QList<Track>();
 }
 
 int VlcEngine::subtitleTrack() const
 {
-    return player_ ? libvlc_video_get_spu(player_) : -1;
+    return playback_ ? libvlc_video_get_spu(playback_->player) : -1;
 }
 
 void VlcEngine::setSubtitleTrack(int id)
 {
-    if (player_)
-        libvlc_video_set_spu(player_, id);
+    if (playback_)
+        libvlc_video_set_spu(playback_->player, id);
 }
 
 QList<VlcEngine::MediaTrack> VlcEngine::mediaTracks() const
 {
     QList<MediaTrack> result;
-    if (!media_)
+    if (!playback_ || !playback_->media)
         return result;
     libvlc_media_track_t **tracks = nullptr;
-    const unsigned count = libvlc_media_tracks_get(media_, &tracks);
+    const unsigned count = libvlc_media_tracks_get(playback_->media, &tracks);
     for (unsigned i = 0; i < count; ++i) {
         const libvlc_media_track_t *track = tracks[i];
         MediaTrack::Kind kind = MediaTrack::Unknown;
@@ -326,16 +419,16 @@ QSize VlcEngine::videoSize() const
 {
     unsigned w = 0;
     unsigned h = 0;
-    if (!player_ || libvlc_video_get_size(player_, 0, &w, &h) != 0)
+    if (!playback_ || libvlc_video_get_size(playback_->player, 0, &w, &h) != 0)
         return QSize();
     return QSize(int(w), int(h));
 }
 
 QSize VlcEngine::parsedVideoSize() const
 {
-    if (!parsedReported_)
+    if (!parsedReported_ || !playback_)
         return QSize();
-    const quint64 size = parsedSize_.load();
+    const quint64 size = playback_->parsedSize.load();
     return QSize(int(size >> 32), int(size & 0xffffffffu));
 }
 
@@ -351,62 +444,69 @@ void VlcEngine::setAspectRatio(const QString &ratio)
         picture_->setAspectRatio(ratio);
 }
 
-// libvlc threads from here on: copy what the event says and post it to the main thread.
+void VlcEngine::post(unsigned generation, std::function<void()> fn)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation, fn = std::move(fn)] {
+            // What a retired player said (its stop's Stopped above all) may arrive after the next
+            // movie started, or after the stop: it counts for nothing.
+            if (playback_ && playback_->generation == generation)
+                fn();
+        },
+        Qt::QueuedConnection);
+}
+
+// libvlc threads from here on: copy what the event says and post it to the main thread, through
+// the outlet (empty once the player is retired).
 void VlcEngine::onEvent(const libvlc_event_t *event, void *opaque)
 {
-    auto *self = static_cast<VlcEngine *>(opaque);
+    auto *playback = static_cast<Playback *>(opaque);
     using E = VlcStateTranslator::Event;
-    // What the media before said (its stop's Stopped above all) arrives after the new one started:
-    // it must not count for the new one.
-    const unsigned generation = self->mediaGeneration_.load();
-    auto post = [self, generation](std::function<void()> fn) {
-        QMetaObject::invokeMethod(
-            self,
-            [self, generation, fn = std::move(fn)] {
-                if (generation == self->mediaGeneration_.load())
-                    fn();
-            },
-            Qt::QueuedConnection);
-    };
-    auto postState = [self, post](E e, float cache) { post([self, e, cache] { self->handleState(e, cache); }); };
+    std::function<void(VlcEngine *)> fn;
+    auto state = [](E e, float cache) { return [e, cache](VlcEngine *self) { self->handleState(e, cache); }; };
     switch (event->type) {
     case libvlc_MediaPlayerOpening:
-        postState(E::Opening, 0);
+        fn = state(E::Opening, 0);
         break;
     case libvlc_MediaPlayerBuffering:
-        postState(E::Buffering, event->u.media_player_buffering.new_cache);
+        fn = state(E::Buffering, event->u.media_player_buffering.new_cache);
         break;
     case libvlc_MediaPlayerPlaying:
-        postState(E::Playing, 0);
+        fn = state(E::Playing, 0);
         break;
     case libvlc_MediaPlayerPaused:
-        postState(E::Paused, 0);
+        fn = state(E::Paused, 0);
         break;
     case libvlc_MediaPlayerStopped:
-        postState(E::Stopped, 0);
+        fn = state(E::Stopped, 0);
         break;
     case libvlc_MediaPlayerEndReached:
-        postState(E::EndReached, 0);
+        fn = state(E::EndReached, 0);
         break;
     case libvlc_MediaPlayerEncounteredError:
-        postState(E::EncounteredError, 0);
+        fn = state(E::EncounteredError, 0);
         break;
     case libvlc_MediaPlayerLengthChanged: {
         const qint64 length = event->u.media_player_length_changed.new_length;
-        post([self, length] { Q_EMIT self->lengthChanged(length); });
+        fn = [length](VlcEngine *self) { Q_EMIT self->lengthChanged(length); };
         break;
     }
     case libvlc_MediaPlayerSeekableChanged: {
         const bool seekable = event->u.media_player_seekable_changed.new_seekable != 0;
-        post([self, seekable] { Q_EMIT self->seekableChanged(seekable); });
+        fn = [seekable](VlcEngine *self) { Q_EMIT self->seekableChanged(seekable); };
         break;
     }
     case libvlc_MediaParsedChanged:
-        post([self] { self->handleParsed(); });
+        fn = [](VlcEngine *self) { self->handleParsed(); };
         break;
     default:
-        break;
+        return;
     }
+    playback->outlet.with([&](Playback::Outlet &outlet) {
+        if (VlcEngine *self = outlet.engine)
+            self->post(playback->generation, [self, fn] { fn(self); });
+    });
 }
 
 void VlcEngine::handleState(VlcStateTranslator::Event event, float cache)
@@ -421,13 +521,15 @@ void VlcEngine::handleState(VlcStateTranslator::Event event, float cache)
 
 void VlcEngine::updatePictureSize()
 {
+    if (!playback_)
+        return;
     // libvlc knows the real size once its video output exists.
     const QSize size = videoSize();
     if (size.isEmpty()) {
-        sizePending_ = true; // asked again at the next picture
+        playback_->sizePending = true; // asked again at the next picture
         return;
     }
-    parsedSize_ = (quint64(size.width()) << 32) | quint64(size.height());
+    playback_->parsedSize = (quint64(size.width()) << 32) | quint64(size.height());
     if (picture_)
         picture_->setPictureSize(size);
     Q_EMIT videoSizeKnown(size);
@@ -439,10 +541,10 @@ void VlcEngine::handleParsed()
         return;
     parsedReported_ = true;
     libvlc_media_track_t **tracks = nullptr;
-    const unsigned count = libvlc_media_tracks_get(media_, &tracks);
+    const unsigned count = libvlc_media_tracks_get(playback_->media, &tracks);
     for (unsigned i = 0; i < count; ++i) {
         if (tracks[i]->i_type == libvlc_track_video && tracks[i]->video->i_width > 0) {
-            parsedSize_ = (quint64(tracks[i]->video->i_width) << 32) | tracks[i]->video->i_height;
+            playback_->parsedSize = (quint64(tracks[i]->video->i_width) << 32) | tracks[i]->video->i_height;
             if (picture_)
                 picture_->setPictureSize(QSize(int(tracks[i]->video->i_width), int(tracks[i]->video->i_height)));
             break;
@@ -455,17 +557,17 @@ void VlcEngine::handleParsed()
 unsigned VlcEngine::onFormat(void **opaque, char *chroma, unsigned *width, unsigned *height,
                              unsigned *pitches, unsigned *lines)
 {
-    auto *self = static_cast<VlcEngine *>(*opaque);
+    auto *playback = static_cast<Playback *>(*opaque);
     // 32-bit RGB is QImage's RGB32 byte for byte.
     std::memcpy(chroma, "RV32", 4);
-    const quint64 parsed = self->parsedSize_.load();
+    const quint64 parsed = playback->parsedSize.load();
     if (parsed != 0) {
         *width = unsigned(parsed >> 32);
         *height = unsigned(parsed & 0xffffffffu);
     }
-    self->frameWidth_ = *width;
-    self->frameHeight_ = *height;
-    self->sizePending_ = true;
+    playback->frameWidth = *width;
+    playback->frameHeight = *height;
+    playback->sizePending = true;
     pitches[0] = *width * 4;
     lines[0] = *height;
     return 1;
@@ -473,22 +575,24 @@ unsigned VlcEngine::onFormat(void **opaque, char *chroma, unsigned *width, unsig
 
 void *VlcEngine::onLock(void *opaque, void **planes)
 {
-    auto *self = static_cast<VlcEngine *>(opaque);
-    const QSize size(int(self->frameWidth_), int(self->frameHeight_));
-    if (self->decoded_.size() != size || self->decoded_.format() != QImage::Format_RGB32)
-        self->decoded_ = QImage(size, QImage::Format_RGB32);
-    planes[0] = self->decoded_.bits();
+    auto *playback = static_cast<Playback *>(opaque);
+    const QSize size(int(playback->frameWidth), int(playback->frameHeight));
+    if (playback->decoded.size() != size || playback->decoded.format() != QImage::Format_RGB32)
+        playback->decoded = QImage(size, QImage::Format_RGB32);
+    planes[0] = playback->decoded.bits();
     return nullptr;
 }
 
 void VlcEngine::onDisplay(void *opaque, void *)
 {
-    auto *self = static_cast<VlcEngine *>(opaque);
-    {
-        QMutexLocker locker(&self->pictureLock_);
-        if (self->presentTo_)
-            self->presentTo_->presentPicture(self->decoded_);
-    }
-    if (self->sizePending_.exchange(false))
-        QMetaObject::invokeMethod(self, [self] { self->updatePictureSize(); }, Qt::QueuedConnection);
+    auto *playback = static_cast<Playback *>(opaque);
+    const bool sizePending = playback->sizePending.exchange(false);
+    playback->outlet.with([&](Playback::Outlet &outlet) {
+        if (outlet.picture)
+            outlet.picture->presentPicture(playback->decoded);
+        if (sizePending && outlet.engine) {
+            VlcEngine *self = outlet.engine;
+            self->post(playback->generation, [self] { self->updatePictureSize(); });
+        }
+    });
 }

@@ -1,28 +1,25 @@
 #pragma once
 #include "platform/Logger.h"
 #include "player/vlc/VlcStateTranslator.h"
-#include <QImage>
 #include <QList>
-#include <QMutex>
 #include <QObject>
-#include <QPointer>
 #include <QSize>
 #include <QString>
 #include <QUrl>
-#include <atomic>
+#include <functional>
+#include <memory>
 
 struct libvlc_instance_t;
-struct libvlc_media_player_t;
-struct libvlc_media_list_player_t;
-struct libvlc_media_list_t;
-struct libvlc_media_t;
 struct libvlc_event_t;
 class VideoPictureWidget;
 
 // libvlc playback through a media-list player (so repeat can be switched), drawing into a
 // VideoPictureWidget through libvlc's video callbacks. libvlc reports on its own threads: every
 // event is re-posted to this object's (main) thread and only then acted on; libvlc is never
-// called from its callbacks. All operations are for the main thread.
+// called from its callbacks. Each movie plays on a libvlc player of its own. Stopping hands that
+// player over to a background stop at once (libvlc's stop joins threads that may wait on the
+// network); from then on nothing of it reaches the engine or the view, and the next movie starts
+// on a new player while the old one is still letting go. All operations are for the main thread.
 class VlcEngine final : public QObject
 {
     Q_OBJECT
@@ -58,7 +55,8 @@ public:
     // Starts the root media, or resumes it when paused.
     void play();
     void pause();
-    // Stops; the Stopped state that follows is marked as asked for (stopWasRequested).
+    // Stops at once: the state becomes Stopped (reported as asked for, see stopWasRequested) and
+    // the player finishes its stop in the background. play() starts the root media again.
     void stop();
 
     State state() const { return translator_.state(); }
@@ -120,43 +118,41 @@ Q_SIGNALS:
     void videoSizeKnown(QSize size);
 
 private:
+    // One movie's libvlc objects and what libvlc's threads reach through them (VlcEngine.cpp).
+    struct Playback;
+
     static void onEvent(const libvlc_event_t *event, void *opaque);
     static unsigned onFormat(void **opaque, char *chroma, unsigned *width, unsigned *height,
                              unsigned *pitches, unsigned *lines);
     static void *onLock(void *opaque, void **planes);
     static void onDisplay(void *opaque, void *picture);
+    // A new player for the root media, its parse started.
+    void makePlayback();
+    // Cuts the current player off from the engine and the view and stops and releases it in the
+    // background; what it knew of its media is kept.
+    void retire();
+    // Runs fn on the main thread unless the player it came from has been retired meanwhile.
+    void post(unsigned generation, std::function<void()> fn);
     void handleState(VlcStateTranslator::Event event, float cache);
     void handleParsed();
     void updatePictureSize();
-    void releaseMedia();
     void dropPicture();
 
     // Main thread's view of the picture.
     VideoPictureWidget *picture_;
-    // The decoder's: pictures are handed over under the lock, so once the view has cleared it no
-    // decoder call is inside the view. The decoder fills a buffer of the engine's own.
-    QMutex pictureLock_;
-    VideoPictureWidget *presentTo_;
-    QImage decoded_;
     libvlc_instance_t *instance_;
-    libvlc_media_player_t *player_;
+    std::unique_ptr<Playback> playback_;
+    // Counts the players made; an event carries its player's number and is dropped unless that
+    // player is still the current one.
+    unsigned generation_ = 0;
     float volume_ = 1.0f;
-    libvlc_media_list_player_t *listPlayer_;
-    libvlc_media_list_t *list_ = nullptr;
-    libvlc_media_t *media_ = nullptr;
     QUrl url_;
     VlcStateTranslator translator_;
     int repeatMode_ = 0;
     bool stopRequested_ = false;
     bool parsedReported_ = false;
-    // Picture size from the format callback (decoder thread only).
-    unsigned frameWidth_ = 0;
-    unsigned frameHeight_ = 0;
-    // The picture's real size once known (parsed media or video output), for the format callback:
-    // libvlc offers its padded buffer size there and would stretch the picture over it.
-    std::atomic<quint64> parsedSize_{0};
-    // Counts the root media set; libvlc's events are posted with the count of their time.
-    std::atomic<unsigned> mediaGeneration_{0};
-    // A new video output whose real size the main thread has still to read.
-    std::atomic<bool> sizePending_{false};
+    // What a retired player knew of its media: libvlc still answers these after a stop.
+    bool keptParsed_ = false;
+    bool keptParseFinished_ = false;
+    qint64 keptLengthMs_ = 0;
 };

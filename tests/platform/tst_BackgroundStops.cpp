@@ -1,0 +1,78 @@
+#include "platform/BackgroundStops.h"
+#include "support/FakeClock.h"
+#include "support/FakeScheduler.h"
+
+#include <QSemaphore>
+#include <QTest>
+
+// Stops that block until the test lets them go, as an engine's stop waits for its peer.
+class TestBackgroundStops : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void aStopBlocksNeitherTheCallerNorOtherStops();
+    void theEndKeepsTheRunLoopGoingUntilEveryStopIsDone();
+    void theEndGivesUpOnAStopAtItsLimit();
+};
+
+void TestBackgroundStops::aStopBlocksNeitherTheCallerNorOtherStops()
+{
+    BackgroundStops &stops = BackgroundStops::sharedInstance();
+    QCOMPARE(stops.pendingCount(), 0);
+    QSemaphore release;
+    QSemaphore quickDone;
+    stops.run(QStringLiteral("held"), [&release] { release.acquire(); });
+    stops.run(QStringLiteral("quick"), [&quickDone] { quickDone.release(); });
+    // The quick one finishes and is joined while the held one still waits.
+    QTRY_COMPARE_WITH_TIMEOUT(stops.pendingCount(), 1, 30000);
+    QCOMPARE(quickDone.available(), 1);
+    release.release();
+    QTRY_COMPARE_WITH_TIMEOUT(stops.pendingCount(), 0, 30000);
+}
+
+void TestBackgroundStops::theEndKeepsTheRunLoopGoingUntilEveryStopIsDone()
+{
+    BackgroundStops &stops = BackgroundStops::sharedInstance();
+    QSemaphore release;
+    bool finished = false;
+    stops.run(QStringLiteral("held"), [&release, &finished] {
+        release.acquire();
+        finished = true;
+    });
+    // Only an event handled during the wait lets the stop go.
+    bool handledWhileWaiting = false;
+    QObject scope;
+    QMetaObject::invokeMethod(
+        &scope,
+        [&] {
+            handledWhileWaiting = stops.pendingCount() == 1;
+            release.release();
+        },
+        Qt::QueuedConnection);
+    QVERIFY(stops.finishAll(60000));
+    QVERIFY(handledWhileWaiting);
+    QVERIFY(finished);
+    QCOMPARE(stops.pendingCount(), 0);
+    // Nothing left: the end returns at once.
+    QVERIFY(stops.finishAll(0));
+}
+
+void TestBackgroundStops::theEndGivesUpOnAStopAtItsLimit()
+{
+    FakeClock clock;
+    FakeScheduler scheduler(clock);
+    BackgroundStops &stops = BackgroundStops::sharedInstance();
+    // Outlives the test function: the stop left behind still waits on it.
+    static QSemaphore release;
+    stops.run(QStringLiteral("never answered"), [] { release.acquire(); });
+    QObject scope;
+    QMetaObject::invokeMethod(&scope, [&scheduler] { scheduler.advance(BackgroundStops::ExitLimitMs); },
+                              Qt::QueuedConnection);
+    QVERIFY(!stops.finishAll(BackgroundStops::ExitLimitMs));
+    // Left to the end of the process: no longer counted, no longer waited for.
+    QCOMPARE(stops.pendingCount(), 0);
+    release.release();
+}
+
+QTEST_MAIN(TestBackgroundStops)
+#include "tst_BackgroundStops.moc"
