@@ -2,8 +2,39 @@
 #include "support/FakeClock.h"
 #include "support/FakeScheduler.h"
 
+#include "platform/ProcessTeardown.h"
+
+#include <QProcess>
 #include <QSemaphore>
 #include <QTest>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+namespace {
+const char *ChildArgument = "--stop-at-the-end";
+
+// The child: a take-down that hands a stop over when the application object goes, after the
+// stops have been joined for the last time.
+int stopAtTheEnd(int argc, char **argv)
+{
+    {
+        QCoreApplication app(argc, argv);
+        ProcessTeardown::add([] {
+            BackgroundStops::sharedInstance().run(QStringLiteral("late"), [] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(200)); // a stop that takes a while
+                std::puts("stopped");
+            });
+        });
+        // Made after the take-down was listed: the end joins the stops before it runs the take-downs.
+        BackgroundStops::sharedInstance();
+        std::puts("application going");
+    }
+    std::puts("application gone");
+    std::fflush(stdout);
+    return BackgroundStops::sharedInstance().pendingCount();
+}
+} // namespace
 
 // Stops that block until the test lets them go, as an engine's stop waits for its peer.
 class TestBackgroundStops : public QObject
@@ -13,6 +44,7 @@ private Q_SLOTS:
     void aStopBlocksNeitherTheCallerNorOtherStops();
     void theEndKeepsTheRunLoopGoingUntilEveryStopIsDone();
     void theEndGivesUpOnAStopAtItsLimit();
+    void aStopHandedOverAfterTheEndRunsAtOnce();
 };
 
 void TestBackgroundStops::aStopBlocksNeitherTheCallerNorOtherStops()
@@ -74,5 +106,24 @@ void TestBackgroundStops::theEndGivesUpOnAStopAtItsLimit()
     release.release();
 }
 
-QTEST_MAIN(TestBackgroundStops)
+void TestBackgroundStops::aStopHandedOverAfterTheEndRunsAtOnce()
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(ChildArgument)});
+    QVERIFY(child.waitForFinished(60000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(child.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts),
+             (QStringList{"application going", "stopped", "application gone"}));
+}
+
+int main(int argc, char *argv[])
+{
+    if (argc == 2 && qstrcmp(argv[1], ChildArgument) == 0)
+        return stopAtTheEnd(argc, argv);
+    QCoreApplication app(argc, argv);
+    TestBackgroundStops test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_BackgroundStops.moc"

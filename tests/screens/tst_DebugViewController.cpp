@@ -5,16 +5,20 @@
 #include "screens/DebugViewController.h"
 #include "screens/shell/QSNavigationController.h"
 #include "support/FakeClock.h"
+#include "support/FakeScheduler.h"
 #include "support/FakeNetworkInterfaces.h"
 #include "support/RecordingAnalytics.h"
 #include "support/RecordingMailComposer.h"
 #include "support/ScreenHarness.h"
 #include "support/TempDataRoot.h"
 
-#include <algorithm>
 #include <QTest>
 
 namespace {
+// A guard against a hang only: the probes end by the network's answer, and their own time limit
+// runs on the fake scheduler, which the test never moves.
+constexpr int HangGuardMs = 120000;
+
 // The screen's own table with a local network address that is on loopback too, so that no probe
 // leaves the machine.
 QList<QPair<QString, QString>> tableWithLan()
@@ -36,12 +40,14 @@ private slots:
         root = std::make_unique<TempDataRoot>();
         clock.setNow(QDateTime(QDate(2026, 12, 14), QTime(9, 5, 7), Qt::UTC));
         Clock::setCurrent(&clock);
+        scheduler = std::make_unique<FakeScheduler>(clock);
     }
     void cleanup()
     {
         DebugViewController::resetForTesting();
         DebugViewController::setAddressTableForTesting({});
         LocalServerControl::stopServer();
+        scheduler.reset();
         Clock::setCurrent(nullptr);
         root.reset();
     }
@@ -52,23 +58,20 @@ private slots:
         ScreenHarness harness(QSize(375, 667));
         DebugViewController &screen = DebugViewController::sharedInstance();
         const QStringList addresses{QStringLiteral("127.0.0.1"), QStringLiteral("localhost"), QStringLiteral("[::1]")};
-        // The screen starts the server and sends its probes; the test stops the server straight after.
-        // Qt's network thread may still reach the server before it stops, so a run in which any probe
-        // got through is tried again: the report checked below is one of a server that was gone.
-        QStringList report;
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            harness.navigation()->pushViewController(&screen, false, 1);
+        // The screen starts the server, lists the addresses, then sends its probes: the server goes
+        // while the addresses are listed, so that no probe can reach it, on the port it had.
+        quint16 listenedOn = 0;
+        DebugViewController::setAddressTableForTesting([&listenedOn] {
+            listenedOn = LocalServerControl::server()->listeningPort();
             LocalServerControl::stopServer();
-            QTRY_COMPARE(lines(screen).filter(QStringLiteral(" responded : ")).size(), 3);
-            report = lines(screen);
-            const bool allRefused = std::all_of(addresses.begin(), addresses.end(), [&report](const QString &address) {
-                const qsizetype at = report.indexOf(address + QStringLiteral(" responded : "));
-                return at > 0 && at + 1 < report.size() && report.at(at + 1) != QStringLiteral("no error");
-            });
-            if (allRefused)
-                break;
-            harness.navigation()->popViewController(false);
-        }
+            return QList<QPair<QString, QString>>{{QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.1")},
+                                                  {QStringLiteral("localhost"), QStringLiteral("localhost")},
+                                                  {QStringLiteral("ipv6"), QStringLiteral("[::1]")}};
+        });
+        harness.push(&screen);
+        QCOMPARE(listenedOn, LocalServerControl::DefaultPort);
+        QTRY_COMPARE_WITH_TIMEOUT(lines(screen).filter(QStringLiteral(" responded : ")).size(), 3, HangGuardMs);
+        const QStringList report = lines(screen);
         for (const QString &address : addresses) {
             const qsizetype at = report.indexOf(address + QStringLiteral(" responded : "));
             QVERIFY2(at > 0, qPrintable(address));
@@ -96,7 +99,7 @@ private slots:
         ScreenHarness harness(size);
         DebugViewController &screen = DebugViewController::sharedInstance();
         harness.push(&screen);
-        QTRY_VERIFY(screen.isAppeared());
+        QTRY_VERIFY_WITH_TIMEOUT(screen.isAppeared(), HangGuardMs);
         QVERIFY(analytics.screens().contains(QStringLiteral("DebugViewController")));
         const quint16 port = LocalServerControl::server()->listeningPort();
         const bool ipv6 = ReelcastHttpServer::ipv6LoopbackAvailable();
@@ -113,7 +116,7 @@ private slots:
              << QStringLiteral("ipv6 - [::1]") << QString() << QStringLiteral("starting testing");
         const int answers = withLan ? 4 : 3;
         // Two lines per answer, then the final line break.
-        QTRY_COMPARE(lines(screen).size(), head.size() + 2 * answers + 1);
+        QTRY_COMPARE_WITH_TIMEOUT(lines(screen).size(), head.size() + 2 * answers + 1, HangGuardMs);
         const QStringList report = lines(screen);
         QCOMPARE(report.mid(0, head.size()), head);
         QCOMPARE(report.last(), QString());
@@ -138,7 +141,7 @@ private slots:
         ScreenHarness harness(QSize(375, 667));
         DebugViewController &screen = DebugViewController::sharedInstance();
         harness.push(&screen);
-        QTRY_COMPARE(lines(screen).filter(QStringLiteral(" responded : ")).size(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(lines(screen).filter(QStringLiteral(" responded : ")).size(), 3, HangGuardMs);
         BarButtonItem *reply = screen.navigationItem()->rightBarButtonItem();
         QVERIFY(reply);
         reply->trigger();
@@ -162,6 +165,7 @@ private:
 
     std::unique_ptr<TempDataRoot> root;
     FakeClock clock;
+    std::unique_ptr<FakeScheduler> scheduler;
 };
 
 QTEST_MAIN(tst_DebugViewController)
