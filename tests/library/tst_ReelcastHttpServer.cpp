@@ -4,6 +4,7 @@
 #include "library/server/ReelcastHttpServer.h"
 #include "platform/BackgroundStops.h"
 #include "platform/Paths.h"
+#include "support/SelfAsChild.h"
 #include "support/TempDataRoot.h"
 
 #include <QFile>
@@ -493,14 +494,9 @@ private Q_SLOTS:
     // the end of the process (where the library's own data has gone).
     void theEndClosesAConnectionKeptOpen()
     {
-        QProcess child;
-        child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(EndChildArgument)});
-        QVERIFY(child.waitForFinished(60000));
-        const QByteArray errors = child.readAllStandardError();
-        QVERIFY2(!errors.contains("AddressSanitizer"), errors.constData());
-        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(child.exitCode(), 0);
-        QCOMPARE(child.readAllStandardOutput(), QByteArray("main returns\nclosed\n"));
+        const SelfAsChild::Run child = SelfAsChild::run({QString::fromLatin1(EndChildArgument)});
+        QVERIFY2(child.failure.isEmpty(), qPrintable(child.failure));
+        QCOMPARE(child.lines, (QStringList{"main returns", "closed"}));
     }
 
     void testServer()
@@ -517,11 +513,6 @@ private Q_SLOTS:
 
 int main(int argc, char *argv[])
 {
-    if (argc == 2 && qstrcmp(argv[1], EndChildArgument) == 0)
-        return endWithAConnectionOpen(argc, argv);
-    QCoreApplication app(argc, argv);
-    tst_ReelcastHttpServer test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
+    return SelfAsChild::main<tst_ReelcastHttpServer>(argc, argv, EndChildArgument, endWithAConnectionOpen);
 }
 #include "tst_ReelcastHttpServer.moc"

@@ -1,10 +1,10 @@
 #include "platform/BackgroundStops.h"
 #include "support/FakeClock.h"
 #include "support/FakeScheduler.h"
+#include "support/SelfAsChild.h"
 
 #include "platform/ProcessTeardown.h"
 
-#include <QProcess>
 #include <QSemaphore>
 #include <QTest>
 #include <chrono>
@@ -108,22 +108,13 @@ void TestBackgroundStops::theEndGivesUpOnAStopAtItsLimit()
 
 void TestBackgroundStops::aStopHandedOverAfterTheEndRunsAtOnce()
 {
-    QProcess child;
-    child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(ChildArgument)});
-    QVERIFY(child.waitForFinished(60000));
-    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(child.exitCode(), 0);
-    QCOMPARE(QString::fromUtf8(child.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts),
-             (QStringList{"application going", "stopped", "application gone"}));
+    const SelfAsChild::Run child = SelfAsChild::run({QString::fromLatin1(ChildArgument)});
+    QVERIFY2(child.failure.isEmpty(), qPrintable(child.failure));
+    QCOMPARE(child.lines, (QStringList{"application going", "stopped", "application gone"}));
 }
 
 int main(int argc, char *argv[])
 {
-    if (argc == 2 && qstrcmp(argv[1], ChildArgument) == 0)
-        return stopAtTheEnd(argc, argv);
-    QCoreApplication app(argc, argv);
-    TestBackgroundStops test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
+    return SelfAsChild::main<TestBackgroundStops>(argc, argv, ChildArgument, stopAtTheEnd);
 }
 #include "tst_BackgroundStops.moc"
