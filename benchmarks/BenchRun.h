@@ -15,8 +15,11 @@ public:
     // Any sound goes to ALSA's null device; before the first player.
     void silenceSound() const;
     // Google Benchmark's own run of the registered measurements: 1 for an argument it does not
-    // know, else 0.
+    // know or a measurement that ended with an error, else 0.
     static int measure(int &argc, char **argv);
+    // The registered measurements, once the arguments are read: 1 when one of them ended with an
+    // error (SkipWithError), each named on the error stream, else 0.
+    static int runMeasurements();
 
 private:
     QTemporaryDir dataRoot_;

@@ -270,7 +270,7 @@ int main(int argc, char **argv)
             status = 1;
         } else {
             stage = &built;
-            benchmark::RunSpecifiedBenchmarks();
+            status = BenchRun::runMeasurements();
             stage = nullptr;
         }
     }
