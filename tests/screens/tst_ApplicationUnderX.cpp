@@ -347,7 +347,7 @@ void TestApplicationUnderX::watchedShareOfARowIsNoHighlight()
 {
     QFETCH(QSize, size);
     window()->resize(size);
-    QTRY_COMPARE(window()->size(), size);
+    QTRY_COMPARE_WITH_TIMEOUT(window()->size(), size, ScreenTimeoutMs);
     openHelperMovies();
     // The row is looked up each time: the table is rebuilt, its cells handed out afresh, as the
     // helper's list comes in.
@@ -365,30 +365,26 @@ void TestApplicationUnderX::watchedShareOfARowIsNoHighlight()
         return looks;
     };
     QString looks;
-    QTRY_VERIFY2((looks = rowLooks()).isEmpty(), qPrintable(looks));
+    QTRY_VERIFY2_WITH_TIMEOUT((looks = rowLooks()).isEmpty(), qPrintable(looks), ScreenTimeoutMs);
 
-    // Played, a minute on (the arrow key skips half a minute), and left with Done.
+    // Played, a minute on (the arrow key skips half a minute), and left with Escape (the player's
+    // Done: the button itself hides with the controls after a few seconds, whenever it likes).
     playTheMovie(HelperMovie);
     VideoPictureWidget *picture = MainRoad::playingPicture();
     auto *elapsed = window()->findChild<QLabel *>(QStringLiteral("elapsed"));
     QVERIFY(picture && elapsed);
     QVERIFY(clickAt(picture)); // the controls take the keys
-    QTRY_VERIFY(secondsShown(elapsed->text()) >= 0);
+    QTRY_VERIFY_WITH_TIMEOUT(secondsShown(elapsed->text()) >= 0, ScreenTimeoutMs);
     const int start = secondsShown(elapsed->text());
     QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Right"), QStringLiteral("Right")}));
     QTRY_VERIFY2_WITH_TIMEOUT(secondsShown(elapsed->text()) >= start + 55, qPrintable(elapsed->text()), ScreenTimeoutMs);
-    auto *done = window()->findChild<QAbstractButton *>(QStringLiteral("DoneButton.png"));
-    QVERIFY(done);
-    if (!done->isVisible())
-        QVERIFY(clickAt(picture, QPoint(picture->width() / 2, picture->height() / 3))); // the pointer is at its centre
-    QTRY_VERIFY(done->isVisible() && UserDriver::onTop(done));
-    QVERIFY(clickAt(done));
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
     QTRY_VERIFY2_WITH_TIMEOUT(UserDriver::cell(HelperMovie) && UserDriver::onTop(UserDriver::cell(HelperMovie)),
                               qPrintable(UserDriver::shownTexts()), ScreenTimeoutMs);
     auto *row = qobject_cast<MovieTableViewCell *>(UserDriver::cell(HelperMovie));
     QVERIFY(row && row->movie());
     QVERIFY2(row->movie()->percentageWatched() >= 0.25, qPrintable(QString::number(row->movie()->percentageWatched())));
-    QTRY_VERIFY2((looks = rowLooks()).isEmpty(), qPrintable(looks));
+    QTRY_VERIFY2_WITH_TIMEOUT((looks = rowLooks()).isEmpty(), qPrintable(looks), ScreenTimeoutMs);
     save(QStringLiteral("UnderX-MovieListAfterPlayer-") + QString(QTest::currentDataTag()));
 }
 
