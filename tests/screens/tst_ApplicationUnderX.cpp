@@ -98,6 +98,14 @@ double lightShareAround(const QImage &picture, int side)
     }
     return counted == 0 ? 0 : double(light) / counted;
 }
+// Each test runs in a phone-sized and in a tablet-sized window.
+void addWindowSizes()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("phone") << ScreenshotWriter::Phone;
+    QTest::newRow("tablet") << ScreenshotWriter::Tablet;
+}
+
 // The seconds a player's "mm:ss" time shows; -1 for any other text.
 int secondsShown(const QString &time)
 {
@@ -289,9 +297,7 @@ void TestApplicationUnderX::playTheMovie(const QString &title)
 // did before: its icon on the dark bar, with no light box around it.
 void TestApplicationUnderX::settingsButtonLooksTheSameAfterTheDrawerCloses_data()
 {
-    QTest::addColumn<QSize>("size");
-    QTest::newRow("phone") << ScreenshotWriter::Phone;
-    QTest::newRow("tablet") << ScreenshotWriter::Tablet;
+    addWindowSizes();
 }
 
 void TestApplicationUnderX::settingsButtonLooksTheSameAfterTheDrawerCloses()
@@ -338,9 +344,7 @@ void TestApplicationUnderX::settingsButtonLooksTheSameAfterTheDrawerCloses()
 // little lighter, which no one takes for a highlight.
 void TestApplicationUnderX::watchedShareOfARowIsNoHighlight_data()
 {
-    QTest::addColumn<QSize>("size");
-    QTest::newRow("phone") << ScreenshotWriter::Phone;
-    QTest::newRow("tablet") << ScreenshotWriter::Tablet;
+    addWindowSizes();
 }
 
 void TestApplicationUnderX::watchedShareOfARowIsNoHighlight()
