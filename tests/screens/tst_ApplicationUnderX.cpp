@@ -371,17 +371,24 @@ void TestApplicationUnderX::watchedShareOfARowIsNoHighlight()
     QString looks;
     QTRY_VERIFY2_WITH_TIMEOUT((looks = rowLooks()).isEmpty(), qPrintable(looks), ScreenTimeoutMs);
 
-    // Played, a minute on (the arrow key skips half a minute), and left with Escape (the player's
-    // Done: the button itself hides with the controls after a few seconds, whenever it likes).
+    // Played a minute in (it goes on from where the last window left it) and left with Escape, the
+    // player's Done (the button itself hides with the controls after a few seconds, whenever it
+    // likes). The arrow key skips half a minute once the movie's time moves (a skip asked for while
+    // it still loads is lost), each skip seen done before the next key and before leaving.
     playTheMovie(HelperMovie);
     VideoPictureWidget *picture = MainRoad::playingPicture();
     auto *elapsed = window()->findChild<QLabel *>(QStringLiteral("elapsed"));
     QVERIFY(picture && elapsed);
     QVERIFY(clickAt(picture)); // the controls take the keys
     QTRY_VERIFY_WITH_TIMEOUT(secondsShown(elapsed->text()) >= 0, ScreenTimeoutMs);
-    const int start = secondsShown(elapsed->text());
-    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Right"), QStringLiteral("Right")}));
-    QTRY_VERIFY2_WITH_TIMEOUT(secondsShown(elapsed->text()) >= start + 55, qPrintable(elapsed->text()), ScreenTimeoutMs);
+    const int first = secondsShown(elapsed->text());
+    QTRY_VERIFY2_WITH_TIMEOUT(secondsShown(elapsed->text()) > first, qPrintable(elapsed->text()), ScreenTimeoutMs);
+    while (secondsShown(elapsed->text()) < 55) {
+        const int before = secondsShown(elapsed->text());
+        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Right")}));
+        QTRY_VERIFY2_WITH_TIMEOUT(secondsShown(elapsed->text()) >= before + 25, qPrintable(elapsed->text()),
+                                  ScreenTimeoutMs);
+    }
     QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
     QTRY_VERIFY2_WITH_TIMEOUT(UserDriver::cell(HelperMovie) && UserDriver::onTop(UserDriver::cell(HelperMovie)),
                               qPrintable(UserDriver::shownTexts()), ScreenTimeoutMs);
