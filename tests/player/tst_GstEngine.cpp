@@ -7,6 +7,7 @@
 #include "support/PlaybackSpeed.h"
 #include "support/StandingStill.h"
 
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -22,6 +23,7 @@ private Q_SLOTS:
     void pauseAndRate();
     void missingFileFailsOnce();
     void startPositionIsNotProgress();
+    void positionIsWhereTheMovieGoes();
     void slowStartAfterTwentySeconds();
     void loopStartsAgain();
 
@@ -133,6 +135,38 @@ void TestGstEngine::startPositionIsNotProgress()
     engine.play();
     QTRY_COMPARE_WITH_TIMEOUT(engine.playbackStatus(), int(GstEngine::Playing), 10000);
     QVERIFY(engine.currentPlaybackTime() >= 3.5);
+}
+
+// playbin answers no position (or the one it left) until a seek has settled: the position read
+// then, which is the place kept when the player is left, is where the movie goes. A seek asked
+// while the movie loads is where it starts.
+void TestGstEngine::positionIsWhereTheMovieGoes()
+{
+    VideoPictureWidget picture;
+    GstEngine engine(&picture);
+    engine.setUrl(playlist_, 2.0);
+    QCOMPARE(engine.currentPlaybackTime(), 2.0);
+    engine.seek(3.0);
+    QCOMPARE(engine.currentPlaybackTime(), 3.0);
+    engine.play();
+    QTRY_COMPARE_WITH_TIMEOUT(engine.playbackStatus(), int(GstEngine::Playing), 15000);
+    QVERIFY2(engine.currentPlaybackTime() >= 3.0, qPrintable(QString::number(engine.currentPlaybackTime())));
+
+    engine.seek(1.0);
+    QCOMPARE(engine.currentPlaybackTime(), 1.0);
+    // Read on every turn of the event loop until it plays on from there: never back to 0, never
+    // the place it left.
+    QList<double> read;
+    QDeadlineTimer guard(15000);
+    while (!guard.hasExpired() && (read.isEmpty() || read.last() < 1.5)) {
+        QTest::qWait(5);
+        read.append(engine.currentPlaybackTime());
+    }
+    QVERIFY2(!read.isEmpty() && read.last() >= 1.5, "the movie did not play on after the seek");
+    for (const double seconds : read)
+        QVERIFY2(seconds >= 0.95 && seconds < 2.5, qPrintable(QString::number(seconds)));
+    engine.stop();
+    QCOMPARE(engine.currentPlaybackTime(), 0.0);
 }
 
 void TestGstEngine::slowStartAfterTwentySeconds()

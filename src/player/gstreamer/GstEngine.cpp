@@ -105,6 +105,8 @@ void GstEngine::setUrl(const QUrl &url, double startSeconds)
     url_ = url;
     lengthPoller_.reset();
     startTime_ = startSeconds;
+    seekingTo_ = std::max(0.0, startSeconds);
+    lastPosition_ = *seekingTo_;
     prerolled_ = false;
     holding_ = false;
     failureReported_ = false;
@@ -154,10 +156,16 @@ void GstEngine::stop()
 
 double GstEngine::currentPlaybackTime() const
 {
-    gint64 position = 0;
-    if (!playbin_ || !gst_element_query_position(playbin_, GST_FORMAT_TIME, &position) || position < 0)
+    if (!playbin_)
         return 0;
-    return toSeconds(position);
+    // Until the pipeline has settled where it was sent, it answers no position, or the one it
+    // left: the place kept when the player is left then is where the movie was going.
+    if (seekingTo_)
+        return *seekingTo_;
+    gint64 position = 0;
+    if (gst_element_query_position(playbin_, GST_FORMAT_TIME, &position) && position >= 0)
+        lastPosition_ = toSeconds(position);
+    return lastPosition_;
 }
 
 double GstEngine::duration() const
@@ -207,7 +215,14 @@ void GstEngine::seek(double seconds)
 {
     if (!std::isfinite(seconds))
         return;
-    seekTo(std::max(0.0, seconds), rate_);
+    seconds = std::max(0.0, seconds);
+    if (!prerolled_) {
+        // Still loading: the start seek goes there once the movie is ready.
+        startTime_ = seconds;
+        seekingTo_ = seconds;
+        return;
+    }
+    seekTo(seconds, rate_);
 }
 
 void GstEngine::setRate(float rate)
@@ -241,8 +256,11 @@ void GstEngine::seekTo(double seconds, float rate)
     if (!playbin_)
         return;
     const auto flags = GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
-    gst_element_seek(playbin_, rate, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET, gint64(seconds * GST_SECOND),
-                     GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE);
+    if (gst_element_seek(playbin_, rate, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET, gint64(seconds * GST_SECOND),
+                         GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE)) {
+        seekingTo_ = seconds;
+        lastPosition_ = seconds;
+    }
 }
 
 void GstEngine::setPlaybackStatus(int status)
@@ -342,6 +360,8 @@ void GstEngine::handle(GstMessage *message)
 {
     switch (GST_MESSAGE_TYPE(message)) {
     case GST_MESSAGE_ASYNC_DONE:
+        // Settled where it was sent (or, before the start seek, where the stream begins).
+        seekingTo_.reset();
         if (!prerolled_ && status_ != Failed) {
             prerolled_ = true;
             // Always sought, also to 0: playbin would start a playlist without its end marker

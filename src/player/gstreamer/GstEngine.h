@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QUrl>
 #include <memory>
+#include <optional>
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
 
@@ -53,7 +54,8 @@ public:
     bool isPlaying() const { return autoPlay_ && status_ != Ended && status_ != Failed; }
 
     int playbackStatus() const { return status_; }
-    // Seconds; 0 when unknown.
+    // Seconds: where the movie is or, until a seek (the load's start seek too) has settled, where
+    // it is going; 0 without a movie.
     double currentPlaybackTime() const;
     // Seconds that can be played without waiting: the end of the first range playbin has
     // buffered, else the length known so far (duration()).
@@ -123,6 +125,10 @@ private:
     Failure lastFailure_;
     float rate_ = 1.0f;
     double startTime_ = 0;
+    // Where the last seek (or the load's start) sends the movie, until the pipeline has settled.
+    std::optional<double> seekingTo_;
+    // The last position read, answered while the pipeline answers none.
+    mutable double lastPosition_ = 0;
     double positionAtLastStatusChange_ = 0;
     double lastPolledPosition_ = -1;
     int stillPolls_ = 0;
