@@ -246,9 +246,9 @@ void TestApplicationUnderX::cleanupTestCase()
 void TestApplicationUnderX::cleanup()
 {
     hub().hideDrawersAndPopovers();
-    QTRY_COMPARE(hub().drawerController()->openSide(), DrawerController::Side::None);
+    QTRY_COMPARE_WITH_TIMEOUT(hub().drawerController()->openSide(), DrawerController::Side::None, ScreenTimeoutMs);
     hub().showRemotesList();
-    QTRY_COMPARE(hub().mainNavController()->viewControllers().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(hub().mainNavController()->viewControllers().size(), 1, ScreenTimeoutMs);
 }
 
 void TestApplicationUnderX::save(const QString &name)
@@ -304,28 +304,28 @@ void TestApplicationUnderX::settingsButtonLooksTheSameAfterTheDrawerCloses()
 {
     QFETCH(QSize, size);
     window()->resize(size);
-    QTRY_COMPARE(window()->size(), size);
+    QTRY_COMPARE_WITH_TIMEOUT(window()->size(), size, ScreenTimeoutMs);
     openMovieList();
     playTheMovie();
     auto *settings = window()->findChild<QAbstractButton *>(QStringLiteral("912-gears.png"));
     QVERIFY(settings);
     if (!settings->isVisible())
         QVERIFY(clickAt(MainRoad::playingPicture())); // a click on the movie shows the controls
-    QTRY_VERIFY(settings->isVisible() && UserDriver::onTop(settings));
+    QTRY_VERIFY_WITH_TIMEOUT(settings->isVisible() && UserDriver::onTop(settings), ScreenTimeoutMs);
     const double before = lightShareAround(onScreen(settings), 32);
 
     QVERIFY(clickAt(settings));
-    QTRY_COMPARE(hub().drawerController()->openSide(), DrawerController::Side::Right);
+    QTRY_COMPARE_WITH_TIMEOUT(hub().drawerController()->openSide(), DrawerController::Side::Right, ScreenTimeoutMs);
     QSNavigationController *drawer = hub().rightNavController();
     QVERIFY(drawer);
-    QTRY_VERIFY(drawer->topViewController() && drawer->topViewController()->isAppeared());
+    QTRY_VERIFY_WITH_TIMEOUT(drawer->topViewController() && drawer->topViewController()->isAppeared(), ScreenTimeoutMs);
     auto *done = qobject_cast<Button *>(drawer->navigationBar()->rightWidget());
     QVERIFY(done);
     QCOMPARE(done->currentTitle(), QStringLiteral("Done"));
-    QTRY_VERIFY(UserDriver::onTop(done));
+    QTRY_VERIFY_WITH_TIMEOUT(UserDriver::onTop(done), ScreenTimeoutMs);
     QVERIFY(clickAt(done));
-    QTRY_COMPARE(hub().drawerController()->openSide(), DrawerController::Side::None);
-    QTRY_VERIFY(settings->isVisible() && UserDriver::onTop(settings));
+    QTRY_COMPARE_WITH_TIMEOUT(hub().drawerController()->openSide(), DrawerController::Side::None, ScreenTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(settings->isVisible() && UserDriver::onTop(settings), ScreenTimeoutMs);
     // The pointer rests on the button, as a person's does after closing the drawer.
     QVERIFY(pointAt(settings));
     QTest::qWait(300);
