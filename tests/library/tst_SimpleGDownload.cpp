@@ -1,6 +1,6 @@
 // The copy's fetcher against the loopback file host: a file into memory and onto disk, an error
-// status, a connection cut half-way (retried up to its limit) and a cancel; a failed or cancelled
-// fetch leaves no file behind.
+// status, a connection cut half-way (retried up to its limit) and a cancel, which cuts the
+// connection; a failed or cancelled fetch leaves no file behind.
 #include "library/downloads/SimpleGDownload.h"
 #include "support/FakeClock.h"
 #include "support/FakeScheduler.h"
@@ -174,8 +174,10 @@ void TestSimpleGDownload::cancelRunsNoClosureAndLeavesNoFile()
     fetcher->cancel();
     QVERIFY(!fetcher->isFetching());
     QVERIFY(filesIn().isEmpty());
-    // The rest of the body may still arrive on the cut connection: nothing hears of it.
-    host.openGate();
+    // The cancel cuts the connection. Waiting for the host to see that also lets the network
+    // thread handle the cancel before the program ends: one still queued when the manager goes
+    // at exit is dropped, and the request's state in that thread is never freed.
+    QTRY_COMPARE(host.openConnections(), 0);
     fetcher.reset();
     QCoreApplication::processEvents();
     QCOMPARE(outcome.count(), 0);

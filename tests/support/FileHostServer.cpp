@@ -126,6 +126,9 @@ void FileHostServer::reply(QTcpSocket *socket, const Request &request)
     socket->write(head);
     if (found != files_.constEnd() && found->gated && !gateOpen_ && body.size() > 100) {
         socket->write(body.left(100));
+        // Handed to the network before the reply counts as held: a cut would otherwise drop the
+        // unsent head with it, and the client, having had no answer at all, would quietly ask again.
+        socket->flush();
         bytesSent_ += 100;
         gated_.append({socket, body.mid(100)});
         return;

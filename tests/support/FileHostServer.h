@@ -56,6 +56,8 @@ public:
     // (from the request until the body has been handed over).
     int peakConnections() const { return peakConnections_; }
     int peakInFlight() const { return peakInFlight_; }
+    // Connections open now: a client's hang-up shows here once the server has seen it.
+    int openConnections() const { return openConnections_; }
     // Replies stopped at the gate.
     int gatedWaiting() const { return gated_.size(); }
     // Lets every gated reply finish, and every later one pass.
