@@ -1,5 +1,6 @@
 #include "library/server/ReelcastHttpServer.h"
 
+#include "library/server/HttplibLibrary.h"
 #include "library/server/ReelcastHttpConnection.h"
 #include "library/server/ServerThreadPool.h"
 
@@ -100,7 +101,9 @@ struct ReelcastHttpServer::Listeners
     // Binds a server of the routes to the address and runs it on a thread of its own.
     bool listen(const QString &root, const char *address, bool v6)
     {
-        auto server = std::make_unique<httplib::Server>();
+        std::unique_ptr<httplib::Server> server(HttplibLibrary::newServer());
+        if (!server)
+            return false;
         // The socket the library binds, handed out by the options hook it calls while binding.
         auto listening = std::make_shared<int>(-1);
         server->set_socket_options([v6, listening](int sock) {
