@@ -11,7 +11,6 @@
 #include "support/ScreenHarness.h"
 #include "support/TempDataRoot.h"
 
-#include <algorithm>
 #include <QTest>
 
 namespace {
@@ -48,30 +47,21 @@ private slots:
 
     void reportWithTheServerNotListening()
     {
+        // Loopback addresses the server does not listen on (only 127.0.0.1 and ::1): each probe is
+        // refused however it races the server's start.
+        DebugViewController::setAddressTableForTesting([] {
+            return QList<QPair<QString, QString>>{{QStringLiteral("127.0.0.3"), QStringLiteral("127.0.0.3")},
+                                                  {QStringLiteral("127.0.0.4"), QStringLiteral("127.0.0.4")}};
+        });
         FakeNetworkInterfaces interfaces;
         ScreenHarness harness(QSize(375, 667));
         DebugViewController &screen = DebugViewController::sharedInstance();
-        const QStringList addresses{QStringLiteral("127.0.0.1"), QStringLiteral("localhost"), QStringLiteral("[::1]")};
-        // The screen starts the server and sends its probes; the test stops the server straight after.
-        // Qt's network thread may still reach the server before it stops, so a run in which any probe
-        // got through is tried again: the report checked below is one of a server that was gone.
-        QStringList report;
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            harness.navigation()->pushViewController(&screen, false, 1);
-            LocalServerControl::stopServer();
-            QTRY_COMPARE(lines(screen).filter(QStringLiteral(" responded : ")).size(), 3);
-            report = lines(screen);
-            const bool allRefused = std::all_of(addresses.begin(), addresses.end(), [&report](const QString &address) {
-                const qsizetype at = report.indexOf(address + QStringLiteral(" responded : "));
-                return at > 0 && at + 1 < report.size() && report.at(at + 1) != QStringLiteral("no error");
-            });
-            if (allRefused)
-                break;
-            harness.navigation()->popViewController(false);
-        }
-        for (const QString &address : addresses) {
+        harness.navigation()->pushViewController(&screen, false, 1);
+        QTRY_COMPARE(lines(screen).filter(QStringLiteral(" responded : ")).size(), 2);
+        const QStringList report = lines(screen);
+        for (const QString &address : {QStringLiteral("127.0.0.3"), QStringLiteral("127.0.0.4")}) {
             const qsizetype at = report.indexOf(address + QStringLiteral(" responded : "));
-            QVERIFY2(at > 0, qPrintable(address));
+            QVERIFY2(at > 0 && at + 1 < report.size(), qPrintable(address));
             QVERIFY(!report.at(at + 1).isEmpty());
             QVERIFY(report.at(at + 1) != QStringLiteral("no error"));
             QVERIFY(!report.at(at + 1).contains(QStringLiteral("expected")));
