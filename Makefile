@@ -54,7 +54,8 @@ bench: deps
 	@failed=""; for b in build/bench/benchmarks/bench_*; do \
 		[ -f "$$b" ] && [ -x "$$b" ] || continue; \
 		echo "== $$(basename $$b)"; \
-		QT_QPA_PLATFORM=offscreen "$$b" || { echo "== $$(basename $$b) FAILED (exit $$?)"; failed="$$failed $$(basename $$b)"; }; \
+		QT_QPA_PLATFORM=offscreen "$$b"; code=$$?; \
+		if [ $$code -ne 0 ]; then echo "== $$(basename $$b) FAILED (exit $$code)"; failed="$$failed $$(basename $$b)"; fi; \
 	done; \
 	if [ -n "$$failed" ]; then echo "benchmarks that failed:$$failed"; exit 1; fi; \
 	echo "every benchmark ran to its end"

@@ -78,8 +78,7 @@ Lab::Lab()
 
 Lab &lab()
 {
-    static Lab *instance = new Lab;
-    return *instance;
+    return BenchRun::shared<Lab>();
 }
 
 void waitMs(int ms)

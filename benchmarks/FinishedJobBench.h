@@ -29,7 +29,7 @@ struct Lab
     QStringList segmentUrls;
 };
 
-// Made on first use, kept to the end.
+// Made on first use, dropped before main returns (its helper stopped).
 Lab &lab();
 // Lets the event loop run for about ms milliseconds.
 void waitMs(int ms);

@@ -71,8 +71,7 @@ struct Fixture
 
 Fixture &fixture()
 {
-    static Fixture f;
-    return f;
+    return BenchRun::shared<Fixture>();
 }
 
 class CountingDelegate final : public DownloadManager2Delegate

@@ -28,6 +28,7 @@
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -144,6 +145,29 @@ struct Stage
         return listed && remote->authed();
     }
 
+    // What the helper saw of the movie lists, and the remote's state: why a list did not come.
+    QString listRequests() const
+    {
+        int asked = 0;
+        int answered = 0;
+        qint64 longestMs = 0;
+        for (const SampleHelper::LoggedRequest &request : helper->requestLog()) {
+            if (request.command != QLatin1String("movies") || !request.authAccepted)
+                continue;
+            ++asked;
+            if (request.status > 0) {
+                ++answered;
+                longestMs = std::max(longestMs, request.answeredMs - request.receivedMs);
+            }
+        }
+        return QStringLiteral("%1 lists asked, %2 answered (the slowest in %3 ms); the remote %4, %5 failed requests")
+            .arg(asked)
+            .arg(answered)
+            .arg(longestMs)
+            .arg(remote->isConnected() ? QStringLiteral("connected") : QStringLiteral("not connected"))
+            .arg(remote->failedConnections());
+    }
+
     // What a 2 s tick does, then the main thread's events until the list and table are settled.
     bool refreshOnce(bool expectChange)
     {
@@ -206,7 +230,10 @@ void refreshBenchmark(benchmark::State &state, Change change)
         QElapsedTimer whole;
         whole.start();
         if (!stage->refreshOnce(oneChanged)) {
-            state.SkipWithError(oneChanged ? "the changed list did not reach the screen" : "a refresh did not end");
+            const std::string why = std::string(oneChanged ? "the changed list did not reach the screen: "
+                                                           : "a refresh did not end: ")
+                + stage->listRequests().toStdString();
+            state.SkipWithError(why.c_str());
             break;
         }
         totalNs += whole.nsecsElapsed();
@@ -266,11 +293,12 @@ int main(int argc, char **argv)
     {
         Stage built;
         if (!built.build()) {
-            std::fprintf(stderr, "the movie list did not come up with %d jobs\n", Jobs);
+            std::fprintf(stderr, "the movie list did not come up with %d jobs: %s\n", Jobs,
+                         qPrintable(built.listRequests()));
             status = 1;
         } else {
             stage = &built;
-            benchmark::RunSpecifiedBenchmarks();
+            status = BenchRun::runMeasurements();
             stage = nullptr;
         }
     }

@@ -102,8 +102,7 @@ struct Fixture
 
 Fixture &fixture()
 {
-    static Fixture f;
-    return f;
+    return BenchRun::shared<Fixture>();
 }
 
 // One curl fetching every segment (to /dev/null), reusing its connection where the server allows.

@@ -118,8 +118,7 @@ struct Fixture
 
 Fixture &fixture()
 {
-    static Fixture f;
-    return f;
+    return BenchRun::shared<Fixture>();
 }
 
 // A server in a child process: ours (this program, serving) or python's.

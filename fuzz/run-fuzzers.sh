@@ -30,7 +30,7 @@ export QT_QPA_PLATFORM=offscreen LANG=C
 # The targets keep their files in a temporary data root; the stores sync every write to disk,
 # which on tmpfs costs nothing.
 if [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
-export ASAN_OPTIONS="alloc_dealloc_mismatch=0:detect_leaks=1"
+export ASAN_OPTIONS="alloc_dealloc_mismatch=0:detect_leaks=1:intercept_tls_get_addr=0"
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 

@@ -54,7 +54,10 @@ public:
     static inline const QString DefaultPort = QStringLiteral("54340");
     static inline const QString ProbeResponse = QStringLiteral("This is the Reelcast");
 
-    enum RequestType { RequestOther = 0, RequestMovieList = 1 };
+    // A connection check asks for the movie list too but applies nothing: it has a tag of its own,
+    // so that a refresh never takes it for a list on its way (and waits for a list that never
+    // comes).
+    enum RequestType { RequestOther = 0, RequestMovieList = 1, RequestConnectionCheck = 2 };
     static constexpr int FailuresToDrop = 3;
     static constexpr int MaxRecentMovies = RemoteMovieList::MaxRecentMovies;
 

@@ -72,8 +72,9 @@ void RemoteMovieList::checkConnection()
     if (remote_.localListingOnly())
         return;
     QSLogInfo("%@ checkConnection", remote_.name());
-    remote_.getJSONWithPartialPath(QStringLiteral("secure?command=movies"), Remote::RequestMovieList, true, QString(),
-                                   {}, {});
+    remote_.cancelRequestsOfTypes({Remote::RequestConnectionCheck});
+    remote_.getJSONWithPartialPath(QStringLiteral("secure?command=movies"), Remote::RequestConnectionCheck, true,
+                                   QString(), {}, {});
 }
 
 void RemoteMovieList::processMovieListJson(const QVariant &reply)

@@ -92,6 +92,13 @@ void BackgroundStops::run(const QString &name, std::function<void()> stop)
 {
     State *state = state_;
     QMutexLocker locker(&state->lock);
+    if (state->closing || !QCoreApplication::instance()) {
+        // No run loop is left to keep going and nothing would join the thread later.
+        locker.unlock();
+        QSLogInfo("stopping %@ before the end", name);
+        std::thread(std::move(stop)).join();
+        return;
+    }
     const quint64 id = state->nextId++;
     QSLogInfo("stopping %@ in the background", name);
     // The thread marks itself under the lock, so it finds its entry in place.

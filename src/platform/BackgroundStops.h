@@ -21,7 +21,9 @@ public:
 
     static BackgroundStops &sharedInstance();
 
-    // Runs stop on a thread of its own and returns at once. The name is for the log.
+    // Runs stop on a thread of its own and returns at once. The name is for the log. Once the
+    // application object has gone (or where there is none), the stop runs to its end, still on a
+    // thread of its own, before this returns.
     void run(const QString &name, std::function<void()> stop);
     // Stops handed over whose threads have not been joined yet.
     int pendingCount() const;

@@ -11,31 +11,19 @@
 #include "screens/DotView.h"
 #include "screens/MovieCellContents.h"
 #include "screens/MovieCellProgressView.h"
+#include "screens/style/ReelcastImages.h"
 #include "screens/style/UIColorReelcast2Styling.h"
 
 #include <QBoxLayout>
 #include <QMouseEvent>
-#include <QPainter>
-
-namespace {
-// The theme's row picture, else a plain plate of our own in that colour.
-Image rowImage(const QString &name, const QColor &colour)
-{
-    const Image named = Image::named(name);
-    if (!named.isNull())
-        return named.stretchable(0, 4);
-    return Image::drawn(QSizeF(4, 9), [colour](QPainter &painter) { painter.fillRect(QRectF(0, 0, 4, 9), colour); })
-        .stretchable(0, 4);
-}
-} // namespace
 
 MovieTableViewCell::MovieTableViewCell(Style style, const QString &reuseIdentifier, QWidget *parent)
     : CT_CheckboxTableViewCell(style, reuseIdentifier, parent)
     , backgroundProgress_(new QSImageProgress)
     , infoView_(new MovieCellContents(contentView()))
 {
-    backgroundProgress_->setBackgroundImage(rowImage(QStringLiteral("darkBackground.png"), QColor(34, 34, 36)));
-    backgroundProgress_->setProgressImage(rowImage(QStringLiteral("lightBackground.png"), QColor(52, 60, 66)));
+    backgroundProgress_->setBackgroundImage(ReelcastImages::named(QStringLiteral("darkBackground.png")).stretchable(0, 4));
+    backgroundProgress_->setProgressImage(ReelcastImages::named(QStringLiteral("lightBackground.png")).stretchable(0, 4));
     setBackgroundView(backgroundProgress_);
     // The contents draw the texts and the image: the standard ones stay empty and hidden.
     textLabel()->hide();

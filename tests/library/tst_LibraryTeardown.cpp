@@ -1,4 +1,3 @@
-#include "fixtures/ChildProcess.h"
 #include "helperlink/CentralAccessFactory.h"
 #include "library/controller/DirectoryWatcher.h"
 #include "library/controller/LibraryFactories.h"
@@ -11,6 +10,7 @@
 #include "library/movies/Movie.h"
 #include "platform/Paths.h"
 #include "platform/PlistCodec.h"
+#include "support/SelfAsChild.h"
 #include "support/TempDataRoot.h"
 
 #include <QCoreApplication>
@@ -96,14 +96,8 @@ void TestLibraryTeardown::programEndsCleanly()
 {
     QFETCH(QString, what);
     TempDataRoot root;
-    const QString log = root.path() + QStringLiteral("/child.log");
-    const ChildProcess::Result result =
-        ChildProcess::run(QCoreApplication::applicationFilePath(), {QString::fromLatin1(ChildArgument), what}, 120s, log);
-    QFile errors(log);
-    const QByteArray report = errors.open(QIODevice::ReadOnly) ? errors.readAll() : QByteArray();
-    QVERIFY2(result.started && !result.timedOut, report.constData());
-    QVERIFY2(result.exitCode == 0, report.constData());
-    QVERIFY2(!report.contains("Sanitizer"), report.constData());
+    const SelfAsChild::Run child = SelfAsChild::run({QString::fromLatin1(ChildArgument), what});
+    QVERIFY2(child.failure.isEmpty(), qPrintable(child.failure));
 }
 
 void TestLibraryTeardown::theScanMeetsWholeManagers()

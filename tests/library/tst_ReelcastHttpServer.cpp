@@ -2,10 +2,11 @@
 #include "library/server/Playlist.h"
 #include "library/server/ReelcastHttpConnection.h"
 #include "library/server/ReelcastHttpServer.h"
+#include "platform/BackgroundStops.h"
 #include "platform/Paths.h"
+#include "support/SelfAsChild.h"
 #include "support/TempDataRoot.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
@@ -14,8 +15,89 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
+#include <arpa/inet.h>
 #include <atomic>
+#include <cstdio>
+#include <cstring>
 #include <memory>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+const char *EndChildArgument = "--end-with-a-connection-open";
+
+// A client of its own process's server that holds a kept-alive connection, half-way through its
+// second request, when main returns. It sends the rest from a static destructor, as late as
+// anything in the process runs, after the HTTP library's own statics have gone, and prints what
+// came back: "closed" when the server had closed the connection, else "answered".
+class LateClient
+{
+public:
+    bool open(quint16 port)
+    {
+        sock_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(port);
+        if (sock_ < 0 || ::connect(sock_, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0)
+            return false;
+        if (!sendText("GET /test HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"))
+            return false;
+        QByteArray first;
+        char buffer[512];
+        while (!first.endsWith("test") && ready(10000)) {
+            const ssize_t got = ::recv(sock_, buffer, sizeof buffer, 0);
+            if (got <= 0)
+                return false;
+            first.append(buffer, got);
+        }
+        // Kept alive: the server's thread now reads the next request line, which stops half-way.
+        return first.startsWith("HTTP/1.1 200") && sendText("GET /test HTTP/1.1");
+    }
+
+    ~LateClient()
+    {
+        if (sock_ < 0)
+            return;
+        sendText("\r\nHost: 127.0.0.1\r\n\r\n");
+        char buffer[64];
+        const ssize_t got = ready(10000) ? ::recv(sock_, buffer, sizeof buffer, 0) : 0;
+        std::puts(got > 0 ? "answered" : "closed");
+        std::fflush(stdout);
+        ::close(sock_);
+    }
+
+private:
+    bool sendText(const char *text) const
+    {
+        const size_t length = std::strlen(text);
+        return ::send(sock_, text, length, MSG_NOSIGNAL) == ssize_t(length);
+    }
+    bool ready(int timeoutMs) const
+    {
+        pollfd entry{sock_, POLLIN, 0};
+        return ::poll(&entry, 1, timeoutMs) > 0;
+    }
+
+    int sock_ = -1;
+};
+
+// The child: the application's server with a connection kept open, and the program ends.
+int endWithAConnectionOpen(int argc, char **argv)
+{
+    // Made before the first request, so destroyed after the library's statics made by it.
+    static LateClient client;
+    QCoreApplication app(argc, argv);
+    if (!client.open(LocalServerControl::startServer()->listeningPort()))
+        return 2;
+    std::puts("main returns");
+    std::fflush(stdout);
+    return 0;
+}
+} // namespace
 
 // The on-device server over real sockets: routes, playlist rewriting, byte ranges, refusals of
 // everything outside "/test" and the local movie folder, port fallback, stop and restart.
@@ -348,12 +430,12 @@ private Q_SLOTS:
         reply->setReadBufferSize(64 * 1024);
         QTRY_VERIFY_WITH_TIMEOUT(reply->bytesAvailable() > 0, 10000);
         const quint16 servedOn = port();
-        QElapsedTimer timer;
-        timer.start();
+        const int stopsBefore = BackgroundStops::sharedInstance().pendingCount();
         LocalServerControl::stopServer(); // the reply in flight stays with the manager
-        // Nothing reads meanwhile, so a stop that waited for the write would never return; the
-        // bound only leaves a busy machine room to join the threads.
-        QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+        // The threads are joined elsewhere, never by the caller; the write they were stuck in is
+        // cut, so they end although nothing reads.
+        QCOMPARE(BackgroundStops::sharedInstance().pendingCount(), stopsBefore + 1);
+        QTRY_COMPARE_WITH_TIMEOUT(BackgroundStops::sharedInstance().pendingCount(), stopsBefore, 20000);
         QCOMPARE(rawGet(servedOn, "/test").first, 0);
         // The reply is cut, never completed.
         qint64 received = 0;
@@ -407,6 +489,16 @@ private Q_SLOTS:
         QCOMPARE(socket.state(), QAbstractSocket::UnconnectedState);
     }
 
+    // The application's server is stopped when the application object goes, before main returns:
+    // a connection kept open to it is closed then, and none of its threads is left to run into
+    // the end of the process (where the library's own data has gone).
+    void theEndClosesAConnectionKeptOpen()
+    {
+        const SelfAsChild::Run child = SelfAsChild::run({QString::fromLatin1(EndChildArgument)});
+        QVERIFY2(child.failure.isEmpty(), qPrintable(child.failure));
+        QCOMPARE(child.lines, (QStringList{"main returns", "closed"}));
+    }
+
     void testServer()
     {
         stopServer();
@@ -419,5 +511,8 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_ReelcastHttpServer)
+int main(int argc, char *argv[])
+{
+    return SelfAsChild::main<tst_ReelcastHttpServer>(argc, argv, EndChildArgument, endWithAConnectionOpen);
+}
 #include "tst_ReelcastHttpServer.moc"

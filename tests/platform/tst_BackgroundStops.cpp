@@ -1,9 +1,40 @@
 #include "platform/BackgroundStops.h"
 #include "support/FakeClock.h"
 #include "support/FakeScheduler.h"
+#include "support/SelfAsChild.h"
+
+#include "platform/ProcessTeardown.h"
 
 #include <QSemaphore>
 #include <QTest>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+namespace {
+const char *ChildArgument = "--stop-at-the-end";
+
+// The child: a take-down that hands a stop over when the application object goes, after the
+// stops have been joined for the last time.
+int stopAtTheEnd(int argc, char **argv)
+{
+    {
+        QCoreApplication app(argc, argv);
+        ProcessTeardown::add([] {
+            BackgroundStops::sharedInstance().run(QStringLiteral("late"), [] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(200)); // a stop that takes a while
+                std::puts("stopped");
+            });
+        });
+        // Made after the take-down was listed: the end joins the stops before it runs the take-downs.
+        BackgroundStops::sharedInstance();
+        std::puts("application going");
+    }
+    std::puts("application gone");
+    std::fflush(stdout);
+    return BackgroundStops::sharedInstance().pendingCount();
+}
+} // namespace
 
 // Stops that block until the test lets them go, as an engine's stop waits for its peer.
 class TestBackgroundStops : public QObject
@@ -13,6 +44,7 @@ private Q_SLOTS:
     void aStopBlocksNeitherTheCallerNorOtherStops();
     void theEndKeepsTheRunLoopGoingUntilEveryStopIsDone();
     void theEndGivesUpOnAStopAtItsLimit();
+    void aStopHandedOverAfterTheEndRunsAtOnce();
 };
 
 void TestBackgroundStops::aStopBlocksNeitherTheCallerNorOtherStops()
@@ -74,5 +106,15 @@ void TestBackgroundStops::theEndGivesUpOnAStopAtItsLimit()
     release.release();
 }
 
-QTEST_MAIN(TestBackgroundStops)
+void TestBackgroundStops::aStopHandedOverAfterTheEndRunsAtOnce()
+{
+    const SelfAsChild::Run child = SelfAsChild::run({QString::fromLatin1(ChildArgument)});
+    QVERIFY2(child.failure.isEmpty(), qPrintable(child.failure));
+    QCOMPARE(child.lines, (QStringList{"application going", "stopped", "application gone"}));
+}
+
+int main(int argc, char *argv[])
+{
+    return SelfAsChild::main<TestBackgroundStops>(argc, argv, ChildArgument, stopAtTheEnd);
+}
 #include "tst_BackgroundStops.moc"

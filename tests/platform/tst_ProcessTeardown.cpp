@@ -1,7 +1,7 @@
 #include "platform/ProcessTeardown.h"
+#include "support/SelfAsChild.h"
 
 #include <QCoreApplication>
-#include <QProcess>
 #include <QTest>
 
 #include <cstdio>
@@ -104,23 +104,14 @@ void TestProcessTeardown::addedWhileRunningRunsToo()
 
 void TestProcessTeardown::runsWhenTheApplicationGoes()
 {
-    QProcess child;
-    child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(ChildArgument)});
-    QVERIFY(child.waitForFinished(60000));
-    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(child.exitCode(), 0);
-    QCOMPARE(QString::fromUtf8(child.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts),
-             (QStringList{"application going", "taken down", "application gone"}));
+    const SelfAsChild::Run child = SelfAsChild::run({QString::fromLatin1(ChildArgument)});
+    QVERIFY2(child.failure.isEmpty(), qPrintable(child.failure));
+    QCOMPARE(child.lines, (QStringList{"application going", "taken down", "application gone"}));
 }
 
 int main(int argc, char *argv[])
 {
-    if (argc == 2 && qstrcmp(argv[1], ChildArgument) == 0)
-        return printTakeDowns(argc, argv);
-    QCoreApplication app(argc, argv);
-    TestProcessTeardown test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
+    return SelfAsChild::main<TestProcessTeardown>(argc, argv, ChildArgument, printTakeDowns);
 }
 
 #include "tst_ProcessTeardown.moc"

@@ -3,13 +3,21 @@
 #include "player/vlc/VLCStreamLengthCalculator.h"
 #include "player/VideoPictureWidget.h"
 #include "player/vlc/VlcEngine.h"
+#include "support/FakeClock.h"
+#include "support/FakeScheduler.h"
 #include "support/PlaybackHttpServer.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QSignalSpy>
 #include <QTest>
+
+namespace {
+// Longer than any test: the segment comes when the test moves the fake clock.
+constexpr qint64 HeldMs = 600000;
+// A guard against a hang only, in real time.
+constexpr int HangGuardMs = 60000;
+} // namespace
 
 // A playlist that grows while it plays, as the helper writes it while transcoding, served over
 // loopback HTTP: playback starts at its beginning when asked to, and the length follows.
@@ -94,22 +102,34 @@ void TestGrowingPlaylist::libvlcLengthGrows()
     engine.stop();
 }
 
+// The third segment is late: the movie stands still where the data it has ends, and plays on past
+// that point once the segment arrives. The segment is held on the fake clock until the stall shows,
+// and the stall rule's polls follow real time, so a busy machine's slow playback changes nothing.
 void TestGrowingPlaylist::playbinStallsAndRecovers()
 {
     writePlaylist(6, true);
+    FakeClock clock;
+    FakeScheduler scheduler(clock);
     PlaybackHttpServer server(dir_.path());
-    // The third segment arrives long after the first two have played.
     const QList<QByteArray> third = growing_.entry(2).split('\n');
-    server.holdBack(QString::fromUtf8(third[1]), 7000);
+    const QString held = QString::fromUtf8(third[1]);
+    server.holdBack(held, HeldMs);
     VideoPictureWidget picture;
     GstEngine engine(&picture);
-    QSignalSpy statuses(&engine, &GstEngine::playbackStatusChanged);
     engine.setUrl(server.url(QStringLiteral("index.m3u8")), 0);
     engine.play();
-    QTRY_COMPARE_WITH_TIMEOUT(engine.playbackStatus(), int(GstEngine::Playing), 15000);
-    QTRY_COMPARE_WITH_TIMEOUT(engine.playbackStatus(), int(GstEngine::Stalled), 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(engine.playbackStatus(), int(GstEngine::Playing), 15000);
-    QVERIFY(engine.currentPlaybackTime() > 4.0);
+    const auto statusIs = [&engine](int status) { return engine.playbackStatus() == status; };
+    QVERIFY(scheduler.followRealTimeUntil([&] { return statusIs(GstEngine::Playing); }, HangGuardMs));
+    // Without the segment the movie cannot get past the first two (4 s); a stall on the way, as a
+    // busy machine may cause, ends once the movie moves on, and the stall at the gap stays.
+    QVERIFY(scheduler.followRealTimeUntil(
+        [&] { return statusIs(GstEngine::Stalled) && engine.currentPlaybackTime() > 3.0; }, HangGuardMs));
+    QVERIFY(server.requested.contains(held));
+    QVERIFY2(engine.currentPlaybackTime() <= 4.0, qPrintable(QString::number(engine.currentPlaybackTime())));
+    scheduler.advance(HeldMs);
+    QVERIFY2(scheduler.followRealTimeUntil(
+                 [&] { return statusIs(GstEngine::Playing) && engine.currentPlaybackTime() > 4.0; }, HangGuardMs),
+             qPrintable(QStringLiteral("status %1 at %2 s").arg(engine.playbackStatus()).arg(engine.currentPlaybackTime())));
     engine.stop();
 }
 

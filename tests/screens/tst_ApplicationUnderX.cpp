@@ -1,16 +1,20 @@
 // The real application on a real X server (Xvfb, no window manager), started in this process as the
 // program starts it and used with the real pointer and keys (xdotool), as a person at the screen
 // would: what only shows with real pointer events (hover, the pointer resting where a drawer
-// closed) is seen here. Runs under tests/support/with-xvfb.sh.
+// closed, a movie row once the player is left) is seen here. Runs under tests/support/with-xvfb.sh.
 #include "app/ReelcastApplication.h"
 #include "fixtures/MediaMaker.h"
+#include "fixtures/SampleHelper.h"
 #include "foundation/NSUserDefaultsQS.h"
+#include "library/movies/Movie.h"
 #include "platform/Paths.h"
 #include "platform/ui/Animations.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/TableViewCell.h"
+#include "platform/ui/TextField.h"
 #include "player/VideoPictureWidget.h"
+#include "screens/MovieTableViewCell.h"
 #include "screens/shell/HubController.h"
 #include "screens/shell/QSDrawerController.h"
 #include "screens/shell/QSNavigationController.h"
@@ -23,13 +27,20 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QProcess>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
 namespace {
 const QString MovieFile = QStringLiteral("Harbour clip.mp4");
+// A helper (saved by its address) and a movie it has made: helper movies know their length, so
+// their rows show how much of them has been watched.
+const QString ComputerName = QStringLiteral("Den");
+const QString Password = QStringLiteral("harbour");
+const QString HelperMovie = QStringLiteral("Harbour at dusk");
 constexpr int ScreenTimeoutMs = 30000;
 
 bool xdotool(const QStringList &arguments)
@@ -87,6 +98,83 @@ double lightShareAround(const QImage &picture, int side)
     }
     return counted == 0 ? 0 : double(light) / counted;
 }
+// Each test runs in a phone-sized and in a tablet-sized window.
+void addWindowSizes()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("phone") << ScreenshotWriter::Phone;
+    QTest::newRow("tablet") << ScreenshotWriter::Tablet;
+}
+
+// The seconds a player's "mm:ss" time shows; -1 for any other text.
+int secondsShown(const QString &time)
+{
+    const QStringList parts = time.split(QLatin1Char(':'));
+    bool minutesRead = false;
+    bool secondsRead = false;
+    const int minutes = parts.size() == 2 ? parts[0].toInt(&minutesRead) : 0;
+    const int seconds = parts.size() == 2 ? parts[1].toInt(&secondsRead) : 0;
+    return minutesRead && secondsRead ? minutes * 60 + seconds : -1;
+}
+
+bool sameColour(QRgb a, QRgb b)
+{
+    return qAbs(qRed(a) - qRed(b)) <= 2 && qAbs(qGreen(a) - qGreen(b)) <= 2 && qAbs(qBlue(a) - qBlue(b)) <= 2;
+}
+
+QString colourText(QRgb colour)
+{
+    return QStringLiteral("(%1, %2, %3)").arg(qRed(colour)).arg(qGreen(colour)).arg(qBlue(colour));
+}
+
+// The lines of a movie row that its content never covers (the title, picture and details keep
+// 5 points from its edges): its top and bottom edges and a line inside each.
+QList<int> bareLines(const QImage &row)
+{
+    return {0, 2, row.height() - 3, row.height() - 1};
+}
+
+// A row at rest: its ground, with at most one block from the left edge, the share of the movie
+// already watched, drawn as the same ground a little lighter: the same hue and the same lighter
+// line along the top and darker seam along the bottom, never a highlight's colour. Answers what
+// differs (empty when it looks so); `watched` gets the block's width.
+QString restingLooks(const QImage &row, int *watched)
+{
+    const int right = row.width() - 1;
+    const QRgb ground = row.pixel(right, 2);
+    const QRgb bar = row.pixel(0, 2);
+    int edge = 0;
+    while (edge <= right && sameColour(row.pixel(edge, 2), bar))
+        ++edge;
+    *watched = sameColour(bar, ground) ? 0 : edge;
+    for (const int y : bareLines(row)) {
+        for (int x = 0; x <= right; ++x) {
+            const QRgb expected = x < *watched ? row.pixel(0, y) : row.pixel(right, y);
+            if (!sameColour(row.pixel(x, y), expected))
+                return QStringLiteral("%1 at %2,%3 where the row shows %4").arg(colourText(row.pixel(x, y))).arg(x).arg(y)
+                    .arg(colourText(expected));
+        }
+    }
+    if (*watched == 0)
+        return {};
+    const int lighter = qGray(bar) - qGray(ground);
+    if (lighter <= 0 || lighter > 20)
+        return QStringLiteral("watched part %1 is not a little lighter than the ground %2").arg(colourText(bar), colourText(ground));
+    const auto hueOff = [](QRgb a, QRgb b) {
+        return qAbs((qRed(a) - qGreen(a)) - (qRed(b) - qGreen(b))) > 2
+            || qAbs((qBlue(a) - qGreen(a)) - (qBlue(b) - qGreen(b))) > 2;
+    };
+    if (hueOff(bar, ground))
+        return QStringLiteral("watched part %1 is another colour than the ground %2").arg(colourText(bar), colourText(ground));
+    for (const int y : {0, row.height() - 1}) {
+        const int inGround = qGray(row.pixel(right, y)) - qGray(ground);
+        const int inBar = qGray(row.pixel(0, y)) - qGray(bar);
+        if (inGround == 0 || (inGround > 0) != (inBar > 0) || inBar == 0)
+            return QStringLiteral("watched part's edge line %1 at y %2 is not the ground's %3 made lighter")
+                .arg(colourText(row.pixel(0, y))).arg(y).arg(colourText(row.pixel(right, y)));
+    }
+    return {};
+}
 } // namespace
 
 class TestApplicationUnderX : public QObject
@@ -98,15 +186,20 @@ private Q_SLOTS:
     void cleanup();
     void settingsButtonLooksTheSameAfterTheDrawerCloses_data();
     void settingsButtonLooksTheSameAfterTheDrawerCloses();
+    void watchedShareOfARowIsNoHighlight_data();
+    void watchedShareOfARowIsNoHighlight();
 
 private:
     void openMovieList();
-    void playTheMovie();
+    void openHelperMovies();
+    void playTheMovie(const QString &title = MovieFile);
     void save(const QString &name);
     QWidget *window() const { return application_->window(); }
     HubController &hub() const { return HubController::sharedInstance(); }
 
     std::unique_ptr<TempDataRoot> root_;
+    QTemporaryDir helperRoot_;
+    std::unique_ptr<SampleHelper> helper_;
     std::unique_ptr<ReelcastApplication> application_;
 };
 
@@ -119,6 +212,19 @@ void TestApplicationUnderX::initTestCase()
     clip.seconds = 60;
     QString error;
     QVERIFY2(MediaMaker::makeClip(QDir(Paths::documentsDir()).filePath(MovieFile), clip, &error), qPrintable(error));
+    // Long enough that a place a minute in is kept (the last 30 s count as the end).
+    clip.seconds = 180;
+    QVERIFY(helperRoot_.isValid());
+    const QString helperFile = helperRoot_.filePath(QStringLiteral("Harbour.mkv"));
+    QVERIFY2(MediaMaker::makeClip(helperFile, clip, &error), qPrintable(error));
+    SampleHelper::Options options;
+    options.password = Password;
+    options.rootFolder = helperRoot_.path();
+    options.jobsFolder = helperRoot_.filePath(QStringLiteral("jobs"));
+    helper_ = std::make_unique<SampleHelper>(options);
+    QVERIFY(helper_->start());
+    MainRoad::saveHelperByAddress(QStringLiteral("127.0.0.1:%1").arg(helper_->port()), ComputerName);
+    QVERIFY(MainRoad::queueOnHelper(helper_->baseUrl(), Password, helperFile, HelperMovie));
     // A returning user: the set-up help was offered on an earlier start.
     NSUserDefaultsQS::doOnce(QStringLiteral("showSetup"));
     Animations::setEnabled(false);
@@ -131,6 +237,9 @@ void TestApplicationUnderX::initTestCase()
 void TestApplicationUnderX::cleanupTestCase()
 {
     application_.reset();
+    if (helper_)
+        helper_->stop();
+    helper_.reset();
     root_.reset();
 }
 
@@ -158,9 +267,28 @@ void TestApplicationUnderX::openMovieList()
                               qPrintable(UserDriver::shownTexts()), ScreenTimeoutMs);
 }
 
-void TestApplicationUnderX::playTheMovie()
+// The helper's movies, logged in with real keys the first time, once its movie is made.
+void TestApplicationUnderX::openHelperMovies()
 {
-    QVERIFY(clickAt(UserDriver::cell(MovieFile)));
+    QTRY_VERIFY_WITH_TIMEOUT(UserDriver::cell(ComputerName) && UserDriver::onTop(UserDriver::cell(ComputerName)),
+                             ScreenTimeoutMs);
+    QVERIFY(clickAt(UserDriver::cell(ComputerName)));
+    const auto ready = [] {
+        auto *row = qobject_cast<MovieTableViewCell *>(UserDriver::cell(HelperMovie));
+        return row && row->movie() && row->movie()->status() == Movie::StatusReady && UserDriver::onTop(row);
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(MainRoad::passwordField() || ready(), qPrintable(UserDriver::shownTexts()), ScreenTimeoutMs);
+    if (MainRoad::passwordField()) {
+        QVERIFY(clickAt(MainRoad::passwordField()));
+        QVERIFY(xdotool({QStringLiteral("type"), Password}));
+        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+    }
+    QTRY_VERIFY2_WITH_TIMEOUT(ready(), qPrintable(UserDriver::shownTexts()), ScreenTimeoutMs);
+}
+
+void TestApplicationUnderX::playTheMovie(const QString &title)
+{
+    QVERIFY(clickAt(UserDriver::cell(title)));
     QTRY_VERIFY2_WITH_TIMEOUT(MainRoad::playingPicture(), qPrintable(UserDriver::shownTexts()), ScreenTimeoutMs);
 }
 
@@ -169,9 +297,7 @@ void TestApplicationUnderX::playTheMovie()
 // did before: its icon on the dark bar, with no light box around it.
 void TestApplicationUnderX::settingsButtonLooksTheSameAfterTheDrawerCloses_data()
 {
-    QTest::addColumn<QSize>("size");
-    QTest::newRow("phone") << ScreenshotWriter::Phone;
-    QTest::newRow("tablet") << ScreenshotWriter::Tablet;
+    addWindowSizes();
 }
 
 void TestApplicationUnderX::settingsButtonLooksTheSameAfterTheDrawerCloses()
@@ -210,6 +336,67 @@ void TestApplicationUnderX::settingsButtonLooksTheSameAfterTheDrawerCloses()
                                                     .arg(before)
                                                     .arg(share)));
     save(QStringLiteral("UnderX-PlayerAfterSettings-") + QString(QTest::currentDataTag()));
+}
+
+// A movie row is drawn highlighted across its whole width or not at all. Before the helper's movie is
+// played and after it was played a minute into it and the player left, the row is not highlighted:
+// it is its ground, with a block from its left edge (the share watched) drawn in the same ground a
+// little lighter, which no one takes for a highlight.
+void TestApplicationUnderX::watchedShareOfARowIsNoHighlight_data()
+{
+    addWindowSizes();
+}
+
+void TestApplicationUnderX::watchedShareOfARowIsNoHighlight()
+{
+    QFETCH(QSize, size);
+    window()->resize(size);
+    QTRY_COMPARE_WITH_TIMEOUT(window()->size(), size, ScreenTimeoutMs);
+    openHelperMovies();
+    // The row is looked up each time: the table is rebuilt, its cells handed out afresh, as the
+    // helper's list comes in.
+    const auto rowLooks = [] {
+        auto *row = qobject_cast<MovieTableViewCell *>(UserDriver::cell(HelperMovie));
+        if (!row || !row->movie() || !UserDriver::onTop(row))
+            return QStringLiteral("the row is not shown");
+        if (row->isHighlighted() || row->isSelected())
+            return QStringLiteral("the row is highlighted");
+        int watched = 0;
+        const QString looks = restingLooks(onScreen(row), &watched);
+        const int share = int(row->movie()->percentageWatched() * row->width());
+        if (looks.isEmpty() && qAbs(watched - share) > 2)
+            return QStringLiteral("watched block %1 wide, %2 expected").arg(watched).arg(share);
+        return looks;
+    };
+    QString looks;
+    QTRY_VERIFY2_WITH_TIMEOUT((looks = rowLooks()).isEmpty(), qPrintable(looks), ScreenTimeoutMs);
+
+    // Played a minute in (it goes on from where the last window left it) and left with Escape, the
+    // player's Done (the button itself hides with the controls after a few seconds, whenever it
+    // likes). The arrow key skips half a minute once the movie's time moves (a skip asked for while
+    // it still loads is lost), each skip seen done before the next key and before leaving.
+    playTheMovie(HelperMovie);
+    VideoPictureWidget *picture = MainRoad::playingPicture();
+    auto *elapsed = window()->findChild<QLabel *>(QStringLiteral("elapsed"));
+    QVERIFY(picture && elapsed);
+    QVERIFY(clickAt(picture)); // the controls take the keys
+    QTRY_VERIFY_WITH_TIMEOUT(secondsShown(elapsed->text()) >= 0, ScreenTimeoutMs);
+    const int first = secondsShown(elapsed->text());
+    QTRY_VERIFY2_WITH_TIMEOUT(secondsShown(elapsed->text()) > first, qPrintable(elapsed->text()), ScreenTimeoutMs);
+    while (secondsShown(elapsed->text()) < 55) {
+        const int before = secondsShown(elapsed->text());
+        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Right")}));
+        QTRY_VERIFY2_WITH_TIMEOUT(secondsShown(elapsed->text()) >= before + 25, qPrintable(elapsed->text()),
+                                  ScreenTimeoutMs);
+    }
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+    QTRY_VERIFY2_WITH_TIMEOUT(UserDriver::cell(HelperMovie) && UserDriver::onTop(UserDriver::cell(HelperMovie)),
+                              qPrintable(UserDriver::shownTexts()), ScreenTimeoutMs);
+    auto *row = qobject_cast<MovieTableViewCell *>(UserDriver::cell(HelperMovie));
+    QVERIFY(row && row->movie());
+    QVERIFY2(row->movie()->percentageWatched() >= 0.25, qPrintable(QString::number(row->movie()->percentageWatched())));
+    QTRY_VERIFY2_WITH_TIMEOUT((looks = rowLooks()).isEmpty(), qPrintable(looks), ScreenTimeoutMs);
+    save(QStringLiteral("UnderX-MovieListAfterPlayer-") + QString(QTest::currentDataTag()));
 }
 
 QTEST_MAIN(TestApplicationUnderX)

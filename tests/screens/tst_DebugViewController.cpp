@@ -5,6 +5,7 @@
 #include "screens/DebugViewController.h"
 #include "screens/shell/QSNavigationController.h"
 #include "support/FakeClock.h"
+#include "support/FakeScheduler.h"
 #include "support/FakeNetworkInterfaces.h"
 #include "support/RecordingAnalytics.h"
 #include "support/RecordingMailComposer.h"
@@ -14,6 +15,10 @@
 #include <QTest>
 
 namespace {
+// A guard against a hang only: the probes end by the network's answer, and their own time limit
+// runs on the fake scheduler, which the test never moves.
+constexpr int HangGuardMs = 120000;
+
 // The screen's own table with a local network address that is on loopback too, so that no probe
 // leaves the machine.
 QList<QPair<QString, QString>> tableWithLan()
@@ -35,33 +40,41 @@ private slots:
         root = std::make_unique<TempDataRoot>();
         clock.setNow(QDateTime(QDate(2026, 12, 14), QTime(9, 5, 7), Qt::UTC));
         Clock::setCurrent(&clock);
+        scheduler = std::make_unique<FakeScheduler>(clock);
     }
     void cleanup()
     {
         DebugViewController::resetForTesting();
         DebugViewController::setAddressTableForTesting({});
         LocalServerControl::stopServer();
+        scheduler.reset();
         Clock::setCurrent(nullptr);
         root.reset();
     }
 
     void reportWithTheServerNotListening()
     {
-        // Loopback addresses the server does not listen on (only 127.0.0.1 and ::1): each probe is
-        // refused however it races the server's start.
-        DebugViewController::setAddressTableForTesting([] {
-            return QList<QPair<QString, QString>>{{QStringLiteral("127.0.0.3"), QStringLiteral("127.0.0.3")},
-                                                  {QStringLiteral("127.0.0.4"), QStringLiteral("127.0.0.4")}};
-        });
         FakeNetworkInterfaces interfaces;
         ScreenHarness harness(QSize(375, 667));
         DebugViewController &screen = DebugViewController::sharedInstance();
-        harness.navigation()->pushViewController(&screen, false, 1);
-        QTRY_COMPARE(lines(screen).filter(QStringLiteral(" responded : ")).size(), 2);
+        const QStringList addresses{QStringLiteral("127.0.0.1"), QStringLiteral("localhost"), QStringLiteral("[::1]")};
+        // The screen starts the server, lists the addresses, then sends its probes: the server goes
+        // while the addresses are listed, so that no probe can reach it, on the port it had.
+        quint16 listenedOn = 0;
+        DebugViewController::setAddressTableForTesting([&listenedOn] {
+            listenedOn = LocalServerControl::server()->listeningPort();
+            LocalServerControl::stopServer();
+            return QList<QPair<QString, QString>>{{QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.1")},
+                                                  {QStringLiteral("localhost"), QStringLiteral("localhost")},
+                                                  {QStringLiteral("ipv6"), QStringLiteral("[::1]")}};
+        });
+        harness.push(&screen);
+        QCOMPARE(listenedOn, LocalServerControl::DefaultPort);
+        QTRY_COMPARE_WITH_TIMEOUT(lines(screen).filter(QStringLiteral(" responded : ")).size(), 3, HangGuardMs);
         const QStringList report = lines(screen);
-        for (const QString &address : {QStringLiteral("127.0.0.3"), QStringLiteral("127.0.0.4")}) {
+        for (const QString &address : addresses) {
             const qsizetype at = report.indexOf(address + QStringLiteral(" responded : "));
-            QVERIFY2(at > 0 && at + 1 < report.size(), qPrintable(address));
+            QVERIFY2(at > 0, qPrintable(address));
             QVERIFY(!report.at(at + 1).isEmpty());
             QVERIFY(report.at(at + 1) != QStringLiteral("no error"));
             QVERIFY(!report.at(at + 1).contains(QStringLiteral("expected")));
@@ -86,7 +99,7 @@ private slots:
         ScreenHarness harness(size);
         DebugViewController &screen = DebugViewController::sharedInstance();
         harness.push(&screen);
-        QTRY_VERIFY(screen.isAppeared());
+        QTRY_VERIFY_WITH_TIMEOUT(screen.isAppeared(), HangGuardMs);
         QVERIFY(analytics.screens().contains(QStringLiteral("DebugViewController")));
         const quint16 port = LocalServerControl::server()->listeningPort();
         const bool ipv6 = ReelcastHttpServer::ipv6LoopbackAvailable();
@@ -103,7 +116,7 @@ private slots:
              << QStringLiteral("ipv6 - [::1]") << QString() << QStringLiteral("starting testing");
         const int answers = withLan ? 4 : 3;
         // Two lines per answer, then the final line break.
-        QTRY_COMPARE(lines(screen).size(), head.size() + 2 * answers + 1);
+        QTRY_COMPARE_WITH_TIMEOUT(lines(screen).size(), head.size() + 2 * answers + 1, HangGuardMs);
         const QStringList report = lines(screen);
         QCOMPARE(report.mid(0, head.size()), head);
         QCOMPARE(report.last(), QString());
@@ -128,7 +141,7 @@ private slots:
         ScreenHarness harness(QSize(375, 667));
         DebugViewController &screen = DebugViewController::sharedInstance();
         harness.push(&screen);
-        QTRY_COMPARE(lines(screen).filter(QStringLiteral(" responded : ")).size(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(lines(screen).filter(QStringLiteral(" responded : ")).size(), 3, HangGuardMs);
         BarButtonItem *reply = screen.navigationItem()->rightBarButtonItem();
         QVERIFY(reply);
         reply->trigger();
@@ -152,6 +165,7 @@ private:
 
     std::unique_ptr<TempDataRoot> root;
     FakeClock clock;
+    std::unique_ptr<FakeScheduler> scheduler;
 };
 
 QTEST_MAIN(tst_DebugViewController)

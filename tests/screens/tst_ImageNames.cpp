@@ -29,7 +29,6 @@ const QSet<QString> &clearOrBackground()
         // Backgrounds behind a view's own content, each with a drawn stand-in where it is used.
         QStringLiteral("DoneButton.png"),        // the Done button's and the action bar's plate
         QStringLiteral("newsRowBackground.png"), // a news row's ground
-        QStringLiteral("lightBackground.png"),   // the copied part of a movie row
     };
     return names;
 }

@@ -152,6 +152,7 @@ private slots:
         QTest::newRow("check box") << "blue_checkbox.png" << QSize(26, 27);
         QTest::newRow("check box ticked") << "blue_checkbox_selected.png" << QSize(26, 27);
         QTest::newRow("dark row") << "darkBackground.png" << QSize(1, 9);
+        QTest::newRow("watched part of a row") << "lightBackground.png" << QSize(1, 9);
         QTest::newRow("search field") << "searchBackground.png" << QSize(41, 30);
         QTest::newRow("blue header") << "blue_header.png" << QSize(320, 34);
         QTest::newRow("grey header") << "greyHeader.png" << QSize(4, 34);
@@ -197,7 +198,7 @@ private slots:
         Image::setSearchFolders({art.path()});
         QCOMPARE(ReelcastImages::named(QStringLiteral("GRTop.png")).size().toSize(), QSize(5, 5));
         QVERIFY(ReelcastImages::named(QStringLiteral("no-such-picture.png")).isNull());
-        QCOMPARE(ReelcastImages::drawnNames().size(), 39);
+        QCOMPARE(ReelcastImages::drawnNames().size(), 40);
     }
 
     void appearanceAppliesToBarsMadeAfterIt()

@@ -2,7 +2,7 @@
 
 #include <httplib.h>
 
-#include <new>
+#include <QtGlobal>
 
 LazyLibrary &HttplibLibrary::library()
 {
@@ -10,20 +10,60 @@ LazyLibrary &HttplibLibrary::library()
     return *library;
 }
 
+bool HttplibLibrary::load()
+{
+    return library().symbol("_ZN7httplib6ServerC2Ev") != nullptr;
+}
+
 // The library's C++ functions by their linker names, each called with the object as its first
 // argument, as a member function receives it.
-httplib::Server *HttplibLibrary::newServer()
+namespace {
+
+// The found function; a server is only made once load() has succeeded, so it is always there.
+template <typename Pointer>
+Pointer required(const char *name)
 {
-    static const auto construct = library().function<void (*)(void *)>("_ZN7httplib6ServerC1Ev");
-    if (!construct)
-        return nullptr;
-    void *storage = ::operator new(sizeof(httplib::Server));
-    construct(storage);
-    // Deleted through the library's own virtual destructor.
-    return static_cast<httplib::Server *>(storage);
+    const auto found = HttplibLibrary::library().function<Pointer>(name);
+    if (!found)
+        qFatal("%s missing from the HTTP library", name);
+    return found;
+}
+
+} // namespace
+
+// The construction and destruction of a server's library part, which a server of our own (a
+// subclass) calls by these names; C++ cannot define them as members without constructing or
+// destroying the members a second time.
+void constructServerBase(httplib::Server *server) asm("_ZN7httplib6ServerC2Ev");
+void constructServerBase(httplib::Server *server)
+{
+    static const auto call = required<void (*)(httplib::Server *)>("_ZN7httplib6ServerC2Ev");
+    call(server);
+}
+
+void destroyServerBase(httplib::Server *server) asm("_ZN7httplib6ServerD2Ev");
+void destroyServerBase(httplib::Server *server)
+{
+    static const auto call = required<void (*)(httplib::Server *)>("_ZN7httplib6ServerD2Ev");
+    call(server);
 }
 
 namespace httplib {
+
+bool Server::is_valid() const
+{
+    static const auto call = required<bool (*)(const Server *)>("_ZNK7httplib6Server8is_validEv");
+    return call(this);
+}
+
+bool Server::process_request(Stream &strm, bool close_connection, bool &connection_closed,
+                             const std::function<void(Request &)> &setup_request)
+{
+    static const auto call =
+        required<bool (*)(Server *, Stream &, bool, bool &, const std::function<void(Request &)> &)>(
+            "_ZN7httplib6Server15process_requestERNS_6StreamEbRbRKSt8functionIFvRNS_7RequestEEE");
+    return call(this, strm, close_connection, connection_closed, setup_request);
+}
 
 bool Server::bind_to_port(const std::string &host, int port, int socket_flags)
 {

@@ -2,17 +2,13 @@
 
 #include "platform/LazyLibrary.h"
 
-namespace httplib {
-class Server;
-}
-
 // cpp-httplib, with the OpenSSL it is built with, opened when the on-device server first starts:
 // none of it is loaded before. HttplibLibrary.cpp defines the library's functions the server
-// calls; a server is made here, since the library's own constructor is not one of them.
+// calls, the base part of a server's construction and destruction among them.
 class HttplibLibrary final
 {
 public:
     static LazyLibrary &library();
-    // A new server, owned by the caller (deleted as usual); null when the library cannot be loaded.
-    static httplib::Server *newServer();
+    // Whether the library is there: checked before a server is made, which cannot fail.
+    static bool load();
 };

@@ -3,6 +3,8 @@
 #include "library/server/HttplibLibrary.h"
 #include "library/server/ReelcastHttpConnection.h"
 #include "library/server/ServerThreadPool.h"
+#include "library/server/StoppableHttpServer.h"
+#include "platform/BackgroundStops.h"
 
 #include <arpa/inet.h>
 #include <httplib.h>
@@ -94,16 +96,16 @@ void handle(const QString &root, const std::shared_ptr<std::atomic<bool>> &cance
 struct ReelcastHttpServer::Listeners
 {
     std::shared_ptr<std::atomic<bool>> cancelled = std::make_shared<std::atomic<bool>>(false);
-    std::vector<std::unique_ptr<httplib::Server>> servers;
+    std::vector<std::unique_ptr<StoppableHttpServer>> servers;
     std::vector<std::thread> threads;
     quint16 port = 0;
 
     // Binds a server of the routes to the address and runs it on a thread of its own.
     bool listen(const QString &root, const char *address, bool v6)
     {
-        std::unique_ptr<httplib::Server> server(HttplibLibrary::newServer());
-        if (!server)
+        if (!HttplibLibrary::load())
             return false;
+        auto server = std::make_unique<StoppableHttpServer>();
         // The socket the library binds, handed out by the options hook it calls while binding.
         auto listening = std::make_shared<int>(-1);
         server->set_socket_options([v6, listening](int sock) {
@@ -135,7 +137,7 @@ struct ReelcastHttpServer::Listeners
             ::close(*listening); // the library closes only a socket it runs
             return false;
         }
-        httplib::Server *raw = server.get();
+        StoppableHttpServer *raw = server.get();
         servers.push_back(std::move(server));
         threads.emplace_back([raw] { raw->listen_after_bind(); });
         // stop() does nothing until the server runs: wait for it, so that a stop is never lost.
@@ -144,17 +146,20 @@ struct ReelcastHttpServer::Listeners
         return raw->is_running();
     }
 
-    // Closes the listening sockets at once, cuts replies in flight, and lets the threads wind
-    // down (idle connections wait out their keep-alive) without holding up the caller.
+    // Closes the listening sockets and every connection at once, so that no thread waits on the
+    // network any more, and hands the joining of the threads over to BackgroundStops: the caller
+    // moves on, and the program waits for them before it ends (a server thread left running would
+    // read the library's own static data after the end of main had destroyed it).
     static void retire(std::shared_ptr<Listeners> listeners)
     {
         listeners->cancelled->store(true);
         for (const auto &server : listeners->servers)
-            server->stop();
-        std::thread([listeners = std::move(listeners)] {
+            server->stopWithConnections();
+        const QString name = QStringLiteral("on-device server on port %1").arg(listeners->port);
+        BackgroundStops::sharedInstance().run(name, [listeners = std::move(listeners)] {
             for (auto &thread : listeners->threads)
                 thread.join();
-        }).detach();
+        });
     }
 };
 

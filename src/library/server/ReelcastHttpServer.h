@@ -19,9 +19,10 @@ public:
     // Listens on the port, or with 0 on any port free on every loopback address. Answers whether
     // it listens; error tells why not. Starting a running server changes nothing.
     bool start(quint16 port, QString *error = nullptr);
-    // Stops listening at once; replies in flight are cut at their next chunk, a request that still
-    // arrives on a connection kept open is answered 503 with "Connection: close", and the threads
-    // wind down in the background. Safe to call repeatedly.
+    // Stops listening and closes every connection at once: replies in flight are cut, connections
+    // kept open are closed (a request that got in first is answered 503 with "Connection: close"),
+    // and the threads are joined in the background (BackgroundStops), before the program ends.
+    // Safe to call repeatedly.
     void stop();
     bool isRunning() const;
     // The port listened on; 0 when not running.

@@ -42,6 +42,19 @@ Drawing bar(const QSizeF &size, const QColor &top, const QColor &bottom, const Q
             }};
 }
 
+// A dark row's ground: a lighter line along its top and a dark seam along its bottom, all of it
+// raised by `lift` in each channel (the hue stays).
+Drawing rowGround(int lift)
+{
+    const auto raised = [lift](int red, int green, int blue) { return QColor(red + lift, green + lift, blue + lift); };
+    return {QSizeF(1, 9), [ground = raised(40, 41, 45), top = raised(62, 64, 69), seam = raised(20, 20, 22)](
+                              QPainter &painter, const QRectF &r) {
+                painter.fillRect(r, ground);
+                painter.fillRect(QRectF(0, 0, r.width(), 1), top);
+                painter.fillRect(QRectF(0, r.bottom() - 1, r.width(), 1), seam);
+            }};
+}
+
 // Woven threads on a dark ground, the same every time (fixed seed), tiling without seams.
 Drawing weave(const QColor &ground, quint32 seed, int lightness)
 {
@@ -268,12 +281,10 @@ const QHash<QString, Drawing> &drawings()
                  plate(QSizeF(61, 34), QColor(40, 41, 44), QColor(28, 29, 31), QColor(20, 20, 22)));
         t.insert(QStringLiteral("blue_checkbox"), checkbox(false));
         t.insert(QStringLiteral("blue_checkbox_selected"), checkbox(true));
-        t.insert(QStringLiteral("darkBackground"), {QSizeF(1, 9), [](QPainter &painter, const QRectF &r) {
-                                                        painter.fillRect(r, QColor(40, 41, 45));
-                                                        painter.fillRect(QRectF(0, 0, r.width(), 1), QColor(62, 64, 69));
-                                                        painter.fillRect(QRectF(0, r.bottom() - 1, r.width(), 1),
-                                                                         QColor(20, 20, 22));
-                                                    }});
+        t.insert(QStringLiteral("darkBackground"), rowGround(0));
+        // The watched share of a movie row: its ground, a shade lighter, so it never reads as a
+        // selected row.
+        t.insert(QStringLiteral("lightBackground"), rowGround(10));
         t.insert(QStringLiteral("searchBackground"), {QSizeF(41, 30), [](QPainter &painter, const QRectF &r) {
                                                           painter.setPen(QPen(QColor(78, 80, 86), 1));
                                                           painter.setBrush(QColor(24, 25, 28));
