@@ -8,7 +8,7 @@
 // A shared library the program opens when one of its functions is first called rather than at
 // start: the playback engines and the on-device server's HTTP library, with what they bring in
 // (OpenSSL, GStreamer's and VLC's own libraries), are not loaded until a movie plays or the server
-// starts. A small file per library defines the functions the program calls, each handing the call
+// starts; the Secret Service client and GLib's object system not until a Secret Service is asked. A small file per library defines the functions the program calls, each handing the call
 // to the library's own, so that the code calling them is written as if linked. Safe from any
 // thread: the library opens once.
 class LazyLibrary final
