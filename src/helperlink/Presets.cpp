@@ -7,7 +7,6 @@
 #include <QCoreApplication>
 #include <QLocale>
 #include <QMap>
-#include <QRegularExpression>
 #include <algorithm>
 
 namespace {
@@ -353,22 +352,30 @@ QString Presets::checkString(const QString &string, const QString &withDefault)
 QString Presets::translate(const QString &text)
 {
     // One pass, longest word first at each place: a translation is never translated again, and
-    // "Higher" is not read as "High" followed by "er".
-    static const QRegularExpression words = [] {
-        QStringList alternatives;
+    // "Higher" is not read as "High" followed by "er". A plain scan: the dozen words are matched
+    // at start-up, where a regular expression's compilation would cost more than all the matching.
+    static const QList<QLatin1StringView> words = [] {
+        QList<QLatin1StringView> all;
         for (const char *word : presetWords)
-            alternatives << QRegularExpression::escape(QString::fromLatin1(word));
-        std::stable_sort(alternatives.begin(), alternatives.end(),
-                         [](const QString &a, const QString &b) { return a.size() > b.size(); });
-        return QRegularExpression(alternatives.join(QLatin1Char('|')));
+            all << QLatin1StringView(word);
+        std::stable_sort(all.begin(), all.end(),
+                         [](QLatin1StringView a, QLatin1StringView b) { return a.size() > b.size(); });
+        return all;
     }();
     QString result;
     qsizetype done = 0;
-    for (auto it = words.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch match = it.next();
-        result += QStringView(text).mid(done, match.capturedStart() - done);
-        result += localized(match.captured().toLatin1().constData());
-        done = match.capturedEnd();
+    for (qsizetype at = 0; at < text.size();) {
+        const QStringView rest = QStringView(text).mid(at);
+        const auto word = std::find_if(words.cbegin(), words.cend(),
+                                       [rest](QLatin1StringView candidate) { return rest.startsWith(candidate); });
+        if (word == words.cend()) {
+            ++at;
+            continue;
+        }
+        result += QStringView(text).mid(done, at - done);
+        result += localized(word->data());
+        at += word->size();
+        done = at;
     }
     result += QStringView(text).mid(done);
     return result;

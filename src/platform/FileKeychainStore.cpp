@@ -91,14 +91,20 @@ int FileKeychainStore::update(const KeychainQuery &query, const QByteArray &data
     if (!load(path, &items))
         return IOError;
     bool found = false;
+    bool changed = false;
     for (KeychainItem &item : items) {
         if (item.matches(query)) {
-            item.data = data;
             found = true;
+            changed = changed || item.data != data;
+            item.data = data;
         }
     }
     if (!found)
         return ItemNotFound;
+    // What is on disk already holds the data (the days-used counter on a second start of the day):
+    // nothing to write, nothing to flush.
+    if (!changed)
+        return Success;
     return save(path, items) ? Success : IOError;
 }
 

@@ -5,6 +5,9 @@
 
 #include "platform/MemoryKeychainStore.h"
 
+#include <QDBusConnection>
+#include <QDBusError>
+
 #include <memory>
 
 QS_DEFINE_LOGGING(SecretServiceKeychainStore, 7)
@@ -177,6 +180,13 @@ int SecretServiceKeychainStore::remove(const KeychainQuery &query)
 
 bool SecretServiceKeychainStore::serviceAnswers(QString *reason)
 {
+    // Without a session bus no Secret Service can answer: libsecret is not even opened.
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        if (reason)
+            *reason = QStringLiteral("no session bus: %1").arg(bus.lastError().message());
+        return false;
+    }
     Error error;
     SecretService *service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, error.out());
     if (!service) {

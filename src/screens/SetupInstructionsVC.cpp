@@ -166,7 +166,6 @@ void SetupInstructionsVC::loadView()
     layout->setSpacing(10);
     layout->addWidget(welcomeLabel_);
     layout->addWidget(makeOfferView(root, tablet), 1);
-    layout->addWidget(makeEmailView(root, tablet), 1);
     showEmailView(false, false);
 }
 
@@ -257,7 +256,7 @@ void SetupInstructionsVC::initialiseTable()
     table_->reloadData();
 }
 
-View *SetupInstructionsVC::makeEmailView(View *root, bool tablet)
+View *SetupInstructionsVC::makeEmailView(QWidget *root, bool tablet)
 {
     emailView_ = new View(root);
     const int margin = tablet ? 40 : 20;
@@ -402,13 +401,20 @@ void SetupInstructionsVC::showEmailView(bool show, bool)
     if (show)
         QSAnalytics::trackScreen(EmailScreenName);
     const bool tablet = DeviceProfile::sharedInstance().idiom() == DeviceProfile::Idiom::Tablet;
+    // The email page is made when it first shows, under the offer: most first launches never
+    // open it, and the set-up screen comes up with the program's first window.
+    if (show && !emailView_) {
+        if (auto *layout = qobject_cast<QBoxLayout *>(view()->layout()))
+            layout->addWidget(makeEmailView(view(), tablet), 1);
+    }
     offerView_->setVisible(!show);
-    emailView_->setVisible(show);
+    if (emailView_)
+        emailView_->setVisible(show);
     welcomeLabel_->setVisible(!show || tablet);
-    if (show) {
+    if (show && emailField_) {
         const bool focused = emailField_->becomeFirstResponder();
         QSLogDebug("email first responder: %d", int(focused));
-    } else {
+    } else if (emailField_) {
         emailField_->resignFirstResponder();
     }
 }

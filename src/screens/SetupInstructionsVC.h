@@ -98,7 +98,7 @@ private:
     SetupInstructionsVC() = default;
     void initialiseTable();
     View *makeOfferView(View *root, bool tablet);
-    View *makeEmailView(View *root, bool tablet);
+    View *makeEmailView(QWidget *root, bool tablet);
     Label *addBasicLabel(QWidget *parent, const QString &text, double points, const QColor &colour);
     void serviceUnavailable();
     void probeAddressBook();

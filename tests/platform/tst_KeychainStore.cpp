@@ -20,6 +20,7 @@ private Q_SLOTS:
     void accessGroupsAndGeneric_data();
     void accessGroupsAndGeneric();
     void fileIsOwnerOnlyAndSurvivesReopen();
+    void updateToTheSameDataLeavesTheFile();
     void damagedFileIsKeptAside();
     void defaultsAndReplacements();
 
@@ -133,6 +134,29 @@ void TestKeychainStore::fileIsOwnerOnlyAndSurvivesReopen()
     QByteArray data;
     QCOMPARE(reopened.copyMatching({QStringLiteral("svc"), QByteArray("k"), QString(), QByteArray()}, &data),
              int(KeychainStore::Success));
+    QCOMPARE(data, QByteArray("v2"));
+}
+
+// An update that changes nothing writes nothing: the file is the same one, not a new copy
+// renamed over it; a real change still replaces it.
+void TestKeychainStore::updateToTheSameDataLeavesTheFile()
+{
+    const QString path = Paths::dataRoot() + QStringLiteral("/keychain.json");
+    const auto fileId = [&path] {
+        struct stat info {};
+        return ::stat(path.toLocal8Bit().constData(), &info) == 0 ? info.st_ino : ino_t(0);
+    };
+    FileKeychainStore store;
+    const KeychainQuery item{QStringLiteral("svc"), QByteArray("k"), QString(), QByteArray()};
+    QCOMPARE(store.add(item, "v1"), int(KeychainStore::Success));
+    const ino_t written = fileId();
+    QVERIFY(written != 0);
+    QCOMPARE(store.update(item, "v1"), int(KeychainStore::Success));
+    QCOMPARE(fileId(), written);
+    QCOMPARE(store.update(item, "v2"), int(KeychainStore::Success));
+    QVERIFY(fileId() != written);
+    QByteArray data;
+    QCOMPARE(FileKeychainStore().copyMatching(item, &data), int(KeychainStore::Success));
     QCOMPARE(data, QByteArray("v2"));
 }
 

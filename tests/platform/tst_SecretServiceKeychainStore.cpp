@@ -4,6 +4,7 @@
 #include "support/LogCapture.h"
 #include "support/TempDataRoot.h"
 
+#include <QDBusConnection>
 #include <QDirIterator>
 #include <QFile>
 #include <QTest>
@@ -40,6 +41,13 @@ void TestSecretServiceKeychainStore::initTestCase()
     QString reason;
     QCOMPARE(SecretServiceKeychainStore::serviceAnswers(&reason), keyring_);
     QCOMPARE(reason.isEmpty(), keyring_);
+    // Without a session bus the question never opens libsecret (nor GIO with it).
+    if (!QDBusConnection::sessionBus().isConnected()) {
+        QVERIFY(reason.startsWith("no session bus"));
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        QVERIFY(!maps.readAll().contains("libsecret"));
+    }
 }
 
 void TestSecretServiceKeychainStore::init()

@@ -101,7 +101,7 @@ private slots:
         QCOMPARE(rowTitle(screen, 0), QStringLiteral("Yes, Send me details"));
         QCOMPARE(rowTitle(screen, 1), QStringLiteral("No thanks, skip this"));
         QVERIFY(screen.offerView()->isVisible());
-        QVERIFY(!screen.emailView()->isVisible());
+        QVERIFY(!screen.emailView() || !screen.emailView()->isVisible());
         QVERIFY(analytics.screens().contains(QStringLiteral("SetupInstructionsVC")));
         QVERIFY(harness.screenshot(QStringLiteral("SetupInstructionsVC")));
 
@@ -369,6 +369,9 @@ private slots:
         Image::setSearchFolders({dir.path()});
         ScreenHarness harness(QSize(375, 667));
         SetupInstructionsVC &screen = present(harness);
+        // The email page, and its pictures, come with its first showing.
+        tapRow(screen, 0);
+        QTRY_VERIFY(screen.emailView() && screen.emailView()->isVisible());
         Image::setSearchFolders({});
         QCOMPARE(screen.cancelButton()->backgroundImage(Control::Normal).name(), QStringLiteral("EmailCancel-override.png"));
         QCOMPARE(screen.cancelButton()->backgroundImage(Control::Normal).pixels().pixelColor(40, 20), QColor(Qt::red));

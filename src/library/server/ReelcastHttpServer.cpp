@@ -1,5 +1,6 @@
 #include "library/server/ReelcastHttpServer.h"
 
+#include "library/server/HttplibLibrary.h"
 #include "library/server/ReelcastHttpConnection.h"
 #include "library/server/ServerThreadPool.h"
 #include "library/server/StoppableHttpServer.h"
@@ -102,6 +103,8 @@ struct ReelcastHttpServer::Listeners
     // Binds a server of the routes to the address and runs it on a thread of its own.
     bool listen(const QString &root, const char *address, bool v6)
     {
+        if (!HttplibLibrary::load())
+            return false;
         auto server = std::make_unique<StoppableHttpServer>();
         // The socket the library binds, handed out by the options hook it calls while binding.
         auto listening = std::make_shared<int>(-1);

@@ -9,6 +9,7 @@
 #include <QMutex>
 #include <QPair>
 #include <QPainter>
+#include <QtMath>
 
 #include <algorithm>
 
@@ -23,6 +24,35 @@ static void registerLayerImages()
 }
 
 namespace {
+
+// Draws part of an image scaled onto a rectangle, smoothly. Smooth scaling costs tens of
+// instructions a pixel; along an axis where the part is one pixel (the middle of a stretchable
+// image), it only repeats that pixel. There the part is first scaled along the other axis alone, on
+// a strip one pixel thick, and the strip then repeated as a plain copy: the same pixels, at a
+// fraction of the cost.
+void drawScaled(QPainter &onto, const QRectF &target, const QImage &source, const QRectF &part)
+{
+    const qreal ratio = onto.device() ? onto.device()->devicePixelRatioF() : 1.0;
+    const QSizeF pixels = target.size() * ratio;
+    const bool oneColumn = part.width() == 1 && pixels.width() > 1;
+    const bool oneRow = part.height() == 1 && pixels.height() > 1;
+    if ((!oneColumn && !oneRow) || onto.worldTransform().type() > QTransform::TxTranslate) {
+        onto.drawImage(target, source, part);
+        return;
+    }
+    QImage strip(oneColumn ? 1 : qCeil(pixels.width()), oneRow ? 1 : qCeil(pixels.height()),
+                 QImage::Format_ARGB32_Premultiplied);
+    strip.fill(Qt::transparent);
+    QPainter scaling(&strip);
+    scaling.setRenderHint(QPainter::SmoothPixmapTransform);
+    scaling.setCompositionMode(QPainter::CompositionMode_Source);
+    scaling.drawImage(QRectF(strip.rect()), source, part);
+    scaling.end();
+    onto.save();
+    onto.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    onto.drawImage(target, strip);
+    onto.restore();
+}
 
 // What decides the pixels of an image drawn at a size: its own pixels, the size in device pixels,
 // the tint of a template, and how it stretches.
@@ -243,7 +273,7 @@ void Image::draw(QPainter &painter, const QRectF &target, const QColor &tint) co
         onto.save();
         onto.setRenderHint(QPainter::SmoothPixmapTransform);
         if (!stretchable_ || caps_.isNull()) {
-            onto.drawImage(into, source, QRectF(source.rect()));
+            drawScaled(onto, into, source, QRectF(source.rect()));
             onto.restore();
             return;
         }
@@ -263,7 +293,7 @@ void Image::draw(QPainter &painter, const QRectF &target, const QColor &tint) co
                 const QRectF src(xs[col], ys[row], xs[col + 1] - xs[col], ys[row + 1] - ys[row]);
                 const QRectF dst(xd[col], yd[row], xd[col + 1] - xd[col], yd[row + 1] - yd[row]);
                 if (src.width() > 0 && src.height() > 0 && dst.width() > 0 && dst.height() > 0)
-                    onto.drawImage(dst, source, src);
+                    drawScaled(onto, dst, source, src);
             }
         }
         onto.restore();

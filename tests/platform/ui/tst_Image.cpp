@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
+#include <cstdlib>
 
 class TestImage : public QObject
 {
@@ -20,6 +22,8 @@ private Q_SLOTS:
     void olderCapsLeaveOnePointInTheMiddle();
     void templateIsDrawnInTheTint();
     void drawingAgainGivesTheSamePixels();
+    void oneColumnMiddleStretchesAsSmoothly_data();
+    void oneColumnMiddleStretchesAsSmoothly();
     void namedImagesFollowTheSearchFolders();
     void imageViewPlacesByContentMode_data();
     void imageViewPlacesByContentMode();
@@ -165,6 +169,67 @@ void TestImage::drawingAgainGivesTheSamePixels()
     QVERIFY(drawn(Image(pixels).stretchable(QMargins(1, 1, 1, 1)), QColor()) != first);
     QCOMPARE(drawn(shape, Qt::blue).pixelColor(20, 13), QColor(Qt::blue));
     QCOMPARE(drawn(shape, Qt::magenta).pixelColor(20, 13), QColor(Qt::magenta));
+}
+
+void TestImage::oneColumnMiddleStretchesAsSmoothly_data()
+{
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<QMargins>("caps");
+    QTest::newRow("caps, one pixel a point") << 1.0 << QMargins(3, 0, 3, 0);
+    QTest::newRow("caps, two pixels a point") << 2.0 << QMargins(3, 0, 3, 0);
+    QTest::newRow("caps all round") << 1.0 << QMargins(3, 2, 3, 3);
+    QTest::newRow("no caps, one column") << 1.0 << QMargins();
+}
+
+void TestImage::oneColumnMiddleStretchesAsSmoothly()
+{
+    // A bar's background: a vertical gradient, each column its own colour, one column between
+    // the caps (or a single column with none). Stretched far along the bar and a little across,
+    // it gives the pixels of smooth scaling, part by part.
+    QFETCH(qreal, ratio);
+    QFETCH(QMargins, caps);
+    const int width = caps.isNull() ? 1 : 7;
+    QImage pixels(width, 6, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < pixels.height(); ++y)
+        for (int x = 0; x < width; ++x)
+            pixels.setPixelColor(x, y, QColor(40 * x, 200 - 30 * y, 10 + 35 * y));
+    const QRectF target(0, 0, 40, 17);
+    auto canvas = [&] {
+        QImage image = solid((target.size() * ratio).toSize(), Qt::white);
+        image.setDevicePixelRatio(ratio);
+        return image;
+    };
+    QImage drawn = canvas();
+    QPainter painter(&drawn);
+    Image(pixels).stretchable(caps).draw(painter, target);
+    painter.end();
+
+    QImage smooth = canvas();
+    QPainter reference(&smooth);
+    reference.setRenderHint(QPainter::SmoothPixmapTransform);
+    const qreal xs[4] = {0, qreal(caps.left()), qreal(width - caps.right()), qreal(width)};
+    const qreal ys[4] = {0, qreal(caps.top()), qreal(6 - caps.bottom()), 6};
+    const qreal xd[4] = {0, qreal(caps.left()), target.width() - caps.right(), target.width()};
+    const qreal yd[4] = {0, qreal(caps.top()), target.height() - caps.bottom(), target.height()};
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 3; ++col) {
+            const QRectF part(xs[col], ys[row], xs[col + 1] - xs[col], ys[row + 1] - ys[row]);
+            if (!part.isEmpty())
+                reference.drawImage(QRectF(xd[col], yd[row], xd[col + 1] - xd[col], yd[row + 1] - yd[row]), pixels, part);
+        }
+    }
+    reference.end();
+    // Smooth scaling rounds a channel by one here and there even where it does not scale.
+    QCOMPARE(drawn.size(), smooth.size());
+    int worst = 0;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            const QRgb a = drawn.pixel(x, y), b = smooth.pixel(x, y);
+            for (int shift : {0, 8, 16, 24})
+                worst = std::max(worst, std::abs(int((a >> shift) & 0xff) - int((b >> shift) & 0xff)));
+        }
+    }
+    QVERIFY2(worst <= 1, qPrintable(QString::number(worst)));
 }
 
 void TestImage::namedImagesFollowTheSearchFolders()
