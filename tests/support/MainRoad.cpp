@@ -11,6 +11,7 @@
 #include "platform/ui/TabBarItem.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TextField.h"
+#include "platform/Clock.h"
 #include "platform/SettingsStore.h"
 #include "player/VideoPictureWidget.h"
 #include "support/ScreenshotWriter.h"
@@ -191,6 +192,7 @@ void MainRoad::logIn()
 void MainRoad::seeJobAddedOnHelper()
 {
     QVERIFY(!UserDriver::cell(AddedJobTitle));
+    const QDateTime added = Clock::current().now(); // the clock the log stamps its messages with
     QVERIFY(helper_.addJob(AddedJobTitle));
     // Every list the helper reads after this holds the job: the application shows it from the
     // first one it gets. Counted after looking, so that a list read meanwhile counts against it.
@@ -202,9 +204,18 @@ void MainRoad::seeJobAddedOnHelper()
         return found;
     };
     QVERIFY2(QTest::qWaitFor(shown, ScreenTimeoutMs), qPrintable(UserDriver::shownTexts()));
-    QVERIFY2(listedWhenShown - listedBefore <= 1,
-             qPrintable(QStringLiteral("the job showed only after %1 lists made since it was added")
-                            .arg(listedWhenShown - listedBefore)));
+    // The computers list below checks the helper's connection every 10 s with a list request of its
+    // own whose reply is not read: the checks sent meanwhile, or just before (one may still have
+    // been on its way), are no lists read.
+    const auto checks = [this, &added] {
+        const QList<LogMessage> messages = log_.messages();
+        return int(std::count_if(messages.begin(), messages.end(), [&added](const LogMessage &message) {
+            return message.text.endsWith(QLatin1String(" checkConnection")) && message.timestamp.msecsTo(added) < 1000;
+        }));
+    };
+    const int listsRead = listedWhenShown - listedBefore - checks();
+    QVERIFY2(listsRead <= 1, qPrintable(QStringLiteral("the job showed only after %1 lists read since it was added")
+                                            .arg(listsRead)));
     screenshot(QStringLiteral("MovieList"));
 }
 

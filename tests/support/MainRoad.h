@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/LogCapture.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -63,4 +65,6 @@ private:
     QWidget *window_;
     Helper helper_;
     QString prefix_;
+    // What the application logs along the road: its connection checks are counted from it.
+    LogCapture log_;
 };
