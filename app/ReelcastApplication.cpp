@@ -119,8 +119,11 @@ void ReelcastApplication::launch(const QStringList &incoming, bool quitOnSignals
     quit->setContext(Qt::ApplicationShortcut);
     QObject::connect(quit, &QShortcut::activated, lifecycle_.get(), &AppLifecycle::quit);
     new UrlDropTarget(window_, [this](const QUrl &url) { controller_->handleOpenURL(url); });
-    lifecycle_->activate();
+    // The first activation comes as the platform delivers it: once launching is over (after the
+    // links handed to the launch) and the window has shown its first frame, which the launch
+    // counters, the cloud sync and the copies' restart then do not hold back.
     open(incoming);
+    lifecycle_->activateAfterFirstFrame();
 }
 
 void ReelcastApplication::open(const QStringList &links)

@@ -6,7 +6,6 @@
 #include <QDeadlineTimer>
 #include <QListWidget>
 #include <QMainWindow>
-#include <QTimer>
 #include <cstdio>
 
 namespace {
@@ -31,12 +30,18 @@ protected:
         if (event->type() == QEvent::Paint && watched->isWidgetType()
             && static_cast<QWidget *>(watched)->window() == window_) {
             qApp->removeEventFilter(this);
-            QTimer::singleShot(0, [] {
-                std::fputs("painted\n", stdout);
-                std::fflush(stdout);
-            });
+            // Once the frame is finished, as the application reports it.
+            QCoreApplication::postEvent(this, new QEvent(QEvent::User), Qt::HighEventPriority);
         }
         return QObject::eventFilter(watched, event);
+    }
+
+    void customEvent(QEvent *event) override
+    {
+        if (event->type() != QEvent::User)
+            return;
+        std::fputs("painted\n", stdout);
+        std::fflush(stdout);
     }
 
 private:

@@ -1,6 +1,7 @@
 #include "platform/AppLifecycle.h"
 
 #include "platform/AppLifecycleDelegate.h"
+#include "platform/FirstFrameWatch.h"
 #include "platform/NotificationCenter.h"
 
 #include <QCloseEvent>
@@ -73,6 +74,21 @@ void AppLifecycle::activate()
     state_ = State::Active;
     delegate_.didBecomeActive();
     notify(DidBecomeActiveNotification);
+}
+
+void AppLifecycle::activateAfterFirstFrame()
+{
+    if (!window_) {
+        activate();
+        return;
+    }
+    delete firstFrameWatch_;
+    firstFrameWatch_ = new FirstFrameWatch(window_, [this] {
+        firstFrameWatch_->deleteLater();
+        firstFrameWatch_ = nullptr;
+        if (state_ == State::Inactive && !terminated_)
+            activate();
+    }, this);
 }
 
 void AppLifecycle::toBackground()

@@ -4,6 +4,7 @@
 #include <QPointer>
 
 class AppLifecycleDelegate;
+class FirstFrameWatch;
 class QSocketNotifier;
 
 // The phone platform's application life cycle on a desktop: the main window minimised or hidden
@@ -37,6 +38,12 @@ public:
     void watch(QObject *window);
     // The first activation after launch.
     void activate();
+    // The first activation as the platform delivers it once launching is over: after the watched
+    // window's first frame (the first paint of the window or anything in it has been delivered),
+    // so that what the activation starts does not hold back the first picture. Skipped when the
+    // window went away or the application quit before that frame; a window shown again later
+    // brings the activation as a return to the foreground does. At once when no window is watched.
+    void activateAfterFirstFrame();
     // Resign and background when still in front, then terminate, then quit the event loop. Only
     // the first call counts.
     void quit();
@@ -61,6 +68,7 @@ private:
     AppLifecycleDelegate &delegate_;
     QPointer<QObject> window_;
     QSocketNotifier *signalNotifier_ = nullptr;
+    FirstFrameWatch *firstFrameWatch_ = nullptr;
     State state_ = State::Inactive;
     bool terminated_ = false;
 };

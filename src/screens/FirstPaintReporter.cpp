@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEvent>
-#include <QTimer>
 #include <QWidget>
 #include <cstdio>
 
@@ -34,12 +33,18 @@ bool FirstPaintReporter::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::Paint && watched->isWidgetType() && window_
         && static_cast<QWidget *>(watched)->window() == window_) {
         QCoreApplication::instance()->removeEventFilter(this);
-        // Once this paint has been delivered.
-        QTimer::singleShot(0, [] {
-            std::fputs("painted\n", stdout);
-            std::fflush(stdout);
-        });
-        deleteLater();
+        // Once the frame this paint belongs to is finished, ahead of any work queued behind it:
+        // the measurement is of the first picture, not of what the application does next.
+        QCoreApplication::postEvent(this, new QEvent(FrameDoneEvent), Qt::HighEventPriority);
     }
     return QObject::eventFilter(watched, event);
+}
+
+void FirstPaintReporter::customEvent(QEvent *event)
+{
+    if (event->type() != FrameDoneEvent)
+        return;
+    std::fputs("painted\n", stdout);
+    std::fflush(stdout);
+    deleteLater();
 }

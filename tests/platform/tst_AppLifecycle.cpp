@@ -8,14 +8,44 @@
 #include <csignal>
 
 namespace {
+// Counts the paints delivered to a window and to what is inside it.
+class PaintCounter final : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *window)
+        : window_(window)
+    {
+        qApp->installEventFilter(this);
+    }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()
+            && static_cast<QWidget *>(watched)->window() == window_)
+            ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget *window_;
+};
+
 class RecordingDelegate final : public AppLifecycleDelegate
 {
 public:
     QStringList calls;
+    PaintCounter *paintCounter = nullptr;
+    int paintsWhenActivated = -1;
     void willResignActive() override { calls << "resign"; }
     void didEnterBackground() override { calls << "background"; }
     void willEnterForeground() override { calls << "foreground"; }
-    void didBecomeActive() override { calls << "active"; }
+    void didBecomeActive() override
+    {
+        calls << "active";
+        paintsWhenActivated = paintCounter ? paintCounter->paints : -1;
+    }
     void willTerminate() override { calls << "terminate"; }
 };
 } // namespace
@@ -35,6 +65,9 @@ private slots:
     void closingTheWindowQuits();
     void terminationSignalQuits();
     void platformNotificationsFollowEachCall();
+    void firstActivationComesAfterTheFirstFrame();
+    void noFirstActivationForAWindowGoneBeforeItsFrame_data();
+    void noFirstActivationForAWindowGoneBeforeItsFrame();
 
 private:
     RecordingDelegate *delegate_ = nullptr;
@@ -159,6 +192,61 @@ void TestAppLifecycle::platformNotificationsFollowEachCall()
     QCOMPARE(seen, (QStringList{"UIApplicationWillResignActiveNotification|resign",
                                 "UIApplicationDidEnterBackgroundNotification|background",
                                 "UIApplicationWillTerminateNotification|terminate"}));
+}
+
+void TestAppLifecycle::firstActivationComesAfterTheFirstFrame()
+{
+    RecordingDelegate delegate;
+    QWidget window;
+    window.resize(300, 200);
+    PaintCounter counter(&window);
+    delegate.paintCounter = &counter;
+    AppLifecycle lifecycle(delegate);
+    lifecycle.watch(&window);
+    window.show();
+    lifecycle.activateAfterFirstFrame();
+    QCOMPARE(delegate.calls, QStringList{});
+    QCOMPARE(lifecycle.state(), AppLifecycle::State::Inactive);
+
+    QTRY_COMPARE(delegate.calls, QStringList{"active"});
+    QVERIFY2(delegate.paintsWhenActivated > 0, "the activation came before the window had painted");
+    QCOMPARE(lifecycle.state(), AppLifecycle::State::Active);
+    // Later frames bring nothing more.
+    window.repaint();
+    QTest::qWait(50);
+    QCOMPARE(delegate.calls, QStringList{"active"});
+}
+
+void TestAppLifecycle::noFirstActivationForAWindowGoneBeforeItsFrame_data()
+{
+    QTest::addColumn<QString>("gone");
+    QTest::addColumn<QStringList>("calls");
+    QTest::newRow("hidden, then shown again")
+        << "hide" << QStringList{"background", "foreground", "active"};
+    QTest::newRow("quit") << "quit" << QStringList{"background", "terminate"};
+}
+
+void TestAppLifecycle::noFirstActivationForAWindowGoneBeforeItsFrame()
+{
+    QFETCH(QString, gone);
+    QFETCH(QStringList, calls);
+    RecordingDelegate delegate;
+    QWidget window;
+    window.resize(300, 200);
+    AppLifecycle lifecycle(delegate);
+    lifecycle.watch(&window);
+    window.show();
+    lifecycle.activateAfterFirstFrame();
+    // Before the event loop has painted anything.
+    if (gone == "hide") {
+        window.hide();
+        window.show();
+    } else {
+        lifecycle.quit();
+    }
+    QVERIFY(QTest::qWaitForWindowExposed(&window) || gone == "quit");
+    QTest::qWait(100);
+    QCOMPARE(delegate.calls, calls);
 }
 
 QTEST_MAIN(TestAppLifecycle)

@@ -14,6 +14,7 @@
 #include "library/downloads/DownloadManager.h"
 #include "library/movies/Movie.h"
 #include "platform/AppLifecycle.h"
+#include "platform/NotificationCenter.h"
 #include "platform/SettingsStore.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Animations.h"
@@ -122,10 +123,22 @@ void TestApplicationWithHelper::initTestCase()
 
     Animations::setEnabled(false);
     application_ = std::make_unique<ReelcastApplication>();
+    // The application becomes active once the launch is over, not while it builds the first frame.
+    bool launching = true;
+    int activations = 0;
+    const NotificationCenter::Token active = NotificationCenter::defaultCenter().addObserverForName(
+        AppLifecycle::DidBecomeActiveNotification, nullptr, [&](const Notification &) {
+            QVERIFY2(!launching, "active while launching");
+            ++activations;
+        });
     application_->launch();
+    launching = false;
+    QCOMPARE(activations, 0);
     QVERIFY(application_->window());
     application_->window()->resize(ScreenshotWriter::Tablet);
     QVERIFY(QTest::qWaitForWindowExposed(application_->window()));
+    QTRY_COMPARE(activations, 1);
+    NotificationCenter::defaultCenter().removeObserver(active);
     chooseComputerAndLogIn();
 }
 

@@ -3,6 +3,7 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/TableViewCell.h"
 
 #include <QAbstractButton>
@@ -88,7 +89,8 @@ QString UserDriver::shownTexts()
 bool UserDriver::skipSetupHelp(const QString &readyCell, int timeoutMs)
 {
     const QString skip = QStringLiteral("No thanks, skip this");
-    if (!QTest::qWaitFor([&] { return cell(skip) || cell(readyCell); }, timeoutMs))
+    // The help comes when the screen under it has appeared, once the window shows its first frame.
+    if (!QTest::qWaitFor([&] { return cell(skip) || hasAppeared(cell(readyCell)); }, timeoutMs))
         return false;
     if (TableViewCell *skipRow = cell(skip)) {
         if (!click(skipRow))
@@ -97,6 +99,15 @@ bool UserDriver::skipSetupHelp(const QString &readyCell, int timeoutMs)
         return QTest::qWaitFor([&] { return !cell(skip) && onTop(cell(readyCell)); }, timeoutMs);
     }
     return true;
+}
+
+bool UserDriver::hasAppeared(QWidget *widget)
+{
+    for (QWidget *w = widget; w; w = w->parentWidget()) {
+        if (Screen *screen = Screen::screenForView(w))
+            return screen->isAppeared();
+    }
+    return false;
 }
 
 bool UserDriver::onTop(QWidget *widget)

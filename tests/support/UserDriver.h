@@ -40,9 +40,11 @@ public:
     static QString shownTexts();
 
     // A first start offers set-up help over the computers list; a user with a helper skips it.
-    // Waits until the help or `readyCell` (a row of the screen under it) is shown, and skips the
-    // help if it came. False if neither showed within the timeout.
+    // Waits until the help is shown or `readyCell` (a row of the screen under it) is on a screen
+    // that has appeared, and skips the help if it came. False if neither within the timeout.
     static bool skipSetupHelp(const QString &readyCell, int timeoutMs = 20000);
+    // The nearest screen holding widget has appeared.
+    static bool hasAppeared(QWidget *widget);
 
     // Whether a click at the widget's centre reaches it (nothing lies over it there).
     static bool onTop(QWidget *widget);

@@ -72,6 +72,12 @@ void DrawerController::placeScreen(Screen *screen, QWidget *holder)
     v->lower();
 }
 
+bool DrawerController::onScreen() const
+{
+    // Appearing counts: a drawer opened before the window's first frame appears with the rest.
+    return appearance() == Appearance::Appeared || appearance() == Appearance::Appearing;
+}
+
 QList<Screen *> DrawerController::appearingChildren() const
 {
     QList<Screen *> list;
@@ -170,7 +176,7 @@ void DrawerController::replaceScreen(QPointer<Screen> &slot, Screen *screen, QWi
     slot = screen;
     if (screen)
         addChildScreen(screen);
-    const bool visible = showing && isAppeared();
+    const bool visible = showing && onScreen();
     Screen::transition(visible ? old : nullptr, visible ? screen : nullptr, false,
                        [this, old, screen, holder](std::function<void()> done) {
                            if (old && old->isViewLoaded() && holder && old->view()->parentWidget() == holder) {
@@ -230,7 +236,7 @@ void DrawerController::openDrawerSide(Side side, bool animated, Completion compl
     if (openSide_ != Side::None && openSide_ != side) {
         closeDrawerAnimated(false);
     }
-    const bool appearing = openSide_ != side && isAppeared();
+    const bool appearing = openSide_ != side && onScreen();
     if (appearing)
         drawer->beginAppearanceTransition(true, animated);
     (side == Side::Left ? leftHolder_ : rightHolder_)->show();
@@ -257,7 +263,7 @@ void DrawerController::closeDrawerAnimated(bool animated, Completion completion)
 {
     view();
     Screen *drawer = openSide_ == Side::Left ? left_.data() : openSide_ == Side::Right ? right_.data() : nullptr;
-    const bool disappearing = drawer && isAppeared();
+    const bool disappearing = drawer && onScreen();
     if (disappearing)
         drawer->beginAppearanceTransition(false, animated);
     QPointer<DrawerController> self(this);

@@ -101,6 +101,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Appeared, or appearing.
+    bool onScreen() const;
     void setOpenSide(Side side);
     void placeScreen(Screen *screen, QWidget *holder);
     void layoutViews();

@@ -1,5 +1,6 @@
 #include "platform/ui/Window.h"
 
+#include "platform/FirstFrameWatch.h"
 #include "platform/ui/Screen.h"
 
 #include <QApplication>
@@ -35,6 +36,7 @@ void Window::setRootScreen(Screen *screen)
 {
     if (screen == root_)
         return;
+    endFirstAppearance();
     QPointer<Screen> old = root_;
     root_ = screen;
     const bool visible = isVisible();
@@ -88,13 +90,31 @@ void Window::showEvent(QShowEvent *event)
     View::showEvent(event);
     if (root_ && !event->spontaneous()) {
         root_->beginAppearanceTransition(true, false);
-        root_->endAppearanceTransition();
+        if (framed_) {
+            root_->endAppearanceTransition();
+        } else if (!firstFrame_) {
+            firstFrame_ = new FirstFrameWatch(this, [this] {
+                framed_ = true;
+                endFirstAppearance();
+            }, this);
+        }
     }
+}
+
+void Window::endFirstAppearance()
+{
+    if (!firstFrame_)
+        return;
+    firstFrame_->deleteLater();
+    firstFrame_ = nullptr;
+    if (root_)
+        root_->endAppearanceTransition();
 }
 
 void Window::hideEvent(QHideEvent *event)
 {
     View::hideEvent(event);
+    endFirstAppearance();
     if (root_ && !event->spontaneous()) {
         root_->beginAppearanceTransition(false, false);
         root_->endAppearanceTransition();

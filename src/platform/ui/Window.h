@@ -4,10 +4,13 @@
 
 #include <QPointer>
 
+class FirstFrameWatch;
 class Screen;
 
 // A top-level window showing one root screen, whose appearance follows the window being shown and
-// hidden. One window is the key window: alerts, sheets, banners and HUDs go over it.
+// hidden. The root has appeared once the window is on screen: the first time the window is shown,
+// after its first frame; later at once. One window is the key window: alerts, sheets, banners and
+// HUDs go over it.
 class Window : public View
 {
     Q_OBJECT
@@ -34,5 +37,11 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The root's appearance waiting for the first frame ends now (the window goes, or the root
+    // changes, before that frame).
+    void endFirstAppearance();
+
     QPointer<Screen> root_;
+    FirstFrameWatch *firstFrame_ = nullptr;
+    bool framed_ = false;
 };

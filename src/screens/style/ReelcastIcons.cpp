@@ -7,10 +7,10 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QHash>
-#include <QIcon>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStandardPaths>
+#include <QSvgRenderer>
 #include <cmath>
 #include <functional>
 
@@ -77,11 +77,20 @@ Image themeIcon(const Source &source, qreal scale)
     const QString file = themeFile(source.icon);
     if (file.isEmpty())
         return Image();
-    const int pixels = qRound(side * scale);
-    QImage image = QIcon(file).pixmap(QSize(pixels, pixels), 1.0).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull())
+    // Drawn straight from the file: the icon engine's plugin and caches cost a start more than
+    // the few icons its first screen shows.
+    QSvgRenderer svg(file);
+    if (!svg.isValid())
         return Image();
+    const int pixels = qRound(side * scale);
+    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
     QPainter painter(&image);
+    // Centred at its own proportions, as the theme's icons are shown.
+    QSizeF drawn = QSizeF(svg.defaultSize()).scaled(QSizeF(pixels, pixels), Qt::KeepAspectRatio);
+    if (drawn.isEmpty())
+        drawn = QSizeF(pixels, pixels);
+    svg.render(&painter, QRectF(QPointF((pixels - drawn.width()) / 2, (pixels - drawn.height()) / 2), drawn));
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
     painter.fillRect(image.rect(), UIColorReelcast2Styling::blueReelcast());
     if (source.greyed) {

@@ -78,6 +78,8 @@ private Q_SLOTS:
     void initTestCase() { Animations::setEnabled(false); }
     void viewLoadsLazilyOnce();
     void windowShowAndHideRunAppearanceInOrder();
+    void aWindowGoneBeforeItsFirstFrameKeepsTheOrder_data();
+    void aWindowGoneBeforeItsFirstFrameKeepsTheOrder();
     void transitionRunsThePlatformOrder();
     void repeatedBeginsAreIgnored();
     void childrenFollowTheirParent();
@@ -116,14 +118,22 @@ void TestScreen::windowShowAndHideRunAppearanceInOrder()
     QCOMPARE(journal, (QStringList{"A loadView", "A viewDidLoad"}));
     QCOMPARE(screen.view()->parentWidget(), &window);
     journal.clear();
+    // The first show: the root has appeared once the window's first frame is on screen.
     window.makeKeyAndVisible();
-    QCOMPARE(journal, (QStringList{"A willAppear", "A didAppear"}));
+    QCOMPARE(journal, (QStringList{"A willAppear"}));
+    QVERIFY(!screen.isAppeared());
+    QTRY_COMPARE(journal, (QStringList{"A willAppear", "A didAppear"}));
     QVERIFY(screen.isAppeared());
     QCOMPARE(screen.view()->geometry(), window.rect());
     QCOMPARE(Window::keyWindow(), &window);
     journal.clear();
     window.hide();
     QCOMPARE(journal, (QStringList{"A willDisappear", "A didDisappear"}));
+    // Shown again: the window has had its first frame, the root appears at once.
+    journal.clear();
+    window.show();
+    QCOMPARE(journal, (QStringList{"A willAppear", "A didAppear"}));
+    window.hide();
 
     // Replacing the root of a shown window: old goes, new comes, in the platform's order.
     window.show();
@@ -132,6 +142,39 @@ void TestScreen::windowShowAndHideRunAppearanceInOrder()
     window.setRootScreen(&other);
     QCOMPARE(journal, (QStringList{"A willDisappear", "B loadView", "B viewDidLoad", "B willAppear",
                                    "A didDisappear", "B didAppear"}));
+    window.setRootScreen(nullptr);
+}
+
+void TestScreen::aWindowGoneBeforeItsFirstFrameKeepsTheOrder_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("hidden") << "hide" << QStringList{"A willAppear", "A didAppear", "A willDisappear", "A didDisappear"};
+    QTest::newRow("root replaced")
+        << "replace"
+        << QStringList{"A willAppear", "A didAppear", "A willDisappear", "B loadView", "B viewDidLoad", "B willAppear",
+                       "A didDisappear", "B didAppear"};
+}
+
+void TestScreen::aWindowGoneBeforeItsFirstFrameKeepsTheOrder()
+{
+    QFETCH(QString, change);
+    QFETCH(QStringList, expected);
+    QStringList journal;
+    RecordingScreen a("A", journal), b("B", journal);
+    Window window;
+    window.resize(320, 480);
+    window.setRootScreen(&a);
+    journal.clear();
+    window.show();
+    // Before the event loop paints: the appearance under way ends before the next one begins.
+    if (change == "hide")
+        window.hide();
+    else
+        window.setRootScreen(&b);
+    QCOMPARE(journal, expected);
+    QTest::qWait(100); // the first frame of a replaced root brings nothing more
+    QCOMPARE(journal, expected);
     window.setRootScreen(nullptr);
 }
 
