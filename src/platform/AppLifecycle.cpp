@@ -89,6 +89,8 @@ void AppLifecycle::activateAfterFirstFrame()
         if (state_ == State::Inactive && !terminated_)
             activate();
     }, this);
+    // A window that has painted already (or would not change) is asked for its next frame.
+    QMetaObject::invokeMethod(window_, "update");
 }
 
 void AppLifecycle::toBackground()

@@ -68,6 +68,7 @@ private slots:
     void firstActivationComesAfterTheFirstFrame();
     void noFirstActivationForAWindowGoneBeforeItsFrame_data();
     void noFirstActivationForAWindowGoneBeforeItsFrame();
+    void aWindowPaintedAlreadyIsAskedForItsNextFrame();
 
 private:
     RecordingDelegate *delegate_ = nullptr;
@@ -247,6 +248,24 @@ void TestAppLifecycle::noFirstActivationForAWindowGoneBeforeItsFrame()
     QVERIFY(QTest::qWaitForWindowExposed(&window) || gone == "quit");
     QTest::qWait(100);
     QCOMPARE(delegate.calls, calls);
+}
+
+void TestAppLifecycle::aWindowPaintedAlreadyIsAskedForItsNextFrame()
+{
+    RecordingDelegate delegate;
+    QWidget window;
+    window.resize(300, 200);
+    PaintCounter counter(&window);
+    delegate.paintCounter = &counter;
+    AppLifecycle lifecycle(delegate);
+    lifecycle.watch(&window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY(counter.paints > 0);
+    const int painted = counter.paints;
+    lifecycle.activateAfterFirstFrame();
+    QTRY_COMPARE(delegate.calls, QStringList{"active"});
+    QVERIFY(delegate.paintsWhenActivated > painted);
 }
 
 QTEST_MAIN(TestAppLifecycle)
