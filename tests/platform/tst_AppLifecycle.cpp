@@ -48,6 +48,23 @@ public:
     }
     void willTerminate() override { calls << "terminate"; }
 };
+// A window of its own, its paints counted, followed by a life cycle of its own and shown.
+struct ShownWindow
+{
+    ShownWindow()
+        : counter(&window)
+        , lifecycle(delegate)
+    {
+        window.resize(300, 200);
+        delegate.paintCounter = &counter;
+        lifecycle.watch(&window);
+        window.show();
+    }
+    RecordingDelegate delegate;
+    QWidget window;
+    PaintCounter counter;
+    AppLifecycle lifecycle;
+};
 } // namespace
 
 class TestAppLifecycle : public QObject
@@ -197,14 +214,8 @@ void TestAppLifecycle::platformNotificationsFollowEachCall()
 
 void TestAppLifecycle::firstActivationComesAfterTheFirstFrame()
 {
-    RecordingDelegate delegate;
-    QWidget window;
-    window.resize(300, 200);
-    PaintCounter counter(&window);
-    delegate.paintCounter = &counter;
-    AppLifecycle lifecycle(delegate);
-    lifecycle.watch(&window);
-    window.show();
+    ShownWindow shown;
+    auto &[delegate, window, counter, lifecycle] = shown;
     lifecycle.activateAfterFirstFrame();
     QCOMPARE(delegate.calls, QStringList{});
     QCOMPARE(lifecycle.state(), AppLifecycle::State::Inactive);
@@ -231,12 +242,8 @@ void TestAppLifecycle::noFirstActivationForAWindowGoneBeforeItsFrame()
 {
     QFETCH(QString, gone);
     QFETCH(QStringList, calls);
-    RecordingDelegate delegate;
-    QWidget window;
-    window.resize(300, 200);
-    AppLifecycle lifecycle(delegate);
-    lifecycle.watch(&window);
-    window.show();
+    ShownWindow shown;
+    auto &[delegate, window, counter, lifecycle] = shown;
     lifecycle.activateAfterFirstFrame();
     // Before the event loop has painted anything.
     if (gone == "hide") {
@@ -252,14 +259,8 @@ void TestAppLifecycle::noFirstActivationForAWindowGoneBeforeItsFrame()
 
 void TestAppLifecycle::aWindowPaintedAlreadyIsAskedForItsNextFrame()
 {
-    RecordingDelegate delegate;
-    QWidget window;
-    window.resize(300, 200);
-    PaintCounter counter(&window);
-    delegate.paintCounter = &counter;
-    AppLifecycle lifecycle(delegate);
-    lifecycle.watch(&window);
-    window.show();
+    ShownWindow shown;
+    auto &[delegate, window, counter, lifecycle] = shown;
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QTRY_VERIFY(counter.paints > 0);
     const int painted = counter.paints;
