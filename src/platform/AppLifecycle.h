@@ -40,9 +40,10 @@ public:
     void activate();
     // The first activation as the platform delivers it once launching is over: after the watched
     // window's next frame, its first at launch (a paint of the window or anything in it has been
-    // delivered), so that what the activation starts does not hold back the first picture. Skipped when the
-    // window went away or the application quit before that frame; a window shown again later
-    // brings the activation as a return to the foreground does. At once when no window is watched.
+    // delivered), so that what the activation starts does not hold back the first picture.
+    // Skipped when the window went away or the application quit before that frame; a window shown
+    // again later brings the activation as a return to the foreground does. At once when no window
+    // is watched.
     void activateAfterFirstFrame();
     // Resign and background when still in front, then terminate, then quit the event loop. Only
     // the first call counts.

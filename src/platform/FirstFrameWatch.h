@@ -4,8 +4,9 @@
 #include <QPointer>
 #include <functional>
 
-// Calls back once after a window's first frame: at the first paint delivered to the window or to
-// anything inside it, queued, so that the frame is finished and on screen first. Deleting the watch
+// Calls back once after a window's next frame (the first, for a window just shown): at the first
+// paint from now on delivered to the window or to anything inside it, queued, so that the frame is
+// finished and on screen first. Deleting the watch
 // cancels the call; the callback may delete it later (deleteLater()). Needs no widgets: paints only
 // go to widgets, whose parents lead to their window. Main thread only.
 class FirstFrameWatch final : public QObject
