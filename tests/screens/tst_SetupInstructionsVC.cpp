@@ -11,6 +11,7 @@
 #include "screens/SetupInstructionsVC.h"
 #include "screens/SetupStrings.h"
 #include "screens/shell/QSNavigationController.h"
+#include "screens/style/ReelcastIcons.h"
 #include "screens/style/UIViewReelcastStyling.h"
 #include "support/LocalHttpServer.h"
 #include "support/LogCapture.h"
@@ -66,6 +67,8 @@ class tst_SetupInstructionsVC : public QObject
     Q_OBJECT
 
 private slots:
+    // The application's pictures, so that the screenshots show the screen as the application does.
+    void initTestCase() { ReelcastIcons::install(); }
     void init()
     {
         stores.emplace();
