@@ -23,13 +23,12 @@
 #include "support/ScreenshotWriter.h"
 #include "support/TempDataRoot.h"
 #include "support/UserDriver.h"
+#include "support/XDriver.h"
 
 #include <QAbstractButton>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QProcess>
-#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -42,44 +41,6 @@ const QString ComputerName = QStringLiteral("Den");
 const QString Password = QStringLiteral("harbour");
 const QString HelperMovie = QStringLiteral("Harbour at dusk");
 constexpr int ScreenTimeoutMs = 30000;
-
-bool xdotool(const QStringList &arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
-    return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
-// Moves the real pointer over a point of the widget (its centre by default).
-bool pointAt(QWidget *widget, QPoint at = QPoint(-1, -1))
-{
-    if (!widget)
-        return false;
-    if (at == QPoint(-1, -1))
-        at = widget->rect().center();
-    const QPoint global = widget->mapToGlobal(at);
-    const bool moved = xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()),
-                                QString::number(global.y())});
-    QTest::qWait(50);
-    return moved;
-}
-
-// A real click of the left button there.
-bool clickAt(QWidget *widget, QPoint at = QPoint(-1, -1))
-{
-    if (!pointAt(widget, at) || !xdotool({QStringLiteral("click"), QStringLiteral("1")}))
-        return false;
-    QTest::qWait(50);
-    return true;
-}
-
-// What the X server shows of the widget now.
-QImage onScreen(QWidget *widget)
-{
-    QWidget *window = widget->window();
-    const QRect area(widget->mapTo(window, QPoint(0, 0)), widget->size());
-    return window->screen()->grabWindow(window->winId(), area.x(), area.y(), area.width(), area.height()).toImage();
-}
 
 // The share of the picture's pixels outside a centred square of `side` points that are light.
 double lightShareAround(const QImage &picture, int side)
@@ -253,7 +214,7 @@ void TestApplicationUnderX::cleanup()
 
 void TestApplicationUnderX::save(const QString &name)
 {
-    const QImage shown = onScreen(window());
+    const QImage shown = XDriver::onScreen(window());
     QVERIFY(!shown.isNull());
     QVERIFY(shown.save(QDir(ScreenshotWriter::folder()).filePath(name + QStringLiteral(".png"))));
 }
@@ -262,7 +223,7 @@ void TestApplicationUnderX::openMovieList()
 {
     const QString source = QStringLiteral("Movies on this computer");
     QTRY_VERIFY_WITH_TIMEOUT(UserDriver::cell(source) && UserDriver::onTop(UserDriver::cell(source)), ScreenTimeoutMs);
-    QVERIFY(clickAt(UserDriver::cell(source)));
+    QVERIFY(XDriver::clickAt(UserDriver::cell(source)));
     QTRY_VERIFY2_WITH_TIMEOUT(UserDriver::cell(MovieFile) && UserDriver::onTop(UserDriver::cell(MovieFile)),
                               qPrintable(UserDriver::shownTexts()), ScreenTimeoutMs);
 }
@@ -272,23 +233,23 @@ void TestApplicationUnderX::openHelperMovies()
 {
     QTRY_VERIFY_WITH_TIMEOUT(UserDriver::cell(ComputerName) && UserDriver::onTop(UserDriver::cell(ComputerName)),
                              ScreenTimeoutMs);
-    QVERIFY(clickAt(UserDriver::cell(ComputerName)));
+    QVERIFY(XDriver::clickAt(UserDriver::cell(ComputerName)));
     const auto ready = [] {
         auto *row = qobject_cast<MovieTableViewCell *>(UserDriver::cell(HelperMovie));
         return row && row->movie() && row->movie()->status() == Movie::StatusReady && UserDriver::onTop(row);
     };
     QTRY_VERIFY2_WITH_TIMEOUT(MainRoad::passwordField() || ready(), qPrintable(UserDriver::shownTexts()), ScreenTimeoutMs);
     if (MainRoad::passwordField()) {
-        QVERIFY(clickAt(MainRoad::passwordField()));
-        QVERIFY(xdotool({QStringLiteral("type"), Password}));
-        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+        QVERIFY(XDriver::clickAt(MainRoad::passwordField()));
+        QVERIFY(XDriver::type(Password));
+        QVERIFY(XDriver::key(QStringLiteral("Return")));
     }
     QTRY_VERIFY2_WITH_TIMEOUT(ready(), qPrintable(UserDriver::shownTexts()), ScreenTimeoutMs);
 }
 
 void TestApplicationUnderX::playTheMovie(const QString &title)
 {
-    QVERIFY(clickAt(UserDriver::cell(title)));
+    QVERIFY(XDriver::clickAt(UserDriver::cell(title)));
     QTRY_VERIFY2_WITH_TIMEOUT(MainRoad::playingPicture(), qPrintable(UserDriver::shownTexts()), ScreenTimeoutMs);
 }
 
@@ -310,11 +271,11 @@ void TestApplicationUnderX::settingsButtonLooksTheSameAfterTheDrawerCloses()
     auto *settings = window()->findChild<QAbstractButton *>(QStringLiteral("912-gears.png"));
     QVERIFY(settings);
     if (!settings->isVisible())
-        QVERIFY(clickAt(MainRoad::playingPicture())); // a click on the movie shows the controls
+        QVERIFY(XDriver::clickAt(MainRoad::playingPicture())); // a click on the movie shows the controls
     QTRY_VERIFY_WITH_TIMEOUT(settings->isVisible() && UserDriver::onTop(settings), ScreenTimeoutMs);
-    const double before = lightShareAround(onScreen(settings), 32);
+    const double before = lightShareAround(XDriver::onScreen(settings), 32);
 
-    QVERIFY(clickAt(settings));
+    QVERIFY(XDriver::clickAt(settings));
     QTRY_COMPARE_WITH_TIMEOUT(hub().drawerController()->openSide(), DrawerController::Side::Right, ScreenTimeoutMs);
     QSNavigationController *drawer = hub().rightNavController();
     QVERIFY(drawer);
@@ -323,14 +284,14 @@ void TestApplicationUnderX::settingsButtonLooksTheSameAfterTheDrawerCloses()
     QVERIFY(done);
     QCOMPARE(done->currentTitle(), QStringLiteral("Done"));
     QTRY_VERIFY_WITH_TIMEOUT(UserDriver::onTop(done), ScreenTimeoutMs);
-    QVERIFY(clickAt(done));
+    QVERIFY(XDriver::clickAt(done));
     QTRY_COMPARE_WITH_TIMEOUT(hub().drawerController()->openSide(), DrawerController::Side::None, ScreenTimeoutMs);
     QTRY_VERIFY_WITH_TIMEOUT(settings->isVisible() && UserDriver::onTop(settings), ScreenTimeoutMs);
     // The pointer rests on the button, as a person's does after closing the drawer.
-    QVERIFY(pointAt(settings));
+    QVERIFY(XDriver::pointAt(settings));
     QTest::qWait(300);
     QVERIFY(settings->isVisible());
-    const QImage after = onScreen(settings);
+    const QImage after = XDriver::onScreen(settings);
     const double share = lightShareAround(after, 32);
     QVERIFY2(share <= before + 0.05, qPrintable(QStringLiteral("light around the icon: %1 before, %2 after")
                                                     .arg(before)
@@ -362,7 +323,7 @@ void TestApplicationUnderX::watchedShareOfARowIsNoHighlight()
         if (row->isHighlighted() || row->isSelected())
             return QStringLiteral("the row is highlighted");
         int watched = 0;
-        const QString looks = restingLooks(onScreen(row), &watched);
+        const QString looks = restingLooks(XDriver::onScreen(row), &watched);
         const int share = int(row->movie()->percentageWatched() * row->width());
         if (looks.isEmpty() && qAbs(watched - share) > 2)
             return QStringLiteral("watched block %1 wide, %2 expected").arg(watched).arg(share);
@@ -379,17 +340,17 @@ void TestApplicationUnderX::watchedShareOfARowIsNoHighlight()
     VideoPictureWidget *picture = MainRoad::playingPicture();
     auto *elapsed = window()->findChild<QLabel *>(QStringLiteral("elapsed"));
     QVERIFY(picture && elapsed);
-    QVERIFY(clickAt(picture)); // the controls take the keys
+    QVERIFY(XDriver::clickAt(picture)); // the controls take the keys
     QTRY_VERIFY_WITH_TIMEOUT(secondsShown(elapsed->text()) >= 0, ScreenTimeoutMs);
     const int first = secondsShown(elapsed->text());
     QTRY_VERIFY2_WITH_TIMEOUT(secondsShown(elapsed->text()) > first, qPrintable(elapsed->text()), ScreenTimeoutMs);
     while (secondsShown(elapsed->text()) < 55) {
         const int before = secondsShown(elapsed->text());
-        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Right")}));
+        QVERIFY(XDriver::key(QStringLiteral("Right")));
         QTRY_VERIFY2_WITH_TIMEOUT(secondsShown(elapsed->text()) >= before + 25, qPrintable(elapsed->text()),
                                   ScreenTimeoutMs);
     }
-    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+    QVERIFY(XDriver::key(QStringLiteral("Escape")));
     QTRY_VERIFY2_WITH_TIMEOUT(UserDriver::cell(HelperMovie) && UserDriver::onTop(UserDriver::cell(HelperMovie)),
                               qPrintable(UserDriver::shownTexts()), ScreenTimeoutMs);
     auto *row = qobject_cast<MovieTableViewCell *>(UserDriver::cell(HelperMovie));

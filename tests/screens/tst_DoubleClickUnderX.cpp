@@ -24,10 +24,10 @@
 #include "support/ApplicationScreens.h"
 #include "support/TempDataRoot.h"
 #include "support/UserDriver.h"
+#include "support/XDriver.h"
 
 #include <QDir>
 #include <QGuiApplication>
-#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <memory>
@@ -37,21 +37,6 @@ constexpr int ScreenTimeoutMs = 30000;
 // The player's start on a busy machine, and the 5 s after which the controls hide.
 constexpr int PlaybackTimeoutMs = 60000;
 const QString MovieFile = QStringLiteral("Harbour.mkv");
-
-// Moves the pointer to the widget's centre and clicks the left button `clicks` times, through the
-// X server: the application gets what a mouse gives it (for two clicks, Qt's own double click).
-bool xClick(QWidget *widget, int clicks = 1)
-{
-    if (!widget)
-        return false;
-    const QPoint at = widget->mapToGlobal(widget->rect().center());
-    QProcess xdotool;
-    xdotool.start(QStringLiteral("xdotool"),
-                  {QStringLiteral("mousemove"), QString::number(at.x()),
-                   QString::number(at.y()), QStringLiteral("click"), QStringLiteral("--repeat"),
-                   QString::number(clicks), QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")});
-    return xdotool.waitForFinished(10000) && xdotool.exitStatus() == QProcess::NormalExit && xdotool.exitCode() == 0;
-}
 
 QWidget *alertButton(const QString &title, const QString &button)
 {
@@ -130,7 +115,7 @@ void TestDoubleClickUnderX::clickRow(const QString &title)
 {
     QTRY_VERIFY2_WITH_TIMEOUT(UserDriver::onTop(UserDriver::cell(title)), qPrintable(UserDriver::shownTexts()),
                               ScreenTimeoutMs);
-    QVERIFY(xClick(UserDriver::cell(title)));
+    QVERIFY(XDriver::clickAt(UserDriver::cell(title)));
 }
 
 void TestDoubleClickUnderX::doubleClickShowsTheControlsWhenTheTapDoesNothing()
@@ -146,16 +131,16 @@ void TestDoubleClickUnderX::doubleClickShowsTheControlsWhenTheTapDoesNothing()
     const QString alsoSet = QStringLiteral("This will also set:");
     QTRY_VERIFY2_WITH_TIMEOUT(alertButton(alsoSet, QStringLiteral("Ok")), qPrintable(UserDriver::shownTexts()),
                               ScreenTimeoutMs);
-    QVERIFY(xClick(alertButton(alsoSet, QStringLiteral("Ok"))));
+    QVERIFY(XDriver::clickAt(alertButton(alsoSet, QStringLiteral("Ok"))));
     QTRY_VERIFY(!UserDriver::alert(alsoSet));
     QCOMPARE(GestureMap::actionForGesture(GestureMap::Tap), 1);
     QCOMPARE(GestureMap::actionForGesture(GestureMap::DoubleTap), 2);
     QTRY_VERIFY(barButton(QStringLiteral("Done")));
-    QVERIFY(xClick(barButton(QStringLiteral("Done"))));
+    QVERIFY(XDriver::clickAt(barButton(QStringLiteral("Done"))));
     QTRY_VERIFY_WITH_TIMEOUT(!GesturesViewController::sharedInstance()->isAppeared(), ScreenTimeoutMs);
     QWidget *back = main()->navigationBar()->leftWidget();
     QTRY_VERIFY(UserDriver::onTop(back));
-    QVERIFY(xClick(back));
+    QVERIFY(XDriver::clickAt(back));
     QTRY_VERIFY_WITH_TIMEOUT(!SettingsViewController::sharedInstance().isAppeared(), ScreenTimeoutMs);
 
     // A movie of this computer plays; its controls hide after a while.
@@ -167,7 +152,7 @@ void TestDoubleClickUnderX::doubleClickShowsTheControlsWhenTheTapDoesNothing()
     QTRY_VERIFY_WITH_TIMEOUT(!overlay->controlsShown(), PlaybackTimeoutMs);
 
     // The double click brings them back.
-    QVERIFY(xClick(overlay, 2));
+    QVERIFY(XDriver::clickAt(overlay, QPoint(-1, -1), 2));
     QTRY_VERIFY_WITH_TIMEOUT(overlay->controlsShown(), ScreenTimeoutMs);
 }
 

@@ -1,0 +1,66 @@
+#include "support/XDriver.h"
+
+#include <QProcess>
+#include <QScreen>
+#include <QTest>
+#include <QWidget>
+
+namespace XDriver {
+
+bool xdotool(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), arguments);
+    return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+bool pointAt(QWidget *widget, QPoint at)
+{
+    if (!widget)
+        return false;
+    if (at == QPoint(-1, -1))
+        at = widget->rect().center();
+    const QPoint global = widget->mapToGlobal(at);
+    const bool moved = xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()),
+                                QString::number(global.y())});
+    QTest::qWait(50);
+    return moved;
+}
+
+bool clickAt(QWidget *widget, QPoint at, int clicks)
+{
+    if (!widget)
+        return false;
+    if (at == QPoint(-1, -1))
+        at = widget->rect().center();
+    const QPoint global = widget->mapToGlobal(at);
+    // One run moves and clicks, so nothing the move sets off comes between them.
+    const bool clicked = xdotool({QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()),
+                                  QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(clicks),
+                                  QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")});
+    QTest::qWait(50);
+    return clicked;
+}
+
+bool key(const QString &keyName)
+{
+    const bool pressed = xdotool({QStringLiteral("key"), keyName});
+    QTest::qWait(50);
+    return pressed;
+}
+
+bool type(const QString &text)
+{
+    const bool typed = xdotool({QStringLiteral("type"), text});
+    QTest::qWait(50);
+    return typed;
+}
+
+QImage onScreen(QWidget *widget)
+{
+    QWidget *window = widget->window();
+    const QRect area(widget->mapTo(window, QPoint(0, 0)), widget->size());
+    return window->screen()->grabWindow(window->winId(), area.x(), area.y(), area.width(), area.height()).toImage();
+}
+
+} // namespace XDriver
