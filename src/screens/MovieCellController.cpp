@@ -102,11 +102,10 @@ void MovieCellController::willDisplayCell(TableViewCell *cell)
     CT_CheckboxCellController::willDisplayCell(cell);
     const std::shared_ptr<Remote> remote = CentralAccessFactory::sharedFactory().currentRemote();
     const bool actions = movie_ && !movie_->supportedActions().isEmpty();
-    // The row offers the button (the movie list does so only for helpers whose movies have
-    // actions); it shows for a movie with actions, never on a public helper that has not let us in.
-    const bool offered = accessoryType() == TableViewCell::AccessoryType::DetailDisclosureButton;
+    // Every movie with actions offers them, whatever the row was made with (a saved remote and
+    // this computer included), except on a public helper that has not let us in.
     const bool allowed = !remote || remote->publicModeState() != publicNotAuthorised;
-    cell->setAccessoryType(offered && allowed && actions ? TableViewCell::AccessoryType::DetailDisclosureButton
-                                                         : TableViewCell::AccessoryType::None);
+    cell->setAccessoryType(allowed && actions ? TableViewCell::AccessoryType::DetailDisclosureButton
+                                              : TableViewCell::AccessoryType::None);
     checkbox()->setEnabled(movie_ && movie_->canBeSelected());
 }

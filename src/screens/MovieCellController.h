@@ -9,8 +9,8 @@ class Movie;
 
 // The row of one movie in the movie list and the tagging screen. Its title is the movie's (search
 // and sorting use it); its box and the movie's selection follow each other; deleting the row
-// deletes the movie. The detail button shows only for a movie with actions, and never while the
-// current helper is public and has not let us in. Main thread only.
+// deletes the movie. The detail button shows for every movie with actions, never while the current
+// helper is public and has not let us in. Main thread only.
 class MovieCellController : public CT_CheckboxCellController
 {
 public:

@@ -140,7 +140,9 @@ void TestMovieCellController::accessoryFollowsPublicModeAndActions_data()
     QTest::newRow("public, not let in") << "1" << false << true << 2 << false;
     QTest::newRow("public, let in") << "1" << true << true << 3 << true;
     QTest::newRow("public, let in, none") << "1" << true << false << 3 << false;
-    QTest::newRow("not offered by the row") << "0" << true << true << 1 << false;
+    // The cell's own rule decides, whatever the row was made with.
+    QTest::newRow("row made without the button") << "0" << true << true << 1 << true;
+    QTest::newRow("row made without the button, public, not let in") << "1" << false << true << 2 << false;
 }
 
 void TestMovieCellController::accessoryFollowsPublicModeAndActions()
@@ -157,7 +159,7 @@ void TestMovieCellController::accessoryFollowsPublicModeAndActions()
         movie->actions.clear();
     row_ = MovieCellController::create();
     MovieTableViewCell *cell = showRow(movie);
-    if (QByteArray(QTest::currentDataTag()) == "not offered by the row") {
+    if (QByteArray(QTest::currentDataTag()).startsWith("row made without the button")) {
         row_->setAccessoryType(TableViewCell::AccessoryType::None);
         table_->reloadData();
         cell = qobject_cast<MovieTableViewCell *>(table_->cellForRowAtIndexPath(IndexPath(0, 0)));
