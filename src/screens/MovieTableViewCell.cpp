@@ -14,8 +14,9 @@
 #include "screens/style/ReelcastImages.h"
 #include "screens/style/UIColorReelcast2Styling.h"
 
-#include <QBoxLayout>
 #include <QMouseEvent>
+#include <algorithm>
+#include <cmath>
 
 MovieTableViewCell::MovieTableViewCell(Style style, const QString &reuseIdentifier, QWidget *parent)
     : CT_CheckboxTableViewCell(style, reuseIdentifier, parent)
@@ -29,9 +30,6 @@ MovieTableViewCell::MovieTableViewCell(Style style, const QString &reuseIdentifi
     textLabel()->hide();
     detailTextLabel()->hide();
     imageView()->hide();
-    auto *fill = new QHBoxLayout(contentView());
-    fill->setContentsMargins(0, 0, 0, 0);
-    fill->addWidget(infoView_);
     infoView_->textLabel()->setTextColor(Qt::white);
     infoView_->detail2Label()->setTextColor(UIColorReelcast2Styling::greyReelcast());
 }
@@ -50,6 +48,15 @@ void MovieTableViewCell::setMovie(std::shared_ptr<Movie> movie)
     updateWithMovieDetails();
     NotificationCenter::defaultCenter().addObserver(
         this, InfoChangedNotification, [this](const Notification &) { updateWithMovieDetails(); }, movie_.get());
+}
+
+void MovieTableViewCell::layoutSubviews()
+{
+    CT_CheckboxTableViewCell::layoutSubviews();
+    // The contents start where the row's content does: right of the check box while editing.
+    const int indent = int(std::lround(contentIndent()));
+    const QRect area = contentView()->rect();
+    infoView_->setGeometry(area.adjusted(std::min(indent, area.width()), 0, 0, 0));
 }
 
 void MovieTableViewCell::willMoveToSuperview(QWidget *superview)

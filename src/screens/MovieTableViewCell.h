@@ -32,6 +32,7 @@ public:
     MovieCellContents *infoView() const { return infoView_; }
     QSImageProgress *backgroundProgress() const { return backgroundProgress_; }
 
+    void layoutSubviews() override;
     // Leaving the table (for its reuse pool) clears the movie, which stops its observation.
     void willMoveToSuperview(QWidget *superview) override;
 
