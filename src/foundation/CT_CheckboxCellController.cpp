@@ -74,8 +74,14 @@ void CT_CheckboxCellController::configureCell(TableViewCell *cell)
 TableViewCell *CT_CheckboxCellController::cell()
 {
     TableViewCell *made = CT_CellController::cell();
-    if (made)
-        configureCell(made);
+    if (!made)
+        return made;
+    configureCell(made);
+    // The box may show in another table's cell meanwhile (a search's results): the cell that
+    // shows the row now takes it back. (Not on reuse, where the cell still has its last row.)
+    auto *checkboxCell = dynamic_cast<CT_CheckboxTableViewCell *>(made);
+    if (checkboxCell && checkboxCell->isEditing() && checkbox()->parentWidget() != checkboxCell->contentView())
+        checkboxCell->positionCheckbox();
     return made;
 }
 
