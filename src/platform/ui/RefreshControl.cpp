@@ -1,5 +1,7 @@
 #include "platform/ui/RefreshControl.h"
 
+#include "platform/ui/TableView.h"
+
 #include <QAbstractScrollArea>
 #include <QChildEvent>
 #include <QKeyEvent>
@@ -30,19 +32,49 @@ void RefreshControl::watchChild(QObject *child)
 
 RefreshControl::~RefreshControl() = default;
 
+void RefreshControl::setTintColor(const QColor &colour)
+{
+    QPalette palette = label_->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label_->setPalette(palette);
+}
+
 void RefreshControl::beginRefreshing()
 {
     refreshing_ = true;
     label_->setText(QStringLiteral("Refreshing…"));
-    label_->setGeometry(0, 0, view_ ? view_->width() : 0, label_->sizeHint().height() + 12);
-    label_->show();
-    label_->raise();
+    showLine(lineHeight());
 }
 
 void RefreshControl::endRefreshing()
 {
     refreshing_ = false;
+    hideLine();
+}
+
+int RefreshControl::lineHeight() const
+{
+    return label_->sizeHint().height() + 12;
+}
+
+void RefreshControl::showLine(int height)
+{
+    if (!view_)
+        return;
+    // A table makes room for the line above what it shows (its search field, its first rows);
+    // over any other view the line lies on top.
+    if (auto *table = qobject_cast<TableView *>(view_))
+        table->setTopInset(height);
+    label_->setGeometry(0, 0, view_->width(), height);
+    label_->show();
+    label_->raise();
+}
+
+void RefreshControl::hideLine()
+{
     label_->hide();
+    if (auto *table = qobject_cast<TableView *>(view_))
+        table->setTopInset(0);
 }
 
 void RefreshControl::trigger()
@@ -58,13 +90,11 @@ void RefreshControl::showPull(int distance)
     if (refreshing_)
         return;
     if (distance <= 0) {
-        label_->hide();
+        hideLine();
         return;
     }
     label_->setText(distance > threshold ? QStringLiteral("Release to refresh") : QStringLiteral("Pull to refresh"));
-    label_->setGeometry(0, 0, view_->width(), qMin(distance, label_->sizeHint().height() + 12));
-    label_->show();
-    label_->raise();
+    showLine(qMin(distance, lineHeight()));
 }
 
 bool RefreshControl::eventFilter(QObject *watched, QEvent *event)
@@ -116,7 +146,7 @@ bool RefreshControl::eventFilter(QObject *watched, QEvent *event)
             if (distance_ > threshold)
                 trigger();
             else if (!refreshing_)
-                label_->hide();
+                hideLine();
         }
         break;
     default:

@@ -5,12 +5,14 @@
 #include <QPointer>
 
 class QAbstractScrollArea;
+class QColor;
 class QLabel;
 
 // Pull to refresh on a scrolling view: dragging down past the top by more than the threshold, then
 // letting go, starts a refresh, whether the drag starts on the viewport or on a row lying in it;
 // so do F5 and Ctrl+R while the view has the focus. While refreshing a line at the top says so,
-// and no new refresh starts until endRefreshing(). Main thread only.
+// and no new refresh starts until endRefreshing(); a table moves down to make room for that line.
+// Main thread only.
 class RefreshControl final : public QObject
 {
     Q_OBJECT
@@ -19,6 +21,8 @@ public:
     ~RefreshControl() override;
 
     bool isRefreshing() const { return refreshing_; }
+    // The colour of the line's text (the view's own text colour until set).
+    void setTintColor(const QColor &colour);
     void beginRefreshing();
     void endRefreshing();
     // What a pull or a key does: shows the refreshing line and asks for a refresh, unless one runs.
@@ -35,6 +39,9 @@ protected:
 
 private:
     void showPull(int distance);
+    int lineHeight() const;
+    void showLine(int height);
+    void hideLine();
     void watchChild(QObject *child);
 
     QPointer<QAbstractScrollArea> view_;

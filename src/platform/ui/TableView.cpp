@@ -143,6 +143,15 @@ void TableView::setTableFooterView(QWidget *view)
     replaceEdgeView(footerView_, view);
 }
 
+void TableView::setTopInset(int inset)
+{
+    if (inset == topInset_)
+        return;
+    topInset_ = inset;
+    // The viewport moves down and the table lays itself out again at its new height.
+    setViewportMargins(0, inset, 0, 0);
+}
+
 void TableView::replaceEdgeView(QPointer<QWidget> &slot, QWidget *view)
 {
     if (view == slot)

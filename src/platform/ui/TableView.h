@@ -80,6 +80,10 @@ public:
     // The view below the last section, with the same rules.
     void setTableFooterView(QWidget *view);
     QWidget *tableFooterView() const { return footerView_; }
+    // Room kept above everything the table shows (a pull-to-refresh line sits there): the rows
+    // and the header view move down by it, keeping their sizes.
+    int topInset() const { return topInset_; }
+    void setTopInset(int inset);
 
     // Asks the data source and delegate for everything again and shows the rows afresh.
     // The selection is cleared.
@@ -234,6 +238,7 @@ private:
     QColor background_;
     QPointer<QWidget> headerView_;
     QPointer<QWidget> footerView_;
+    int topInset_ = 0;
 
     std::vector<SectionGeometry> sections_;
     qreal contentHeight_ = 0;
