@@ -26,12 +26,15 @@
 #include "platform/ui/ControlEvents.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/RefreshControl.h"
 // The drawer root's header needs the types of its stacks and popover.
 #include "platform/ui/Popover.h"
 #include "platform/ui/SegmentedBar.h"
 #include "platform/ui/TableViewCell.h"
+#include "platform/ui/TableViewSearchBar.h"
+#include "platform/ui/TableViewSearchController.h"
 #include "platform/ui/Toolbar.h"
 #include "screens/style/CheckBoxReelcastStyling.h"
 #include "screens/ConstraintTitleView.h"
@@ -163,6 +166,7 @@ void MovieListViewController::loadView()
     footer->resize(320, 60);
     table_->setTableFooterView(footer);
     refreshControl_ = new RefreshControl(table_);
+    refreshControl_->setTintColor(UIColorReelcast2Styling::greyReelcast());
     QPointer<MovieListViewController> self(this);
     connect(refreshControl_, &RefreshControl::refreshRequested, this, [self] {
         if (self)
@@ -242,6 +246,38 @@ void MovieListViewController::viewWillAppear(bool animated)
     // Copies paused for a helper stream go on once the list is back.
     DownloadManager::sharedDM().setPaused(false);
     setEditing(false, false);
+    // Away, the list heard no drawer close: the drawer rule's button is set from what is open now.
+    const auto *drawers = ancestorScreen<DrawerController>();
+    const bool drawerOpen = drawers && drawers->openSide() != DrawerController::Side::None;
+    navigationItem()->setRightBarButtonItem(drawerOpen ? nullptr : editButtonItem());
+    // A screen presented over the list, by it or by a screen holding it, sends it away until it goes.
+    for (Screen *holder = this; holder; holder = holder->parentScreen())
+        connect(holder, &Screen::presentedScreenChanged, this, &MovieListViewController::presentationsChanged,
+                Qt::UniqueConnection);
+}
+
+void MovieListViewController::presentationsChanged()
+{
+    bool covered = false;
+    for (const Screen *holder = this; holder && !covered; holder = holder->parentScreen())
+        covered = holder->presentedScreen() != nullptr;
+    if (covered) {
+        if (appearance() == Appearance::Appeared || appearance() == Appearance::Appearing) {
+            awayForPresentation_ = true;
+            beginAppearanceTransition(false, false);
+            endAppearanceTransition();
+        }
+        return;
+    }
+    if (!awayForPresentation_)
+        return;
+    awayForPresentation_ = false;
+    // Back only where it was left: on top of a stack on screen.
+    const auto *stack = ancestorScreen<NavigationController>();
+    if (!stack || stack->topViewController() != this || !stack->isAppeared())
+        return;
+    beginAppearanceTransition(true, false);
+    endAppearanceTransition();
 }
 
 void MovieListViewController::addObservers()
@@ -480,7 +516,9 @@ void MovieListViewController::setEditing(bool editing, bool animated)
         return;
     showToolbar(!editing, animated);
     table_->TableView::setEditing(editing, true);
-    MovieController::sharedInstance().setMovieListLocked(editing);
+    if (table_->searching())
+        table_->currentTable()->setEditing(editing, true);
+    MovieController::sharedInstance().setMovieListLocked(editing || table_->searching());
     if (editing) {
         editCheckbox_->setSelected(false);
         navigationItem()->setLeftBarButtonItem(editCheckboxItem_);
@@ -703,13 +741,19 @@ void MovieListViewController::switchToMainListInEditingMode()
     setEditing(true, true);
 }
 
-void MovieListViewController::searchWillBegin(TableViewSearchController *)
+void MovieListViewController::searchWillBegin(TableViewSearchController *controller)
 {
+    // The results show the rows as the list does: with their check boxes while editing, where a
+    // click checks the box it shows.
+    TableView *results = controller->searchResultsTableView();
+    results->setAllowsSelectionDuringEditing(true);
+    results->setEditing(table_->isEditing(), false);
     MovieController::sharedInstance().setMovieListLocked(true);
 }
 
 void MovieListViewController::searchDidEnd(TableViewSearchController *)
 {
-    MovieController::sharedInstance().setMovieListLocked(false);
+    // Editing keeps the list still until it ends, so the choices made while searching stay.
+    MovieController::sharedInstance().setMovieListLocked(table_->isEditing());
     redrawTable();
 }

@@ -124,6 +124,9 @@ protected:
 private:
     MovieListViewController();
     void addObservers();
+    // A screen presented over the list sends it away (its refresh and observers stop), and its
+    // going brings the list back.
+    void presentationsChanged();
     void layoutBottom();
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -138,6 +141,8 @@ private:
     QPointer<TableViewCell> highlightedCell_;
     ConstraintTitleView *titleView_ = nullptr;
     QPointer<RefreshControl> refreshControl_;
+    // The list went away for a screen presented over it and comes back when it goes.
+    bool awayForPresentation_ = false;
     // Owns the observers installed while the screen is shown.
     std::unique_ptr<QObject> observers_;
     // The movie rows of the last build, by section title and movie: a movie still listed in its

@@ -275,13 +275,17 @@ void Screen::setPresentation(Screen *presenting, Screen *presented)
     if (!presenting)
         return;
     QPointer<Screen> ended;
-    if (presenting->presented_ != presented)
+    const bool changed = presenting->presented_ != presented;
+    if (changed)
         ended = presenting->presented_;
     if (ended)
         ended->presenting_ = nullptr;
     presenting->presented_ = presented;
     if (presented)
         presented->presenting_ = presenting;
+    QPointer<Screen> presentingGuard(presenting);
     if (ended)
         emit ended->presentationEnded();
+    if (changed && presentingGuard)
+        emit presentingGuard->presentedScreenChanged(presented);
 }

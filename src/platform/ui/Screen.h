@@ -100,6 +100,8 @@ signals:
     void navigationBarPreferenceChanged();
     // The screen is no longer presented: its presenter took it away.
     void presentationEnded();
+    // This screen began presenting a screen, or (null) the one it presented went.
+    void presentedScreenChanged(Screen *presented);
 
 protected:
     // Makes the view; the default is a plain white view.
