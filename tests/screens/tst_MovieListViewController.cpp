@@ -31,9 +31,17 @@
 #include "support/RecordingMovieScreens.h"
 #include "support/ScreenshotWriter.h"
 #include "support/TempDataRoot.h"
+#include "foundation/QSImageProgress.h"
+#include "platform/Paths.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/TableViewCellAccessory.h"
 
+#include <QDir>
+#include <QFile>
 #include <QHostAddress>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QTest>
 
 namespace {
@@ -42,6 +50,58 @@ QVariantMap job(const QString &name)
     const QVariantMap params{{QStringLiteral("name"), name}, {QStringLiteral("serverid"), QStringLiteral("id-") + name}};
     return {{QStringLiteral("name"), name}, {QStringLiteral("status"), QStringLiteral("complete")},
             {QStringLiteral("params"), params}};
+}
+void addWindowSizes()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("phone") << ScreenshotWriter::Phone;
+    QTest::newRow("tablet") << ScreenshotWriter::Tablet;
+}
+
+QString rectText(const QRect &rect)
+{
+    return QStringLiteral("(%1, %2, %3 x %4)").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
+}
+
+// How far the lightest or darkest pixels of a line of text lie from its ground (its most common grey).
+int textContrast(const QImage &picture)
+{
+    QMap<int, int> greys;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            ++greys[qGray(picture.pixel(x, y))];
+    int ground = 0;
+    for (auto it = greys.cbegin(); it != greys.cend(); ++it)
+        if (it.value() > greys.value(ground))
+            ground = it.key();
+    return std::max(qAbs(greys.firstKey() - ground), qAbs(greys.lastKey() - ground));
+}
+
+// What is wrong with an editing row's box: hidden, cut off by the cell, or lying over the row's
+// picture or texts (in the cell's coordinates). Empty when it sits beside them.
+QString boxBesideContents(MovieTableViewCell *cell)
+{
+    if (!cell)
+        return QStringLiteral("no cell");
+    CheckBox *box = cell->checkbox().get();
+    if (!box || !cell->isAncestorOf(box))
+        return QStringLiteral("the box is not in the cell");
+    if (!box->isVisible())
+        return QStringLiteral("no box shown");
+    const auto inCell = [cell](QWidget *widget) { return QRect(widget->mapTo(cell, QPoint(0, 0)), widget->size()); };
+    const QRect boxRect = inCell(box);
+    if (!cell->rect().contains(boxRect))
+        return QStringLiteral("box %1 cut off by the cell %2").arg(rectText(boxRect), rectText(cell->rect()));
+    MovieCellContents *contents = cell->infoView();
+    QList<QWidget *> parts{contents->imageView(), contents->textLabel()};
+    if (!contents->detail2Label()->text().isEmpty())
+        parts << contents->detail2Label();
+    for (QWidget *part : parts) {
+        if (part->isVisible() && boxRect.intersects(inCell(part)))
+            return QStringLiteral("box %1 over %2 %3").arg(rectText(boxRect), QString::fromLatin1(part->metaObject()->className()),
+                                                           rectText(inCell(part)));
+    }
+    return {};
 }
 } // namespace
 
@@ -65,12 +125,23 @@ private Q_SLOTS:
     void pullingDownRefreshesForFiveSeconds();
     void rowsThatLeaveLetGoOfTheirMovies();
     void searchFindsMoviesByTitle();
+    void thisComputersMoviesOpenTheirActions_data();
+    void thisComputersMoviesOpenTheirActions();
+    void editingBoxesSitBesideTheRowsContent_data();
+    void editingBoxesSitBesideTheRowsContent();
+    void searchWhileEditingShowsAndChecksBoxes_data();
+    void searchWhileEditingShowsAndChecksBoxes();
+    void pullingKeepsTheSearchFieldWhole_data();
+    void pullingKeepsTheSearchFieldWhole();
+    void watchedShareNeedsAKnownLength();
     void screenshots();
 
 private:
     void makeRemote(const QStringList &jobs, const QString &publicMode, bool authorised, bool connected);
-    void show();
+    void show(QSize size = ScreenshotWriter::Phone);
     QStringList rowTitles() const;
+    // The cell of the movie titled so in the table shown now (the search results while searching).
+    MovieTableViewCell *movieCell(const QString &title) const;
 
     TempDataRoot *root_ = nullptr;
     FakeClock *clock_ = nullptr;
@@ -135,11 +206,11 @@ void TestMovieListViewController::makeRemote(const QStringList &jobs, const QStr
     CentralAccessFactory::sharedFactory().setCurrentRemote(remote_);
 }
 
-void TestMovieListViewController::show()
+void TestMovieListViewController::show(QSize size)
 {
     list_ = &MovieListViewController::sharedInstance();
     QWidget *view = list_->view();
-    view->resize(ScreenshotWriter::Phone);
+    view->resize(size);
     list_->beginAppearanceTransition(true, false);
     view->show();
     list_->endAppearanceTransition();
@@ -147,6 +218,16 @@ void TestMovieListViewController::show()
     MovieController::sharedInstance().waitForRescans();
     QCoreApplication::processEvents();
     list_->redrawTable();
+}
+
+MovieTableViewCell *TestMovieListViewController::movieCell(const QString &title) const
+{
+    for (TableViewCell *cell : list_->table()->currentTable()->visibleCells()) {
+        auto *movieCell = qobject_cast<MovieTableViewCell *>(cell);
+        if (movieCell && movieCell->movie() && movieCell->movie()->title() == title && movieCell->isVisible())
+            return movieCell;
+    }
+    return nullptr;
 }
 
 QStringList TestMovieListViewController::rowTitles() const
@@ -162,29 +243,33 @@ QStringList TestMovieListViewController::rowTitles() const
     return titles;
 }
 
+// The empty-list row shows for a private helper and a public one that let us in; the actions button
+// for every movie with actions (a saved remote's too, whose mode is undetermined), except on a
+// public helper that has not let us in.
 void TestMovieListViewController::publicModeDecidesActionsAndTheEmptyRow_data()
 {
     QTest::addColumn<QString>("publicMode");
     QTest::addColumn<bool>("authorised");
+    QTest::addColumn<bool>("emptyRow");
     QTest::addColumn<bool>("actions");
-    QTest::newRow("0 undetermined") << QString() << true << false;
-    QTest::newRow("1 private") << "0" << true << true;
-    QTest::newRow("2 public, not let in") << "1" << false << false;
-    QTest::newRow("3 public, let in") << "1" << true << true;
+    QTest::newRow("0 undetermined") << QString() << true << false << true;
+    QTest::newRow("1 private") << "0" << true << true << true;
+    QTest::newRow("2 public, not let in") << "1" << false << false << false;
+    QTest::newRow("3 public, let in") << "1" << true << true << true;
 }
 
 void TestMovieListViewController::publicModeDecidesActionsAndTheEmptyRow()
 {
     QFETCH(QString, publicMode);
     QFETCH(bool, authorised);
+    QFETCH(bool, emptyRow);
     QFETCH(bool, actions);
     makeRemote({}, publicMode, authorised, true);
     show();
-    // An empty list: the empty-list row only where movies have actions.
-    bool emptyRow = false;
+    bool emptyRowShown = false;
     for (const auto &row : list_->table()->allCells())
-        emptyRow = emptyRow || dynamic_cast<MovieCellController *>(row.get());
-    QCOMPARE(emptyRow, actions);
+        emptyRowShown = emptyRowShown || dynamic_cast<MovieCellController *>(row.get());
+    QCOMPARE(emptyRowShown, emptyRow);
     makeRemote({QStringLiteral("Alien")}, publicMode, authorised, true);
     list_->redrawTable();
     std::shared_ptr<CT_CellController> alien;
@@ -405,6 +490,223 @@ void TestMovieListViewController::searchFindsMoviesByTitle()
     list_->endAppearanceTransition();
     QVERIFY(!list_->table()->searching());
     QVERIFY(!MovieController::sharedInstance().movieListLocked());
+}
+
+// The movies of this computer have actions: their rows offer the button, which opens them.
+void TestMovieListViewController::thisComputersMoviesOpenTheirActions_data()
+{
+    addWindowSizes();
+}
+
+void TestMovieListViewController::thisComputersMoviesOpenTheirActions()
+{
+    QFETCH(QSize, size);
+    QVERIFY(QDir().mkpath(Paths::documentsDir()));
+    QFile file(QDir(Paths::documentsDir()).filePath(QStringLiteral("Holiday.mp4")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(1000, 'x'));
+    file.close();
+    CentralAccessFactory::sharedFactory().setCurrentRemote(CentralAccessFactory::sharedFactory().localRemote());
+    show(size);
+    QTRY_VERIFY(movieCell(QStringLiteral("Holiday.mp4")));
+    MovieTableViewCell *cell = movieCell(QStringLiteral("Holiday.mp4"));
+    QCOMPARE(cell->accessoryType(), TableViewCell::AccessoryType::DetailDisclosureButton);
+    auto *button = cell->findChild<TableViewCellAccessory *>();
+    QVERIFY(button && button->isVisible());
+    // Nothing of the row's contents lies under the button.
+    const QRect buttonRect(button->mapTo(cell, QPoint(0, 0)), button->size());
+    const QRect contents(cell->infoView()->mapTo(cell, QPoint(0, 0)), cell->infoView()->size());
+    QVERIFY(!buttonRect.intersects(contents));
+    QVERIFY(ScreenshotWriter::writePhoneAndTablet(list_->view(), QStringLiteral("MovieListViewController-thisComputer")));
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(screens_->actionShows.size(), 1);
+    QCOMPARE(screens_->actionShows.first()->title(), QStringLiteral("Holiday.mp4"));
+    QVERIFY(cell->isSelected()); // the row whose actions are open
+}
+
+// In editing mode each row's box sits in the gutter left of the row's picture and texts, which move
+// right to make room (and back when editing ends); nothing of the box is cut off.
+void TestMovieListViewController::editingBoxesSitBesideTheRowsContent_data()
+{
+    addWindowSizes();
+}
+
+void TestMovieListViewController::editingBoxesSitBesideTheRowsContent()
+{
+    QFETCH(QSize, size);
+    const QStringList titles{QStringLiteral("Alien"), QStringLiteral("Big Buck Bunny"), QStringLiteral("Sintel")};
+    makeRemote(titles, QStringLiteral("0"), true, true);
+    show(size);
+    QMap<QString, int> restingImageX;
+    for (const QString &title : titles) {
+        MovieTableViewCell *cell = movieCell(title);
+        QVERIFY(cell);
+        restingImageX[title] = cell->infoView()->imageView()->mapTo(cell, QPoint(0, 0)).x();
+    }
+    list_->setEditing(true, false);
+    for (const QString &title : titles) {
+        MovieTableViewCell *cell = movieCell(title);
+        QVERIFY(cell);
+        QVERIFY2(boxBesideContents(cell).isEmpty(), qPrintable(title + QStringLiteral(": ") + boxBesideContents(cell)));
+    }
+    QVERIFY(ScreenshotWriter::writePhoneAndTablet(list_->view(), QStringLiteral("MovieListViewController-editingBoxes")));
+    list_->setEditing(false, false);
+    for (const QString &title : titles) {
+        MovieTableViewCell *cell = movieCell(title);
+        QVERIFY(cell);
+        QCOMPARE(cell->infoView()->imageView()->mapTo(cell, QPoint(0, 0)).x(), restingImageX.value(title));
+    }
+}
+
+// A search while editing: the results show their boxes, a click on a result checks the box it shows
+// (and selects its movie), and after the search the list still shows the choice.
+void TestMovieListViewController::searchWhileEditingShowsAndChecksBoxes_data()
+{
+    addWindowSizes();
+}
+
+void TestMovieListViewController::searchWhileEditingShowsAndChecksBoxes()
+{
+    QFETCH(QSize, size);
+    const QString bunny = QStringLiteral("Big Buck Bunny");
+    makeRemote({QStringLiteral("Alien"), bunny, QStringLiteral("Sintel")}, QStringLiteral("0"), true, true);
+    show(size);
+    list_->setEditing(true, false);
+    QLineEdit *field = list_->table()->searchBar()->textField();
+    QTest::mouseClick(field, Qt::LeftButton);
+    QTest::keyClicks(field, QStringLiteral("bun"));
+    QTRY_VERIFY(list_->table()->searching());
+    QTRY_VERIFY(movieCell(bunny));
+    MovieTableViewCell *result = movieCell(bunny);
+    QVERIFY2(boxBesideContents(result).isEmpty(), qPrintable(boxBesideContents(result)));
+    QVERIFY(!result->checkbox()->isSelected());
+    QVERIFY(ScreenshotWriter::writePhoneAndTablet(list_->view(), QStringLiteral("MovieListViewController-searchEditing")));
+
+    // A click on the row, away from the box, checks it.
+    QTest::mouseClick(result, Qt::LeftButton, {}, QPoint(result->width() / 2, result->height() / 2));
+    QTRY_VERIFY(movieCell(bunny) && movieCell(bunny)->checkbox()->isSelected());
+    QVERIFY(movieCell(bunny)->checkbox()->isVisible());
+    const std::shared_ptr<Movie> movie = movieCell(bunny)->movie();
+    QVERIFY(movie->selected());
+    // A click on the box itself unchecks it, and another checks it again.
+    for (const bool checked : {false, true}) {
+        CheckBox *box = movieCell(bunny)->checkbox().get();
+        QTest::mouseClick(box, Qt::LeftButton);
+        QTRY_COMPARE(movieCell(bunny)->checkbox()->isSelected(), checked);
+        QCOMPARE(movie->selected(), checked);
+    }
+
+    QTest::mouseClick(list_->table()->searchBar()->cancelButton(), Qt::LeftButton);
+    QTRY_VERIFY(!list_->table()->searching());
+    QVERIFY(list_->table()->isEditing());
+    QVERIFY(MovieController::sharedInstance().movieListLocked());
+    QCOMPARE(MovieController::sharedInstance().selectedMoviesIncludingLocal(true).size(), 1);
+    QTRY_VERIFY(movieCell(bunny));
+    MovieTableViewCell *row = movieCell(bunny);
+    QVERIFY2(boxBesideContents(row).isEmpty(), qPrintable(boxBesideContents(row)));
+    QVERIFY(row->checkbox()->isSelected());
+    for (const QString &other : {QStringLiteral("Alien"), QStringLiteral("Sintel")}) {
+        QVERIFY(movieCell(other));
+        QVERIFY(movieCell(other)->checkbox()->isVisible());
+        QVERIFY(!movieCell(other)->checkbox()->isSelected());
+    }
+}
+
+// While the table is pulled down, the line saying what letting go does sits above the search field,
+// which keeps its whole height; after the refresh the table takes its whole room again.
+void TestMovieListViewController::pullingKeepsTheSearchFieldWhole_data()
+{
+    addWindowSizes();
+}
+
+void TestMovieListViewController::pullingKeepsTheSearchFieldWhole()
+{
+    QFETCH(QSize, size);
+    makeRemote({QStringLiteral("Alien"), QStringLiteral("Sintel")}, QStringLiteral("0"), true, true);
+    show(size);
+    ClassyTable *table = list_->table();
+    QWidget *bar = table->searchBar();
+    QLineEdit *field = list_->table()->searchBar()->textField();
+    const int barHeight = bar->height();
+    const int fieldHeight = field->height();
+    const auto lineAboveTheField = [&](const QString &text) -> QString {
+        QLabel *line = nullptr;
+        for (QLabel *label : table->findChildren<QLabel *>())
+            if (label->isVisible() && label->text() == text)
+                line = label;
+        if (!line)
+            return QStringLiteral("no line \"%1\"").arg(text);
+        const QRect lineRect(line->mapTo(table, QPoint(0, 0)), line->size());
+        const QRect barRect(bar->mapTo(table, QPoint(0, 0)), bar->size());
+        const QRect shownBar = barRect.intersected(QRect(table->viewport()->mapTo(table, QPoint(0, 0)),
+                                                         table->viewport()->size()));
+        if (lineRect.intersects(barRect))
+            return QStringLiteral("the line %1 lies over the search field %2").arg(rectText(lineRect), rectText(barRect));
+        if (shownBar != barRect || bar->height() != barHeight || field->height() != fieldHeight)
+            return QStringLiteral("the search field shows %1 of %2").arg(rectText(shownBar), rectText(barRect));
+        if (lineRect.bottom() >= barRect.top())
+            return QStringLiteral("the line %1 is not above the search field %2").arg(rectText(lineRect), rectText(barRect));
+        const int contrast = textContrast(line->grab().toImage());
+        if (contrast < 100)
+            return QStringLiteral("the line's text stands out from its ground by only %1 of 255").arg(contrast);
+        return {};
+    };
+
+    TableViewCell *first = table->cellForRowAtIndexPath(IndexPath(1, 0));
+    QVERIFY(first);
+    const QPoint start = first->mapToGlobal(QPoint(100, 10));
+    QTest::mousePress(first, Qt::LeftButton, {}, QPoint(100, 10));
+    // The pointer moves down the screen; the row moves with the table under it.
+    for (int d = 10; d <= 120; d += 10)
+        QTest::mouseMove(first, first->mapFromGlobal(start + QPoint(0, d)));
+    QString fault = lineAboveTheField(QStringLiteral("Release to refresh"));
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    QVERIFY(ScreenshotWriter::writePhoneAndTablet(list_->view(), QStringLiteral("MovieListViewController-pulled")));
+    QTest::mouseRelease(first, Qt::LeftButton, {}, first->mapFromGlobal(start + QPoint(0, 120)));
+    // The refresh asked for; its line goes with the redraw that follows, and the table is back at
+    // the top of its room.
+    QTRY_VERIFY(!list_->refreshControl()->isRefreshing());
+    scheduler_->advance(5000);
+    QTRY_COMPARE(table->viewport()->mapTo(table, QPoint(0, 0)).y(), table->frameWidth());
+    QCOMPARE(bar->mapTo(table->viewport(), QPoint(0, 0)).y(), 0);
+    QCOMPARE(bar->height(), barHeight);
+}
+
+// A movie's watched share is its saved place over its length. A copy of a helper's movie knows its
+// length and its row shows the share; a movie file of this computer knows none, and its row shows
+// no share, whatever its place.
+void TestMovieListViewController::watchedShareNeedsAKnownLength()
+{
+    const QDir documents(Paths::documentsDir());
+    QVERIFY(documents.mkpath(QStringLiteral("Harbour copy")));
+    QFile file(documents.filePath(QStringLiteral("Harbour.mp4")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(1000, 'x'));
+    file.close();
+    QFile playlist(documents.filePath(QStringLiteral("Harbour copy/stream.m3u8")));
+    QVERIFY(playlist.open(QIODevice::WriteOnly));
+    playlist.write("#EXTM3U\n#EXT-X-ENDLIST\n");
+    playlist.close();
+    // The parameters a copy keeps from the helper's movie: its id and its length.
+    QFile params(documents.filePath(QStringLiteral("Harbour copy/params.txt")));
+    QVERIFY(params.open(QIODevice::WriteOnly));
+    params.write(R"({"serverid": "harbour-copy", "movieinfo": {"duration": 90}})");
+    params.close();
+    CentralAccessFactory::sharedFactory().setCurrentRemote(CentralAccessFactory::sharedFactory().localRemote());
+    show();
+    QTRY_VERIFY(movieCell(QStringLiteral("Harbour.mp4")) && movieCell(QStringLiteral("Harbour copy")));
+    // Both left 55 s in, as the player leaves them.
+    for (const QString &title : {QStringLiteral("Harbour.mp4"), QStringLiteral("Harbour copy")})
+        movieCell(title)->movie()->savePosition(55, 90);
+    list_->redrawTable();
+    QTRY_VERIFY(movieCell(QStringLiteral("Harbour copy")));
+    MovieTableViewCell *copy = movieCell(QStringLiteral("Harbour copy"));
+    MovieTableViewCell *local = movieCell(QStringLiteral("Harbour.mp4"));
+    QCOMPARE(copy->movie()->duration(), 90.0);
+    QVERIFY(qAbs(copy->backgroundProgress()->progress() - 55.0f / 90.0f) < 0.001f);
+    QCOMPARE(local->movie()->duration(), 0.0);
+    QCOMPARE(local->backgroundProgress()->progress(), 0.0f);
+    QCOMPARE(local->infoView()->detail2Label()->text(), QStringLiteral("0 watched"));
 }
 
 void TestMovieListViewController::screenshots()

@@ -1,0 +1,297 @@
+// The movie list in the real application, started in this process as the program starts it and used
+// with the mouse and keys: its edit button is there whenever it is on screen with no drawer open
+// (after a screen reached from the navigator, after the player started from a movie's actions,
+// after logging in to a helper), and it asks the helper nothing while the login screen is up over
+// it, asking again every 2 s once it is back.
+#include "app/ReelcastApplication.h"
+#include "fixtures/MediaMaker.h"
+#include "fixtures/SampleHelper.h"
+#include "foundation/NSUserDefaultsQS.h"
+#include "helperlink/CentralAccessFactory.h"
+#include "helperlink/Remote.h"
+#include "platform/Paths.h"
+#include "platform/ui/Animations.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/BarItemButton.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/TableViewCell.h"
+#include "platform/ui/TableViewCellAccessory.h"
+#include "player/VideoPictureWidget.h"
+#include "screens/LoginViewController.h"
+#include "screens/MovieListPoll.h"
+#include "screens/MovieListViewController.h"
+#include "screens/SettingsViewController.h"
+#include "screens/shell/HubController.h"
+#include "screens/shell/QSDrawerController.h"
+#include "screens/shell/QSNavigationController.h"
+#include "screens/shell/QSWindow.h"
+#include "support/ApplicationScreens.h"
+#include "support/FakeClock.h"
+#include "support/FakeScheduler.h"
+#include "support/LogCapture.h"
+#include "support/MainRoad.h"
+#include "support/ScreenshotWriter.h"
+#include "support/TempDataRoot.h"
+#include "support/UserDriver.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+namespace {
+const QString ThisComputer = QStringLiteral("Movies on this computer");
+const QString MovieFile = QStringLiteral("Harbour clip.mp4");
+const QString ComputerName = QStringLiteral("Attic");
+const QString Password = QStringLiteral("attic-key");
+constexpr int ScreenTimeoutMs = 30000;
+
+void addWindowSizes()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("phone") << ScreenshotWriter::Phone;
+    QTest::newRow("tablet") << ScreenshotWriter::Tablet;
+}
+} // namespace
+
+class TestMovieListInApplication : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+    void editButtonIsBackAfterAScreenOfTheNavigator_data();
+    void editButtonIsBackAfterAScreenOfTheNavigator();
+    void editButtonIsBackAfterThePlayerStartedFromTheActions_data();
+    void editButtonIsBackAfterThePlayerStartedFromTheActions();
+    void helperIsNotAskedWhileTheLoginIsUp_data();
+    void helperIsNotAskedWhileTheLoginIsUp();
+
+private:
+    QWidget *window() const { return application_->window(); }
+    HubController &hub() const { return HubController::sharedInstance(); }
+    QSNavigationController *main() const { return hub().mainNavController(); }
+    MovieListViewController &list() const { return MovieListViewController::sharedInstance(); }
+    void resize();
+    void openLocalMovies();
+    // The list's edit button in the bar, shown and reachable; null otherwise.
+    BarItemButton *editButton() const;
+    // The main stack's bar button on the left (the menu button, or the back button).
+    void clickLeftBarButton();
+    int movieListRequests() const { return helper_->requestCount(QStringLiteral("movies")); }
+    // Until no movie list is on its way from the helper.
+    bool settled() const;
+
+    std::unique_ptr<TempDataRoot> root_;
+    QTemporaryDir helperRoot_;
+    std::unique_ptr<SampleHelper> helper_;
+    std::unique_ptr<ReelcastApplication> application_;
+};
+
+void TestMovieListInApplication::initTestCase()
+{
+    root_ = std::make_unique<TempDataRoot>();
+    QVERIFY(QDir().mkpath(Paths::documentsDir()));
+    MediaMaker::ClipOptions clip;
+    clip.seconds = 20;
+    QString error;
+    QVERIFY2(MediaMaker::makeClip(QDir(Paths::documentsDir()).filePath(MovieFile), clip, &error), qPrintable(error));
+    QVERIFY(helperRoot_.isValid());
+    SampleHelper::Options options;
+    options.password = Password;
+    options.rootFolder = helperRoot_.path();
+    options.jobsFolder = helperRoot_.filePath(QStringLiteral("jobs"));
+    helper_ = std::make_unique<SampleHelper>(options);
+    QVERIFY(helper_->start());
+    MainRoad::saveHelperByAddress(QStringLiteral("127.0.0.1:%1").arg(helper_->port()), ComputerName);
+    // A returning user: the set-up help was offered on an earlier start.
+    NSUserDefaultsQS::doOnce(QStringLiteral("showSetup"));
+    Animations::setEnabled(false);
+    application_ = std::make_unique<ReelcastApplication>();
+    application_->launch();
+    QVERIFY(window());
+    QVERIFY(QTest::qWaitForWindowExposed(window()));
+}
+
+void TestMovieListInApplication::cleanupTestCase()
+{
+    application_.reset();
+    ApplicationScreens::takeDown();
+    if (helper_)
+        helper_->stop();
+    helper_.reset();
+    root_.reset();
+}
+
+void TestMovieListInApplication::init()
+{
+    resize();
+}
+
+void TestMovieListInApplication::cleanup()
+{
+    if (Screen *presented = main()->topViewController() ? main()->topViewController()->presentedScreen() : nullptr)
+        presented->dismissScreen(false);
+    hub().hideDrawersAndPopovers();
+    QTRY_COMPARE_WITH_TIMEOUT(hub().drawerController()->openSide(), DrawerController::Side::None, ScreenTimeoutMs);
+    hub().showRemotesList();
+    QTRY_COMPARE_WITH_TIMEOUT(main()->viewControllers().size(), 1, ScreenTimeoutMs);
+    QTRY_VERIFY(!list().isAppeared());
+}
+
+void TestMovieListInApplication::resize()
+{
+    QFETCH(QSize, size);
+    window()->resize(size);
+    QTRY_COMPARE(window()->size(), size);
+}
+
+void TestMovieListInApplication::openLocalMovies()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(UserDriver::cell(ThisComputer) && UserDriver::onTop(UserDriver::cell(ThisComputer)),
+                             ScreenTimeoutMs);
+    QVERIFY(UserDriver::click(UserDriver::cell(ThisComputer)));
+    QTRY_VERIFY2_WITH_TIMEOUT(UserDriver::cell(MovieFile) && UserDriver::onTop(UserDriver::cell(MovieFile)),
+                              qPrintable(UserDriver::shownTexts()), ScreenTimeoutMs);
+    QTRY_VERIFY(list().isAppeared());
+}
+
+BarItemButton *TestMovieListInApplication::editButton() const
+{
+    auto *button = qobject_cast<BarItemButton *>(main()->navigationBar()->rightWidget());
+    if (!button || button->item() != list().editButtonItem() || !button->isVisible() || !UserDriver::onTop(button))
+        return nullptr;
+    return button;
+}
+
+void TestMovieListInApplication::clickLeftBarButton()
+{
+    QWidget *left = main()->navigationBar()->leftWidget();
+    QVERIFY(left);
+    QTRY_VERIFY(UserDriver::onTop(left));
+    QVERIFY(UserDriver::click(left));
+}
+
+bool TestMovieListInApplication::settled() const
+{
+    const std::shared_ptr<Remote> remote = CentralAccessFactory::sharedFactory().currentRemote();
+    return remote && !MovieListPoll::requestInFlight(*remote);
+}
+
+// The navigator opened from the list takes the edit button away while it is open; a screen chosen
+// there and left with its back button brings the list back with its button.
+void TestMovieListInApplication::editButtonIsBackAfterAScreenOfTheNavigator_data()
+{
+    addWindowSizes();
+}
+
+void TestMovieListInApplication::editButtonIsBackAfterAScreenOfTheNavigator()
+{
+    openLocalMovies();
+    QTRY_VERIFY(editButton());
+    QCOMPARE(editButton()->item()->title(), QStringLiteral("Edit"));
+    clickLeftBarButton();
+    QTRY_COMPARE(hub().drawerController()->openSide(), DrawerController::Side::Left);
+    QTRY_VERIFY(!editButton());
+    QTRY_VERIFY(UserDriver::cell(QStringLiteral("Settings")) && UserDriver::onTop(UserDriver::cell(QStringLiteral("Settings"))));
+    QVERIFY(UserDriver::click(UserDriver::cell(QStringLiteral("Settings"))));
+    QTRY_VERIFY(SettingsViewController::sharedInstance().isAppeared());
+    QTRY_COMPARE(hub().drawerController()->openSide(), DrawerController::Side::None);
+    clickLeftBarButton(); // back
+    QTRY_VERIFY(list().isAppeared());
+    QTRY_VERIFY2(editButton(), qPrintable(UserDriver::describe(main()->navigationBar()->rightWidget())));
+    QVERIFY(ScreenshotWriter::writePhoneAndTablet(window(), QStringLiteral("App-MovieListAfterSettings")));
+    // The button still works: editing starts, and Done ends it.
+    QVERIFY(UserDriver::click(editButton()));
+    QTRY_VERIFY(list().isEditing());
+    QTRY_VERIFY(editButton());
+    QCOMPARE(editButton()->item()->title(), QStringLiteral("Done"));
+    QVERIFY(UserDriver::click(editButton()));
+    QTRY_VERIFY(!list().isEditing());
+}
+
+// A movie of this computer opens its actions in the right drawer (the edit button goes meanwhile);
+// played from there and left with Escape, the list is back with its button.
+void TestMovieListInApplication::editButtonIsBackAfterThePlayerStartedFromTheActions_data()
+{
+    addWindowSizes();
+}
+
+void TestMovieListInApplication::editButtonIsBackAfterThePlayerStartedFromTheActions()
+{
+    openLocalMovies();
+    TableViewCell *row = UserDriver::cell(MovieFile);
+    QTRY_COMPARE(row->accessoryType(), TableViewCell::AccessoryType::DetailDisclosureButton);
+    TableViewCellAccessory *actions = row->findChild<TableViewCellAccessory *>();
+    QVERIFY(actions && actions->isVisible());
+    QVERIFY(UserDriver::click(actions));
+    QTRY_COMPARE(hub().drawerController()->openSide(), DrawerController::Side::Right);
+    QTRY_VERIFY(!editButton());
+    const QString play = QStringLiteral("Play movie");
+    QTRY_VERIFY(UserDriver::cell(play) && UserDriver::onTop(UserDriver::cell(play)));
+    QVERIFY(UserDriver::click(UserDriver::cell(play)));
+    QTRY_VERIFY2_WITH_TIMEOUT(MainRoad::playingPicture(), qPrintable(UserDriver::shownTexts()), ScreenTimeoutMs);
+    QTRY_COMPARE(hub().drawerController()->openSide(), DrawerController::Side::None);
+    UserDriver::key(Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(list().isAppeared(), ScreenTimeoutMs);
+    QTRY_VERIFY2(editButton(), qPrintable(UserDriver::describe(main()->navigationBar()->rightWidget())));
+    QVERIFY(ScreenshotWriter::writePhoneAndTablet(window(), QStringLiteral("App-MovieListAfterPlayer")));
+}
+
+// A wrong password leaves the login screen up over the list: meanwhile the list asks the helper for
+// nothing (no refusals every 2 s, no second login screen asked for). Logged in, the list is back
+// with its edit button and asks every 2 s again.
+void TestMovieListInApplication::helperIsNotAskedWhileTheLoginIsUp_data()
+{
+    addWindowSizes();
+}
+
+void TestMovieListInApplication::helperIsNotAskedWhileTheLoginIsUp()
+{
+    FakeClock clock(QDateTime::currentDateTimeUtc());
+    FakeScheduler scheduler(clock);
+    LogCapture log;
+    // A password of its own for each run: the one stored by an earlier run is refused.
+    const QString password = Password + QLatin1Char('-') + QLatin1String(QTest::currentDataTag());
+    helper_->setPassword(password);
+    QTRY_VERIFY_WITH_TIMEOUT(UserDriver::cell(ComputerName) && UserDriver::onTop(UserDriver::cell(ComputerName)),
+                             ScreenTimeoutMs);
+    QVERIFY(UserDriver::click(UserDriver::cell(ComputerName)));
+    QTRY_VERIFY2_WITH_TIMEOUT(MainRoad::passwordField(), qPrintable(UserDriver::shownTexts()), ScreenTimeoutMs);
+    QVERIFY(UserDriver::click(MainRoad::passwordField()));
+    UserDriver::type(QStringLiteral("not the key"), true);
+    QTRY_VERIFY2_WITH_TIMEOUT(UserDriver::label(QStringLiteral("Incorrect password, please try again")),
+                              qPrintable(UserDriver::shownTexts()), ScreenTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(settled(), ScreenTimeoutMs);
+    const int asked = movieListRequests();
+    for (int tick = 0; tick < 5; ++tick) {
+        scheduler.advance(qint64(MovieListViewController::RefreshSeconds * 1000));
+        QCoreApplication::processEvents();
+        QVERIFY2(settled(), "the list asked for the movies while the login screen was up");
+    }
+    QCOMPARE(movieListRequests(), asked);
+    QVERIFY(MainRoad::passwordField());
+    QVERIFY2(!log.contains(QStringLiteral("already presented")), qPrintable(log.errors().join(QLatin1Char('\n'))));
+    QVERIFY(ScreenshotWriter::writePhoneAndTablet(window(), QStringLiteral("App-LoginOverMovieList")));
+
+    // The right one: the login screen goes, and the list is back as it was left.
+    QVERIFY(UserDriver::click(MainRoad::passwordField()));
+    UserDriver::key(Qt::Key_A, Qt::ControlModifier);
+    UserDriver::type(password, true);
+    QTRY_VERIFY2_WITH_TIMEOUT(!MainRoad::passwordField() && list().isAppeared(), qPrintable(UserDriver::shownTexts()),
+                              ScreenTimeoutMs);
+    QTRY_VERIFY2(editButton(), qPrintable(UserDriver::describe(main()->navigationBar()->rightWidget())));
+    QTRY_VERIFY_WITH_TIMEOUT(settled(), ScreenTimeoutMs);
+    const int before = movieListRequests();
+    scheduler.advance(qint64(MovieListViewController::RefreshSeconds * 1000));
+    QTRY_VERIFY_WITH_TIMEOUT(movieListRequests() > before, ScreenTimeoutMs);
+    QVERIFY(ScreenshotWriter::writePhoneAndTablet(window(), QStringLiteral("App-MovieListAfterLogin")));
+    // Back to the computers list before the fake time goes: the list's timer goes with it.
+    hub().showRemotesList();
+    QTRY_VERIFY(!list().isAppeared());
+}
+
+QTEST_MAIN(TestMovieListInApplication)
+#include "tst_MovieListInApplication.moc"
