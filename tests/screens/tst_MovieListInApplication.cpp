@@ -190,9 +190,13 @@ void TestMovieListInApplication::editButtonIsBackAfterAScreenOfTheNavigator_data
 void TestMovieListInApplication::editButtonIsBackAfterAScreenOfTheNavigator()
 {
     openLocalMovies();
+    if (QTest::currentTestFailed())
+        return;
     QTRY_VERIFY(editButton());
     QCOMPARE(editButton()->item()->title(), QStringLiteral("Edit"));
     clickLeftBarButton();
+    if (QTest::currentTestFailed())
+        return;
     QTRY_COMPARE(hub().drawerController()->openSide(), DrawerController::Side::Left);
     QTRY_VERIFY(!editButton());
     QTRY_VERIFY(UserDriver::cell(QStringLiteral("Settings")) && UserDriver::onTop(UserDriver::cell(QStringLiteral("Settings"))));
@@ -200,6 +204,8 @@ void TestMovieListInApplication::editButtonIsBackAfterAScreenOfTheNavigator()
     QTRY_VERIFY(SettingsViewController::sharedInstance().isAppeared());
     QTRY_COMPARE(hub().drawerController()->openSide(), DrawerController::Side::None);
     clickLeftBarButton(); // back
+    if (QTest::currentTestFailed())
+        return;
     QTRY_VERIFY(list().isAppeared());
     QTRY_VERIFY2(editButton(), qPrintable(UserDriver::describe(main()->navigationBar()->rightWidget())));
     QVERIFY(ScreenshotWriter::writePhoneAndTablet(window(), QStringLiteral("App-MovieListAfterSettings")));
@@ -222,6 +228,8 @@ void TestMovieListInApplication::editButtonIsBackAfterThePlayerStartedFromTheAct
 void TestMovieListInApplication::editButtonIsBackAfterThePlayerStartedFromTheActions()
 {
     openLocalMovies();
+    if (QTest::currentTestFailed())
+        return;
     TableViewCell *row = UserDriver::cell(MovieFile);
     QTRY_COMPARE(row->accessoryType(), TableViewCell::AccessoryType::DetailDisclosureButton);
     TableViewCellAccessory *actions = row->findChild<TableViewCellAccessory *>();
