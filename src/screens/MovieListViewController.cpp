@@ -33,6 +33,7 @@
 #include "platform/ui/Popover.h"
 #include "platform/ui/SegmentedBar.h"
 #include "platform/ui/TableViewCell.h"
+// The search controller's header needs the type of its bar.
 #include "platform/ui/TableViewSearchBar.h"
 #include "platform/ui/TableViewSearchController.h"
 #include "platform/ui/Toolbar.h"

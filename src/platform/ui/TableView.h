@@ -82,7 +82,6 @@ public:
     QWidget *tableFooterView() const { return footerView_; }
     // Room kept above everything the table shows (a pull-to-refresh line sits there): the rows
     // and the header view move down by it, keeping their sizes.
-    int topInset() const { return topInset_; }
     void setTopInset(int inset);
 
     // Asks the data source and delegate for everything again and shows the rows afresh.
