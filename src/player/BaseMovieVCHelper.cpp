@@ -210,6 +210,10 @@ void BaseMovieVCHelper::viewWillAppear()
 
 void BaseMovieVCHelper::viewDidAppear()
 {
+    // The keys (Space, the arrows) are the overlay's from the moment the player shows: the
+    // screen it covered, hidden on the way, hands the focus on to whatever comes next in line.
+    if (controlView_ && controlView_->isVisible())
+        controlView_->setFocus(Qt::OtherFocusReason);
     if (!SettingsStore::standard().boolForKey(EnableVideoAdvertKey)) {
         AnalyticsReporter::report(QStringLiteral("QSNotificationVideoAdNotEnabled"));
         return;
