@@ -314,8 +314,9 @@ void BaseMovieVCHelper::saveMoviePosition()
         return;
     const double position = a->currentPlaybackTime();
     QSLogInfo("savingPosition: %f", position);
-    // An engine that no longer knows where it is reads negative or not a number: keep what is stored.
-    if (!std::isfinite(position) || position < 0) {
+    // An engine that never told where the movie is, or reads negative or not a number, leaves
+    // the stored place as it is.
+    if (!a->playbackTimeKnown() || !std::isfinite(position) || position < 0) {
         QSLogWarn("position unknown - not saved");
         return;
     }
