@@ -22,6 +22,7 @@
 #include "screens/shell/QSWindow.h"
 #include "support/ApplicationScreens.h"
 #include "support/MainRoad.h"
+#include "support/ScreenshotWriter.h"
 #include "support/TempDataRoot.h"
 #include "support/UserDriver.h"
 #include "support/XDriver.h"
@@ -80,6 +81,8 @@ private Q_SLOTS:
     void keysActOnceTheSettingsDrawerCloses_data();
     void keysActOnceTheSettingsDrawerCloses();
     void restingPointerLosesNoClick();
+    void settingsDrawerBesideTheBanner_data();
+    void settingsDrawerBesideTheBanner();
 
 private:
     void addEngines();
@@ -231,6 +234,29 @@ void TestPlayerUnderX::restingPointerLosesNoClick()
     QVERIFY(cancel >= 0);
     QVERIFY(restThenClick(alert->button(cancel)));
     QTRY_VERIFY(!UserDriver::alert(alsoSet));
+}
+
+void TestPlayerUnderX::settingsDrawerBesideTheBanner_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("phone") << ScreenshotWriter::Phone;
+    QTest::newRow("tablet") << ScreenshotWriter::Tablet;
+}
+
+// What the X server shows of the player with its settings drawer open, for a person to look at:
+// the banner's tagline stays in the part of the player left in view.
+void TestPlayerUnderX::settingsDrawerBesideTheBanner()
+{
+    QFETCH(QSize, size);
+    window()->resize(size);
+    QTRY_COMPARE_WITH_TIMEOUT(window()->size(), size, ScreenTimeoutMs);
+    play(VlcMovie);
+    openSettingsDrawer();
+    const QString name = QStringLiteral("UnderX-PlayerDrawer-") + QString(QTest::currentDataTag());
+    const QImage shown = XDriver::onScreen(window());
+    QVERIFY(!shown.isNull());
+    QVERIFY(shown.save(QDir(ScreenshotWriter::folder()).filePath(name + QStringLiteral(".png"))));
+    window()->resize(1024, 700);
 }
 
 QTEST_MAIN(TestPlayerUnderX)
