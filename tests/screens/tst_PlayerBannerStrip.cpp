@@ -25,7 +25,6 @@
 #include "support/TempDataRoot.h"
 
 #include <QAbstractButton>
-#include <QDir>
 #include <QFile>
 #include <QFontMetricsF>
 #include <QTemporaryDir>
