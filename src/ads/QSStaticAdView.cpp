@@ -14,10 +14,12 @@
 #include "platform/SettingsStore.h"
 #include "platform/ui/Animations.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QGraphicsDropShadowEffect>
 #include <QPainter>
 
@@ -43,6 +45,38 @@ QString &resourceOverride()
 QString translated(const QString &text)
 {
     return QCoreApplication::translate("QSStaticAdView", text.toUtf8().constData());
+}
+
+const QMargins TitleInsets(5, 2, 5, 2);
+constexpr double TitleMaxSize = 20.0;
+
+// Whether the text, wrapped at the area's width in the label's font, fits the area.
+bool fitsIn(const QString &text, const Label *label, const QSize &area)
+{
+    const QRectF needed = QFontMetricsF(label->font())
+                              .boundingRect(QRectF(0, 0, area.width(), 1e6), Qt::AlignCenter | Qt::TextWordWrap, text);
+    return needed.width() <= area.width() + 0.5 && needed.height() <= area.height() + 0.5;
+}
+
+// The longest run of whole words from the start of the text that fits with an ellipsis after it.
+QString elidedToFit(const QString &text, const Label *label, const QSize &area)
+{
+    const QString ellipsis(QChar(0x2026));
+    QList<qsizetype> ends;
+    for (qsizetype i = 1; i < text.size(); ++i) {
+        if (text.at(i).isSpace() && !text.at(i - 1).isSpace())
+            ends.append(i);
+    }
+    qsizetype low = 0;
+    qsizetype high = ends.size();
+    while (low < high) {
+        const qsizetype middle = (low + high + 1) / 2;
+        if (fitsIn(text.left(ends.at(middle - 1)) + ellipsis, label, area))
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    return low == 0 ? ellipsis : text.left(ends.at(low - 1)) + ellipsis;
 }
 
 // Only addresses on the web leave for an advert: never the application's own schemes.
@@ -167,7 +201,7 @@ Button *QSStaticAdView::buttonForDisplay()
     glow->setBlurRadius(8.0);
     glow->setOffset(0, 0);
     label->setGraphicsEffect(glow);
-    b->setTitleEdgeInsets(QMargins(5, 2, 5, 2));
+    b->setTitleEdgeInsets(TitleInsets);
     UIViewQS::setBorderWidth(b, 2.0, borderColour_);
     b->setShowsTouchWhenHighlighted(true);
     QPointer<QSStaticAdView> self(this);
@@ -178,10 +212,39 @@ Button *QSStaticAdView::buttonForDisplay()
     return b;
 }
 
-void QSStaticAdView::fitTitle(Button *b)
+QRect QSStaticAdView::shownPart() const
 {
-    if (b && !b->size().isEmpty())
-        UIButtonQS::resizeMultilineWithMaxSize(b, 20.0);
+    QRect part = rect();
+    // This view's origin in the ancestor reached so far.
+    QPoint origin;
+    for (const QWidget *w = this; !w->isWindow() && w->parentWidget(); w = w->parentWidget()) {
+        origin += w->pos();
+        part &= QRect(-origin, w->parentWidget()->size());
+    }
+    return part;
+}
+
+void QSStaticAdView::placeTitle(Button *b)
+{
+    if (!b)
+        return;
+    const QRect part = shownPart();
+    placedIn_ = part;
+    const QString title = currentTagline();
+    if (b->size().isEmpty()) {
+        b->setTitle(title);
+        return;
+    }
+    // A drawer open beside the player hides part of the strip: the tagline stays in what is left.
+    QMargins hidden;
+    if (!part.isEmpty())
+        hidden = QMargins(part.left(), part.top(), width() - 1 - part.right(), height() - 1 - part.bottom());
+    b->setTitleEdgeInsets(TitleInsets + hidden);
+    b->setTitle(title);
+    UIButtonQS::resizeMultilineWithMaxSize(b, TitleMaxSize);
+    const QSize area = b->rect().marginsRemoved(b->titleEdgeInsets()).size();
+    if (!title.isEmpty() && !area.isEmpty() && !fitsIn(title, b->titleLabel(), area))
+        b->setTitle(elidedToFit(title, b->titleLabel(), area));
 }
 
 void QSStaticAdView::tryLoad()
@@ -189,27 +252,93 @@ void QSStaticAdView::tryLoad()
     Button *previous = button_;
     Button *next = buttonForDisplay();
     currentAd_ = NSArrayQS::randomObject(adDictionary_.value(QStringLiteral("adverts")).toList()).toMap();
-    next->setTitle(currentTagline());
-    fitTitle(next);
+    placeTitle(next);
     next->show();
     if (previous) {
-        // The old tagline folds away to the left over the new one.
-        previous->raise();
+        // The old tagline folds away to the left over the new one, as a picture of itself: its
+        // text does not wrap again as it narrows.
+        endFlip();
         QPointer<Button> old(previous);
+        const Image card = Image::drawn(QSizeF(previous->size()), [old](QPainter &painter) {
+            if (!old)
+                return;
+            // On the strip's black, so the new tagline shows only where the old one has gone.
+            painter.fillRect(old->rect(), Qt::black);
+            old->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+        });
+        auto *picture = new ImageView(card, this);
+        picture->setContentMode(ImageView::ContentMode::ScaleToFill);
+        picture->setAttribute(Qt::WA_TransparentForMouseEvents);
         const QRect start = previous->geometry();
+        picture->setGeometry(start);
+        picture->show();
+        previous->hide();
+        previous->deleteLater();
+        flipping_ = picture;
+        QPointer<QWidget> folding(picture);
         Animations::animate(
-            previous, 0.0, 1.0, flipSeconds,
-            [old, start](const QVariant &value) {
-                if (old)
-                    old->setGeometry(start.x(), start.y(), qRound(start.width() * (1.0 - value.toDouble())), start.height());
+            picture, 0.0, 1.0, flipSeconds,
+            [folding, start](const QVariant &value) {
+                if (folding)
+                    folding->setGeometry(start.x(), start.y(), qRound(start.width() * (1.0 - value.toDouble())),
+                                         start.height());
             },
-            [old](bool) {
-                if (old)
-                    old->deleteLater();
+            [folding](bool) {
+                if (folding)
+                    folding->deleteLater();
             });
     }
     button_ = next;
     ensureTimer();
+}
+
+void QSStaticAdView::endFlip()
+{
+    if (flipping_) {
+        flipping_->hide();
+        flipping_->deleteLater();
+    }
+    flipping_ = nullptr;
+}
+
+void QSStaticAdView::watchAncestors()
+{
+    for (const QPointer<QWidget> &ancestor : std::as_const(ancestors_)) {
+        if (ancestor)
+            ancestor->removeEventFilter(this);
+    }
+    ancestors_.clear();
+    for (QWidget *w = parentWidget(); w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+        w->installEventFilter(this);
+        ancestors_.append(w);
+    }
+}
+
+bool QSStaticAdView::event(QEvent *event)
+{
+    if (event->type() == QEvent::Show || event->type() == QEvent::ParentChange) {
+        watchAncestors();
+        if (button_ && shownPart() != placedIn_)
+            placeTitle(button_);
+    }
+    return QSAdView::event(event);
+}
+
+bool QSStaticAdView::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+        if (button_ && shownPart() != placedIn_)
+            placeTitle(button_);
+        break;
+    case QEvent::ParentChange:
+        watchAncestors();
+        break;
+    default:
+        break;
+    }
+    return QSAdView::eventFilter(watched, event);
 }
 
 void QSStaticAdView::ensureTimer()
@@ -292,9 +421,11 @@ void QSStaticAdView::doAction()
 void QSStaticAdView::resizeEvent(QResizeEvent *event)
 {
     QSAdView::resizeEvent(event);
+    // A picture of the old size has nothing left to show.
+    endFlip();
     if (button_) {
         button_->setGeometry(rect());
-        fitTitle(button_);
+        placeTitle(button_);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "platform/ui/Button.h"
 
 #include <QColor>
+#include <QList>
 #include <QPointer>
 #include <QVariantMap>
 #include <memory>
@@ -55,8 +56,14 @@ public:
     static QString advertListResource();
     static void setAdvertListResourceForTesting(const QString &path);
 
+    // The part of the view its window shows, in its own coordinates: the whole view, unless a
+    // drawer beside the player (or a slide) has moved part of it out of the window.
+    QRect shownPart() const;
+
 protected:
     void willMoveToSuperview(QWidget *view) override;
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
@@ -64,7 +71,13 @@ private:
     static bool isUsableList(const QVariant &list);
     void fetchNewerList(const QString &address);
     void ensureTimer();
-    void fitTitle(Button *button);
+    // Lays the tagline out in the shown part of the button, fitted, ending with an ellipsis when
+    // even the smallest size leaves no room for all of it.
+    void placeTitle(Button *button);
+    // Follows the moves of the views it sits in, which change the part shown.
+    void watchAncestors();
+    // The old tagline's flip ends at once (the view changed size under it).
+    void endFlip();
 
     QColor textColour_;
     QColor borderColour_;
@@ -74,4 +87,8 @@ private:
     QVariantMap currentAd_;
     std::shared_ptr<NSTimerQSBlockTimer> refreshTimer_;
     AdvertListFetcher *fetcher_ = nullptr;
+    // A picture of the old tagline while it flips away.
+    QPointer<QWidget> flipping_;
+    QList<QPointer<QWidget>> ancestors_;
+    QRect placedIn_;
 };

@@ -58,6 +58,9 @@ public:
     QString smartSeekForwards(bool forwards) override;
     // The engine's settings drawer, bound to this adaptor, from the shell.
     Screen *movieSettingsViewController() override;
+    // Whether the engine has told where this movie is yet: a place it never told (0 until then)
+    // is not saved over the one the movie resumes from.
+    virtual bool playbackTimeKnown() { return true; }
     // The engine's output volume, 0..1: what the player's volume controls act on.
     virtual float volume() { return 0; }
     virtual void setVolume(float) {}

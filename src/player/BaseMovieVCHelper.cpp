@@ -210,6 +210,10 @@ void BaseMovieVCHelper::viewWillAppear()
 
 void BaseMovieVCHelper::viewDidAppear()
 {
+    // The keys (Space, the arrows) are the overlay's from the moment the player shows: the
+    // screen it covered, hidden on the way, hands the focus on to whatever comes next in line.
+    if (controlView_ && controlView_->isVisible())
+        controlView_->setFocus(Qt::OtherFocusReason);
     if (!SettingsStore::standard().boolForKey(EnableVideoAdvertKey)) {
         AnalyticsReporter::report(QStringLiteral("QSNotificationVideoAdNotEnabled"));
         return;
@@ -310,8 +314,9 @@ void BaseMovieVCHelper::saveMoviePosition()
         return;
     const double position = a->currentPlaybackTime();
     QSLogInfo("savingPosition: %f", position);
-    // An engine that no longer knows where it is reads negative or not a number: keep what is stored.
-    if (!std::isfinite(position) || position < 0) {
+    // An engine that never told where the movie is, or reads negative or not a number, leaves
+    // the stored place as it is.
+    if (!a->playbackTimeKnown() || !std::isfinite(position) || position < 0) {
         QSLogWarn("position unknown - not saved");
         return;
     }

@@ -1,4 +1,5 @@
 #include "ads/AdsConfiguration.h"
+#include "ads/QSAdViewMediation.h"
 #include "ads/QSAdViewDelegate.h"
 #include "ads/QSStaticAdView.h"
 #include "foundation/QSJson.h"
@@ -47,6 +48,7 @@ private Q_SLOTS:
     void onlyHttpsListAddressesAreFetched();
     void linesWinOverText();
     void rotatesEveryTwentySecondsOnlyInAView();
+    void resizeLeavesNoCopyOfTheOldTagline();
     void tapOpensOnlyWebAddresses_data();
     void tapOpensOnlyWebAddresses();
 
@@ -241,6 +243,43 @@ void TestQSStaticAdView::rotatesEveryTwentySecondsOnlyInAView()
     view.addToSuperview(&strip);
     QVERIFY(view.button() != second.data());
     view.removeFromSuperview();
+}
+
+// The old tagline flips away over the new one; a strip widened meanwhile shows the new tagline
+// across its whole width at once, with nothing left of the old one, whatever the clock does.
+void TestQSStaticAdView::resizeLeavesNoCopyOfTheOldTagline()
+{
+    writeList(R"({"adverts": [{"text": "Swipe, tap and double-tap on the movie: set your own gestures in Settings"}]})");
+    Animations::setEnabled(true);
+    QSAdViewMediation strip(QList<QSAdViewMediation::CandidateMaker>{});
+    strip.resize(375, 50);
+    strip.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&strip));
+    strip.startAds();
+    QSStaticAdView *house = strip.quellmoorStaticBanner();
+    QCOMPARE(house->superview(), &strip);
+    QCOMPARE(house->geometry(), QRect(0, 0, 375, 50));
+    const auto shownParts = [house] {
+        QList<QWidget *> shown;
+        for (QWidget *child : house->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (!child->isHidden())
+                shown << child;
+        }
+        return shown;
+    };
+    QCOMPARE(shownParts(), QList<QWidget *>{house->button()});
+
+    // The rotation starts a flip; the clock stands still in the middle of it.
+    scheduler_->advance(20000);
+    scheduler_->advance(200);
+    QCOMPARE(shownParts().size(), 2);
+    strip.resize(1024, 90);
+    QCOMPARE(house->geometry(), QRect(0, 0, 1024, 90));
+    QCOMPARE(shownParts(), QList<QWidget *>{house->button()});
+    QCOMPARE(house->button()->geometry(), house->rect());
+    scheduler_->advance(1000);
+    QCOMPARE(shownParts(), QList<QWidget *>{house->button()});
+    strip.pauseAds();
 }
 
 void TestQSStaticAdView::tapOpensOnlyWebAddresses_data()

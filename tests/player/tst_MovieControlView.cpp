@@ -143,6 +143,7 @@ private Q_SLOTS:
     void drawerChangeRestartsTheCount();
     void sliderHoldsUntilTheEngineMoves();
     void durationZeroScalesToPositionAndLoaded();
+    void negativeTimeShowsAsTheStart();
     void buttons();
     void pausingKeepsTheTitle();
     void hiddenBarsTakeNoClicks();
@@ -329,6 +330,17 @@ void TestMovieControlView::durationZeroScalesToPositionAndLoaded()
     QCOMPARE(slider->value(), 70000);
     QCOMPARE(overlay()->elapsedText(), QStringLiteral("01:10"));
     QCOMPARE(overlay()->lengthText(), QStringLiteral("-01:00"));
+}
+
+// An engine that answers a negative time (one it does not know) shows the start, not "-00:01".
+void TestMovieControlView::negativeTimeShowsAsTheStart()
+{
+    adaptor()->length = 0;
+    adaptor()->loaded = 0;
+    adaptor()->position = -1;
+    fixture_->scheduler.advance(500);
+    QCOMPARE(overlay()->elapsedText(), QStringLiteral("00:00"));
+    QCOMPARE(overlay()->lengthText(), QStringLiteral("-00:00"));
 }
 
 void TestMovieControlView::buttons()

@@ -12,6 +12,7 @@
 #include "player/vlc/VLCMovieAdaptor.h"
 #include "player/vlc/VLCMovieViewController.h"
 #include "player/VideoPictureWidget.h"
+#include "player/overlay/MovieControlView.h"
 #include "player/vlc/VlcEngine.h"
 #include "support/FolderHttpServer.h"
 #include "fixtures/MediaMaker.h"
@@ -21,6 +22,8 @@
 #include "support/TempDataRoot.h"
 #include "support/StandingStill.h"
 
+#include <QAbstractButton>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -58,6 +61,8 @@ private Q_SLOTS:
     void unplayableAddressShowsOneError();
     void growingPlaylistPlaysFromItsStart();
     void resumesFromTheSavedPosition();
+    void openingShowsTheStartNeverANegativeTime();
+    void leavingWhileOpeningKeepsTheResumePlace();
     void repeatDoesNotEnd();
     void trackListsCarryLibvlcIds();
     void seeksNeverLeaveTheMovie();
@@ -253,6 +258,45 @@ void TestVLCMovieViewController::resumesFromTheSavedPosition()
     QTRY_VERIFY_WITH_TIMEOUT(adaptor->currentPlaybackTime() >= 7, 15000);
     QCOMPARE(adaptor->requestedStartTime(), 0.0);
     QVERIFY(adaptor->currentPlaybackTime() < 11);
+}
+
+// While libvlc opens and buffers the movie no time is known yet: the overlay shows the start,
+// never a negative time, on every refresh until the saved place is reached.
+void TestVLCMovieViewController::openingShowsTheStartNeverANegativeTime()
+{
+    show(server_->url(QStringLiteral("long.m3u8")), 7.0);
+    VLCMovieAdaptor *adaptor = screen_->adaptor();
+    MovieControlView *overlay = screen_->helper()->controlView();
+    QVERIFY(overlay);
+    QCOMPARE(adaptor->currentPlaybackTime(), 0.0);
+    QVERIFY(!adaptor->playbackTimeKnown());
+    QCOMPARE(overlay->elapsedText(), QStringLiteral("00:00"));
+    QCOMPARE(overlay->lengthText(), QStringLiteral("-00:00"));
+    QStringList shown;
+    const QDeadlineTimer deadline(20000);
+    while (adaptor->currentPlaybackTime() < 7 && !deadline.hasExpired()) {
+        QVERIFY2(adaptor->currentPlaybackTime() >= 0, qPrintable(QString::number(adaptor->currentPlaybackTime())));
+        const QString texts = overlay->elapsedText() + QLatin1Char(' ') + overlay->lengthText();
+        if (shown.isEmpty() || shown.last() != texts)
+            shown << texts;
+        QVERIFY2(!overlay->elapsedText().startsWith(QLatin1Char('-')) && !overlay->lengthText().startsWith(u"--"),
+                 qPrintable(shown.join(QStringLiteral(", "))));
+        QTest::qWait(20);
+    }
+    QVERIFY2(adaptor->currentPlaybackTime() >= 7, qPrintable(shown.join(QStringLiteral(", "))));
+    QVERIFY(adaptor->playbackTimeKnown());
+}
+
+// Done while the movie still opens leaves the place it resumes from as it was.
+void TestVLCMovieViewController::leavingWhileOpeningKeepsTheResumePlace()
+{
+    show(server_->url(QStringLiteral("long.m3u8")), 7.0);
+    auto *done = screen_->helper()->controlView()->findChild<QAbstractButton *>(QStringLiteral("DoneButton.png"));
+    QVERIFY(done);
+    QTest::mouseClick(done, Qt::LeftButton);
+    QCOMPARE(host_->pops.size(), 1);
+    QCOMPARE(movie_->ends, 1);
+    QVERIFY(movie_->saves.isEmpty());
 }
 
 void TestVLCMovieViewController::repeatDoesNotEnd()

@@ -1,5 +1,6 @@
 #include "support/XDriver.h"
 
+#include <QCursor>
 #include <QProcess>
 #include <QScreen>
 #include <QTest>
@@ -21,8 +22,10 @@ bool pointAt(QWidget *widget, QPoint at)
     if (at == QPoint(-1, -1))
         at = widget->rect().center();
     const QPoint global = widget->mapToGlobal(at);
-    const bool moved = xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()),
-                                QString::number(global.y())});
+    // "--sync" waits for the pointer to move: to where it already is, it would wait for ever.
+    const bool moved = QCursor::pos(widget->screen()) == global
+        || xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()),
+                    QString::number(global.y())});
     QTest::qWait(50);
     return moved;
 }

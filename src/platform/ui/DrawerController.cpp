@@ -5,6 +5,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/View.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -271,17 +272,39 @@ void DrawerController::closeDrawerAnimated(bool animated, Completion completion)
     slideCenterTo(0, animated, [self, drawerGuard, disappearing, completion](bool finished) {
         if (!self)
             return;
+        // Taken before the drawer hides: hiding the widget with the keys hands them to whatever
+        // comes next in line, which then counts as the centre's.
+        const QPointer<QWidget> centreKeys = self->keysToGiveBack();
         self->leftHolder_->hide();
         self->rightHolder_->hide();
         self->setOpenSide(Side::None);
         self->updateOverlay();
         if (disappearing && drawerGuard)
             drawerGuard->endAppearanceTransition();
-        if (self->center_ && self->center_->isViewLoaded() && self->view()->isVisible())
-            self->center_->view()->setFocus(Qt::OtherFocusReason);
+        if (centreKeys)
+            centreKeys->setFocus(Qt::OtherFocusReason);
         if (completion)
             completion(finished);
     });
+}
+
+QWidget *DrawerController::keysToGiveBack() const
+{
+    if (!center_ || !center_->isViewLoaded() || !centerHolder_->isVisible())
+        return nullptr;
+    // Keys held outside the drawers stay where they are: every central show asks for a close,
+    // with or without a drawer open.
+    QWidget *focused = QApplication::focusWidget();
+    const bool inDrawer = focused && (leftHolder_->isAncestorOf(focused) || rightHolder_->isAncestorOf(focused));
+    if (focused && !inDrawer)
+        return nullptr;
+    // The widget of the centre that had the keys before the drawer took them gets them back, so
+    // that the keys of the screen there (a player's Space and arrows) act again at once.
+    QWidget *centre = center_->view();
+    QWidget *last = centre->focusWidget();
+    if (last && centre->isAncestorOf(last) && last->isVisible() && last->isEnabled())
+        return last;
+    return centre;
 }
 
 void DrawerController::toggleDrawerSide(Side side, bool animated, Completion completion)

@@ -113,6 +113,8 @@ private:
     void endDrag();
     void runGestureCompletion();
     void updateOverlay();
+    // Where the keys go back to in the centre as a drawer closes; null when they stay put.
+    QWidget *keysToGiveBack() const;
     void replaceScreen(QPointer<Screen> &slot, Screen *screen, QWidget *holder, bool showing);
 
     QPointer<Screen> center_;

@@ -472,7 +472,8 @@ void MovieControlView::updateUI()
     if (!adaptor_)
         return;
     const double d = adaptor_->duration();
-    const double p = positionOrIntendedPosition();
+    // A time the engine does not know (answered negative) shows as the start.
+    const double p = std::max(positionOrIntendedPosition(), 0.0);
     const double l = adaptor_->playableDuration();
     const double m = std::max({d, p, l, 0.0});
     const bool dragging = positionSlider_->isSliderDown();

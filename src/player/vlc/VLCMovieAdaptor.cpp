@@ -74,17 +74,17 @@ void VLCMovieAdaptor::setCurrentPlaybackTime(double seconds)
 double VLCMovieAdaptor::currentPlaybackTime()
 {
     VlcEngine *e = engine();
-    // Before the movie has played (opening, or failed to open) there is no position to report
-    // or save: a 0 here would replace the saved resume position.
+    // Before the movie has played (opening, or failed to open) it is at its start; that 0 is not
+    // saved over the resume position (playbackTimeKnown).
     if (!e || !played_ || ended_)
-        return lastKnownTime_;
+        return knownTime();
     if (!e->isParseFinished()) {
         QSLogVerbose("not parsed yet");
         return 0;
     }
     const qint64 ms = e->timeMs();
     if (ms < 0) // stopped, ended or not started: libvlc no longer knows
-        return lastKnownTime_;
+        return knownTime();
     double result = double(ms / 1000);
     const double position = e->position();
     if (ms < 1000 && position > 0)

@@ -4,6 +4,7 @@
 #include "player/BaseMovieAdaptor.h"
 #include "player/vlc/VlcEngine.h"
 
+#include <algorithm>
 #include <memory>
 
 class VLCStreamLengthCalculator;
@@ -12,7 +13,8 @@ class VLCMovieViewController;
 // The libvlc screen's adaptor. Positions are whole seconds from libvlc's millisecond time; the
 // resume position is applied once playback has produced a position and the stream can seek
 // (the overlay's regular refresh is what asks). A time libvlc no longer knows (after a stop it
-// reads -1) answers the last position known, never a made-up one. Main thread only.
+// reads -1) answers the last position known, never a made-up one; before any is known it is 0,
+// never negative. Main thread only.
 class VLCMovieAdaptor final : public BaseMovieAdaptor
 {
     Q_OBJECT
@@ -27,9 +29,11 @@ public:
     static VLCMovieAdaptor *adaptorWithMovieViewController(VLCMovieViewController *movieViewController);
 
     void setCurrentPlaybackTime(double seconds) override;
-    // Whole seconds; -1 (unknown) until the movie has played, 0 until the parse is over (done,
-    // failed or timed out: a live stream's may never succeed, and must not hold the resume back).
+    // Whole seconds; 0 until the movie has played and until the parse is over (done, failed or
+    // timed out: a live stream's may never succeed, and must not hold the resume back).
     double currentPlaybackTime() override;
+    // Once playing libvlc has told a time of this movie.
+    bool playbackTimeKnown() override { return lastKnownTime_ >= 0; }
     double duration() override;
     double playableDuration() override { return duration(); }
     bool looping() override;
@@ -75,10 +79,13 @@ public:
 
 private:
     VlcEngine *engine() const;
+    // The last time known, 0 before any is.
+    double knownTime() const { return std::max(lastKnownTime_, 0.0); }
 
     std::unique_ptr<VLCStreamLengthCalculator> streamLengthCalculator_;
     float prePauseRate_ = 1.0f;
     double requestedStartTime_ = 0;
+    // The last time libvlc told while playing; -1 until it has.
     double lastKnownTime_ = -1;
     bool played_ = false;
     // Played to its end (until it plays again): libvlc's time is stale then, the end is the position.
