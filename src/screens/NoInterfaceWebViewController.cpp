@@ -466,6 +466,9 @@ void NoInterfaceWebViewController::showPage(const QString &html, const QUrl &url
     else
         web->loadHtmlString(html, url);
     web->setLocation(url);
+    // The bar names the page as a browser does: by its title, a text file by its name.
+    const QString pageTitle = web->pageTitle().trimmed();
+    setTitle(!pageTitle.isEmpty() || !url.isLocalFile() ? pageTitle : QFileInfo(url.toLocalFile()).fileName());
     if (requiresZoomToFit_) {
         UIWebViewQS::zoomToFit(web);
         requiresZoomToFit_ = false;
