@@ -354,7 +354,8 @@ void NoInterfaceWebViewController::showUnavailablePage()
     }
     view();
     if (webView())
-        showPage(QStringLiteral("<html><body><h2>Not available</h2><p>This page is not available.</p></body></html>"),
+        showPage(QStringLiteral("<html><head><title>Not available</title></head><body><h2>Not available</h2>"
+                                "<p>This page is not available.</p></body></html>"),
                  {});
 }
 

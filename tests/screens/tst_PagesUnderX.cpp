@@ -166,10 +166,10 @@ void TestPagesUnderX::pagesReadAtOneSize()
         QTRY_VERIFY_WITH_TIMEOUT(web.isAppeared(), ScreenTimeoutMs);
         auto *stack = web.ancestorScreen<QSNavigationController>();
         QVERIFY(stack);
-        QTRY_COMPARE(stack->navigationBar()->titleLabel()->text(), page.title);
         const QList<int> sizes = bodyTextSizes(web.actualWebView());
         QVERIFY2(sizes == QList<int>{body}, qPrintable(QStringLiteral("%1: %2 px and others, not %3")
                                                            .arg(page.name).arg(sizes.value(0)).arg(body)));
+        QTRY_COMPARE(stack->navigationBar()->titleLabel()->text(), page.title);
         // What the X server shows: the page drawn, not a blank window.
         QImage shown;
         QTRY_VERIFY_WITH_TIMEOUT((shown = XDriver::onScreen(application_->window()), UserDriver::distinctColours(shown) > 2),

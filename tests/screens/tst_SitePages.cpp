@@ -464,10 +464,10 @@ void TestSitePages::checkPage(const QString &page, const QString &title, const Q
     auto *stack = screen.ancestorScreen<QSNavigationController>();
     QVERIFY(stack);
     QCOMPARE(stack->topViewController(), &screen);
-    const QString expectedTitle = title.isEmpty() ? QFileInfo(screen.currentUrl().toLocalFile()).fileName() : title;
-    QCOMPARE(stack->navigationBar()->titleLabel()->text(), expectedTitle);
     const int body = QFontInfo(Fonts::preferredFont(Fonts::TextStyle::Body)).pixelSize();
     QTRY_COMPARE(writeSizes(bodyTextSizes(screen.actualWebView())), QString::number(body));
+    const QString expectedTitle = title.isEmpty() ? QFileInfo(screen.currentUrl().toLocalFile()).fileName() : title;
+    QCOMPARE(stack->navigationBar()->titleLabel()->text(), expectedTitle);
     // The page is laid out at the view's width: nothing runs off its right edge.
     WebView *view = screen.actualWebView();
     QVERIFY2(view->document()->size().width() <= view->viewport()->width() + 1,
