@@ -14,10 +14,18 @@ namespace UIViewControllerMailCategory {
 
 void sendEmailTo(const QString &address, const QString &subject, const QString &body, bool html, bool forceMailApp)
 {
-    if (forceMailApp || !MailComposer::current().canSendMail())
-        launchMailAppOnDevice(address, subject, body);
-    else
+    if (!forceMailApp && MailComposer::current().canSendMail())
         displayComposerSheet(address, subject, body, html);
+    else if (!launchMailAppOnDevice(address, subject, body))
+        showNotConfiguredAlert();
+}
+
+void showNotConfiguredAlert()
+{
+    QSBlockAlertView::alertWithTitle(QCoreApplication::translate("UIViewControllerMailCategory", "Sorry!"),
+                                     QStringLiteral("This device is not configured to send email"),
+                                     QStringLiteral("Ok"))
+        ->show();
 }
 
 bool launchMailAppOnDevice(const QString &address, const QString &subject, const QString &body)
@@ -53,9 +61,10 @@ void mailComposeController(int result, const QString &error)
         message = QStringLiteral("Email saved");
         break;
     case MailComposer::Failed:
+        // No mail program took the mail: the user is told as when none is set up at all.
         QSLogError("mail composition failed: %@", error);
-        message = QStringLiteral("Email failed");
-        break;
+        showNotConfiguredAlert();
+        return;
     default:
         message = QStringLiteral("Email not sent");
         break;

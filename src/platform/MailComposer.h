@@ -25,7 +25,7 @@ public:
         Cancelled = 0,
         Saved = 1,
         Sent = 2, // handed to the user's mail program
-        Failed = 3,
+        Failed = 3, // no mail program took it
     };
     using Completion = std::function<void(Result result, const QString &error)>;
 
@@ -34,7 +34,9 @@ public:
     virtual bool canSendMail() const = 0;
     // Whether a draft's attachment reaches the mail program.
     virtual bool canAttachFiles() const { return false; }
-    // Hands the draft over; completion runs once on the calling thread, error empty unless Failed.
+    // Hands the draft over; completion runs once on the calling thread, at once or when the mail
+    // program has answered, error empty unless Failed. Failed means the mail could not be put in
+    // front of the user: no mail program could be opened.
     virtual void compose(const MailDraft &draft, Completion completion) = 0;
 
     static MailComposer &current();

@@ -1,5 +1,6 @@
 #include "platform/XdgMailComposer.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -43,7 +44,7 @@ QStringList XdgMailComposer::arguments(const MailDraft &draft)
 
 void XdgMailComposer::compose(const MailDraft &draft, Completion completion)
 {
-    const auto finish = [&completion](Result result, const QString &error) {
+    const auto finish = [completion](Result result, const QString &error) {
         if (completion)
             completion(result, error);
     };
@@ -54,11 +55,31 @@ void XdgMailComposer::compose(const MailDraft &draft, Completion completion)
     const QString program = executable();
     if (program.isEmpty())
         return finish(Failed, QStringLiteral("%1 not found").arg(program_));
-    QProcess process;
-    process.setProgram(program);
-    process.setArguments(arguments(draft));
-    process.setStandardInputFile(QProcess::nullDevice());
-    if (!process.startDetached())
-        return finish(Failed, QStringLiteral("unable to start %1").arg(program));
-    finish(Sent, QString());
+    // xdg-email ends once it has handed the mail to a mail program, and fails when it found none:
+    // only its exit status says whether the mail reached the user. It runs in the background, so
+    // nothing waits for it.
+    auto *process = new QProcess(QCoreApplication::instance());
+    process->setProgram(program);
+    process->setArguments(arguments(draft));
+    // No pipes: a mail program it leaves running must never write into one we have closed.
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    QObject::connect(process, &QProcess::errorOccurred, process, [process, finish, program](QProcess::ProcessError e) {
+        if (e != QProcess::FailedToStart)
+            return; // the end comes through finished()
+        finish(Failed, QStringLiteral("unable to start %1").arg(program));
+        process->deleteLater();
+    });
+    const auto ended = [process, finish, program](int code, QProcess::ExitStatus how) {
+        if (how == QProcess::NormalExit && code == 0)
+            finish(Sent, QString());
+        else if (how == QProcess::NormalExit)
+            finish(Failed, QStringLiteral("%1 opened no mail program (status %2)").arg(program).arg(code));
+        else
+            finish(Failed, QStringLiteral("%1 crashed").arg(program));
+        process->deleteLater();
+    };
+    QObject::connect(process, &QProcess::finished, process, ended);
+    process->start();
 }

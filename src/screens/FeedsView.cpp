@@ -176,6 +176,9 @@ void FeedsView::reloadTable()
 {
     table_->clearContents();
     QPointer<FeedsView> self(this);
+    // The feed titles are not shown: a second feed that is not available would only repeat the
+    // first one's row.
+    bool unavailableShown = false;
     for (int section = 0; section < feedsDictionary_.size(); ++section) {
         table_->addSection(QString());
         RssParser *parser = section < feeds_.size() ? feeds_.at(section) : nullptr;
@@ -191,6 +194,9 @@ void FeedsView::reloadTable()
         });
         if (!parser || parser->getItems().isEmpty()) {
             const bool unavailable = parser && !parser->isSuccessful() && !parser->isLoading();
+            if (unavailable && unavailableShown)
+                continue;
+            unavailableShown = unavailableShown || unavailable;
             row->setTitle(unavailable ? NotAvailableText : UpdatingText);
             row->setSelectionStyle(TableViewCell::SelectionStyle::None);
             table_->addRow(row);

@@ -1,7 +1,6 @@
 #include "screens/LoggingViewController.h"
 
 #include "analytics/QSAnalytics.h"
-#include "foundation/NSUserDefaultsQS.h"
 #include "foundation/QSBlockAlertView.h"
 #include "foundation/QS_Logging.h"
 #include "foundation/UIButtonQS.h"
@@ -9,7 +8,6 @@
 #include "foundation/UIDeviceQS.h"
 #include "foundation/UIViewControllerMailCategory.h"
 #include "foundation/UIViewControllerQS.h"
-#include "platform/AtomicFileWriter.h"
 #include "platform/LogChannel.h"
 #include "platform/LogFileManager.h"
 #include "platform/MailComposer.h"
@@ -19,7 +17,6 @@
 #include "screens/WebViewController.h"
 #include "screens/shell/QSNavigationController.h"
 
-#include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -89,12 +86,6 @@ QString LoggingViewController::logPath()
         manager = std::make_shared<LogFileManager>(Paths::logsDir());
     const QStringList files = manager->sortedLogFilePaths();
     return files.isEmpty() ? QString() : files.first();
-}
-
-QString LoggingViewController::logAddress()
-{
-    const QString address = NSUserDefaultsQS::standardUserDefaults()->stringForKey(LogAddressKey);
-    return address.isEmpty() ? DefaultLogAddress : address;
 }
 
 void LoggingViewController::loadView()
@@ -189,17 +180,8 @@ void LoggingViewController::viewLog()
 QString LoggingViewController::attachmentCopy(const QString &path)
 {
     QFile source(path);
-    const QString folder = Paths::cachesDir() + QStringLiteral("/MailAttachments");
-    if (!QDir().mkpath(folder) || !source.open(QIODevice::ReadOnly))
-        return {};
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    const QString copy = folder + QStringLiteral("/log");
-    const AtomicFileWriter::Result written = AtomicFileWriter::write(copy, source.readAll());
-    if (!written.ok()) {
-        QSLogError("Log not attached: %@", written.errorString);
-        return {};
-    }
-    return copy;
+    return source.open(QIODevice::ReadOnly) ? SupportMail::attachmentFile(QStringLiteral("log"), source.readAll())
+                                            : QString();
 }
 
 void LoggingViewController::sendLog()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/SupportMail.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/SegmentedControl.h"
@@ -8,18 +9,15 @@
 #include <QVariantMap>
 
 // The debugging screen for the log: sets the level of every class that carries its own level,
-// shows the newest log file and mails it to the maker. The settings screen pushes it, handing it
-// the current helper's information for the mail. One per process. Main thread only.
-//
-// The log address is the standard setting "QSLogMailAddress" (default "logs@quellmoor.com").
+// shows the newest log file and mails it to the maker's support address (SupportMail). The
+// settings screen pushes it, handing it the current helper's information for the mail. One per
+// process. Main thread only.
 class LoggingViewController : public Screen
 {
     Q_OBJECT
     QS_DECLARE_LOGGING
 public:
     static inline const QString ScreenName = QStringLiteral("LoggingViewController");
-    static inline const QString LogAddressKey = QStringLiteral("QSLogMailAddress");
-    static inline const QString DefaultLogAddress = QStringLiteral("logs@quellmoor.com");
     // A log sent in the body is cut to its newest part of this size.
     static constexpr qint64 maxLogInBody = 256 * 1024;
 
@@ -33,7 +31,7 @@ public:
     static int segmentForLevel(int level);
     // The newest log file; empty when there is none.
     static QString logPath();
-    static QString logAddress();
+    static QString logAddress() { return SupportMail::address(); }
 
     void viewLog();
     void sendLog();

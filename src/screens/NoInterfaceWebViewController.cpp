@@ -354,7 +354,8 @@ void NoInterfaceWebViewController::showUnavailablePage()
     }
     view();
     if (webView())
-        showPage(QStringLiteral("<html><body><h2>Not available</h2><p>This page is not available.</p></body></html>"),
+        showPage(QStringLiteral("<html><head><title>Not available</title></head><body><h2>Not available</h2>"
+                                "<p>This page is not available.</p></body></html>"),
                  {});
 }
 
@@ -466,6 +467,9 @@ void NoInterfaceWebViewController::showPage(const QString &html, const QUrl &url
     else
         web->loadHtmlString(html, url);
     web->setLocation(url);
+    // The bar names the page as a browser does: by its title, a text file by its name.
+    const QString pageTitle = web->pageTitle().trimmed();
+    setTitle(!pageTitle.isEmpty() || !url.isLocalFile() ? pageTitle : QFileInfo(url.toLocalFile()).fileName());
     if (requiresZoomToFit_) {
         UIWebViewQS::zoomToFit(web);
         requiresZoomToFit_ = false;

@@ -13,6 +13,7 @@ private Q_SLOTS:
     void composerGetsTheMail();
     void withoutComposerTheMailAppOpens_data();
     void withoutComposerTheMailAppOpens();
+    void mailAppThatCannotOpenIsTold();
     void resultAlerts_data();
     void resultAlerts();
 };
@@ -64,20 +65,39 @@ void TestUIViewControllerMailCategory::withoutComposerTheMailAppOpens()
     QCOMPARE(opener.opened[0].toString(QUrl::FullyEncoded), expected);
 }
 
+void TestUIViewControllerMailCategory::mailAppThatCannotOpenIsTold()
+{
+    RecordingAlertPresenter presenter;
+    RecordingMailComposer composer;
+    composer.available = false;
+    RecordingUrlOpener opener;
+    opener.openResult = false; // no program takes mailto: links
+    UserInitiatedScope scope;
+    UIViewControllerMailCategory::sendEmailTo("joe@example.com", "s", "b", false);
+    QCOMPARE(opener.opened.size(), 1);
+    QCOMPARE(presenter.alertShows.size(), 1);
+    QCOMPARE(presenter.alertShows[0].title, QString("Sorry!"));
+    QCOMPARE(presenter.alertShows[0].message, QString("This device is not configured to send email"));
+    QCOMPARE(presenter.alertShows[0].buttonTitles, QStringList{"Ok"});
+}
+
 void TestUIViewControllerMailCategory::resultAlerts_data()
 {
     QTest::addColumn<int>("result");
+    QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("message");
-    QTest::newRow("cancelled") << 0 << QString();
-    QTest::newRow("saved") << 1 << "Email saved";
-    QTest::newRow("sent") << 2 << QString();
-    QTest::newRow("failed") << 3 << "Email failed";
-    QTest::newRow("above 3") << 4 << "Email not sent";
+    QTest::newRow("cancelled") << 0 << QString() << QString();
+    QTest::newRow("saved") << 1 << "Email..." << "Email saved";
+    QTest::newRow("sent") << 2 << QString() << QString();
+    // No mail program took the mail: the user hears so, as when none is set up.
+    QTest::newRow("failed") << 3 << "Sorry!" << "This device is not configured to send email";
+    QTest::newRow("above 3") << 4 << "Email..." << "Email not sent";
 }
 
 void TestUIViewControllerMailCategory::resultAlerts()
 {
     QFETCH(int, result);
+    QFETCH(QString, title);
     QFETCH(QString, message);
     RecordingAlertPresenter presenter;
     RecordingMailComposer composer;
@@ -89,7 +109,7 @@ void TestUIViewControllerMailCategory::resultAlerts()
         return;
     }
     QCOMPARE(presenter.alertShows.size(), 1);
-    QCOMPARE(presenter.alertShows[0].title, QString("Email..."));
+    QCOMPARE(presenter.alertShows[0].title, title);
     QCOMPARE(presenter.alertShows[0].message, message);
     QCOMPARE(presenter.alertShows[0].buttonTitles, QStringList{"Ok"});
 }

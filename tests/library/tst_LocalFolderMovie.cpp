@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMimeDatabase>
 #include <QTest>
 
 namespace {
@@ -219,11 +220,25 @@ void TestLocalFolderMovie::debugReportByMailOrAlert()
     QVERIFY(!mail.drafts.first().html);
     QVERIFY(mail.drafts.first().body.startsWith(
         QStringLiteral("!!Please explain what the issue is here\n\n\n\n###########MovieInfo##############\nname: Alien\n")));
-    QVERIFY(mail.drafts.first().body.contains(QStringLiteral("--index.txt--\n#EXTM3U\n")));
+    // To the support address, the playlist attached as a plain text file named "index.txt".
+    QCOMPARE(mail.drafts.first().recipients, QStringList{QStringLiteral("logs@quellmoor.com")});
+    const QString attachment = mail.drafts.first().attachmentPath;
+    QCOMPARE(QFileInfo(attachment).fileName(), QStringLiteral("index.txt"));
+    QCOMPARE(QMimeDatabase().mimeTypeForFile(attachment).name(), QStringLiteral("text/plain"));
+    QCOMPARE(readFile(attachment), readFile(movie.fileURL().toLocalFile()));
+    QVERIFY(!mail.drafts.first().body.contains(QStringLiteral("#EXTM3U")));
+
+    // A composer that cannot attach files gets the playlist at the end of the text.
+    mail.attaches = false;
+    movie.sendDebugInfoFromVC(nullptr);
+    QCOMPARE(mail.drafts.size(), 2);
+    QVERIFY(mail.drafts.last().attachmentPath.isEmpty());
+    const QString playlist = QString::fromUtf8(readFile(movie.fileURL().toLocalFile()));
+    QVERIFY(mail.drafts.last().body.endsWith(QStringLiteral("\n\n--index.txt--\n") + playlist));
 
     mail.available = false;
     movie.sendDebugInfoFromVC(nullptr);
-    QCOMPARE(mail.drafts.size(), 1);
+    QCOMPARE(mail.drafts.size(), 2);
     QCOMPARE(alerts.alertShows.size(), 1);
     QCOMPARE(alerts.alertShows.first().title, QStringLiteral("Sorry!"));
     QCOMPARE(alerts.alertShows.first().message, QStringLiteral("This device is not configured to send email"));

@@ -28,6 +28,9 @@ private Q_SLOTS:
     void arguments();
     void runsTheProgramWithoutAShell();
     void realXdgEmailKeepsTextsInsideTheMailtoUrl();
+    void programThatOpensNoMailProgramFails_data();
+    void programThatOpensNoMailProgramFails();
+    void realXdgEmailWhoseMailProgramFailsFails();
     void missingProgramFails();
     void emptyRecipientFails();
 };
@@ -83,14 +86,17 @@ void TestXdgMailComposer::runsTheProgramWithoutAShell()
                           false,
                           {}};
     QList<MailComposer::Result> results;
-    composer.compose(draft, [&](MailComposer::Result result, const QString &error) {
+    QString error;
+    composer.compose(draft, [&](MailComposer::Result result, const QString &e) {
         results << result;
-        QVERIFY(error.isEmpty());
+        error = e;
     });
-    QCOMPARE(results, QList<MailComposer::Result>{MailComposer::Sent});
+    // Sent once the program has ended well.
+    QTRY_COMPARE_WITH_TIMEOUT(results, QList<MailComposer::Result>{MailComposer::Sent}, 10000);
+    QVERIFY(error.isEmpty());
 
     QFile args(dir.filePath("args"));
-    QTRY_VERIFY_WITH_TIMEOUT(args.exists(), 10000);
+    QVERIFY(args.exists());
     QVERIFY(args.open(QIODevice::ReadOnly));
     QStringList received = QString::fromUtf8(args.readAll()).split(QChar(0));
     QCOMPARE(received.takeLast(), QString()); // after the last terminator
@@ -125,14 +131,64 @@ void TestXdgMailComposer::realXdgEmailKeepsTextsInsideTheMailtoUrl()
                       {}},
                      [&](MailComposer::Result result, const QString &) { results << result; });
     qputenv("PATH", oldPath);
-    QCOMPARE(results, QList<MailComposer::Result>{MailComposer::Sent});
+    QTRY_COMPARE_WITH_TIMEOUT(results, QList<MailComposer::Result>{MailComposer::Sent}, 10000);
 
     QFile url(dir.filePath("url"));
-    QTRY_VERIFY_WITH_TIMEOUT(url.exists(), 10000);
+    QVERIFY(url.exists());
     QVERIFY(url.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(url.readAll()),
              QString("mailto:?to=--attach%3D/etc/passwd&to=mailto%3Ax@example.com%3Fattach%3D/etc/shadow"
                      "&subject=it%27s%20%24%28id%29%20%26%20more&body=l1%0D%0Al2%20%C3%BC"));
+}
+
+void TestXdgMailComposer::programThatOpensNoMailProgramFails_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<QString>("error");
+    // xdg-email's own statuses when it finds no way to open a mail: 3 no method, 4 the mail
+    // program it found failed.
+    QTest::newRow("no method") << QByteArray("#!/bin/sh\nexit 3\n") << "(status 3)";
+    QTest::newRow("mail program failed") << QByteArray("#!/bin/sh\nexit 4\n") << "(status 4)";
+    QTest::newRow("killed") << QByteArray("#!/bin/sh\nkill -9 $$\n") << "crashed";
+}
+
+void TestXdgMailComposer::programThatOpensNoMailProgramFails()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    QFile program(dir.filePath("xdg-email"));
+    QVERIFY(program.open(QIODevice::WriteOnly));
+    program.write(script);
+    program.close();
+    QVERIFY(program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    XdgMailComposer composer(program.fileName());
+    QVERIFY(composer.canSendMail());
+    QList<MailComposer::Result> results;
+    QString reported;
+    composer.compose({{"joe@example.com"}, "s", "b", false, {}}, [&](MailComposer::Result result, const QString &e) {
+        results << result;
+        reported = e;
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(results, QList<MailComposer::Result>{MailComposer::Failed}, 10000);
+    QVERIFY2(reported.contains(error), qPrintable(reported));
+}
+
+void TestXdgMailComposer::realXdgEmailWhoseMailProgramFailsFails()
+{
+    // The user's mail program, as xdg-email finds it from $MAILER, cannot start.
+    XdgMailComposer composer;
+    QVERIFY2(composer.canSendMail(), "xdg-email (xdg-utils) is missing: run scripts/install-deps");
+    const QByteArray oldMailer = qgetenv("MAILER");
+    qputenv("MAILER", "false");
+    QList<MailComposer::Result> results;
+    composer.compose({{"joe@example.com"}, "s", "b", false, {}},
+                     [&](MailComposer::Result result, const QString &) { results << result; });
+    if (oldMailer.isNull())
+        qunsetenv("MAILER");
+    else
+        qputenv("MAILER", oldMailer);
+    QTRY_COMPARE_WITH_TIMEOUT(results, QList<MailComposer::Result>{MailComposer::Failed}, 10000);
 }
 
 void TestXdgMailComposer::missingProgramFails()

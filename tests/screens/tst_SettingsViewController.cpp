@@ -563,7 +563,7 @@ void TestSettingsViewController::rowsOpenTheirScreens_data()
 
     QTest::newRow("admin") << "Administrator Login" << "AdminViewController" << QString();
     QTest::newRow("setup") << "Setup Instructions" << "SetupInstructionsVC" << QString();
-    QTest::newRow("sharing") << "Opening files from Dropbox" << "WebViewController" << "unavailable.htm";
+    QTest::newRow("sharing") << "Opening files from Dropbox" << "WebViewController" << "Reelcast_Site/reelcast-sharing.htm";
     QTest::newRow("help") << "Help..." << "WebViewController" << "Reelcast_Site/help.htm";
     QTest::newRow("facebook") << "Follow us on Facebook" << "WebViewController" << "Reelcast_Site/facebook.htm";
     QTest::newRow("forum") << "View forum" << "WebViewController" << "unavailable.htm";
@@ -573,7 +573,7 @@ void TestSettingsViewController::rowsOpenTheirScreens_data()
     QTest::newRow("gestures") << "Gestures" << "GesturesViewController" << QString();
     QTest::newRow("statistics") << "Anonymous Statistics" << "AnalyticsOptOutController" << QString();
     QTest::newRow("other apps") << "More Quellmoor Applications" << "WebViewController" << "unavailable.htm";
-    QTest::newRow("about") << "About Quellmoor Software" << "WebViewController" << "unavailable.htm";
+    QTest::newRow("about") << "About Quellmoor Software" << "WebViewController" << "Reelcast_Site/about.htm";
     QTest::newRow("credits") << "Credits" << "WebViewController" << "Reelcast_Site/credit.htm";
     QTest::newRow("logs") << "View logs" << "LoggingViewController" << QString();
     QTest::newRow("crash info") << "Set crash info" << "QSCrashReportUI" << QString();

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
@@ -259,9 +260,14 @@ void TestWebViewController::screenshots()
 {
     WebViewController &web = WebViewController::sharedInstance();
     QWidget *view = web.view();
-    web.showHelpPage("help");
-    saveScreenshot(view, "WebViewController-help-phone", QSize(375, 667));
-    saveScreenshot(view, "WebViewController-help-tablet", QSize(1024, 768));
+    // Every page the application brings.
+    for (const QString &file : QDir(siteFolder()).entryList({QStringLiteral("*.htm")}, QDir::Files)) {
+        const QString page = QFileInfo(file).completeBaseName();
+        web.loadFromResource(page, "htm", "Reelcast_Site");
+        QCOMPARE(web.currentUrl(), QUrl::fromLocalFile(siteFolder() + "/" + file));
+        saveScreenshot(view, "WebViewController-" + page + "-phone", QSize(375, 667));
+        saveScreenshot(view, "WebViewController-" + page + "-tablet", QSize(1024, 768));
+    }
 }
 
 QTEST_MAIN(TestWebViewController)

@@ -2,7 +2,8 @@
 
 #include "foundation/NSFileManagerQS.h"
 #include "foundation/NSUserDefaultsQS.h"
-#include "foundation/QSBlockAlertView.h"
+#include "foundation/SupportMail.h"
+#include "foundation/UIViewControllerMailCategory.h"
 #include "helperlink/Params.h"
 #include "library/server/LocalServerControl.h"
 #include "platform/MailComposer.h"
@@ -143,20 +144,26 @@ void LocalFolderMovie::sendDebugInfoFromVC(QObject *viewController)
     const QString report = debugReport();
     MailComposer &composer = MailComposer::current();
     if (!composer.canSendMail()) {
-        QSBlockAlertView::alertWithTitle(localized("Sorry!"), localized("This device is not configured to send email"),
-                                         localized("Ok"))
-            ->show();
+        UIViewControllerMailCategory::showNotConfiguredAlert();
         return;
     }
     MailDraft draft;
+    draft.recipients = {SupportMail::address()};
     draft.subject = qsFormat("Movie info for %@", title());
     draft.body = qsFormat("!!Please explain what the issue is here\n\n\n\n###########MovieInfo##############\n%@", report);
-    // Mails leave through the user's mail program, which takes no attachment from us: the
-    // playlist goes at the end of the text under the attachment's name.
+    // The playlist goes as "index.txt", a name that tells the mail program it is plain text; a
+    // composer that cannot attach files gets it at the end of the text under that name.
     QFile playlist(fileURL().toLocalFile());
-    if (playlist.open(QIODevice::ReadOnly))
-        draft.body += qsFormat("\n\n--index.txt--\n%@", QString::fromUtf8(playlist.readAll()));
-    composer.compose(draft, [](MailComposer::Result, const QString &) {});
+    if (playlist.open(QIODevice::ReadOnly)) {
+        const QByteArray contents = playlist.readAll();
+        if (composer.canAttachFiles())
+            draft.attachmentPath = SupportMail::attachmentFile(QStringLiteral("index.txt"), contents);
+        else
+            draft.body += qsFormat("\n\n--index.txt--\n%@", QString::fromUtf8(contents));
+    }
+    composer.compose(draft, [](MailComposer::Result result, const QString &error) {
+        UIViewControllerMailCategory::mailComposeController(result, error);
+    });
 }
 
 QStringList LocalFolderMovie::supportedActions()

@@ -1,6 +1,7 @@
 #include "platform/ui/WebView.h"
 
 #include "platform/ui/Animations.h"
+#include "platform/ui/Fonts.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QRegularExpression>
@@ -13,7 +14,23 @@ WebView::WebView(QWidget *parent)
     setOpenLinks(false);
     setOpenExternalLinks(false);
     setFrameShape(QFrame::NoFrame);
+    setFont(Fonts::preferredFont(Fonts::TextStyle::Body));
+    // Text clear of the screen's edges, as a page's body margin keeps it.
+    document()->setDocumentMargin(PageMargin);
     connect(this, &QTextBrowser::anchorClicked, this, &WebView::linkActivated);
+}
+
+QFont WebView::baseFont() const
+{
+    return Fonts::preferredFont(Fonts::TextStyle::Body);
+}
+
+// A page never inherits the zoom of the one before it.
+void WebView::resetZoom()
+{
+    Animations::cancel(zoomAnimation_);
+    zoom_ = 1.0;
+    document()->setDefaultFont(baseFont());
 }
 
 void WebView::loadHtmlString(const QString &html, const QUrl &baseUrl)
@@ -21,6 +38,7 @@ void WebView::loadHtmlString(const QString &html, const QUrl &baseUrl)
     html_ = html;
     plainText_ = false;
     location_ = QUrl();
+    resetZoom();
     document()->setBaseUrl(baseUrl);
     setHtml(html);
 }
@@ -30,6 +48,7 @@ void WebView::loadPlainText(const QString &text)
     html_ = text;
     plainText_ = true;
     location_ = QUrl();
+    resetZoom();
     document()->setBaseUrl(QUrl());
     setPlainText(text);
 }
@@ -58,15 +77,16 @@ QString WebView::pageTitle() const
 
 QSizeF WebView::contentSize() const
 {
-    // Text wraps at the view's width: the page is as wide as the view.
+    // Plain text wraps anywhere: the page is as wide as the view.
     if (plainText_)
         return QSizeF(viewport()->width(), document()->size().height() / zoom_);
     QTextDocument copy;
+    copy.setDefaultFont(baseFont());
+    copy.setDefaultTextOption(document()->defaultTextOption());
+    copy.setDocumentMargin(document()->documentMargin());
     copy.setHtml(html_);
-    copy.setDefaultFont(document()->defaultFont());
-    copy.setTextWidth(-1);
-    const QSizeF natural = copy.size();
-    return QSizeF(natural.width(), document()->size().height() / zoom_);
+    copy.setTextWidth(viewport()->width());
+    return QSizeF(qMax<qreal>(copy.size().width(), viewport()->width()), copy.size().height());
 }
 
 void WebView::setZoomScale(double scale, bool animated)
@@ -75,13 +95,9 @@ void WebView::setZoomScale(double scale, bool animated)
     auto apply = [this](double value) {
         if (value <= 0)
             return;
-        const double factor = value / zoom_;
-        QFont font = document()->defaultFont();
-        if (font.pointSizeF() > 0)
-            font.setPointSizeF(font.pointSizeF() * factor);
-        else
-            font.setPixelSize(qMax(1, qRound(font.pixelSize() * factor)));
-        document()->setDefaultFont(font);
+        // Scaled from the page's own size, never from the last step's rounded one.
+        const QFont base = baseFont();
+        document()->setDefaultFont(Fonts::withSize(base, Fonts::pointSize(base) * value));
         zoom_ = value;
     };
     if (!animated) {

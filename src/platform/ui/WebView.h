@@ -5,11 +5,14 @@
 
 // The layer's web view: shows HTML it is given (no scripts, no remote loads of its own); a link
 // the user follows is reported, not opened. Stands for the platform's web view where pages are
-// our own or come as text.
+// our own or come as text. Every page starts at zoom 1 in the body text style's font, so pages
+// read at one size whoever shows them; its text wraps at the view's width.
 class WebView : public QTextBrowser
 {
     Q_OBJECT
 public:
+    static constexpr int PageMargin = 10;
+
     explicit WebView(QWidget *parent = nullptr);
 
     // Shows the page; relative links resolve against baseUrl. The location stays empty (a page
@@ -28,7 +31,8 @@ public:
     QString location() const { return location_.toString(); }
     void setLocation(const QUrl &url) { location_ = url; }
 
-    // The page's width and height at zoom 1, in points.
+    // The page's width and height at zoom 1, in points, laid out at the view's width as a page
+    // made for the device's width is: wider than the view only where something cannot wrap.
     QSizeF contentSize() const;
     double zoomScale() const { return zoom_; }
     void setZoomScale(double scale, bool animated);
@@ -39,6 +43,10 @@ signals:
     void linkActivated(const QUrl &url);
 
 private:
+    void resetZoom();
+    // The text at zoom 1.
+    QFont baseFont() const;
+
     QString html_;
     bool plainText_ = false;
     QUrl location_;
