@@ -66,6 +66,8 @@ protected:
 private:
     ListViewController() = default;
     int serviceCount() const;
+    // The set-up screen, once ever, when the list is on top with no movie handed in on its way.
+    void offerSetupOnce();
     void scheduleConnectionCheck(const std::shared_ptr<Remote> &remote);
 
     QPointer<ClassyTable> table_;

@@ -31,6 +31,7 @@
 #include "support/ScreenshotWriter.h"
 #include "support/TempDataRoot.h"
 #include "support/UserDriver.h"
+#include "support/WholeOnScreen.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -55,53 +56,6 @@ void addWindowSizes()
 QString describe(const QRect &r)
 {
     return QStringLiteral("(%1,%2 %3x%4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
-}
-
-// What is wrong with how the bar shows its items: an item cut by the bar's edges, two that overlap,
-// a title too narrow for its text. Empty when nothing is.
-QString barFaults(NavigationBar *bar)
-{
-    QString faults;
-    QWidget *title = bar->topItem() && bar->topItem()->titleView() ? bar->topItem()->titleView() : bar->titleLabel();
-    const QList<QPair<QString, QWidget *>> items{
-        {QStringLiteral("left item"), bar->leftWidget()}, {QStringLiteral("title"), title},
-        {QStringLiteral("right item"), bar->rightWidget()}};
-    for (const auto &[name, item] : items) {
-        if (item && item->isVisible() && !bar->rect().contains(item->geometry()))
-            faults += QStringLiteral("%1 %2 cut by the bar %3; ").arg(name, describe(item->geometry()), describe(bar->rect()));
-    }
-    for (int i = 0; i < items.size(); ++i) {
-        for (int j = i + 1; j < items.size(); ++j) {
-            QWidget *a = items[i].second;
-            QWidget *b = items[j].second;
-            if (a && b && a->isVisible() && b->isVisible() && a->geometry().intersects(b->geometry()))
-                faults += QStringLiteral("%1 %2 overlaps %3 %4; ")
-                              .arg(items[i].first, describe(a->geometry()), items[j].first, describe(b->geometry()));
-        }
-    }
-    Label *label = bar->titleLabel();
-    if (!bar->topItem()->titleView() && label->width() < std::ceil(label->measure(label->font(), 0).width()))
-        faults += QStringLiteral("title \"%1\" %2 wide, its text needs %3; ")
-                      .arg(label->text())
-                      .arg(label->width())
-                      .arg(label->measure(label->font(), 0).width());
-    return faults;
-}
-
-// A label whose text shows whole: visible, inside its parent, as wide as its text at the size drawn.
-QString labelFaults(Label *label, const QString &expected)
-{
-    if (label->text() != expected)
-        return QStringLiteral("reads \"%1\", not \"%2\"").arg(label->text(), expected);
-    if (!label->isVisible() || label->visibleRegion().isEmpty())
-        return QStringLiteral("\"%1\" is not shown").arg(label->text());
-    if (!label->parentWidget()->rect().contains(label->geometry()))
-        return QStringLiteral("\"%1\" %2 is cut by its parent %3")
-            .arg(label->text(), describe(label->geometry()), describe(label->parentWidget()->rect()));
-    const double needed = label->measure(label->displayedFont(), 0).width();
-    if (label->width() < std::ceil(needed))
-        return QStringLiteral("\"%1\" is %2 wide, its text needs %3").arg(label->text()).arg(label->width()).arg(needed);
-    return {};
 }
 
 // The colour of a cell's line of pixels y in the middle of the cell (as the window shows it).
@@ -226,7 +180,7 @@ void TestBarsAndGroups::computersListShowsTheWholeIcon()
     QVERIFY(icon->rect().contains(icon->imageRect(icon->image()).toAlignedRect()));
     QVERIFY(!icon->visibleRegion().isEmpty());
     QCOMPARE(icon->visibleRegion().boundingRect(), icon->rect());
-    const QString faults = barFaults(bar);
+    const QString faults = WholeOnScreen::barFaults(bar);
     QVERIFY2(faults.isEmpty(), qPrintable(faults));
     save(QStringLiteral("BarsComputersList"));
 }
@@ -270,14 +224,14 @@ void TestBarsAndGroups::movieListBarSaysWhatItLists()
     QVERIFY(!remote->name().isEmpty());
     QString fault;
     QTRY_VERIFY2_WITH_TIMEOUT(
-        (fault = labelFaults(titleView->titleView(), MovieController::sharedInstance().titleForVisibleMovies())).isEmpty(),
+        (fault = WholeOnScreen::labelFaults(titleView->titleView(), MovieController::sharedInstance().titleForVisibleMovies())).isEmpty(),
         qPrintable(fault), ScreenTimeoutMs);
     QVERIFY(!titleView->titleView()->text().isEmpty());
-    fault = labelFaults(titleView->subtitleView(), remote->name());
+    fault = WholeOnScreen::labelFaults(titleView->subtitleView(), remote->name());
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
     QVERIFY(!titleView->titleView()->geometry().intersects(titleView->subtitleView()->geometry())
             || titleView->subtitleView()->y() >= titleView->titleView()->y() + titleView->titleView()->height() / 2);
-    fault = barFaults(bar);
+    fault = WholeOnScreen::barFaults(bar);
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
     save(QStringLiteral("BarsMovieList"));
 }
@@ -307,7 +261,7 @@ void TestBarsAndGroups::gestureScreenInThePlayersDrawerShowsItsTitleAndRows()
     QCOMPARE(bar->titleLabel()->text(), QStringLiteral("Gestures"));
     QVERIFY(bar->leftWidget() && bar->rightWidget());
     QString fault;
-    QTRY_VERIFY2_WITH_TIMEOUT((fault = barFaults(bar)).isEmpty(), qPrintable(fault), ScreenTimeoutMs);
+    QTRY_VERIFY2_WITH_TIMEOUT((fault = WholeOnScreen::barFaults(bar)).isEmpty(), qPrintable(fault), ScreenTimeoutMs);
 
     for (const QString &gesture : {QStringLiteral("Tap"), QStringLiteral("Double tap")}) {
         TableViewCell *row = UserDriver::cell(gesture);
