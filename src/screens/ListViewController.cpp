@@ -146,6 +146,11 @@ void ListViewController::viewWillAppear(bool animated)
 void ListViewController::viewDidAppear(bool animated)
 {
     QSRotatingVC::viewDidAppear(animated);
+    if (setupWaiting_) {
+        setupWaiting_ = false;
+        showSetupOffer();
+        return;
+    }
     offerSetupOnce();
 }
 
@@ -158,12 +163,25 @@ void ListViewController::offerSetupOnce()
         || !MovieController::sharedInstance().incomingCopyRows().isEmpty())
         return;
     if (NSUserDefaultsQS::doOnce(QStringLiteral("showSetup")))
-        setup();
+        showSetupOffer();
+}
+
+void ListViewController::showSetupOffer()
+{
+    setup();
+    setupOffer_ = HubScreens::current().setupInstructions();
 }
 
 void ListViewController::viewDidDisappear(bool animated)
 {
     QSRotatingVC::viewDidDisappear(animated);
+    // A movie opened while the set-up offer is up (a file handed over) comes first: the offer steps
+    // aside, and comes back when the list shows again.
+    if (setupOffer_ && setupOffer_->isAppeared() && setupOffer_->presentingScreen()) {
+        setupOffer_->dismissScreen(false);
+        setupWaiting_ = true;
+    }
+    setupOffer_ = nullptr;
     if (serviceFinder_)
         serviceFinder_->stopScanning();
     serviceFinder_.reset();

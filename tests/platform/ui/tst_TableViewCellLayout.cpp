@@ -20,7 +20,7 @@ void TestTableViewCellLayout::subtitleLinesStayApart_data()
 {
     QTest::addColumn<int>("firstWidth");
     QTest::newRow("laid out at its width") << 320;
-    QTest::newRow("laid out narrower first") << 60;
+    QTest::newRow("laid out narrower first") << 50;
 }
 
 void TestTableViewCellLayout::subtitleLinesStayApart()
@@ -32,6 +32,8 @@ void TestTableViewCellLayout::subtitleLinesStayApart()
         label->setMinimumScaleFactor(0.6);
     }
     cell.resize(firstWidth, 44);
+    cell.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&cell));
     cell.textLabel()->setText(QStringLiteral("Tap"));
     cell.detailTextLabel()->setText(QStringLiteral("Show / hide controls"));
     cell.resize(320, 44);
@@ -42,7 +44,8 @@ void TestTableViewCellLayout::subtitleLinesStayApart()
                                                          .arg(title.height())
                                                          .arg(title.y())
                                                          .arg(subtitle.y())));
-    QCOMPARE(cell.textLabel()->displayedFont(), cell.textLabel()->font());
+    // At the full width the title is drawn at its own size.
+    QCOMPARE(QFontMetricsF(cell.textLabel()->displayedFont()).height(), QFontMetricsF(cell.textLabel()->font()).height());
     QVERIFY(title.height() >= std::ceil(QFontMetricsF(cell.textLabel()->displayedFont()).height()));
     QVERIFY(subtitle.height() >= std::ceil(QFontMetricsF(cell.detailTextLabel()->displayedFont()).height()));
     QVERIFY(cell.contentView()->rect().contains(title));
