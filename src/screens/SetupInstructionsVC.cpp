@@ -420,11 +420,14 @@ void SetupInstructionsVC::showEmailView(bool show, bool animate)
     }
     Animations::cancel(fade_);
     fade_ = 0;
+    // Both show while they fade; the one coming lies on top and takes the clicks.
     offerView_->show();
-    if (emailView_) {
+    if (emailView_)
         emailView_->show();
+    if (show && emailView_)
         emailView_->raise();
-    }
+    else
+        offerView_->raise();
     if (show && emailField_) {
         const bool focused = emailField_->becomeFirstResponder();
         QSLogDebug("email first responder: %d", int(focused));

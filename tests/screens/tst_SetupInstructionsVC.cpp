@@ -198,6 +198,8 @@ private slots:
                  qPrintable(QString::number(screen.offerView()->alpha())));
         QVERIFY(screen.emailView()->alpha() > 0 && screen.emailView()->alpha() < 1);
         QVERIFY(screen.offerView()->isVisible() && screen.emailView()->isVisible());
+        // The panel coming takes the clicks while the other fades.
+        QVERIFY(UserDriver::onTop(screen.sendButton()));
         scheduler.advance(200);
         QCoreApplication::processEvents();
         QCOMPARE(screen.emailView()->alpha(), 1.0);
@@ -210,6 +212,7 @@ private slots:
         QVERIFY(screen.offerView()->isVisible() && screen.emailView()->isVisible());
         scheduler.advance(150);
         QVERIFY(screen.offerView()->alpha() > 0 && screen.offerView()->alpha() < 1);
+        QVERIFY(UserDriver::onTop(screen.table()->cellForRowAtIndexPath(IndexPath(0, 1))));
         scheduler.advance(200);
         QCoreApplication::processEvents();
         QCOMPARE(screen.offerView()->alpha(), 1.0);
