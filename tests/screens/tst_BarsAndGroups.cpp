@@ -234,6 +234,21 @@ void TestBarsAndGroups::movieListBarSaysWhatItLists()
     fault = WholeOnScreen::barFaults(bar);
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
     save(QStringLiteral("BarsMovieList"));
+
+    // Editing: the bar's right item starts it; the editing actions take the title's place, whole
+    // between the check box and the right item.
+    QWidget *edit = bar->rightWidget();
+    QVERIFY(edit);
+    QVERIFY(UserDriver::click(edit));
+    QTRY_VERIFY_WITH_TIMEOUT(bar->topItem()->titleView() && bar->topItem()->titleView() != titleView, ScreenTimeoutMs);
+    QWidget *actions = bar->topItem()->titleView();
+    QTRY_VERIFY_WITH_TIMEOUT(actions->isVisible(), ScreenTimeoutMs);
+    QCOMPARE(actions->width(), qMin(actions->sizeHint().width(), bar->width()));
+    fault = WholeOnScreen::barFaults(bar);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    save(QStringLiteral("BarsMovieListEditing"));
+    QVERIFY(UserDriver::click(bar->rightWidget()));
+    QTRY_VERIFY_WITH_TIMEOUT(bar->topItem()->titleView() == titleView, ScreenTimeoutMs);
 }
 
 // The player's settings drawer pushes the gesture screen: the bar shows "Gestures" whole between
