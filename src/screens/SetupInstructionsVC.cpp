@@ -28,6 +28,8 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QLineEdit>
+#include <QShortcut>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -175,6 +177,27 @@ void SetupInstructionsVC::loadView()
     layout->addWidget(makeOfferView(root, tablet), 1, 0);
     layout->setRowStretch(1, 1);
     showEmailView(false, false);
+    // From the keyboard: the choices take the keys first (arrows and Return); Escape leaves the
+    // e-mail panel for the offer, and the offer as its skip row does.
+    root->setFocusProxy(table_);
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), root);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    QPointer<SetupInstructionsVC> self(this);
+    connect(escape, &QShortcut::activated, this, [self] {
+        if (!self)
+            return;
+        if (self->emailView_ && self->emailView_->isVisible() && self->emailView_->alpha() > 0.5)
+            self->cancelEmail();
+        else
+            self->skip();
+    });
+}
+
+void SetupInstructionsVC::skip()
+{
+    showEmailView(false, false);
+    setHaveSeenSetupPage();
+    cancel();
 }
 
 View *SetupInstructionsVC::makeOfferView(View *root, bool tablet)
@@ -251,11 +274,8 @@ void SetupInstructionsVC::initialiseTable()
     skip->setTitle(text("No thanks, skip this"));
     skip->setTitleColour(Qt::white);
     skip->setTapBlock([self] {
-        if (!self)
-            return;
-        self->showEmailView(false, false);
-        self->setHaveSeenSetupPage();
-        self->cancel();
+        if (self)
+            self->skip();
     });
     table_->addRow(skip);
     table_->reloadData();
@@ -432,7 +452,10 @@ void SetupInstructionsVC::showEmailView(bool show, bool animate)
         const bool focused = emailField_->becomeFirstResponder();
         QSLogDebug("email first responder: %d", int(focused));
     } else if (emailField_) {
+        const bool typing = emailField_->lineEdit()->hasFocus();
         emailField_->resignFirstResponder();
+        if (typing)
+            table_->setFocus(Qt::OtherFocusReason);
     }
     // Each view fades from where it is now to where it ends; the panel that ends transparent
     // then hides.

@@ -61,6 +61,8 @@ public:
     // Shows the e-mail panel or the offer; with animate, the two fade into each other.
     void showEmailView(bool show, bool animate);
     void cancelEmail() { showEmailView(false, true); }
+    // What the skip row does: the offer goes, marked as seen.
+    void skip();
     void send();
     bool validEmail(const QString &text);
     void setupRequestSucceeded();

@@ -26,6 +26,7 @@
 #include "support/SyncedStoresFixture.h"
 #include "support/UserDriver.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -224,6 +225,34 @@ private slots:
         QCOMPARE(screen.offerView()->alpha(), 1.0);
         QVERIFY(!screen.emailView()->isVisible());
         Animations::setEnabled(false);
+    }
+
+    // From the keyboard: the choices have the keys at once, the arrow's row shows the pressed plate,
+    // Return picks it; Escape goes back from the e-mail panel, then leaves as the skip row does.
+    void keyboardLeadsThroughTheOffer()
+    {
+        ScreenHarness harness(QSize(375, 667));
+        SetupInstructionsVC &screen = present(harness);
+        QTRY_VERIFY(screen.table()->hasFocus());
+        UserDriver::key(Qt::Key_Down);
+        QCOMPARE(screen.table()->indexPathForSelectedRow(), IndexPath(0, 0));
+        auto *yes = dynamic_cast<GroupTableViewCell *>(screen.table()->cellForRowAtIndexPath(IndexPath(0, 0)));
+        QVERIFY(yes);
+        QVERIFY(!yes->centralStateImage()->isHidden());
+        QCOMPARE(yes->centralStateImage()->image().name(), QStringLiteral("GRMidPressed.png"));
+        UserDriver::key(Qt::Key_Return);
+        QTRY_VERIFY(screen.emailView() && screen.emailView()->isVisible());
+        QTRY_VERIFY(screen.emailField()->lineEdit()->hasFocus());
+        QTRY_VERIFY(!screen.offerView()->isVisible());
+
+        UserDriver::key(Qt::Key_Escape);
+        QTRY_VERIFY(screen.offerView()->isVisible() && !screen.emailView()->isVisible());
+        QVERIFY(screen.presentingScreen());
+        QTRY_VERIFY(screen.table()->hasFocus());
+        QVERIFY(!SetupInstructionsVC::haveSeenSetupPage());
+        UserDriver::key(Qt::Key_Escape);
+        QTRY_VERIFY(!screen.presentingScreen());
+        QVERIFY(SetupInstructionsVC::haveSeenSetupPage());
     }
 
     void skipSetsTheFlagAndCloses()

@@ -94,13 +94,17 @@ void GroupTableViewCell::setHighlighted(bool highlighted, bool animated)
     showState();
 }
 
-void GroupTableViewCell::setSelected(bool, bool)
+void GroupTableViewCell::setSelected(bool selected, bool)
 {
+    // Not the platform's selection: the row the keyboard is on (a tap's selection ends at once)
+    // shows the pressed plate.
+    keySelected_ = selected;
+    showState();
 }
 
 void GroupTableViewCell::showState()
 {
-    if (groupHighlighted_) {
+    if (groupHighlighted_ || keySelected_) {
         centralStateImage_->setAutoFillBackground(false);
         const Image override = Image::named(QStringLiteral("GRMidPressed-override.png"));
         const Image pressed = override.isNull() ? ReelcastImages::named(QStringLiteral("GRMidPressed.png")) : override;
