@@ -28,9 +28,9 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QShortcut>
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 QS_DEFINE_LOGGING(SetupInstructionsVC, LogLevelDefault)
