@@ -20,6 +20,7 @@
 #include "platform/QsFormat.h"
 #include "platform/Scheduler.h"
 #include "platform/ui/BarButtonItem.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/Popover.h"
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/View.h"
@@ -101,8 +102,17 @@ void ListViewController::viewDidLoad()
             self->rescan();
     });
     auto changed = [self](const Notification &) {
-        if (self)
-            self->remoteListChanged();
+        if (!self)
+            return;
+        self->remoteListChanged();
+        // A copy of a file handed in that ends without playing (it failed) no longer holds the
+        // set-up offer back; one that plays has shown its player by the next turn.
+        QMetaObject::invokeMethod(
+            self, [self] {
+                if (self)
+                    self->offerSetupOnce();
+            },
+            Qt::QueuedConnection);
     };
     for (const QString &name : {BonjourServiceFinder::ServiceFoundNotification, SavedRemotes::RemoteDeletedNotification,
                                 Remote::MoviesChangedNotification, Remote::StatusChangedNotification})
@@ -136,13 +146,42 @@ void ListViewController::viewWillAppear(bool animated)
 void ListViewController::viewDidAppear(bool animated)
 {
     QSRotatingVC::viewDidAppear(animated);
+    if (setupWaiting_) {
+        setupWaiting_ = false;
+        showSetupOffer();
+        return;
+    }
+    offerSetupOnce();
+}
+
+void ListViewController::offerSetupOnce()
+{
+    // A movie the person opened comes first: while a file handed in is still being copied, or a
+    // player (or any other screen) is over the list, the offer waits for the list to show again.
+    const auto *stack = ancestorScreen<NavigationController>();
+    if (!isAppeared() || (stack && stack->topViewController() != this)
+        || !MovieController::sharedInstance().incomingCopyRows().isEmpty())
+        return;
     if (NSUserDefaultsQS::doOnce(QStringLiteral("showSetup")))
-        setup();
+        showSetupOffer();
+}
+
+void ListViewController::showSetupOffer()
+{
+    setup();
+    setupOffer_ = HubScreens::current().setupInstructions();
 }
 
 void ListViewController::viewDidDisappear(bool animated)
 {
     QSRotatingVC::viewDidDisappear(animated);
+    // A movie opened while the set-up offer is up (a file handed over) comes first: the offer steps
+    // aside, and comes back when the list shows again.
+    if (setupOffer_ && setupOffer_->isAppeared() && setupOffer_->presentingScreen()) {
+        setupOffer_->dismissScreen(false);
+        setupWaiting_ = true;
+    }
+    setupOffer_ = nullptr;
     if (serviceFinder_)
         serviceFinder_->stopScanning();
     serviceFinder_.reset();

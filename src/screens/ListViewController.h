@@ -66,10 +66,17 @@ protected:
 private:
     ListViewController() = default;
     int serviceCount() const;
+    // The set-up screen, once ever, when the list is on top with no movie handed in on its way.
+    void offerSetupOnce();
+    void showSetupOffer();
     void scheduleConnectionCheck(const std::shared_ptr<Remote> &remote);
 
     QPointer<ClassyTable> table_;
     QPointer<RefreshControl> refreshControl_;
     std::unique_ptr<BonjourServiceFinder> serviceFinder_;
     QHash<QString, qint64> lastConnectionCheckMs_; // saved remote id -> monotonic time of its check
+    // The set-up screen this list offered while it is up, and whether the offer, set aside for a
+    // screen shown over the list, is to come back.
+    QPointer<Screen> setupOffer_;
+    bool setupWaiting_ = false;
 };

@@ -12,18 +12,25 @@
 #include "platform/AddressBook.h"
 #include "platform/DeviceProfile.h"
 #include "platform/QsFormat.h"
+#include "platform/ui/Animations.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableViewCell.h"
 #include "screens/SetupStrings.h"
 #include "screens/WrappingLabel.h"
 #include "screens/shell/HubController.h"
+#include "screens/style/GroupCellController.h"
+#include "screens/style/GroupStyler.h"
 #include "screens/style/ReelcastImages.h"
 #include "screens/style/UIViewReelcastStyling.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLineEdit>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 QS_DEFINE_LOGGING(SetupInstructionsVC, LogLevelDefault)
@@ -161,12 +168,36 @@ void SetupInstructionsVC::loadView()
     welcomeLabel_->setFont(pointFont(24, true));
     welcomeLabel_->setTextAlignment(Qt::AlignCenter);
 
-    auto *layout = new QVBoxLayout(root);
+    // The title over the offer; the e-mail panel, made when first shown, lies over the same place
+    // (and over the title on a phone), so that the two panels fade into each other.
+    auto *layout = new QGridLayout(root);
     layout->setContentsMargins(tablet ? 20 : 0, 20, tablet ? 20 : 0, 20);
     layout->setSpacing(10);
-    layout->addWidget(welcomeLabel_);
-    layout->addWidget(makeOfferView(root, tablet), 1);
+    layout->addWidget(welcomeLabel_, 0, 0);
+    layout->addWidget(makeOfferView(root, tablet), 1, 0);
+    layout->setRowStretch(1, 1);
     showEmailView(false, false);
+    // From the keyboard: the choices take the keys first (arrows and Return); Escape leaves the
+    // e-mail panel for the offer, and the offer as its skip row does.
+    root->setFocusProxy(table_);
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), root);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    QPointer<SetupInstructionsVC> self(this);
+    connect(escape, &QShortcut::activated, this, [self] {
+        if (!self)
+            return;
+        if (self->emailView_ && self->emailView_->isVisible() && self->emailView_->alpha() > 0.5)
+            self->cancelEmail();
+        else
+            self->skip();
+    });
+}
+
+void SetupInstructionsVC::skip()
+{
+    showEmailView(false, false);
+    setHaveSeenSetupPage();
+    cancel();
 }
 
 View *SetupInstructionsVC::makeOfferView(View *root, bool tablet)
@@ -182,9 +213,10 @@ View *SetupInstructionsVC::makeOfferView(View *root, bool tablet)
         subtitle->setTextAlignment(Qt::AlignCenter);
         layout->addWidget(subtitle);
     }
-    auto *line = new View(offerView_);
-    line->setBackgroundColor(SetupStrings::textColour());
-    line->setFixedHeight(1);
+    const Image lineImage = ReelcastImages::named(QStringLiteral("setupLine.png"));
+    auto *line = new ImageView(lineImage, offerView_);
+    line->setContentMode(ImageView::ContentMode::ScaleToFill);
+    line->setFixedHeight(qMax(1, qRound(lineImage.size().height())));
     layout->addWidget(line);
     layout->addWidget(addBasicLabel(offerView_, SetupStrings::firstLine(), 15, SetupStrings::textColour()));
 
@@ -220,16 +252,12 @@ void SetupInstructionsVC::initialiseTable()
     table_->setSeparatorStyle(TableView::SeparatorStyle::None);
     table_->setRowHeight(rowHeight);
     table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table_->setStyler(std::make_shared<GroupStyler>());
     table_->clearContents();
     table_->addSection(QString());
-    auto templateRow = CT_CellController::create();
+    auto templateRow = GroupCellController::create();
     templateRow->setSelectionStyle(TableViewCell::SelectionStyle::Gray);
     templateRow->setHeight(rowHeight);
-    // The rows sit on the screen's dark background, as the group styler draws them.
-    templateRow->setStylingBlock([](TableViewCell *cell, CT_CellController *) {
-        cell->setBackgroundColor(Qt::transparent);
-        cell->contentView()->setBackgroundColor(Qt::transparent);
-    });
     QPointer<SetupInstructionsVC> self(this);
 
     auto yes = templateRow->copy();
@@ -246,11 +274,8 @@ void SetupInstructionsVC::initialiseTable()
     skip->setTitle(text("No thanks, skip this"));
     skip->setTitleColour(Qt::white);
     skip->setTapBlock([self] {
-        if (!self)
-            return;
-        self->showEmailView(false, false);
-        self->setHaveSeenSetupPage();
-        self->cancel();
+        if (self)
+            self->skip();
     });
     table_->addRow(skip);
     table_->reloadData();
@@ -395,28 +420,81 @@ bool SetupInstructionsVC::shouldContinueAfterSelectingPersonProperty(PeoplePicke
     return false;
 }
 
-void SetupInstructionsVC::showEmailView(bool show, bool)
+void SetupInstructionsVC::showEmailView(bool show, bool animate)
 {
     view();
     if (show)
         QSAnalytics::trackScreen(EmailScreenName);
     const bool tablet = DeviceProfile::sharedInstance().idiom() == DeviceProfile::Idiom::Tablet;
-    // The email page is made when it first shows, under the offer: most first launches never
-    // open it, and the set-up screen comes up with the program's first window.
+    // The email page is made when it first shows: most first launches never open it, and the
+    // set-up screen comes up with the program's first window. On a phone it covers the title too.
     if (show && !emailView_) {
-        if (auto *layout = qobject_cast<QBoxLayout *>(view()->layout()))
-            layout->addWidget(makeEmailView(view(), tablet), 1);
+        if (auto *layout = qobject_cast<QGridLayout *>(view()->layout())) {
+            if (tablet)
+                layout->addWidget(makeEmailView(view(), tablet), 1, 0);
+            else
+                layout->addWidget(makeEmailView(view(), tablet), 0, 0, 2, 1);
+        }
+        if (emailView_)
+            emailView_->setAlpha(0);
     }
-    offerView_->setVisible(!show);
+    Animations::cancel(fade_);
+    fade_ = 0;
+    // Both show while they fade; the one coming lies on top and takes the clicks.
+    offerView_->show();
     if (emailView_)
-        emailView_->setVisible(show);
-    welcomeLabel_->setVisible(!show || tablet);
+        emailView_->show();
+    if (show && emailView_)
+        emailView_->raise();
+    else
+        offerView_->raise();
     if (show && emailField_) {
         const bool focused = emailField_->becomeFirstResponder();
         QSLogDebug("email first responder: %d", int(focused));
     } else if (emailField_) {
+        const bool typing = emailField_->lineEdit()->hasFocus();
         emailField_->resignFirstResponder();
+        if (typing)
+            table_->setFocus(Qt::OtherFocusReason);
     }
+    // Each view fades from where it is now to where it ends; the panel that ends transparent
+    // then hides.
+    struct Fade
+    {
+        QPointer<View> view;
+        qreal from;
+        qreal to;
+    };
+    const QList<Fade> fades{{offerView_.data(), offerView_->alpha(), show ? 0.0 : 1.0},
+                            {emailView_.data(), emailView_ ? emailView_->alpha() : 0.0, show ? 1.0 : 0.0},
+                            {welcomeLabel_.data(), welcomeLabel_->alpha(), show && !tablet ? 0.0 : 1.0}};
+    const auto apply = [fades](qreal t) {
+        for (const Fade &fade : fades) {
+            if (fade.view)
+                fade.view->setAlpha(fade.from + (fade.to - fade.from) * t);
+        }
+    };
+    QPointer<SetupInstructionsVC> self(this);
+    const auto finish = [self, show] {
+        if (!self)
+            return;
+        self->offerView_->setVisible(!show);
+        if (self->emailView_)
+            self->emailView_->setVisible(show);
+    };
+    if (!animate) {
+        apply(1);
+        finish();
+        return;
+    }
+    fade_ = Animations::animate(
+        this, 0.0, 1.0, FadeSeconds, [apply](const QVariant &t) { apply(t.toDouble()); },
+        [self, finish](bool finished) {
+            if (!self || !finished)
+                return;
+            self->fade_ = 0;
+            finish();
+        });
 }
 
 bool SetupInstructionsVC::validEmail(const QString &address)

@@ -41,6 +41,8 @@ public:
     static inline const QString DidRequestSetupHelpKey = QStringLiteral("QSDidRequestSetupHelp");
     static inline const QString HaveSetupSuccesfullyKey = QStringLiteral("QSHaveSetupSuccesfully");
     static inline const QString HaveReportedSuccesfullSetupKey = QStringLiteral("QSHaveReportedSuccesfullSetup");
+    // How long the two panels take to fade into each other.
+    static constexpr double FadeSeconds = 0.3;
 
     static SetupInstructionsVC &sharedInstance();
     static void resetForTesting();
@@ -56,8 +58,11 @@ public:
     void setHaveSetupSuccesfully();
     void showFromVC(Screen *screen);
     void cancel();
+    // Shows the e-mail panel or the offer; with animate, the two fade into each other.
     void showEmailView(bool show, bool animate);
     void cancelEmail() { showEmailView(false, true); }
+    // What the skip row does: the offer goes, marked as seen.
+    void skip();
     void send();
     bool validEmail(const QString &text);
     void setupRequestSucceeded();
@@ -115,5 +120,6 @@ private:
     QPointer<Button> contactsButton_;
     QPointer<PeoplePickerNavigationController> picker_;
     bool addressBookAvailable_ = false;
+    quint64 fade_ = 0;
     quint64 probe_ = 0;
 };

@@ -198,7 +198,7 @@ private slots:
         Image::setSearchFolders({art.path()});
         QCOMPARE(ReelcastImages::named(QStringLiteral("GRTop.png")).size().toSize(), QSize(5, 5));
         QVERIFY(ReelcastImages::named(QStringLiteral("no-such-picture.png")).isNull());
-        QCOMPARE(ReelcastImages::drawnNames().size(), 40);
+        QCOMPARE(ReelcastImages::drawnNames().size(), 41);
     }
 
     void appearanceAppliesToBarsMadeAfterIt()

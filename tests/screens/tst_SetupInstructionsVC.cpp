@@ -5,14 +5,20 @@
 #include "platform/MemoryKeychainStore.h"
 #include "platform/MainThread.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Animations.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/PeoplePickerListScreen.h"
 #include "platform/ui/TableViewCell.h"
 #include "screens/SetupInstructionsVC.h"
 #include "screens/SetupStrings.h"
 #include "screens/shell/QSNavigationController.h"
+#include "screens/style/GroupStyler.h"
+#include "screens/style/GroupTableViewCell.h"
 #include "screens/style/ReelcastIcons.h"
 #include "screens/style/UIViewReelcastStyling.h"
+#include "support/FakeClock.h"
+#include "support/FakeScheduler.h"
 #include "support/LocalHttpServer.h"
 #include "support/LogCapture.h"
 #include "support/RecordingAnalytics.h"
@@ -20,6 +26,7 @@
 #include "support/SyncedStoresFixture.h"
 #include "support/UserDriver.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -110,12 +117,142 @@ private slots:
 
         tapRow(screen, 0);
         QVERIFY(screen.emailView()->isVisible());
-        QVERIFY(!screen.offerView()->isVisible());
+        QTRY_VERIFY(!screen.offerView()->isVisible());
         QVERIFY(analytics.screens().contains(QStringLiteral("SetupInstructionsVC-Email")));
         QVERIFY(screen.emailCheckbox()->isVisible());
         QVERIFY(harness.screenshot(QStringLiteral("SetupInstructionsVC-Email")));
         QTest::mouseClick(screen.cancelButton(), Qt::LeftButton);
         QVERIFY(screen.offerView()->isVisible());
+        QTRY_VERIFY(!screen.emailView()->isVisible());
+    }
+
+    // The two choices are one group of rows: plates with a rounded top on the first and a rounded
+    // bottom on the last, drawn by the group styler; the heading's rule is the set-up line picture
+    // across the panel.
+    void offerChoicesAreAGroup_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("phone") << QSize(375, 667);
+        QTest::newRow("tablet") << QSize(1024, 768);
+    }
+    void offerChoicesAreAGroup()
+    {
+        QFETCH(QSize, size);
+        ScreenHarness harness(size);
+        SetupInstructionsVC &screen = present(harness);
+        QVERIFY(std::dynamic_pointer_cast<GroupStyler>(screen.table()->styler()));
+        auto *yes = dynamic_cast<GroupTableViewCell *>(screen.table()->cellForRowAtIndexPath(IndexPath(0, 0)));
+        auto *skip = dynamic_cast<GroupTableViewCell *>(screen.table()->cellForRowAtIndexPath(IndexPath(0, 1)));
+        QVERIFY(yes && skip);
+        QVERIFY(yes->isVisible() && skip->isVisible());
+        QVERIFY(!yes->topRound()->isHidden() && yes->bottomRound()->isHidden());
+        QVERIFY(skip->topRound()->isHidden() && !skip->bottomRound()->isHidden());
+        QCOMPARE(yes->textLabel()->text(), QStringLiteral("Yes, Send me details"));
+        QCOMPARE(yes->textLabel()->textColor(), SetupStrings::actionColour());
+        QCOMPARE(skip->textLabel()->textColor(), QColor(Qt::white));
+        QCOMPARE(yes->imageView()->image().name(), QStringLiteral("send.png"));
+
+        ImageView *line = nullptr;
+        for (ImageView *candidate : screen.offerView()->findChildren<ImageView *>())
+            if (candidate->image().name() == QStringLiteral("setupLine.png"))
+                line = candidate;
+        QVERIFY(line);
+        QVERIFY(line->isVisible());
+        QVERIFY(!line->image().isNull());
+        const int margin = size.width() >= 768 ? 60 : 20;
+        QVERIFY2(line->width() >= screen.offerView()->width() - 2 * margin - 1, qPrintable(QString::number(line->width())));
+        QVERIFY(line->height() >= 1);
+        // The rule lies between the screen's title and the first line of text.
+        QVERIFY(line->mapTo(screen.view(), QPoint(0, 0)).y() > screen.welcomeLabel()->geometry().bottom());
+        QVERIFY(harness.screenshot(QStringLiteral("SetupInstructionsVC-Group")));
+    }
+
+    // The offer and the e-mail panel fade into each other over 0.3 s, both shown meanwhile; the one
+    // that ends transparent then hides. Skipping changes at once.
+    void panelsFadeIntoEachOther_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("phone") << QSize(375, 667);
+        QTest::newRow("tablet") << QSize(1024, 768);
+    }
+    void panelsFadeIntoEachOther()
+    {
+        QFETCH(QSize, size);
+        const bool phone = size.width() < 768;
+        FakeClock clock;
+        FakeScheduler scheduler(clock);
+        ScreenHarness harness(size);
+        SetupInstructionsVC &screen = present(harness);
+        // The harness turns animations off; this test steps through one on the fake clock.
+        Animations::setEnabled(true);
+        QCOMPARE(screen.offerView()->alpha(), 1.0);
+        tapRow(screen, 0);
+        QVERIFY(screen.emailView() && screen.emailView()->isVisible());
+        QVERIFY(screen.offerView()->isVisible());
+        QVERIFY(screen.emailView()->alpha() < 0.5);
+        // The e-mail panel lies over the offer (and over the title on a phone).
+        QCOMPARE(screen.emailView()->geometry().top() <= screen.welcomeLabel()->geometry().top(), phone);
+        QVERIFY(screen.emailView()->geometry().intersects(screen.offerView()->geometry()));
+
+        scheduler.advance(150);
+        QVERIFY2(screen.offerView()->alpha() > 0 && screen.offerView()->alpha() < 1,
+                 qPrintable(QString::number(screen.offerView()->alpha())));
+        QVERIFY(screen.emailView()->alpha() > 0 && screen.emailView()->alpha() < 1);
+        QVERIFY(screen.offerView()->isVisible() && screen.emailView()->isVisible());
+        // The panel coming takes the clicks while the other fades.
+        QVERIFY(UserDriver::onTop(screen.sendButton()));
+        scheduler.advance(200);
+        QCoreApplication::processEvents();
+        QCOMPARE(screen.emailView()->alpha(), 1.0);
+        QCOMPARE(screen.welcomeLabel()->alpha(), phone ? 0.0 : 1.0);
+        QVERIFY(!screen.offerView()->isVisible());
+        QVERIFY(screen.emailView()->isVisible());
+
+        // Cancel fades back.
+        QTest::mouseClick(screen.cancelButton(), Qt::LeftButton);
+        QVERIFY(screen.offerView()->isVisible() && screen.emailView()->isVisible());
+        scheduler.advance(150);
+        QVERIFY(screen.offerView()->alpha() > 0 && screen.offerView()->alpha() < 1);
+        QVERIFY(UserDriver::onTop(screen.table()->cellForRowAtIndexPath(IndexPath(0, 1))));
+        scheduler.advance(200);
+        QCoreApplication::processEvents();
+        QCOMPARE(screen.offerView()->alpha(), 1.0);
+        QCOMPARE(screen.welcomeLabel()->alpha(), 1.0);
+        QVERIFY(!screen.emailView()->isVisible());
+
+        // Skipping is not animated: the offer stays as it is while the screen goes.
+        tapRow(screen, 1);
+        QCOMPARE(screen.offerView()->alpha(), 1.0);
+        QVERIFY(!screen.emailView()->isVisible());
+        Animations::setEnabled(false);
+    }
+
+    // From the keyboard: the choices have the keys at once, the arrow's row shows the pressed plate,
+    // Return picks it; Escape goes back from the e-mail panel, then leaves as the skip row does.
+    void keyboardLeadsThroughTheOffer()
+    {
+        ScreenHarness harness(QSize(375, 667));
+        SetupInstructionsVC &screen = present(harness);
+        QTRY_VERIFY(screen.table()->hasFocus());
+        UserDriver::key(Qt::Key_Down);
+        QCOMPARE(screen.table()->indexPathForSelectedRow(), IndexPath(0, 0));
+        auto *yes = dynamic_cast<GroupTableViewCell *>(screen.table()->cellForRowAtIndexPath(IndexPath(0, 0)));
+        QVERIFY(yes);
+        QVERIFY(!yes->centralStateImage()->isHidden());
+        QCOMPARE(yes->centralStateImage()->image().name(), QStringLiteral("GRMidPressed.png"));
+        UserDriver::key(Qt::Key_Return);
+        QTRY_VERIFY(screen.emailView() && screen.emailView()->isVisible());
+        QTRY_VERIFY(screen.emailField()->lineEdit()->hasFocus());
+        QTRY_VERIFY(!screen.offerView()->isVisible());
+
+        UserDriver::key(Qt::Key_Escape);
+        QTRY_VERIFY(screen.offerView()->isVisible() && !screen.emailView()->isVisible());
+        QVERIFY(screen.presentingScreen());
+        QTRY_VERIFY(screen.table()->hasFocus());
+        QVERIFY(!SetupInstructionsVC::haveSeenSetupPage());
+        UserDriver::key(Qt::Key_Escape);
+        QTRY_VERIFY(!screen.presentingScreen());
+        QVERIFY(SetupInstructionsVC::haveSeenSetupPage());
     }
 
     void skipSetsTheFlagAndCloses()

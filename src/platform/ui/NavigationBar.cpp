@@ -7,9 +7,11 @@
 #include "platform/ui/NavigationItem.h"
 
 #include <QPainter>
+#include <limits>
 
 namespace {
 constexpr int sideMargin = 8;
+const QString chevron = QStringLiteral("‹");
 } // namespace
 
 NavigationBar::NavigationBar(QWidget *parent)
@@ -153,6 +155,7 @@ void NavigationBar::rebuild()
     }
     left_ = nullptr;
     right_ = nullptr;
+    backButtonItem_ = nullptr;
     if (titleView_)
         titleView_->hide();
     titleView_ = nullptr;
@@ -179,7 +182,7 @@ void NavigationBar::rebuild()
     if (top) {
         left_ = widgetFor(top->leftBarButtonItem());
         if (!left_ && backItem() && !top->hidesBackButton()) {
-            auto *back = new BarButtonItem(QStringLiteral("‹ ") + backTitle(), BarButtonItem::Style::Plain, this,
+            auto *back = new BarButtonItem(chevron + QLatin1Char(' ') + backTitle(), BarButtonItem::Style::Plain, this,
                                            [this] {
                                                if (backAction_)
                                                    backAction_();
@@ -188,6 +191,7 @@ void NavigationBar::rebuild()
             back->setParent(button); // the back item lives as long as its button
             button->show();
             left_ = button;
+            backButtonItem_ = back;
         }
         right_ = widgetFor(top->rightBarButtonItem());
         if (top->titleView()) {
@@ -204,28 +208,71 @@ void NavigationBar::rebuild()
     update();
 }
 
+QSize NavigationBar::itemSize(QWidget *item) const
+{
+    // What the item asks for within its own limits, never taller than the bar.
+    QSize size = item->sizeHint();
+    if (!size.isValid())
+        size = item->size();
+    size = size.expandedTo(item->minimumSize()).boundedTo(item->maximumSize());
+    return QSize(qMax(0, size.width()), qBound(0, size.height(), height()));
+}
+
+int NavigationBar::titleWidthWanted() const
+{
+    if (!titleView_)
+        return title_->sizeHint().width();
+    const int own = itemSize(titleView_).width();
+    if (own > 0)
+        return own;
+    const auto *view = qobject_cast<const View *>(titleView_.data());
+    if (view && (view->autoresizingMask() & View::FlexibleWidth))
+        return std::numeric_limits<int>::max();
+    return titleView_->width();
+}
+
 void NavigationBar::layoutContent()
 {
+    const int wanted = titleWidthWanted();
+    const auto roomBetween = [this](int leftWidth, int rightWidth) {
+        return width() - 2 * sideMargin - (leftWidth > 0 ? leftWidth + sideMargin : 0)
+               - (rightWidth > 0 ? rightWidth + sideMargin : 0);
+    };
+    const int rightWanted = right_ ? itemSize(right_).width() : 0;
+    if (backButtonItem_ && wanted < std::numeric_limits<int>::max()) {
+        // The back button gives way to the title first: its screen's name, then "Back", then the
+        // chevron alone.
+        QStringList titles{chevron + QLatin1Char(' ') + backTitle(), chevron + QStringLiteral(" Back"), chevron};
+        titles.removeDuplicates();
+        for (const QString &title : titles) {
+            if (backButtonItem_->title() != title)
+                backButtonItem_->setTitle(title);
+            if (roomBetween(itemSize(left_).width(), rightWanted) >= wanted)
+                break;
+        }
+    }
+
     int leftEdge = sideMargin;
     int rightEdge = width() - sideMargin;
     if (left_) {
-        const QSize s = left_->sizeHint();
-        left_->setGeometry(leftEdge, (height() - s.height()) / 2, s.width(), s.height());
-        leftEdge += s.width() + sideMargin;
+        const QSize s = itemSize(left_);
+        const int w = qMin(s.width(), qMax(0, rightEdge - leftEdge));
+        left_->setGeometry(leftEdge, (height() - s.height()) / 2, w, s.height());
+        leftEdge += w + sideMargin;
     }
     if (right_) {
-        const QSize s = right_->sizeHint();
-        right_->setGeometry(rightEdge - s.width(), (height() - s.height()) / 2, s.width(), s.height());
-        rightEdge -= s.width() + sideMargin;
+        const QSize s = itemSize(right_);
+        const int w = qMin(s.width(), qMax(0, rightEdge - leftEdge));
+        right_->setGeometry(rightEdge - w, (height() - s.height()) / 2, w, s.height());
+        rightEdge -= w + sideMargin;
     }
     // The title is centred on the bar when it can be, else in the room between the items.
     const int room = qMax(0, rightEdge - leftEdge);
     QWidget *centre = titleView_ ? titleView_.data() : static_cast<QWidget *>(title_);
-    const QSize wanted = centre->sizeHint();
-    const int w = qMin(room, qMax(0, wanted.width()));
+    const int w = qMin(room, wanted);
     int x = (width() - w) / 2;
     x = qBound(leftEdge, x, qMax(leftEdge, rightEdge - w));
-    const int h = titleView_ ? qMin(height(), qMax(0, wanted.height())) : height();
+    const int h = titleView_ ? itemSize(titleView_).height() : height();
     centre->setGeometry(x, (height() - h) / 2, w, h);
 }
 

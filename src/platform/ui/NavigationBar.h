@@ -7,12 +7,16 @@
 #include <QPointer>
 #include <functional>
 
+class BarButtonItem;
 class BarItemButton;
 class Label;
 class NavigationItem;
 
 // The bar over a stack of screens: shows the top item's left item (or a back button named after
-// the item below), its title or title view, and its right item. 44 points high.
+// the item below), its title or title view, and its right item. 44 points high. The title is
+// centred on the bar where it fits, else in the room between the side items; a back button too
+// long for the title to fit beside it says "Back", then shows its chevron alone. A title view
+// without a width of its own takes the whole room between the side items.
 class NavigationBar : public View
 {
     Q_OBJECT
@@ -69,6 +73,8 @@ protected:
 private:
     void rebuild();
     void layoutContent();
+    QSize itemSize(QWidget *item) const;
+    int titleWidthWanted() const;
 
     QList<QPointer<NavigationItem>> items_;
     std::function<void()> backAction_;
@@ -76,6 +82,7 @@ private:
     QPointer<QWidget> left_;
     QPointer<QWidget> right_;
     QPointer<QWidget> titleView_;
+    QPointer<BarButtonItem> backButtonItem_;
     QColor titleColour_ = Qt::black;
     QColor barTint_ = QColor(247, 247, 247);
     bool translucent_ = true;

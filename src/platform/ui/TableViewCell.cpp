@@ -332,7 +332,10 @@ void TableViewCell::layoutStyle(const QRect &area)
             detailLabel_->setGeometry(x, h, width, 0);
         } else {
             // Only this style stacks the two: fitting a font to its box measures the text at
-            // each size it tries, too dear to do for every cell laid out.
+            // each size it tries, too dear to do for every cell laid out. A font that shrinks to
+            // fit is fitted to the width the labels get now, not to the one they had.
+            textLabel_->setGeometry(x, textLabel_->y(), width, textLabel_->height());
+            detailLabel_->setGeometry(x, detailLabel_->y(), width, detailLabel_->height());
             const int textHeight = int(std::ceil(QFontMetricsF(textLabel_->displayedFont()).height()));
             const int detailHeight = int(std::ceil(QFontMetricsF(detailLabel_->displayedFont()).height()));
             const int top = std::max(0, (h - textHeight - detailHeight) / 2);

@@ -36,9 +36,11 @@ GroupTableViewCell::GroupTableViewCell(Style style, const QString &reuseIdentifi
 {
     centralView_->setup();
     centralView_->setBorderWidth(0);
-    // Behind the content, in this order from the back.
-    for (QWidget *part : {static_cast<QWidget *>(centralView_), static_cast<QWidget *>(bottomRound_),
-                          static_cast<QWidget *>(topRound_), static_cast<QWidget *>(backImage_)})
+    // Behind the content, in this order from the back: the sides, the plate, then the rounded
+    // ends over the plate, so that a plate reaching down over the seam (a first row) never hides
+    // the edge of a row that also ends its section.
+    for (QWidget *part : {static_cast<QWidget *>(topRound_), static_cast<QWidget *>(bottomRound_),
+                          static_cast<QWidget *>(centralView_), static_cast<QWidget *>(backImage_)})
         part->lower();
     centralImage_->setImage(ReelcastImages::named(QStringLiteral("GRMid.png")).stretchable(0, 0));
     centralStateImage_->hide();
@@ -92,13 +94,17 @@ void GroupTableViewCell::setHighlighted(bool highlighted, bool animated)
     showState();
 }
 
-void GroupTableViewCell::setSelected(bool, bool)
+void GroupTableViewCell::setSelected(bool selected, bool)
 {
+    // Not the platform's selection: the row the keyboard is on (a tap's selection ends at once)
+    // shows the pressed plate.
+    keySelected_ = selected;
+    showState();
 }
 
 void GroupTableViewCell::showState()
 {
-    if (groupHighlighted_) {
+    if (groupHighlighted_ || keySelected_) {
         centralStateImage_->setAutoFillBackground(false);
         const Image override = Image::named(QStringLiteral("GRMidPressed-override.png"));
         const Image pressed = override.isNull() ? ReelcastImages::named(QStringLiteral("GRMidPressed.png")) : override;

@@ -7,9 +7,9 @@ class ImageView;
 class RoundCornerView;
 
 // The cell of a grouped row ("GroupCell"): a plate with rounded ends where the row starts or ends
-// its section, drawn from pictures; a pressed picture over the plate while highlighted (the
-// platform's own highlight and selection are not used), a striped plate while disabled, and a
-// grey chevron of its own. Main thread only.
+// its section, drawn from pictures; a pressed picture over the plate while highlighted or while
+// the keyboard is on the row (the platform's own highlight and selection are not used), a striped
+// plate while disabled, and a grey chevron of its own. Main thread only.
 class GroupTableViewCell : public CT_TableViewCell
 {
     Q_OBJECT
@@ -60,4 +60,5 @@ private:
     bool stretchCentreDown_ = false;
     bool disabled_ = false;
     bool groupHighlighted_ = false;
+    bool keySelected_ = false;
 };

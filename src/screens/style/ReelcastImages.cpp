@@ -261,6 +261,27 @@ Drawing addressBook()
             }};
 }
 
+// The set-up screen's rule under its heading: a grey line fading out towards both ends, over a
+// dark line that sinks it into the background.
+Drawing fadingLine()
+{
+    return {QSizeF(280, 2), [](QPainter &painter, const QRectF &r) {
+                painter.setRenderHint(QPainter::Antialiasing, false);
+                const auto line = [&painter, &r](qreal y, const QColor &colour) {
+                    QLinearGradient gradient(r.topLeft(), r.topRight());
+                    QColor clear = colour;
+                    clear.setAlpha(0);
+                    gradient.setColorAt(0, clear);
+                    gradient.setColorAt(0.2, colour);
+                    gradient.setColorAt(0.8, colour);
+                    gradient.setColorAt(1, clear);
+                    painter.fillRect(QRectF(r.left(), y, r.width(), 1), gradient);
+                };
+                line(r.top(), UIColorReelcast2Styling::greyReelcast());
+                line(r.top() + 1, QColor(0, 0, 0, 120));
+            }};
+}
+
 const QHash<QString, Drawing> &drawings()
 {
     static const QHash<QString, Drawing> table = [] {
@@ -318,6 +339,7 @@ const QHash<QString, Drawing> &drawings()
                                                                 painter.setRenderHint(QPainter::Antialiasing, false);
                                                                 painter.fillRect(r.adjusted(0, 6, 0, -6), QColor(255, 255, 255, 60));
                                                             }});
+        t.insert(QStringLiteral("setupLine"), fadingLine());
         // The set-up screen's e-mail panel.
         const QColor greyTop(78, 80, 85), greyBottom(52, 54, 58), greyBorder(30, 31, 34);
         t.insert(QStringLiteral("EmailCancel"), plate(QSizeF(94, 47), greyTop, greyBottom, greyBorder));
