@@ -1,5 +1,8 @@
 #include "platform/ui/Control.h"
 
+#include "platform/ui/FocusRing.h"
+
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -215,4 +218,46 @@ void Control::hideEvent(QHideEvent *event)
 {
     cancelTracking();
     View::hideEvent(event);
+}
+
+void Control::resizeEvent(QResizeEvent *event)
+{
+    View::resizeEvent(event);
+    if (focusRing_ && focusRing_->isVisible())
+        focusRing_->place();
+}
+
+bool Control::showsFocusMark() const
+{
+    return focusRing_ && focusRing_->isVisible();
+}
+
+void Control::focusInEvent(QFocusEvent *event)
+{
+    View::focusInEvent(event);
+    focusChanged(true, event->reason());
+}
+
+void Control::focusOutEvent(QFocusEvent *event)
+{
+    View::focusOutEvent(event);
+    focusChanged(false, event->reason());
+}
+
+void Control::focusChanged(bool in, Qt::FocusReason reason)
+{
+    // A click gives the focus without the mark, as desktops do; coming back to the window keeps
+    // whichever the control had.
+    if (in && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+        keyboardFocus_ = reason != Qt::MouseFocusReason;
+    const bool shown = in && keyboardFocus_;
+    if (!shown) {
+        if (focusRing_)
+            focusRing_->hide();
+        return;
+    }
+    if (!focusRing_)
+        focusRing_ = new FocusRing(this);
+    focusRing_->place();
+    focusRing_->show();
 }

@@ -2,6 +2,7 @@
 
 #include "platform/ui/Animations.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QMouseEvent>
 
@@ -80,4 +81,27 @@ void Overlay::tappedOutside()
 
 void Overlay::hostResized()
 {
+}
+
+bool Overlay::focusNextPrevChild(bool next)
+{
+    // The focus chain's stops inside the overlay, in the chain's order, from the overlay on.
+    QList<QWidget *> stops;
+    for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        if (isAncestorOf(w) && !w->focusProxy() && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus
+            && w->isVisible() && w->isEnabled())
+            stops.append(w);
+    }
+    if (stops.isEmpty()) {
+        setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+    const qsizetype at = stops.indexOf(QApplication::focusWidget());
+    qsizetype to;
+    if (at < 0)
+        to = next ? 0 : stops.size() - 1;
+    else
+        to = (at + (next ? 1 : stops.size() - 1)) % stops.size();
+    stops.at(to)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }

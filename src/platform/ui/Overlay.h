@@ -6,7 +6,8 @@
 
 // A view covering the whole of another widget (a window for alerts and sheets, any view for a
 // HUD) and following its size. It takes the mouse so nothing underneath is pressed while it is
-// up, without blocking the event loop.
+// up, without blocking the event loop, and keeps Tab among its own controls: nothing underneath
+// takes the focus either.
 class Overlay : public View
 {
     Q_OBJECT
@@ -23,6 +24,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     // A press on the overlay outside its content.
