@@ -159,6 +159,9 @@ void ActionSheetView::placePanel()
     int y = anchor.bottom() + margin;
     if (y + h > height() - margin)
         y = anchor.top() - margin - h;
+    // Room neither below nor above (shown from a whole screen's view): in the middle of it.
+    if (y < margin)
+        y = anchor.center().y() - h / 2;
     y = qBound(margin, y, qMax(margin, height() - h - margin));
     panel_->setGeometry(x, y, w, h);
 }

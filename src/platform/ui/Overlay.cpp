@@ -16,6 +16,39 @@ Overlay::Overlay(QWidget *host)
     }
     setFocusPolicy(Qt::StrongFocus);
     hide();
+    // Looked at once the change is over: the focus may be on its way somewhere.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (!now)
+            QMetaObject::invokeMethod(this, &Overlay::keepFocus, Qt::QueuedConnection);
+    });
+}
+
+void Overlay::keepFocus()
+{
+    if (QApplication::focusWidget() || !isVisible() || testAttribute(Qt::WA_TransparentForMouseEvents)
+        || !window()->isActiveWindow() || !isTopOverlay())
+        return;
+    if (QWidget *home = focusHome())
+        home->setFocus(Qt::OtherFocusReason);
+}
+
+bool Overlay::isTopOverlay() const
+{
+    if (!host_)
+        return false;
+    // Stacked as the host's children are: the last shown overlay is on top (one fading out is leaving).
+    const QObjectList siblings = host_->children();
+    for (auto it = siblings.crbegin(); it != siblings.crend(); ++it) {
+        auto *overlay = qobject_cast<Overlay *>(*it);
+        if (overlay && overlay->isVisible() && !overlay->testAttribute(Qt::WA_TransparentForMouseEvents))
+            return overlay == this;
+    }
+    return false;
+}
+
+QWidget *Overlay::focusHome()
+{
+    return this;
 }
 
 void Overlay::present(bool animated)

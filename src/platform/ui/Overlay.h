@@ -7,7 +7,8 @@
 // A view covering the whole of another widget (a window for alerts and sheets, any view for a
 // HUD) and following its size. It takes the mouse so nothing underneath is pressed while it is
 // up, without blocking the event loop, and keeps Tab among its own controls: nothing underneath
-// takes the focus either.
+// takes the focus either. While it is the top one over its host, the focus does not fall out of it
+// to nowhere (a focused button replaced, a field given up): it comes back to focusHome().
 class Overlay : public View
 {
     Q_OBJECT
@@ -29,9 +30,14 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     // A press on the overlay outside its content.
     virtual void tappedOutside();
+    // Where the focus goes back to when it has fallen to nowhere: the overlay itself by default.
+    virtual QWidget *focusHome();
     virtual void hostResized();
 
 private:
+    void keepFocus();
+    bool isTopOverlay() const;
+
     QPointer<QWidget> host_;
     bool pressed_ = false;
     quint64 fade_ = 0;
