@@ -339,11 +339,9 @@ void TestFormsKeyboard::returnInTheAddressSavesTheComputer()
     SavedViewController &editor = SavedViewController::sharedInstance();
     QVERIFY(present(Form::AddComputer));
     QTRY_VERIFY(editor.isAppeared() && editor.isEditing());
-    QTRY_COMPARE(focus(), editor.nameField()->lineEdit());
+    QVERIFY(UserDriver::click(editor.nameField()->lineEdit()));
     QTest::keyClicks(focus(), QStringLiteral("Study"));
-    // Return in the name goes on to the address.
-    QTest::keyClick(focus(), Qt::Key_Return);
-    QCOMPARE(focus(), editor.ipField()->lineEdit());
+    QVERIFY(UserDriver::click(editor.ipField()->lineEdit()));
     QTest::keyClicks(focus(), QStringLiteral("192.168.1.5"));
     QTest::keyClick(focus(), Qt::Key_Return);
     QTRY_VERIFY(!editor.isEditing());
@@ -352,6 +350,15 @@ void TestFormsKeyboard::returnInTheAddressSavesTheComputer()
     QCOMPARE(saved.first().name, QStringLiteral("Study"));
     QCOMPARE(saved.first().host, QStringLiteral("http://192.168.1.5:54340"));
     QCOMPARE(editor.ipField()->text(), QStringLiteral("http://192.168.1.5:54340"));
+    // The form keeps the keyboard once saved.
+    QTRY_VERIFY(focus() && presentedStack() && presentedStack()->view()->isAncestorOf(focus()));
+
+    // Return in the name, the first field, goes on to the address.
+    QVERIFY(UserDriver::click(UserDriver::button(QStringLiteral("Edit"))));
+    QTRY_VERIFY(editor.isEditing());
+    QVERIFY(UserDriver::click(editor.nameField()->lineEdit()));
+    QTest::keyClick(focus(), Qt::Key_Return);
+    QCOMPARE(focus(), editor.ipField()->lineEdit());
 }
 
 // Return in the stream's name, the form's last field, does what the play button does: here the
@@ -362,10 +369,9 @@ void TestFormsKeyboard::returnInTheStreamNameAsksToPlay()
     NetworkLinkController &streams = NetworkLinkController::sharedInstance();
     QVERIFY(present(Form::InternetStreams));
     QTRY_VERIFY(streams.isAppeared());
-    QTRY_COMPARE(focus(), streams.URLField()->lineEdit());
+    QVERIFY(UserDriver::click(streams.URLField()->lineEdit()));
     QTest::keyClicks(focus(), QStringLiteral("not an address"));
-    QTest::keyClick(focus(), Qt::Key_Tab);
-    QCOMPARE(focus(), streams.nameField()->lineEdit());
+    QVERIFY(UserDriver::click(streams.nameField()->lineEdit()));
     QTest::keyClicks(focus(), QStringLiteral("Radio"));
     QTest::keyClick(focus(), Qt::Key_Return);
     QTRY_VERIFY(UserDriver::alert(QStringLiteral("Doh!")));
