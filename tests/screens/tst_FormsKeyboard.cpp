@@ -14,6 +14,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/NavigationBar.h"
+#include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 #include "screens/LoginViewController.h"
@@ -94,16 +95,16 @@ QString stopName(QWidget *widget)
     return widget ? QString::fromLatin1(widget->metaObject()->className()) : QStringLiteral("nothing");
 }
 
-// The control a focused widget belongs to (a field's editor belongs to its field).
-Control *controlOf(QWidget *widget)
+// The widget a focused widget belongs to that shows the focus ring: a control (a field's editor
+// belongs to its field) or a table.
+QWidget *markedOf(QWidget *widget)
 {
     for (QWidget *w = widget; w; w = w->parentWidget()) {
-        if (auto *control = qobject_cast<Control *>(w))
-            return control;
+        if (qobject_cast<Control *>(w) || qobject_cast<TableView *>(w))
+            return w;
     }
     return nullptr;
 }
-
 } // namespace
 
 class TestFormsKeyboard : public QObject
@@ -274,7 +275,7 @@ void TestFormsKeyboard::tabGoesRoundTheFormAndMarksEachStop()
     const QString name = QString(QTest::currentDataTag()).section(QLatin1Char(','), 0, 0).remove(QLatin1Char(' '));
 
     QStringList reached;
-    QPointer<Control> marked;
+    QPointer<QWidget> marked;
     for (int i = 0; i < 2 * stops.size(); ++i) {
         QWidget *from = focus() ? focus() : harness_->window();
         QTest::keyClick(from, Qt::Key_Tab);
@@ -283,9 +284,9 @@ void TestFormsKeyboard::tabGoesRoundTheFormAndMarksEachStop()
                  qPrintable(QStringLiteral("Tab went to %1, outside the form").arg(UserDriver::describe(now))));
         reached << stopName(now);
         // The mark goes with the focus: the control left behind shows none.
-        if (marked && marked != controlOf(now))
+        if (marked && marked != markedOf(now))
             QVERIFY2(!Contrast::focusRingMissing(Contrast::shownOf(marked)).isEmpty(), qPrintable(stopName(marked)));
-        marked = controlOf(now);
+        marked = markedOf(now);
         if (marked) {
             const QString missing = Contrast::focusRingMissing(Contrast::shownOf(marked));
             QVERIFY2(missing.isEmpty(), qPrintable(stopName(now) + QStringLiteral(": ") + missing));

@@ -14,6 +14,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/TableViewCell.h"
+#include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
 #include "screens/LoginViewController.h"
 #include "screens/PlayViewController.h"
@@ -66,15 +67,16 @@ QString stopName(QWidget *widget)
     return widget ? QString::fromLatin1(widget->metaObject()->className()) : QStringLiteral("nothing");
 }
 
-Control *controlOf(QWidget *widget)
+// The widget a focused widget belongs to that shows the focus ring: a control (a field's editor
+// belongs to its field) or a table.
+QWidget *markedOf(QWidget *widget)
 {
     for (QWidget *w = widget; w; w = w->parentWidget()) {
-        if (auto *control = qobject_cast<Control *>(w))
-            return control;
+        if (qobject_cast<Control *>(w) || qobject_cast<TableView *>(w))
+            return w;
     }
     return nullptr;
 }
-
 QWidget *focus()
 {
     return QApplication::focusWidget();
@@ -191,7 +193,7 @@ void TestFormsUnderX::tabRound(Screen *form, const QStringList &expected, const 
 {
     Screen *stack = form->parentScreen() ? form->parentScreen() : form;
     QStringList reached;
-    QPointer<Control> marked;
+    QPointer<QWidget> marked;
     for (int i = 0; i < expected.size(); ++i) {
         QWidget *before = focus();
         QVERIFY(XDriver::key(QStringLiteral("Tab")));
@@ -200,12 +202,12 @@ void TestFormsUnderX::tabRound(Screen *form, const QStringList &expected, const 
         QVERIFY2(stack->view()->isAncestorOf(now),
                  qPrintable(QStringLiteral("Tab went to %1, outside the form").arg(UserDriver::describe(now))));
         reached << stopName(now);
-        if (marked && marked != controlOf(now)) {
-            QPointer<Control> left = marked;
+        if (marked && marked != markedOf(now)) {
+            QPointer<QWidget> left = marked;
             QTRY_VERIFY2_WITH_TIMEOUT(!left || !Contrast::focusRingMissing(XDriver::onScreen(left)).isEmpty(),
                                       qPrintable(stopName(left)), ScreenTimeoutMs);
         }
-        marked = controlOf(now);
+        marked = markedOf(now);
         if (marked) {
             QString missing;
             QTRY_VERIFY2_WITH_TIMEOUT((missing = Contrast::focusRingMissing(XDriver::onScreen(marked))).isEmpty(),

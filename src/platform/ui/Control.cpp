@@ -246,18 +246,5 @@ void Control::focusOutEvent(QFocusEvent *event)
 
 void Control::focusChanged(bool in, Qt::FocusReason reason)
 {
-    // A click gives the focus without the mark, as desktops do; coming back to the window keeps
-    // whichever the control had.
-    if (in && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-        keyboardFocus_ = reason != Qt::MouseFocusReason;
-    const bool shown = in && keyboardFocus_;
-    if (!shown) {
-        if (focusRing_)
-            focusRing_->hide();
-        return;
-    }
-    if (!focusRing_)
-        focusRing_ = new FocusRing(this);
-    focusRing_->place();
-    focusRing_->show();
+    FocusRing::follow(focusRing_, this, in, reason, keyboardFocus_, true);
 }

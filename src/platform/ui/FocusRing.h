@@ -2,17 +2,25 @@
 
 #include <QWidget>
 
-// The mark of the control that has the keyboard's focus: a light ring with a dark line inside it,
-// drawn just inside the control's bounds over everything the control shows, so that it reads on
-// light and dark grounds alike, and a faint light wash over the control within. It takes no mouse
+#include <QPointer>
+
+// The mark of the widget that has the keyboard's focus: a light ring with a dark line inside it,
+// drawn just inside the widget's bounds over everything the widget shows, so that it reads on
+// light and dark grounds alike, and (on a control) a faint light wash within. It takes no mouse
 // and no focus.
 class FocusRing final : public QWidget
 {
     Q_OBJECT
 public:
-    explicit FocusRing(QWidget *control);
+    FocusRing(QWidget *widget, bool wash);
 
-    // Follows the control's bounds and shows above its other children.
+    // Follows a change of the widget's focus: the ring (made over the widget on first need) shows
+    // while the widget has the focus by the keyboard or the program, not by a click; `keyboard`
+    // keeps how the focus last came, for the window's coming back to the front.
+    static void follow(QPointer<FocusRing> &ring, QWidget *widget, bool in, Qt::FocusReason reason, bool &keyboard,
+                       bool wash);
+
+    // Follows the widget's bounds and shows above its other children.
     void place();
 
     static constexpr qreal lightWidth = 3;
@@ -20,4 +28,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    bool wash_;
 };

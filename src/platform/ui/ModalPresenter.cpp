@@ -71,6 +71,8 @@ void ModalPresenter::dismiss(Screen *presenting, bool animated, std::function<vo
         return;
     }
     auto *layer = static_cast<ModalLayer *>(layerGuard.data());
+    // Leaving: it takes neither clicks nor the focus from the screens it uncovers.
+    layer->setAttribute(Qt::WA_TransparentForMouseEvents);
     // A screen this one presents goes first, without animation.
     if (screen->presentedScreen())
         dismiss(screen, false, {});

@@ -17,18 +17,28 @@ Overlay::Overlay(QWidget *host)
     setFocusPolicy(Qt::StrongFocus);
     hide();
     // Looked at once the change is over: the focus may be on its way somewhere.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
-        if (!now)
-            QMetaObject::invokeMethod(this, &Overlay::keepFocus, Qt::QueuedConnection);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+        if (!now || isCovered(now))
+            QMetaObject::invokeMethod(this, [this, from = QPointer<QWidget>(old)] { keepFocus(from); },
+                                      Qt::QueuedConnection);
     });
 }
 
-void Overlay::keepFocus()
+bool Overlay::isCovered(const QWidget *widget) const
 {
-    if (QApplication::focusWidget() || !isVisible() || testAttribute(Qt::WA_TransparentForMouseEvents)
+    return widget && host_ && widget != this && host_->isAncestorOf(widget) && !isAncestorOf(widget);
+}
+
+void Overlay::keepFocus(QWidget *from)
+{
+    QWidget *focus = QApplication::focusWidget();
+    if ((focus && !isCovered(focus)) || !isVisible() || testAttribute(Qt::WA_TransparentForMouseEvents)
         || !window()->isActiveWindow() || !isTopOverlay())
         return;
-    if (QWidget *home = focusHome())
+    // Back where it was in the overlay, else home.
+    if (from && isAncestorOf(from) && from->isVisible() && from->isEnabled())
+        from->setFocus(Qt::OtherFocusReason);
+    else if (QWidget *home = focusHome())
         home->setFocus(Qt::OtherFocusReason);
 }
 
