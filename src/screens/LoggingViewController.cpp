@@ -33,6 +33,10 @@ LoggingViewController *&instance()
 }
 
 constexpr int margin = 20;
+// Texts on the grey ground and on the white buttons, dark enough to read.
+const QColor darkText(30, 30, 30);
+const QColor buttonTitle(0, 88, 190);
+const QColor paleButtonTitle(0, 88, 190, 77);
 const int segmentMasks[] = {0, 1, 3, 7, 31};
 constexpr int segmentCount = int(std::size(segmentMasks));
 
@@ -97,7 +101,7 @@ void LoggingViewController::loadView()
     QPointer<LoggingViewController> self(this);
 
     auto *levelLabel = new Label(QStringLiteral("Log level"), root);
-    levelLabel->setTextColor(Qt::white);
+    levelLabel->setTextColor(darkText);
     logLevelControl_ = new SegmentedControl(
         {QStringLiteral("Off"), QStringLiteral("Error"), QStringLiteral("Warning"), QStringLiteral("Info"),
          QStringLiteral("All")},
@@ -107,6 +111,11 @@ void LoggingViewController::loadView()
     auto makeButton = [root, self](const QString &title, void (LoggingViewController::*action)()) {
         auto *button = new Button(title, root);
         UIButtonQS::useWhiteStyle(button);
+        // Filled white with a dark blue title, as the level control's segments are: the tint's
+        // pale blue on the grey would hardly read.
+        button->setBackgroundColor(Qt::white);
+        button->setTitleColor(buttonTitle);
+        button->setTitleColor(paleButtonTitle, Control::Highlighted);
         button->setMinimumSize(120, 44);
         UIControlQSBlockButton::setTapBlock(button, [self, action] {
             if (self)

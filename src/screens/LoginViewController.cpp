@@ -59,8 +59,10 @@ void LoginViewController::loadView()
     View *root = UIViewControllerQS::initialiseFlexibleView(this);
     UIViewReelcastStyling::qsSetBackground(root);
     QPointer<LoginViewController> self(this);
-    navigationItem()->setRightBarButtonItem(new BarButtonItem(
-        QStringLiteral("Cancel"), BarButtonItem::Style::Plain, this, [self] { if (self) self->cancel(); }, this));
+    auto *cancelItem = new BarButtonItem(
+        QStringLiteral("Cancel"), BarButtonItem::Style::Plain, this, [self] { if (self) self->cancel(); }, this);
+    cancelItem->setSystemItem(BarButtonItem::SystemItem::Cancel);
+    navigationItem()->setRightBarButtonItem(cancelItem);
 
     status_ = new Label(root);
     status_->setTextColor(Qt::white);
@@ -121,6 +123,8 @@ void LoginViewController::viewWillAppear(bool animated)
             self->updateAuth();
     });
     updateStatus();
+    // The password is typed at once, without a click into the field first.
+    passwordField_->becomeFirstResponder();
 }
 
 void LoginViewController::viewDidDisappear(bool animated)

@@ -73,12 +73,14 @@ void NetworkLinkController::loadView()
     View *root = UIViewControllerQS::initialiseFlexibleView(this);
     UIViewReelcastStyling::qsSetBackground(root);
     QPointer<NetworkLinkController> self(this);
-    navigationItem()->setLeftBarButtonItem(new BarButtonItem(QStringLiteral("Done"), BarButtonItem::Style::Done, this,
-                                                             [self] {
-                                                                 if (self)
-                                                                     self->done();
-                                                             },
-                                                             this));
+    auto *doneItem = new BarButtonItem(QStringLiteral("Done"), BarButtonItem::Style::Done, this,
+                                       [self] {
+                                           if (self)
+                                               self->done();
+                                       },
+                                       this);
+    doneItem->setSystemItem(BarButtonItem::SystemItem::Done);
+    navigationItem()->setLeftBarButtonItem(doneItem);
     navigationItem()->setRightBarButtonItem(editButtonItem());
 
     table_ = new ClassyTable(root->rect(), TableView::Style::Plain, root);
@@ -96,11 +98,14 @@ void NetworkLinkController::loadView()
     };
     urlField_ = makeField(QStringLiteral("Enter an internet address to play"));
     nameField_ = makeField(QStringLiteral("Enter an name for your stream (optional)"));
-    urlField_->setShouldReturn([self] {
-        if (self)
-            self->playStreamFromTextField();
-        return true;
-    });
+    // Return in either field plays, as the play button does.
+    for (QSInsetTextField *field : {urlField_.data(), nameField_.data()}) {
+        field->setShouldReturn([self] {
+            if (self)
+                self->playStreamFromTextField();
+            return true;
+        });
+    }
 
     playButton_ = UIButtonQS::buttonWithImageName(QStringLiteral("1241-play.png"), QStringLiteral("1241-play-selected.png"),
                                                   UIColorReelcast2Styling::blueReelcast());
@@ -139,6 +144,8 @@ void NetworkLinkController::viewWillAppear(bool animated)
     QSRotatingVC::viewWillAppear(animated);
     QSAnalytics::trackScreen(QStringLiteral("NetworkLinkController"));
     initialiseStructure();
+    // An address can be typed at once.
+    urlField_->becomeFirstResponder();
 }
 
 QSOrderedMutableDictionary NetworkLinkController::streams() const

@@ -7,6 +7,7 @@
 #include "foundation/NSUserDefaultsQS.h"
 #include "foundation/QSBlockAlertView.h"
 #include "foundation/QSSqueezeSideways.h"
+#include "foundation/UIImageConvenience.h"
 #include "helperlink/CentralAccessFactory.h"
 #include "helperlink/Params.h"
 #include "helperlink/Remote.h"
@@ -135,14 +136,14 @@ void PlayViewController::loadView()
     watchButton_ = UIButtonReelcastStyling::flexibleBlueButton();
     watchButton_->setTitle(QStringLiteral("Watch!"));
     watchButton_->titleLabel()->setFont(Fonts::systemFont(16));
-    watchButton_->setImage(Image::named(QStringLiteral("remoteMovie.png")));
+    watchButton_->setImage(UIImageConvenience::templateImageNamed(QStringLiteral("remoteMovie.png")));
     watchButton_->setImageEdgeInsets(QMargins(0, 0, 5, 0));
     watchButton_->setTitleEdgeInsets(QMargins(5, 0, 0, 0));
     watchButton_->addTarget(this, ControlEvent::TouchUpInside, [this] { createVideo(); });
     copyButton_ = UIButtonReelcastStyling::flexibleBlueButton();
     copyButton_->setTitle(qsFormat(QStringLiteral("Copy to %@"), DeviceProfile::sharedInstance().model()));
     copyButton_->titleLabel()->setFont(Fonts::systemFont(16));
-    copyButton_->setImage(Image::named(QStringLiteral("download.png")));
+    copyButton_->setImage(UIImageConvenience::templateImageNamed(QStringLiteral("download.png")));
     copyButton_->setImageEdgeInsets(QMargins(0, 0, 5, 0));
     copyButton_->setTitleEdgeInsets(QMargins(5, 0, 0, 0));
     copyButton_->addTarget(this, ControlEvent::TouchUpInside, [this] { copyToDevice(); });
@@ -199,8 +200,9 @@ void PlayViewController::loadView()
     column->addWidget(tabBar_);
     setView(root);
 
-    navigationItem()->setLeftBarButtonItem(
-        new BarButtonItem(QStringLiteral("Done"), BarButtonItem::Style::Done, this, [this] { close(); }, this));
+    auto *doneItem = new BarButtonItem(QStringLiteral("Done"), BarButtonItem::Style::Done, this, [this] { close(); }, this);
+    doneItem->setSystemItem(BarButtonItem::SystemItem::Done);
+    navigationItem()->setLeftBarButtonItem(doneItem);
     // The labels sit on the picker's top edge over the three wheels.
     picker_->installEventFilter(this);
 }

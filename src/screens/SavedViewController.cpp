@@ -24,6 +24,7 @@
 #include "screens/shell/QSNavigationController.h"
 #include "screens/shell/QSPopoverOwner.h"
 #include "screens/style/QSInsetTextFieldReelcastStyling.h"
+#include "screens/style/UIButtonReelcastStyling.h"
 #include "screens/style/UIViewReelcastStyling.h"
 #include "screens/style/UIColorReelcast2Styling.h"
 
@@ -78,17 +79,18 @@ void SavedViewController::loadView()
         label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
         return label;
     };
-    auto makeField = [this, root](const QString &placeholder) {
+    auto makeField = [root](const QString &placeholder) {
         auto *field = new QSInsetTextField(root);
         field->setPlaceholder(placeholder);
         QSInsetTextFieldReelcastStyling::styleReelcast(field);
         field->setFixedHeight(textFieldHeight);
         field->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        field->setShouldReturn([this] { return textFieldShouldReturn(); });
         return field;
     };
     auto makeButton = [this, root](const QString &title, void (SavedViewController::*action)()) {
-        auto *button = new Button(title, root);
+        Button *button = UIButtonReelcastStyling::flexibleBlueButton();
+        button->setParent(root);
+        button->setTitle(title);
         QPointer<SavedViewController> self(this);
         UIControlQSBlockButton::setTapBlock(button, [self, action] {
             if (self)
@@ -101,6 +103,9 @@ void SavedViewController::loadView()
     Label *ipLabel = makeLabel(QStringLiteral("Address"));
     nameField_ = makeField(QStringLiteral("My Desktop"));
     ipField_ = makeField(QStringLiteral("e.g. 192.168.1.1"));
+    QPointer<SavedViewController> self(this);
+    nameField_->setShouldReturn([self] { return self ? self->textFieldShouldReturn(self->nameField_) : true; });
+    ipField_->setShouldReturn([self] { return self ? self->textFieldShouldReturn(self->ipField_) : true; });
     helpButton_ = makeButton(QStringLiteral("Help"), &SavedViewController::help);
     deleteButton_ = makeButton(QStringLiteral("Delete Remote"), &SavedViewController::deleteRemote);
 
@@ -120,10 +125,29 @@ void SavedViewController::loadView()
     layout->addStretch(1);
 }
 
+void SavedViewController::setRemote(const std::shared_ptr<Remote> &remote)
+{
+    remote_ = remote;
+    returningFromHelp_ = false;
+}
+
+void SavedViewController::setStartEditing(bool start)
+{
+    startEditing_ = start;
+    returningFromHelp_ = false;
+}
+
 void SavedViewController::viewWillAppear(bool animated)
 {
     Screen::viewWillAppear(animated);
     QSAnalytics::trackScreen(QStringLiteral("SavedViewController"));
+    // Back from the help page the editor is as it was left: what was typed, and the mode.
+    if (returningFromHelp_) {
+        returningFromHelp_ = false;
+        if (isEditing())
+            nameField_->becomeFirstResponder();
+        return;
+    }
     updateDetails();
     if (startEditing_) {
         startEditing_ = false;
@@ -164,13 +188,17 @@ void SavedViewController::setEditing(bool editing, bool animated)
     if (editing) {
         navigationItem()->setRightBarButtonItem(new BarButtonItem(
             QStringLiteral("Save"), BarButtonItem::Style::Done, this, [self] { if (self) self->save(); }, this));
-        navigationItem()->setLeftBarButtonItem(new BarButtonItem(
-            QStringLiteral("Cancel"), BarButtonItem::Style::Plain, this, [self] { if (self) self->cancel(); }, this));
+        auto *cancelItem = new BarButtonItem(
+            QStringLiteral("Cancel"), BarButtonItem::Style::Plain, this, [self] { if (self) self->cancel(); }, this);
+        cancelItem->setSystemItem(BarButtonItem::SystemItem::Cancel);
+        navigationItem()->setLeftBarButtonItem(cancelItem);
         nameField_->becomeFirstResponder();
     } else {
         navigationItem()->setRightBarButtonItem(editButtonItem());
-        navigationItem()->setLeftBarButtonItem(new BarButtonItem(
-            QStringLiteral("Done"), BarButtonItem::Style::Done, this, [self] { if (self) self->close(); }, this));
+        auto *doneItem = new BarButtonItem(
+            QStringLiteral("Done"), BarButtonItem::Style::Done, this, [self] { if (self) self->close(); }, this);
+        doneItem->setSystemItem(BarButtonItem::SystemItem::Done);
+        navigationItem()->setLeftBarButtonItem(doneItem);
     }
 }
 
@@ -216,8 +244,10 @@ void SavedViewController::help()
     const QString page = QStringLiteral("helpManualEntry");
     Screen *help = HubScreens::current().helpPage(HubController::siteUrl(qsFormat("MobileHelp/Reelcast_Site/%@.htm", page)),
                                                   page, QStringLiteral("htm"), QStringLiteral("Reelcast_Site"));
-    if (help)
-        stack->pushViewController(help, true, 1);
+    if (!help)
+        return;
+    returningFromHelp_ = true;
+    stack->pushViewController(help, true, 1);
 }
 
 void SavedViewController::deleteRemote()
@@ -238,9 +268,15 @@ void SavedViewController::reallyDeleteRemote()
     close();
 }
 
-bool SavedViewController::textFieldShouldReturn()
+bool SavedViewController::textFieldShouldReturn(QSInsetTextField *field)
 {
-    nameField_->resignFirstResponder();
-    ipField_->resignFirstResponder();
+    // A desktop has no keyboard to hide: Return goes on to the address, and there saves, as the
+    // bar's Save does.
+    if (field == nameField_) {
+        ipField_->becomeFirstResponder();
+        return true;
+    }
+    if (isEditing())
+        save();
     return true;
 }

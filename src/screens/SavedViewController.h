@@ -23,9 +23,9 @@ public:
     static void resetForTesting();
 
     bool startEditing() const { return startEditing_; }
-    void setStartEditing(bool start) { startEditing_ = start; }
+    void setStartEditing(bool start);
     std::shared_ptr<Remote> remote() const { return remote_; }
-    void setRemote(const std::shared_ptr<Remote> &remote) { remote_ = remote; }
+    void setRemote(const std::shared_ptr<Remote> &remote);
 
     // The address as stored: the helper's port is added when the text names none.
     static QString addressWithPort(const QString &address);
@@ -52,9 +52,11 @@ protected:
 
 private:
     SavedViewController() = default;
-    bool textFieldShouldReturn();
+    bool textFieldShouldReturn(QSInsetTextField *field);
 
     bool startEditing_ = false;
+    // The help page was pushed over the editor: its next appearance is the way back from it.
+    bool returningFromHelp_ = false;
     std::shared_ptr<Remote> remote_;
     QPointer<Button> helpButton_;
     QPointer<Button> deleteButton_;

@@ -5,6 +5,7 @@
 #include "foundation/ClassyTable.h"
 #include "foundation/QSBlockAlertView.h"
 #include "foundation/UIControlQSBlockButton.h"
+#include "foundation/UIImageConvenience.h"
 #include "foundation/UIViewControllerQS.h"
 #include "library/controller/MovieController.h"
 #include "library/movies/Movie.h"
@@ -68,7 +69,7 @@ void TaggingViewController::loadView()
         button->setParent(root);
         button->setTitle(title);
         // The insets space the title from its picture; without one they would only squeeze it.
-        const Image picture = Image::named(image);
+        const Image picture = UIImageConvenience::templateImageNamed(image);
         if (!picture.isNull()) {
             button->setImage(picture);
             button->setTitleEdgeInsets(QMargins(10, 0, 0, 0));

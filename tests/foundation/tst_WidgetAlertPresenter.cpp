@@ -9,7 +9,9 @@
 #include "platform/ui/Window.h"
 #include "support/LogCapture.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QSet>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -34,6 +36,8 @@ private Q_SLOTS:
     void sheetButtonsRunTheirClosures();
     void sheetCancelAndDestructiveRunNothing();
     void popoverSheetCancelsOnOutsideTap();
+    void sheetButtonsTakeTabAndReturn_data();
+    void sheetButtonsTakeTabAndReturn();
     void withoutWindowNothingStays();
 
 private:
@@ -301,7 +305,10 @@ void TestWidgetAlertPresenter::popoverSheetCancelsOnOutsideTap()
     sheet->showFromRect(QRect(), anchor, true);
     ActionSheetView *widget = presenter_->widgetFor(*sheet);
     QVERIFY(widget->isPopover());
-    QVERIFY(!widget->button(sheet->cancelButtonIndex())->isVisible()); // no cancel button in a popover
+    // The cancel button shows beside the anchor as it does on a phone: a tap outside is no button.
+    QVERIFY(widget->button(sheet->cancelButtonIndex())->isVisible());
+    QVERIFY(widget->panel()->geometry().contains(
+        widget->button(sheet->cancelButtonIndex())->mapTo(widget, widget->button(sheet->cancelButtonIndex())->rect().center())));
     const QRect panel = widget->panel()->geometry();
     QVERIFY(panel.top() >= anchor->geometry().bottom());
     QVERIFY(panel.right() <= window_->width());
@@ -309,6 +316,48 @@ void TestWidgetAlertPresenter::popoverSheetCancelsOnOutsideTap()
     QCOMPARE(sheet->buttonIndex(), sheet->cancelButtonIndex());
     QVERIFY(!sheet->isVisible());
     QCOMPARE(runs, 0);
+}
+
+// From the keyboard: Tab goes round the sheet's buttons, its Cancel among them at every size, and
+// never to what lies under the sheet; Return presses the button Tab reached.
+void TestWidgetAlertPresenter::sheetButtonsTakeTabAndReturn_data()
+{
+    QTest::addColumn<bool>("tablet");
+    QTest::newRow("phone") << false;
+    QTest::newRow("tablet") << true;
+}
+
+void TestWidgetAlertPresenter::sheetButtonsTakeTabAndReturn()
+{
+    QFETCH(bool, tablet);
+    if (tablet) {
+        DeviceProfile::sharedInstance().setIdiom(DeviceProfile::Idiom::Tablet);
+        window_->resize(1024, 768);
+    }
+    auto *under = new QPushButton(QStringLiteral("Under the sheet"), window_);
+    under->show();
+    QStringList ran;
+    auto sheet = QSBlockActionSheet::sheetWithTitle("Delete this remote?", "Cancel");
+    sheet->addButtonWithTitle("Delete", [&] { ran << "Delete"; });
+    sheet->showInView(window_);
+    ActionSheetView *widget = presenter_->widgetFor(*sheet);
+    QVERIFY(widget);
+    QTRY_VERIFY(widget->hasFocus());
+    QSet<QString> reached;
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        auto *focused = qobject_cast<QPushButton *>(QApplication::focusWidget());
+        QVERIFY2(focused && widget->isAncestorOf(focused) && focused->isVisible(),
+                 QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+        reached << focused->text();
+    }
+    QCOMPARE(reached, (QSet<QString>{"Delete", "Cancel"}));
+    while (qobject_cast<QPushButton *>(QApplication::focusWidget())->text() != QLatin1String("Cancel"))
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(sheet->buttonIndex(), sheet->cancelButtonIndex());
+    QVERIFY(!sheet->isVisible());
+    QVERIFY(ran.isEmpty());
 }
 
 void TestWidgetAlertPresenter::withoutWindowNothingStays()

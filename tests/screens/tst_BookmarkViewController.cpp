@@ -10,7 +10,9 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Animations.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/TableViewCell.h"
+#include "platform/ui/TableViewCellEditingControl.h"
 #include "screens/BookmarkViewController.h"
 #include "screens/shell/HubController.h"
 #include "screens/shell/PlaceholderScreen.h"
@@ -20,6 +22,7 @@
 #include "support/MovieSideHubScreens.h"
 #include "support/ScreenshotWriter.h"
 #include "support/TempDataRoot.h"
+#include "support/UserDriver.h"
 
 #include <QTest>
 
@@ -35,6 +38,8 @@ private Q_SLOTS:
     void addingTheCurrentFolder();
     void aBookmarkOpensItsFolder();
     void deletingABookmark();
+    void theMinusAsksAndOnlyDeleteDeletes_data();
+    void theMinusAsksAndOnlyDeleteDeletes();
 
 private:
     void push();
@@ -184,6 +189,59 @@ void TestBookmarkViewController::deletingABookmark()
     QTest::keyClick(table(), Qt::Key_Delete);
     QTRY_COMPARE(TableReading::rowTitles(table()), (QStringList{BookmarkViewController::AddRowTitle, "Old"}));
     QCOMPARE(stored(), QStringList{QStringLiteral("/Movies/Old")});
+}
+
+// In editing, a bookmark's red minus only asks: the row shows a "Delete" button at its right end
+// and stays; the minus again takes the question back; only "Delete" deletes.
+void TestBookmarkViewController::theMinusAsksAndOnlyDeleteDeletes_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("phone") << ScreenshotWriter::Phone;
+    QTest::newRow("tablet") << ScreenshotWriter::Tablet;
+}
+
+void TestBookmarkViewController::theMinusAsksAndOnlyDeleteDeletes()
+{
+    QFETCH(QSize, size);
+    QSWindow::sharedInstance().resize(size);
+    const QStringList both{QStringLiteral("/Movies/Kids"), QStringLiteral("/Movies/Old")};
+    *remote_->bookmarks() = both;
+    remote_->saveBookmarks();
+    push();
+    QVERIFY(UserDriver::click(UserDriver::button(QStringLiteral("Edit"))));
+    QTRY_VERIFY(table()->isEditing());
+    TableViewCell *row = TableReading::cellTitled(table(), QStringLiteral("Kids"));
+    QVERIFY(row);
+    auto *minus = row->findChild<TableViewCellEditingControl *>();
+    QTRY_VERIFY(minus && minus->isVisible() && UserDriver::onTop(minus));
+
+    QVERIFY(UserDriver::click(minus));
+    QTest::qWait(50);
+    QCOMPARE(TableReading::rowTitles(table()), (QStringList{BookmarkViewController::AddRowTitle, "Kids", "Old"}));
+    QCOMPARE(stored(), both);
+    Button *confirm = UserDriver::button(QStringLiteral("Delete"));
+    QVERIFY(confirm);
+    QVERIFY(row->isAncestorOf(confirm));
+    QVERIFY(UserDriver::onTop(confirm));
+    // At the row's right end, inside the row.
+    const QRect inRow(confirm->mapTo(row, QPoint(0, 0)), confirm->size());
+    QVERIFY(row->rect().contains(inRow));
+    QVERIFY(inRow.right() >= row->width() - 2);
+    QVERIFY(ScreenshotWriter::writePhoneAndTablet(&QSWindow::sharedInstance(), QStringLiteral("Bookmarks-ConfirmDelete")));
+    QSWindow::sharedInstance().resize(size);
+
+    // The minus again: no question, nothing deleted.
+    QVERIFY(UserDriver::click(minus));
+    QTRY_VERIFY(!UserDriver::button(QStringLiteral("Delete")));
+    QCOMPARE(stored(), both);
+
+    QVERIFY(UserDriver::click(minus));
+    QTRY_VERIFY(UserDriver::button(QStringLiteral("Delete")));
+    QVERIFY(UserDriver::click(UserDriver::button(QStringLiteral("Delete"))));
+    QTRY_COMPARE(TableReading::rowTitles(table()), (QStringList{BookmarkViewController::AddRowTitle, "Old"}));
+    QCOMPARE(stored(), QStringList{QStringLiteral("/Movies/Old")});
+    // The row that takes the place shows no question.
+    QVERIFY(!UserDriver::button(QStringLiteral("Delete")));
 }
 
 QTEST_MAIN(TestBookmarkViewController)

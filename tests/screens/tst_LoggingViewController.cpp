@@ -10,11 +10,15 @@
 #include "platform/ui/WebView.h"
 #include "screens/WebViewController.h"
 #include "screens/shell/QSNavigationController.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "support/Contrast.h"
 #include "support/LogCapture.h"
 #include "support/RecordingAnalytics.h"
 #include "support/RecordingMailComposer.h"
 #include "support/ScreenHarness.h"
 #include "support/TempDataRoot.h"
+#include "support/UserDriver.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -107,6 +111,33 @@ private slots:
         // Each class is named as it changes; with 0 the screen's own class silences the rest.
         QVERIFY(log.errors().contains(QStringLiteral("updating class: ") + channels.first()->name()));
         QCOMPARE(log.errors().contains(QStringLiteral("updating class: Remote")), mask != 0);
+    }
+
+    // The buttons' titles and the label over the level control read on the grey ground: at least
+    // the contrast asked of ordinary text.
+    void textsReadOnTheGrey_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("phone") << QSize(375, 667);
+        QTest::newRow("tablet") << QSize(1024, 768);
+    }
+    void textsReadOnTheGrey()
+    {
+        QFETCH(QSize, size);
+        ScreenHarness harness(size);
+        LoggingViewController &screen = LoggingViewController::sharedInstance();
+        harness.push(&screen);
+        QTRY_VERIFY(screen.isAppeared());
+        for (Button *button : {screen.viewLogButton(), screen.sendLogButton()}) {
+            const Contrast::ButtonReading reading = Contrast::readButton(button);
+            QVERIFY2(reading.title >= 4.5, qPrintable(QStringLiteral("%1: %2").arg(button->currentTitle()).arg(reading.title)));
+        }
+        Label *label = UserDriver::label(QStringLiteral("Log level"));
+        QVERIFY(label);
+        const QImage shown = Contrast::shownOf(label);
+        const double contrast = Contrast::ofDrawing(shown, shown.rect(), shown.width() - 2);
+        QVERIFY2(contrast >= 4.5, qPrintable(QString::number(contrast)));
+        QVERIFY(harness.screenshot(QStringLiteral("LoggingViewController-texts")));
     }
 
     void sendLogAttachesTheNewestFile()

@@ -22,6 +22,7 @@
 #include "support/FakeScheduler.h"
 #include "support/RecordingAlertPresenter.h"
 #include "support/RecordingMovieScreens.h"
+#include "support/Contrast.h"
 #include "support/ScreenshotWriter.h"
 #include "support/TempDataRoot.h"
 
@@ -45,6 +46,7 @@ private Q_SLOTS:
     void startingMovieTakesTheQueueAlertAway();
     void helperRefusalShowsItsText();
     void copyToStartsACopyOnceTheJobIsReady();
+    void picturesShowOnTheBlueButtons();
     void screenshots();
 
 private:
@@ -360,6 +362,18 @@ void TestPlayViewController::screenshots()
     QVERIFY(ScreenshotWriter::writePhoneAndTablet(play_->view(), QStringLiteral("PlayViewController")));
     clickTab(PlayViewController::TabAdvanced);
     QVERIFY(ScreenshotWriter::writePhoneAndTablet(play_->view(), QStringLiteral("PlayViewController-advanced")));
+}
+
+// The pictures on "Watch!" and "Copy to" read on their blue buttons as well as the titles do.
+void TestPlayViewController::picturesShowOnTheBlueButtons()
+{
+    openFile(QStringLiteral("clip.mkv"));
+    for (Button *button : {play_->watchButton(), play_->copyButton()}) {
+        QVERIFY(!button->currentImage().isNull());
+        const Contrast::ButtonReading reading = Contrast::readButton(button);
+        QVERIFY2(reading.picture >= 0.8 * reading.title,
+                 qPrintable(QStringLiteral("%1: picture %2, title %3").arg(button->currentTitle()).arg(reading.picture).arg(reading.title)));
+    }
 }
 
 QTEST_MAIN(TestPlayViewController)

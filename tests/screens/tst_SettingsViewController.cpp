@@ -93,9 +93,11 @@ private Q_SLOTS:
     void checkboxRowsToggleTheirSetting_data();
     void checkboxRowsToggleTheirSetting();
     void fiveTapsOnBuildWithinOneVisitToggleDebugging();
+    void savePasswordsOffAsksThenWipesTheDigests_data();
     void savePasswordsOffAsksThenWipesTheDigests();
     void movieSizeOnDevice_data();
     void movieSizeOnDevice();
+    void clearICloudSettingsAsksFirst_data();
     void clearICloudSettingsAsksFirst();
     void rowsOpenTheirScreens_data();
     void rowsOpenTheirScreens();
@@ -292,7 +294,8 @@ void TestSettingsViewController::pressSheetButton(const QString &title, const QS
     QCOMPARE(sheet->title(), title);
     const int index = int(sheet->buttonTitles().indexOf(button));
     QVERIFY2(index >= 0, qPrintable(sheet->buttonTitles().join(QLatin1Char('|'))));
-    QTest::mouseClick(sheet->button(index), Qt::LeftButton);
+    // As a person presses it: shown, and not covered.
+    QVERIFY2(UserDriver::click(sheet->button(index)), qPrintable(button));
     QTRY_VERIFY(ActionSheetView::visibleSheets().isEmpty());
 }
 
@@ -453,8 +456,18 @@ void TestSettingsViewController::fiveTapsOnBuildWithinOneVisitToggleDebugging()
     QVERIFY(!sectionTitles().contains(QStringLiteral("Debugging")));
 }
 
+// Both sheets offer their Cancel at every size of the window.
+void TestSettingsViewController::savePasswordsOffAsksThenWipesTheDigests_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("phone") << ScreenshotWriter::Phone;
+    QTest::newRow("tablet") << ScreenshotWriter::Tablet;
+}
+
 void TestSettingsViewController::savePasswordsOffAsksThenWipesTheDigests()
 {
+    QFETCH(QSize, size);
+    application_->window()->resize(size);
     if (keyring_)
         QVERIFY2(dynamic_cast<SecretServiceKeychainStore *>(&KeychainStore::secrets()),
                  "the password digests are to be kept in the Secret Service");
@@ -477,6 +490,9 @@ void TestSettingsViewController::savePasswordsOffAsksThenWipesTheDigests()
     QTRY_COMPARE(ActionSheetView::visibleSheets().size(), 1);
     QCOMPARE(ActionSheetView::visibleSheets().constFirst()->buttonTitles(),
              (QStringList{QStringLiteral("Delete them all!"), QStringLiteral("Cancel")}));
+    QVERIFY(application_->window()->grab().save(QDir(ScreenshotWriter::folder())
+                                                    .filePath(QStringLiteral("SettingsViewController-passwordsSheet-%1.png")
+                                                                  .arg(QString(QTest::currentDataTag())))));
     pressSheetButton(title, QStringLiteral("Cancel"));
     QVERIFY(QSCloudDefaults::boolForKey(CentralAccessFactory::SavePasswordsKey));
     QVERIFY(checked());
@@ -529,8 +545,15 @@ void TestSettingsViewController::movieSizeOnDevice()
     QCOMPARE(first->accessoryType(), TableViewCell::AccessoryType::None);
 }
 
+void TestSettingsViewController::clearICloudSettingsAsksFirst_data()
+{
+    savePasswordsOffAsksThenWipesTheDigests_data();
+}
+
 void TestSettingsViewController::clearICloudSettingsAsksFirst()
 {
+    QFETCH(QSize, size);
+    application_->window()->resize(size);
     QSCloudDefaults::setBool(false, QStringLiteral("QSShowRecents"));
     QSCloudDefaults::setObject(QStringLiteral("kept"), QStringLiteral("QSTestValue"));
     NSUserDefaultsQS::setBool(true, SettingsViewController::DebuggingKey);
@@ -549,8 +572,9 @@ void TestSettingsViewController::clearICloudSettingsAsksFirst()
     QVERIFY(QSCloudDefaults::boolForKey(QStringLiteral("QSShowRecents")));
     QTRY_VERIFY(UserDriver::label(QStringLiteral("Deleting...")));
     QVERIFY(UserDriver::label(QStringLiteral("Please exit the settings page to update the display")));
-    QVERIFY(application_->window()->grab().save(
-        QDir(ScreenshotWriter::folder()).filePath(QStringLiteral("SettingsViewController-clearing-phone.png"))));
+    QVERIFY(application_->window()->grab().save(QDir(ScreenshotWriter::folder())
+                                                    .filePath(QStringLiteral("SettingsViewController-clearing-%1.png")
+                                                                  .arg(QString(QTest::currentDataTag())))));
     // The toast goes by itself.
     QTRY_VERIFY_WITH_TIMEOUT(UserDriver::shown<ProgressHUD>().isEmpty(), 10000);
 }

@@ -18,7 +18,9 @@
 #include "screens/shell/QSDrawerController.h"
 #include "screens/shell/QSNavigationController.h"
 #include "screens/shell/QSWindow.h"
+#include "screens/style/ReelcastIcons.h"
 #include "support/MovieSideHubScreens.h"
+#include "support/Contrast.h"
 #include "support/ScreenshotWriter.h"
 #include "support/TempDataRoot.h"
 
@@ -44,6 +46,7 @@ private Q_SLOTS:
     void addingATag();
     void anEmptyTagSaysDoh();
     void aTagLeftUnsavedIsGoneNextTime();
+    void picturesShowOnTheBlueButtons();
 
 private:
     std::shared_ptr<Movie> localMovie(const QString &name);
@@ -60,6 +63,8 @@ private:
 void TestTaggingViewController::initTestCase()
 {
     Animations::setEnabled(false);
+    // The pictures the application draws.
+    ReelcastIcons::install();
 }
 
 void TestTaggingViewController::init()
@@ -244,6 +249,21 @@ void TestTaggingViewController::aTagLeftUnsavedIsGoneNextTime()
     show({a});
     QCOMPARE(TableReading::rowTitles(table()), (QStringList{QStringLiteral("Movies"), QStringLiteral("TV Shows")}));
     QVERIFY(a->tags().isEmpty());
+}
+
+// The pictures on "Tag" and "Save" read on their blue buttons as well as the titles do.
+void TestTaggingViewController::picturesShowOnTheBlueButtons()
+{
+    show({localMovie(QStringLiteral("Harbour"))});
+    TaggingViewController &tagging = TaggingViewController::sharedInstance();
+    for (Button *button : {tagging.tagButton(), tagging.saveButton()}) {
+        QTRY_VERIFY(button->isVisible());
+        QVERIFY(!button->currentImage().isNull());
+        const Contrast::ButtonReading reading = Contrast::readButton(button);
+        QVERIFY2(reading.picture >= 0.8 * reading.title,
+                 qPrintable(QStringLiteral("%1: picture %2, title %3").arg(button->currentTitle()).arg(reading.picture).arg(reading.title)));
+    }
+    QVERIFY(ScreenshotWriter::writePhoneAndTablet(&QSWindow::sharedInstance(), QStringLiteral("Tagging-Buttons")));
 }
 
 QTEST_MAIN(TestTaggingViewController)

@@ -26,8 +26,10 @@ QString groupStyle(const QString &name)
 
 QString buttonStyle(const QString &colour, bool bold, bool separator)
 {
+    // Tab reaches the buttons; the one with the focus is outlined in its own colour.
     return QStringLiteral("QPushButton { border: none; %1 background: transparent; color: %2; font-weight: %3; }"
-                          "QPushButton:pressed { background: rgba(0,0,0,25); }")
+                          "QPushButton:pressed { background: rgba(0,0,0,25); }"
+                          "QPushButton:focus { border: 2px solid %2; border-radius: 10px; }")
         .arg(separator ? QStringLiteral("border-top: 1px solid rgba(0,0,0,40);") : QString(), colour,
              bold ? QStringLiteral("bold") : QStringLiteral("normal"));
 }
@@ -86,26 +88,21 @@ void ActionSheetView::build()
         button->setObjectName(QStringLiteral("sheetButton%1").arg(i));
         button->setFont(Fonts::systemFont(20));
         button->setFixedHeight(57);
-        button->setFocusPolicy(Qt::NoFocus);
+        button->setFocusPolicy(Qt::TabFocus);
+        button->setAutoDefault(true); // Return presses the focused button, as Space does
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         connect(button, &QPushButton::clicked, this, [this, i] { tap(i); });
         buttons_.append(button);
         const QString colour = i == destructiveIndex_ ? QStringLiteral("rgb(255,59,48)") : QStringLiteral("rgb(0,122,255)");
-        if (i == cancelIndex_) {
-            // A popover has no cancel button: a tap outside cancels.
-            if (popover_) {
-                button->hide();
-                continue;
-            }
-            continue; // placed apart below
-        }
+        if (i == cancelIndex_)
+            continue; // placed apart below, at every size: a tap outside is no button a person sees
         button->setStyleSheet(buttonStyle(colour, false, !first));
         button->setParent(group);
         layout->addWidget(button);
         first = false;
     }
     outer->addWidget(group);
-    if (cancelIndex_ >= 0 && !popover_) {
+    if (cancelIndex_ >= 0) {
         auto *cancelGroup = new QWidget(panel_);
         cancelGroup->setObjectName(QStringLiteral("sheetCancelGroup"));
         cancelGroup->setAttribute(Qt::WA_StyledBackground);
@@ -162,6 +159,9 @@ void ActionSheetView::placePanel()
     int y = anchor.bottom() + margin;
     if (y + h > height() - margin)
         y = anchor.top() - margin - h;
+    // Room neither below nor above (shown from a whole screen's view): in the middle of it.
+    if (y < margin)
+        y = anchor.center().y() - h / 2;
     y = qBound(margin, y, qMax(margin, height() - h - margin));
     panel_->setGeometry(x, y, w, h);
 }

@@ -10,10 +10,11 @@
 
 class QPushButton;
 
-// An action sheet over the key window. On a phone it rises from the bottom edge with the cancel
-// button apart at the bottom; on a tablet it stands next to the rectangle it was shown from,
-// without its cancel button. A tap outside it counts as the cancel button (when there is one).
-// Never blocks: taps are reported through the click handler, after the sheet has begun to leave.
+// An action sheet over the key window. On a phone it rises from the bottom edge; on a tablet it
+// stands next to the rectangle it was shown from. At both sizes its cancel button stands apart at
+// the bottom. A tap outside it and Escape count as the cancel button (when there is one); Tab
+// moves through its buttons. Never blocks: taps are reported through the click handler, after the
+// sheet has begun to leave.
 class ActionSheetView : public Overlay
 {
     Q_OBJECT

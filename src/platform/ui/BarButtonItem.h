@@ -16,6 +16,9 @@ class BarButtonItem : public QObject
 public:
     enum class Style { Plain = 0, Bordered = 1, Done = 2 };
     enum class Kind { Button, CustomView, FlexibleSpace, FixedSpace };
+    // The platform's system items that close the screen they stand on: Escape triggers a screen's
+    // Cancel item, else its Done item.
+    enum class SystemItem { None, Done, Cancel };
     using Action = std::function<void()>;
 
     explicit BarButtonItem(const QString &title, Style style = Style::Plain, QObject *target = nullptr,
@@ -38,6 +41,8 @@ public:
     void setLandscapeImagePhone(const Image &image);
     Style style() const { return style_; }
     void setStyle(Style style);
+    SystemItem systemItem() const { return systemItem_; }
+    void setSystemItem(SystemItem item) { systemItem_ = item; }
     QObject *target() const { return target_; }
     bool hasTarget() const { return hasTarget_; }
     Action action() const { return action_; }
@@ -65,6 +70,7 @@ private:
     Image image_;
     Image landscapeImage_;
     Style style_ = Style::Plain;
+    SystemItem systemItem_ = SystemItem::None;
     QPointer<QObject> target_;
     bool hasTarget_ = false;
     Action action_;

@@ -9,7 +9,8 @@ BarItemButton::BarItemButton(BarButtonItem *item, QWidget *parent)
     : Button(parent)
     , item_(item)
 {
-    setContentEdgeInsets(QMargins(6, 0, 6, 0));
+    // Room above and below the title as at its sides: the focus ring stays off the letters.
+    setContentEdgeInsets(QMargins(6, 6, 6, 6));
     connect(item, &BarButtonItem::changed, this, &BarItemButton::sync);
     addTarget(this, ControlEvent::TouchUpInside, [this] {
         if (item_)

@@ -1,5 +1,8 @@
 #include "platform/ui/Control.h"
 
+#include "platform/ui/FocusRing.h"
+
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -215,4 +218,33 @@ void Control::hideEvent(QHideEvent *event)
 {
     cancelTracking();
     View::hideEvent(event);
+}
+
+void Control::resizeEvent(QResizeEvent *event)
+{
+    View::resizeEvent(event);
+    if (focusRing_ && focusRing_->isVisible())
+        focusRing_->place();
+}
+
+bool Control::showsFocusMark() const
+{
+    return focusRing_ && focusRing_->isVisible();
+}
+
+void Control::focusInEvent(QFocusEvent *event)
+{
+    View::focusInEvent(event);
+    focusChanged(true, event->reason());
+}
+
+void Control::focusOutEvent(QFocusEvent *event)
+{
+    View::focusOutEvent(event);
+    focusChanged(false, event->reason());
+}
+
+void Control::focusChanged(bool in, Qt::FocusReason reason)
+{
+    FocusRing::follow(focusRing_, this, in, reason, keyboardFocus_, true);
 }

@@ -8,10 +8,13 @@
 #include <memory>
 #include <vector>
 
+class FocusRing;
+
 // The base of controls: buttons, switches, text fields. A control turns mouse presses and keys into
 // the platform's touch events (touch down, drag enter/exit, touch up inside or outside, cancel)
 // and sends each event to the targets registered for a mask containing it, in the order they were
-// added. Space and Return on a focused control count as a tap.
+// added. Space and Return on a focused control count as a tap. While the control has the focus by
+// the keyboard (or the program) rather than by a click, a focus ring marks it.
 class Control : public View
 {
     Q_OBJECT
@@ -43,6 +46,8 @@ public:
     bool isHighlighted() const { return highlighted_; }
     void setHighlighted(bool highlighted);
     bool isTracking() const { return tracking_; }
+    // Whether the focus ring shows now.
+    bool showsFocusMark() const;
 
 signals:
     void stateChanged();
@@ -59,6 +64,11 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void changeEvent(QEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    // For a control whose focus lies on a widget inside it (a text field's editor).
+    void focusChanged(bool in, Qt::FocusReason reason);
 
 private:
     struct Registration
@@ -72,6 +82,8 @@ private:
     bool touchInside(const QPointF &pos) const;
 
     std::vector<Registration> registrations_;
+    QPointer<FocusRing> focusRing_;
+    bool keyboardFocus_ = false;
     bool selected_ = false;
     bool highlighted_ = false;
     bool tracking_ = false;

@@ -40,3 +40,10 @@ void ModalLayer::hostResized()
     if (screen_ && screen_->isViewLoaded() && screen_->view()->parentWidget() == this)
         screen_->view()->setGeometry(contentFrame());
 }
+
+QWidget *ModalLayer::focusHome()
+{
+    if (screen_ && screen_->isViewLoaded() && screen_->view()->parentWidget() == this)
+        return screen_->view();
+    return this;
+}

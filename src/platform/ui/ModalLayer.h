@@ -22,6 +22,8 @@ public:
 
 protected:
     void hostResized() override;
+    // The presented screen's view, whose containers hear its keys (Escape).
+    QWidget *focusHome() override;
 
 private:
     QPointer<Screen> screen_;

@@ -51,7 +51,10 @@ void ModalPresenter::present(Screen *presenting, Screen *screen, bool animated, 
                                                     [done](bool) { done(); });
                        },
                        [guard, v, completion = std::move(completion)] {
-                           if (guard)
+                           // A screen that put the focus in its view as it appeared (a form's
+                           // first field) keeps it there.
+                           const QWidget *focus = guard ? v->window()->focusWidget() : nullptr;
+                           if (guard && !(focus && v->isAncestorOf(focus)))
                                v->setFocus(Qt::OtherFocusReason);
                            if (completion)
                                completion();
@@ -68,6 +71,8 @@ void ModalPresenter::dismiss(Screen *presenting, bool animated, std::function<vo
         return;
     }
     auto *layer = static_cast<ModalLayer *>(layerGuard.data());
+    // Leaving: it takes neither clicks nor the focus from the screens it uncovers.
+    layer->setAttribute(Qt::WA_TransparentForMouseEvents);
     // A screen this one presents goes first, without animation.
     if (screen->presentedScreen())
         dismiss(screen, false, {});

@@ -1,6 +1,7 @@
 #include "platform/ui/NavigationController.h"
 
 #include "platform/ui/Animations.h"
+#include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/View.h"
@@ -81,8 +82,13 @@ bool NavigationController::eventFilter(QObject *watched, QEvent *event)
             layoutContent();
         } else if (event->type() == QEvent::KeyPress) {
             auto *key = static_cast<QKeyEvent *>(event);
-            const bool back = (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier)
-                || (key->key() == Qt::Key_Left && key->modifiers() == Qt::AltModifier);
+            const bool escape = key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier;
+            const bool back = escape || (key->key() == Qt::Key_Left && key->modifiers() == Qt::AltModifier);
+            // A screen that shows its own Cancel or Done in the bar is closed by it, as a tap would.
+            if (BarButtonItem *closing = escape ? closingItem() : nullptr) {
+                closing->trigger();
+                return true;
+            }
             if (back && count() > 1) {
                 popViewController(true);
                 return true;
@@ -90,6 +96,23 @@ bool NavigationController::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return Screen::eventFilter(watched, event);
+}
+
+BarButtonItem *NavigationController::closingItem() const
+{
+    Screen *top = topViewController();
+    if (!top)
+        return nullptr;
+    BarButtonItem *done = nullptr;
+    for (BarButtonItem *item : {top->navigationItem()->leftBarButtonItem(), top->navigationItem()->rightBarButtonItem()}) {
+        if (!item || !item->isEnabled())
+            continue;
+        if (item->systemItem() == BarButtonItem::SystemItem::Cancel)
+            return item;
+        if (item->systemItem() == BarButtonItem::SystemItem::Done && !done)
+            done = item;
+    }
+    return done;
 }
 
 QRect NavigationController::contentRect() const

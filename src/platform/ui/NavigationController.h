@@ -6,13 +6,15 @@
 #include <QPointer>
 #include <functional>
 
+class BarButtonItem;
 class NavigationBar;
 class View;
 
 // A stack of screens under a navigation bar: the top screen's view fills the room below the bar
 // (or the whole view while the bar is hidden). Pushes slide in from the right and pops slide back;
 // every change runs the appearance transitions of the screens leaving and arriving and then its
-// completion. The bar's back button, Escape and Alt+Left pop. Main thread only.
+// completion. The bar's back button, Escape and Alt+Left pop; Escape on a screen whose bar shows a
+// Cancel (else a Done) system item triggers that item instead. Main thread only.
 class NavigationController : public Screen
 {
     Q_OBJECT
@@ -56,6 +58,8 @@ protected:
 private:
     void layoutContent();
     QRect contentRect() const;
+    // The top screen's bar item that Escape triggers: its Cancel item, else its Done item.
+    BarButtonItem *closingItem() const;
     void syncBarItems();
     // Runs a change from the current top screen to `to`: the slide goes right to left when
     // forward, back otherwise; `removed` leave the stack when the change ends.

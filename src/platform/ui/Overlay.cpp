@@ -2,6 +2,7 @@
 
 #include "platform/ui/Animations.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QMouseEvent>
 
@@ -15,6 +16,49 @@ Overlay::Overlay(QWidget *host)
     }
     setFocusPolicy(Qt::StrongFocus);
     hide();
+    // Looked at once the change is over: the focus may be on its way somewhere.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+        if (!now || isCovered(now))
+            QMetaObject::invokeMethod(this, [this, from = QPointer<QWidget>(old)] { keepFocus(from); },
+                                      Qt::QueuedConnection);
+    });
+}
+
+bool Overlay::isCovered(const QWidget *widget) const
+{
+    return widget && host_ && widget != this && host_->isAncestorOf(widget) && !isAncestorOf(widget);
+}
+
+void Overlay::keepFocus(QWidget *from)
+{
+    QWidget *focus = QApplication::focusWidget();
+    if ((focus && !isCovered(focus)) || !isVisible() || testAttribute(Qt::WA_TransparentForMouseEvents)
+        || !window()->isActiveWindow() || !isTopOverlay())
+        return;
+    // Back where it was in the overlay, else home.
+    if (from && isAncestorOf(from) && from->isVisible() && from->isEnabled())
+        from->setFocus(Qt::OtherFocusReason);
+    else if (QWidget *home = focusHome())
+        home->setFocus(Qt::OtherFocusReason);
+}
+
+bool Overlay::isTopOverlay() const
+{
+    if (!host_)
+        return false;
+    // Stacked as the host's children are: the last shown overlay is on top (one fading out is leaving).
+    const QObjectList siblings = host_->children();
+    for (auto it = siblings.crbegin(); it != siblings.crend(); ++it) {
+        auto *overlay = qobject_cast<Overlay *>(*it);
+        if (overlay && overlay->isVisible() && !overlay->testAttribute(Qt::WA_TransparentForMouseEvents))
+            return overlay == this;
+    }
+    return false;
+}
+
+QWidget *Overlay::focusHome()
+{
+    return this;
 }
 
 void Overlay::present(bool animated)
@@ -80,4 +124,27 @@ void Overlay::tappedOutside()
 
 void Overlay::hostResized()
 {
+}
+
+bool Overlay::focusNextPrevChild(bool next)
+{
+    // The focus chain's stops inside the overlay, in the chain's order, from the overlay on.
+    QList<QWidget *> stops;
+    for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        if (isAncestorOf(w) && !w->focusProxy() && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus
+            && w->isVisible() && w->isEnabled())
+            stops.append(w);
+    }
+    if (stops.isEmpty()) {
+        setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+    const qsizetype at = stops.indexOf(QApplication::focusWidget());
+    qsizetype to;
+    if (at < 0)
+        to = next ? 0 : stops.size() - 1;
+    else
+        to = (at + (next ? 1 : stops.size() - 1)) % stops.size();
+    stops.at(to)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }

@@ -1,5 +1,6 @@
 #include "platform/ui/TableView.h"
 
+#include "platform/ui/FocusRing.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TableViewDataSource.h"
@@ -7,6 +8,7 @@
 #include "platform/ui/TableViewSectionIndex.h"
 
 #include <QContextMenuEvent>
+#include <QFocusEvent>
 #include <QGestureEvent>
 #include <QInputDevice>
 #include <QKeyEvent>
@@ -451,6 +453,20 @@ void TableView::resizeEvent(QResizeEvent *event)
     updateScrollRange();
     updateSectionIndex();
     layoutContents();
+    if (focusRing_ && focusRing_->isVisible())
+        focusRing_->place();
+}
+
+void TableView::focusInEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    FocusRing::follow(focusRing_, this, true, event->reason(), keyboardFocus_, false);
+}
+
+void TableView::focusOutEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    FocusRing::follow(focusRing_, this, false, event->reason(), keyboardFocus_, false);
 }
 
 void TableView::scrollContentsBy(int, int)

@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+class FocusRing;
 class TableViewCell;
 class TableViewDataSource;
 class TableViewDelegate;
@@ -172,6 +173,8 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
     bool viewportEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     // Asks the data source for the index titles again and shows or hides the strip.
     void updateSectionIndex();
 
@@ -271,4 +274,7 @@ private:
     bool scrollGestureOn_ = false;
     bool pinchRemoved_ = false;
     QPointer<QMenu> contextMenu_;
+    // Marks the table while Tab (not a click) has given it the keyboard.
+    QPointer<FocusRing> focusRing_;
+    bool keyboardFocus_ = false;
 };

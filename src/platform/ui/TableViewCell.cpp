@@ -1,5 +1,6 @@
 #include "platform/ui/TableViewCell.h"
 
+#include "platform/ui/Button.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -19,6 +20,8 @@ const QColor detailGray(142, 142, 147);
 const QColor value2Blue(82, 102, 145);
 constexpr int value2TitleWidth = 67;
 constexpr int labelSpacing = 6;
+const QColor deleteRed(255, 59, 48);
+constexpr int deleteConfirmationWidth = 82;
 } // namespace
 
 TableViewCell::TableViewCell(Style style, const QString &reuseIdentifier, QWidget *parent)
@@ -41,7 +44,13 @@ TableViewCell::TableViewCell(Style style, const QString &reuseIdentifier, QWidge
     });
     deleteControl_ = new TableViewCellEditingControl(this);
     deleteControl_->hide();
-    deleteControl_->addTarget(this, ControlEvent::TouchUpInside, [this] {
+    deleteControl_->addTarget(this, ControlEvent::TouchUpInside, [this] { setConfirmingDeletion(!confirmingDelete_); });
+    deleteConfirmation_ = new Button(QStringLiteral("Delete"), this);
+    deleteConfirmation_->setBackgroundColor(deleteRed);
+    deleteConfirmation_->setTitleColor(Qt::white);
+    deleteConfirmation_->titleLabel()->setFont(Fonts::systemFont(17));
+    deleteConfirmation_->hide();
+    deleteConfirmation_->addTarget(this, ControlEvent::TouchUpInside, [this] {
         if (tableView_)
             tableView_->commitDeletion(tableView_->indexPathForCell(this));
     });
@@ -207,11 +216,24 @@ qreal TableViewCell::targetIndent() const
     return editing_ && indentWanted_ ? TableView::editingGutterWidth : 0;
 }
 
+void TableViewCell::setConfirmingDeletion(bool confirming)
+{
+    confirming = confirming && editing_ && deleteControlWanted_;
+    if (confirming == confirmingDelete_)
+        return;
+    confirmingDelete_ = confirming;
+    deleteControl_->setSelected(confirming);
+    deleteConfirmation_->setVisible(confirming);
+    layoutSubviews();
+}
+
 void TableViewCell::updateEditingLook(bool animated)
 {
     Animations::cancel(indentAnimation_);
     indentAnimation_ = 0;
     deleteControl_->setVisible(editing_ && deleteControlWanted_);
+    if (!deleteControl_->isVisible())
+        setConfirmingDeletion(false);
     updateAccessory();
     const qreal target = targetIndent();
     if (!animated || qFuzzyCompare(indent_ + 1, target + 1)) {
@@ -230,6 +252,7 @@ void TableViewCell::updateEditingLook(bool animated)
 
 void TableViewCell::prepareForReuse()
 {
+    setConfirmingDeletion(false);
     setHighlighted(false, false);
     setSelected(false, false);
 }
@@ -283,6 +306,11 @@ void TableViewCell::layoutSubviews()
                                 (h - TableViewCellEditingControl::side) / 2, TableViewCellEditingControl::side,
                                 TableViewCellEditingControl::side);
     deleteControl_->raise();
+    if (confirmingDelete_) {
+        // Over the accessory at the row's right end.
+        deleteConfirmation_->setGeometry(w - deleteConfirmationWidth, 0, deleteConfirmationWidth, h - 1);
+        deleteConfirmation_->raise();
+    }
     const bool accessoryShown = right < w;
     const int textRight = contentView_->width() - (accessoryShown ? 0 : horizontalMargin);
     layoutStyle(QRect(QPoint(indent + horizontalMargin, 0), QPoint(textRight - 1, h - 1)));

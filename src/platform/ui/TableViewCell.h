@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <memory>
 
+class Button;
 class ImageView;
 class Label;
 class TableView;
@@ -16,7 +17,9 @@ class TableViewCellReorderControl;
 // One row of a TableView: an image, a text and a detail text laid out by the cell's style, an
 // accessory on the right (a standard one by type, or any view), a background view, and the
 // highlight and selection looks. While its table edits, an editable row's content moves right to
-// make room for a gutter (with a delete button for deletable rows).
+// make room for a gutter (with a delete button for deletable rows). That button only asks: it
+// turns and a red "Delete" button shows at the row's right end, and only that one deletes; the
+// gutter's button again, or the end of editing, takes it away.
 //
 // The contentView spans the cell left of the accessory; its children are laid out from
 // contentIndent(), which is the gutter's width while editing. Views added to it by others keep
@@ -81,6 +84,10 @@ public:
     // the gutter and the reorder grip on the right.
     void setEditingControls(bool indents, bool showsDeleteControl, bool showsReorderControl);
     bool showsDeleteControl() const { return deleteControlWanted_; }
+    // The red button that confirms the deletion the gutter's button asked for, while it shows.
+    Button *deleteConfirmationButton() const { return deleteConfirmation_; }
+    bool isConfirmingDeletion() const { return confirmingDelete_; }
+    void setConfirmingDeletion(bool confirming);
     bool showsReorderControl() const { return reorderWanted_; }
     // Whether a point of the cell is on the reorder grip (only while it shows).
     bool isOnReorderControl(const QPoint &point) const;
@@ -117,6 +124,7 @@ private:
     Label *detailLabel_;
     TableViewCellAccessory *standardAccessory_;
     TableViewCellEditingControl *deleteControl_;
+    Button *deleteConfirmation_;
     TableViewCellReorderControl *reorderControl_;
     View *separator_;
     std::shared_ptr<QWidget> accessoryView_;
@@ -127,6 +135,7 @@ private:
     bool editing_ = false;
     bool indentWanted_ = false;
     bool deleteControlWanted_ = false;
+    bool confirmingDelete_ = false;
     bool reorderWanted_ = false;
     qreal indent_ = 0;
     Animations::AnimationId indentAnimation_ = 0;

@@ -25,5 +25,9 @@ void TableViewCellEditingControl::paintEvent(QPaintEvent *)
     painter.setPen(QPen(Qt::white, 2.5, Qt::SolidLine, Qt::RoundCap));
     const QPointF c = circle.center();
     const qreal half = circle.width() * 0.28;
-    painter.drawLine(QPointF(c.x() - half, c.y()), QPointF(c.x() + half, c.y()));
+    // Turned upright while the row asks for the deletion to be confirmed.
+    if (isSelected())
+        painter.drawLine(QPointF(c.x(), c.y() - half), QPointF(c.x(), c.y() + half));
+    else
+        painter.drawLine(QPointF(c.x() - half, c.y()), QPointF(c.x() + half, c.y()));
 }

@@ -2,7 +2,8 @@
 
 #include "platform/ui/Control.h"
 
-// The round red button in a deletable row's editing gutter; a tap asks for the row's deletion.
+// The round red button in a deletable row's editing gutter; a tap asks for the row's deletion,
+// which the row then offers to confirm. Selected, its bar stands upright.
 class TableViewCellEditingControl : public Control
 {
     Q_OBJECT

@@ -210,11 +210,15 @@ void TextField::changeEvent(QEvent *event)
 bool TextField::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == edit_) {
-        if (event->type() == QEvent::FocusIn)
+        if (event->type() == QEvent::FocusIn) {
             beginEditing();
-        else if (event->type() == QEvent::FocusOut && static_cast<QFocusEvent *>(event)->reason() != Qt::ActiveWindowFocusReason)
-            endEditing(); // leaving the window keeps the field editing, as switching apps does
-
+            focusChanged(true, static_cast<QFocusEvent *>(event)->reason());
+        } else if (event->type() == QEvent::FocusOut) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason)
+                endEditing(); // leaving the window keeps the field editing, as switching apps does
+            focusChanged(false, reason);
+        }
     }
     return Control::eventFilter(watched, event);
 }

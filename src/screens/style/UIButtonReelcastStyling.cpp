@@ -23,8 +23,10 @@ Button *flexibleButton(const QString &normal, const QString &pressed)
 Button *flexibleBlueButton()
 {
     Button *button = flexibleButton(QStringLiteral("blue_button2.png"), QStringLiteral("blue_button2_pressed.png"));
-    // A custom button's title is white unless told otherwise.
+    // A custom button's title is white unless told otherwise; its tint is the title's white, so a
+    // template picture on it shows as its title does rather than blue on blue.
     button->setTitleColor(Qt::white, Control::Normal);
+    button->setTintColor(Qt::white);
     return button;
 }
 

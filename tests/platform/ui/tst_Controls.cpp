@@ -6,6 +6,7 @@
 #include "platform/ui/Switch.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Toolbar.h"
+#include "support/Contrast.h"
 
 #include <QLineEdit>
 #include <QPainter>
@@ -31,6 +32,7 @@ private Q_SLOTS:
     void buttonLaysOutImageAndTitle();
     void buttonInsetsMoveImageAndTitle();
     void textFieldEditingEvents();
+    void focusRingMarksKeyboardFocusOnly();
     void toolbarItemsTriggerTheirActions();
 };
 
@@ -304,6 +306,44 @@ void TestControls::textFieldEditingEvents()
     QApplication::processEvents();
     QTest::keyClick(field->lineEdit(), Qt::Key_Return);
     QVERIFY(field->isEditing());
+}
+
+// Tab (or the program) gives the focus with the ring, on a button and a text field alike, drawn
+// over what the control shows; a click gives it without; the ring goes with the focus.
+void TestControls::focusRingMarksKeyboardFocusOnly()
+{
+    QWidget window;
+    window.resize(300, 200);
+    window.setStyleSheet(QStringLiteral("background: rgb(40, 40, 40);"));
+    auto *first = new Button(QStringLiteral("First"), &window);
+    first->setGeometry(10, 10, 120, 40);
+    auto *second = new Button(QStringLiteral("Second"), &window);
+    second->setGeometry(150, 10, 120, 40);
+    auto *field = new TextField(&window);
+    field->setGeometry(10, 80, 260, 40);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    QTest::mouseClick(second, Qt::LeftButton);
+    QVERIFY(second->hasFocus());
+    QVERIFY(!second->showsFocusMark());
+    QVERIFY(!Contrast::focusRingMissing(Contrast::shownOf(second)).isEmpty());
+
+    QTest::keyClick(second, Qt::Key_Tab);
+    QVERIFY(field->hasFocus());
+    QVERIFY(field->showsFocusMark());
+    QCOMPARE(Contrast::focusRingMissing(Contrast::shownOf(field)), QString());
+    QVERIFY(!second->showsFocusMark());
+
+    QTest::keyClick(field->lineEdit(), Qt::Key_Backtab);
+    QVERIFY(second->hasFocus());
+    QVERIFY(second->showsFocusMark());
+    QCOMPARE(Contrast::focusRingMissing(Contrast::shownOf(second)), QString());
+    QVERIFY(!field->showsFocusMark());
+
+    first->setFocus(Qt::OtherFocusReason);
+    QVERIFY(first->showsFocusMark());
+    QVERIFY(!second->showsFocusMark());
 }
 
 void TestControls::toolbarItemsTriggerTheirActions()

@@ -1,7 +1,9 @@
 #include "platform/ui/Animations.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/TableViewCell.h"
+#include "platform/ui/TableViewCellEditingControl.h"
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TableViewDelegate.h"
 #include "support/FakeScheduler.h"
@@ -445,6 +447,43 @@ private slots:
         table->setEditing(true, false);
         QCOMPARE(table->cellForRowAtIndexPath(IndexPath(0, 0))->contentIndent(), TableView::editingGutterWidth);
         QVERIFY(!table->cellForRowAtIndexPath(IndexPath(0, 0))->showsDeleteControl());
+    }
+
+    // The gutter's red button only asks: the row shows its "Delete" button and nothing is
+    // deleted; the button again, or the end of editing, takes the question back; "Delete" deletes.
+    void gutterButtonAsksBeforeDeleting()
+    {
+        source->rows = {numbered(3)};
+        source->editable = true;
+        makeTable();
+        table->setEditing(true, false);
+        TableViewCell *cell = table->cellForRowAtIndexPath(IndexPath(0, 1));
+        auto *minus = cell->findChild<TableViewCellEditingControl *>();
+        QVERIFY(minus && minus->isVisible());
+        QVERIFY(!cell->deleteConfirmationButton()->isVisible());
+
+        QTest::mouseClick(minus, Qt::LeftButton);
+        QVERIFY(cell->isConfirmingDeletion());
+        QVERIFY(minus->isSelected());
+        QVERIFY(cell->deleteConfirmationButton()->isVisible());
+        QCOMPARE(cell->deleteConfirmationButton()->currentTitle(), QStringLiteral("Delete"));
+        QCOMPARE(cell->deleteConfirmationButton()->geometry().right(), cell->width() - 1);
+        QVERIFY(source->committed.isEmpty());
+        QTest::mouseClick(minus, Qt::LeftButton);
+        QVERIFY(!cell->isConfirmingDeletion());
+        QVERIFY(!cell->deleteConfirmationButton()->isVisible());
+
+        QTest::mouseClick(minus, Qt::LeftButton);
+        table->setEditing(false, false);
+        QVERIFY(!cell->isConfirmingDeletion());
+        QVERIFY(!cell->deleteConfirmationButton()->isVisible());
+        QVERIFY(source->committed.isEmpty());
+
+        table->setEditing(true, false);
+        QTest::mouseClick(minus, Qt::LeftButton);
+        QTest::mouseClick(cell->deleteConfirmationButton(), Qt::LeftButton);
+        QCOMPARE(source->committed, QList<IndexPath>{IndexPath(0, 1)});
+        QCOMPARE(source->rows.first().size(), 2);
     }
 
     void reorderByGrip()
