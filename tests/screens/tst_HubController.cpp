@@ -18,6 +18,7 @@
 #include "support/TempDataRoot.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QTest>
 
 using UIViewControllerNavbarVisibility::qsNavBarVisibility;
@@ -50,6 +51,8 @@ private Q_SLOTS:
     void barVisibilityRecordsApplyOnPushAndPop_data();
     void barVisibilityRecordsApplyOnPushAndPop();
     void rightDrawerContentIsSwappedInPlaceWhileOpen();
+    void rightDrawerClosedWhileSlidingOpen_data();
+    void rightDrawerClosedWhileSlidingOpen();
     void drawersChangedOnlyWhenTheOpenSideChanges();
     void presentingAPresentedScreenLogsAndChangesNothing();
     void rightDrawerWidth_data();
@@ -209,6 +212,56 @@ void TestHubController::rightDrawerContentIsSwappedInPlaceWhileOpen()
     QTRY_COMPARE(drawer()->openSide(), DrawerController::Side::Right);
     QCOMPARE(hub.rightNavController(), right);
     QCOMPARE(right->viewControllers(), QList<Screen *>{first});
+}
+
+void TestHubController::rightDrawerClosedWhileSlidingOpen_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("click beside it") << QStringLiteral("click");
+    QTest::newRow("Escape") << QStringLiteral("escape");
+    QTest::newRow("hidden") << QStringLiteral("hide");
+}
+
+// A person who closes the right drawer while it is still sliding open sees it close, and the next
+// movie's screen then opens in it, not the one that was sliding in.
+void TestHubController::rightDrawerClosedWhileSlidingOpen()
+{
+    QFETCH(QString, how);
+    makeWindow(QSize(1024, 768));
+    Animations::setEnabled(true);
+    const auto restore = qScopeGuard([] { Animations::setEnabled(false); });
+    HubController &hub = HubController::sharedInstance();
+    auto *first = new PlaceholderScreen("First", "1", this);
+    auto *second = new PlaceholderScreen("Second", "2", this);
+    QWidget *centre = main()->view();
+    const auto centreX = [centre] { return centre->mapTo(&QSWindow::sharedInstance(), QPoint(0, 0)).x(); };
+
+    hub.showRightViewController(first);
+    QTRY_VERIFY(centreX() < 0);
+    QVERIFY(centreX() > -drawer()->visibleDrawerWidth(DrawerController::Side::Right));
+    QWidget *overlay = drawer()->centerOverlay();
+    if (how == QLatin1String("click")) {
+        QVERIFY(overlay->isVisible());
+        QTest::mouseClick(overlay, Qt::LeftButton, {}, overlay->rect().center());
+    } else if (how == QLatin1String("escape")) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : drawer()->view(), Qt::Key_Escape);
+    } else {
+        hub.hideDrawersAndPopovers();
+    }
+    QTRY_COMPARE(drawer()->openSide(), DrawerController::Side::None);
+    QTRY_COMPARE(centreX(), 0);
+    QTest::qWait(400); // longer than a slide: it stays closed
+    QCOMPARE(drawer()->openSide(), DrawerController::Side::None);
+    QCOMPARE(centreX(), 0);
+    QVERIFY(!overlay->isVisible());
+    QVERIFY(!first->isAppeared());
+
+    hub.showRightViewController(second);
+    QTRY_COMPARE(drawer()->openSide(), DrawerController::Side::Right);
+    QTRY_VERIFY(second->isAppeared());
+    QCOMPARE(hub.rightNavController()->viewControllers(), QList<Screen *>{second});
+    QVERIFY(!first->isAppeared());
+    QTRY_COMPARE(centreX(), -drawer()->visibleDrawerWidth(DrawerController::Side::Right));
 }
 
 void TestHubController::drawersChangedOnlyWhenTheOpenSideChanges()

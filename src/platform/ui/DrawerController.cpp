@@ -146,7 +146,7 @@ void DrawerController::updateOverlay()
 {
     if (!overlay_)
         return;
-    const bool open = openSide_ != Side::None || centerX() != 0;
+    const bool open = isOpenOrOpening() || centerX() != 0;
     if (!open || centerMode_ == CenterInteractionMode::Full) {
         overlay_->hide();
         return;
@@ -237,6 +237,8 @@ void DrawerController::openDrawerSide(Side side, bool animated, Completion compl
     if (openSide_ != Side::None && openSide_ != side) {
         closeDrawerAnimated(false);
     }
+    // Any slide still on its way ends here with its state, so that this one starts from a known side.
+    Animations::cancel(slide_);
     const bool appearing = openSide_ != side && onScreen();
     if (appearing)
         drawer->beginAppearanceTransition(true, animated);
@@ -245,15 +247,18 @@ void DrawerController::openDrawerSide(Side side, bool animated, Completion compl
     const int x = side == Side::Left ? visibleDrawerWidth(Side::Left) : -visibleDrawerWidth(Side::Right);
     QPointer<DrawerController> self(this);
     QPointer<Screen> drawerGuard(drawer);
+    openingSide_ = side;
     updateOverlay();
     slideCenterTo(x, animated, [self, side, drawerGuard, appearing, completion](bool finished) {
         if (!self)
             return;
+        self->openingSide_ = Side::None;
         self->setOpenSide(side);
         self->updateOverlay();
         if (appearing && drawerGuard)
             drawerGuard->endAppearanceTransition();
-        if (drawerGuard && drawerGuard->isViewLoaded())
+        // Stopped on its way (closed again, dragged): the keys stay where they are.
+        if (finished && drawerGuard && drawerGuard->isViewLoaded())
             drawerGuard->view()->setFocus(Qt::OtherFocusReason);
         if (completion)
             completion(finished);
@@ -263,6 +268,8 @@ void DrawerController::openDrawerSide(Side side, bool animated, Completion compl
 void DrawerController::closeDrawerAnimated(bool animated, Completion completion)
 {
     view();
+    // An opening still on its way ends first: the drawer it brought in then disappears as it closes.
+    Animations::cancel(slide_);
     Screen *drawer = openSide_ == Side::Left ? left_.data() : openSide_ == Side::Right ? right_.data() : nullptr;
     const bool disappearing = drawer && onScreen();
     if (disappearing)
@@ -390,7 +397,7 @@ bool DrawerController::startDrag(QObject *watched, QEvent *event)
             endDrag();
             return true;
         }
-        const bool tapCloses = openSide_ != Side::None
+        const bool tapCloses = isOpenOrOpening()
             && (closeMask_ & (pressInBar_ ? unsigned(CloseTapNavigationBar) : unsigned(CloseTapCenterView)));
         if (tapCloses) {
             QPointer<DrawerController> self(this);
@@ -435,7 +442,7 @@ bool DrawerController::eventFilter(QObject *watched, QEvent *event)
             layoutViews();
         break;
     case QEvent::KeyPress:
-        if (watched == view() && openSide_ != Side::None
+        if (watched == view() && isOpenOrOpening()
             && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
             QPointer<DrawerController> self(this);
             closeDrawerAnimated(true, [self](bool) {

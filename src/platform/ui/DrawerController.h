@@ -103,6 +103,8 @@ protected:
 private:
     // Appeared, or appearing.
     bool onScreen() const;
+    // A drawer open or sliding open: a click beside it or Escape closes it either way.
+    bool isOpenOrOpening() const { return openSide_ != Side::None || openingSide_ != Side::None; }
     void setOpenSide(Side side);
     void placeScreen(Screen *screen, QWidget *holder);
     void layoutViews();
@@ -125,6 +127,8 @@ private:
     View *centerHolder_ = nullptr;
     View *overlay_ = nullptr;
     Side openSide_ = Side::None;
+    // The side a slide is opening, until it ends.
+    Side openingSide_ = Side::None;
     int leftWidth_ = defaultLeftWidth;
     int rightWidth_ = defaultLeftWidth;
     unsigned openMask_ = OpenNone;
