@@ -12,6 +12,7 @@
 #include "platform/Paths.h"
 #include "platform/PlistCodec.h"
 #include "support/RecordingAlertPresenter.h"
+#include "support/LocalHttpServer.h"
 #include "support/RecordingMovieScreens.h"
 #include "support/SyncedStoresFixture.h"
 
@@ -21,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -107,6 +109,7 @@ private slots:
     void creationWritesStateAndKeepsFolders();
     void firstUpdateAsksForThePlaylistAloneThenCompletes();
     void waitingForConversionThenAskingAgain();
+    void playlistNotAskedAgainWithinThreeSecondsOfItsFetch();
     void estimateWindow_data();
     void estimateWindow();
     void failuresWithinAMinuteAreNoError();
@@ -365,6 +368,45 @@ void TestDownloadMovie2::waitingForConversionThenAskingAgain()
     settle();
     QTRY_VERIFY(hlsRequests().contains(QStringLiteral("/Film/stream.m3u8")));
     QCOMPARE(hlsRequests().size(), 1);
+}
+
+void TestDownloadMovie2::playlistNotAskedAgainWithinThreeSecondsOfItsFetch()
+{
+    // A helper whose last segment is still on its way to the copy while its playlist offers
+    // nothing new.
+    LocalHttpServer server;
+    QVERIFY(server.isListening());
+    server.setReply("/Film/stream.m3u8", LocalHttpServer::Reply(200, playlistText(3, false, 4).toUtf8()));
+    server.setReply("/Film/stream-003.ts", LocalHttpServer::Reply(200, {}, {}, LocalHttpServer::Reply::Hold));
+    const auto playlistRequests = [&server] {
+        return std::count_if(server.requests.cbegin(), server.requests.cend(),
+                             [](const auto &request) { return request.path == "/Film/stream.m3u8"; });
+    };
+    QVERIFY(makeCopy());
+    copy_->setBaseAddress(server.url(QStringLiteral("/Film")).toString());
+    writeLocal(3, false, 4, 2);
+    copy_->restartDownload();
+    QTRY_COMPARE(server.held.size(), 1);
+    QTRY_VERIFY(delegate_.seen().contains({copy_->folderName() + QStringLiteral("/stream.m3u8"), 0}));
+    settle();
+    QCOMPARE(playlistRequests(), 1);
+
+    // The 1 s updates within 3 s of the fetch ask for no playlist, nor for the segment again.
+    for (int i = 0; i < 2; ++i) {
+        stores_->scheduler.advance(1000);
+        settle();
+    }
+    QCOMPARE(playlistRequests(), 1);
+    QCOMPARE(server.requests.size(), 2);
+    QCOMPARE(copy_->downloadStatus(), int(DownloadMovie2::Downloading));
+
+    // 3 s after the fetch, the playlist once more, and again not at once after that fetch.
+    stores_->scheduler.advance(1000);
+    QTRY_COMPARE(playlistRequests(), 2);
+    QTRY_COMPARE(delegate_.seen().count({copy_->folderName() + QStringLiteral("/stream.m3u8"), 0}), 2);
+    settle();
+    QCOMPARE(playlistRequests(), 2);
+    QCOMPARE(server.held.size(), 1);
 }
 
 void TestDownloadMovie2::estimateWindow_data()

@@ -336,8 +336,8 @@ void DownloadMovie2::runQueueUpdate(bool force)
 
     const bool onlyPlaylist = list.size() == 1 && list.first() == PlaylistName;
     const QDateTime lastFetch = lastIndexDownload();
-    if (onlyPlaylist && lastFetch.isValid() &&
-        lastFetch.msecsTo(Clock::current().now()) < PlaylistRefetchMs) {
+    const bool tooSoon = lastFetch.isValid() && lastFetch.msecsTo(Clock::current().now()) < PlaylistRefetchMs;
+    if (onlyPlaylist && tooSoon) {
         const std::weak_ptr<DownloadMovie2> weak = weakSelf();
         runOnMain([weak] {
             const auto self = weak.lock();
@@ -366,12 +366,18 @@ void DownloadMovie2::runQueueUpdate(bool force)
         handleMovieComplete();
         return;
     }
-    for (qsizetype i = 0; i < list.size(); ++i) {
+    // Every playlist fetch runs an update: asking for the playlist at once again would fetch it
+    // over and over while a segment is still on its way. The 1 s updates ask for it once its
+    // 3 s have passed.
+    QStringList requests = list;
+    if (tooSoon)
+        requests.removeAll(PlaylistName);
+    for (qsizetype i = 0; i < requests.size(); ++i) {
         if (pauseStatus() != Running) {
             QSLogInfo("Downloader paused - stopping task update");
             break;
         }
-        downloadSegment(list.at(i), i == list.size() - 1);
+        downloadSegment(requests.at(i), i == requests.size() - 1);
     }
     if (playlistIsComplete())
         haveRequestedAll_.store(true);
