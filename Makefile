@@ -16,13 +16,14 @@ build: deps
 	cmake -S . -B build/release -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Release
 	cmake --build build/release -j $(JOBS)
 
-# Installs the binary, its help pages, the .desktop file and the icon under PREFIX (default ~/.local).
+# Installs the binary, its help pages, the .desktop file and the icon under PREFIX (default ~/.local),
+# then lets the desktop know which links the application opens (update-desktop-database).
 PREFIX ?= $(HOME)/.local
 install: deps
 	cmake -S . -B build/release -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$(PREFIX)"
 	cmake --build build/release -j $(JOBS)
 	cmake --install build/release
-	-update-desktop-database "$(PREFIX)/share/applications" 2>/dev/null
+	update-desktop-database "$(PREFIX)/share/applications"
 
 run: build
 	@if [ -n "$$DISPLAY" ] || [ -n "$$WAYLAND_DISPLAY" ]; then \

@@ -1,7 +1,10 @@
 #include "foundation/NSDictionaryQS.h"
 
+#include "platform/Guarded.h"
 #include "platform/PlistEqual.h"
 
+#include <QHash>
+#include <QMetaObject>
 #include <QRegularExpression>
 #include <cmath>
 #include <limits>
@@ -41,6 +44,20 @@ qint64 doubleToInteger(double d)
         return std::numeric_limits<qint64>::min();
     return qint64(d);
 }
+
+// The classes dictionaries have held, by name: Qt finds no class by its name alone.
+Guarded<QHash<QString, const QMetaObject *>> &heldClasses()
+{
+    static Guarded<QHash<QString, const QMetaObject *>> classes;
+    return classes;
+}
+
+// The name a class or an operation is held by; null for any other value.
+QString heldName(const QVariantMap &dictionary, const QString &key)
+{
+    const QVariant v = dictionary.value(key);
+    return v.typeId() == QMetaType::QString ? v.toString() : QString();
+}
 } // namespace
 
 qint64 intForKey(const QVariantMap &dictionary, const QString &key)
@@ -70,6 +87,28 @@ float floatForKey(const QVariantMap &dictionary, const QString &key)
     if (v.typeId() == QMetaType::QString)
         return float(leadingDouble(v.toString()));
     return plistIsNumber(v) ? float(v.toDouble()) : 0.0f;
+}
+
+const QMetaObject *classForKey(const QVariantMap &dictionary, const QString &key)
+{
+    const QString name = heldName(dictionary, key);
+    if (name.isEmpty())
+        return nullptr;
+    return heldClasses().with([&name](const QHash<QString, const QMetaObject *> &classes) { return classes.value(name); });
+}
+
+QByteArray selectorForKey(const QVariantMap &dictionary, const QString &key)
+{
+    return heldName(dictionary, key).toUtf8();
+}
+
+QVariant heldClass(const QMetaObject *cls)
+{
+    if (!cls)
+        return {};
+    const QString name = QString::fromUtf8(cls->className());
+    heldClasses().with([&name, cls](QHash<QString, const QMetaObject *> &classes) { classes.insert(name, cls); });
+    return name;
 }
 
 QVariantMap mutableCopyWithLowercaseKeys(const QVariantMap &dictionary)

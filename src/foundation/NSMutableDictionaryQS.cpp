@@ -1,5 +1,7 @@
 #include "foundation/NSMutableDictionaryQS.h"
 
+#include "foundation/NSDictionaryQS.h"
+
 #include <charconv>
 
 namespace NSMutableDictionaryQS {
@@ -31,6 +33,16 @@ void setFloat(QVariantMap &dictionary, float value, const QString &key)
     double shortest = double(value);
     std::from_chars(buffer, written.ptr, shortest);
     dictionary.insert(key, shortest);
+}
+
+void setClass(QVariantMap &dictionary, const QMetaObject *cls, const QString &key)
+{
+    safeSetObject(dictionary, NSDictionaryQS::heldClass(cls), key);
+}
+
+void setSelector(QVariantMap &dictionary, const QByteArray &selector, const QString &key)
+{
+    safeSetObject(dictionary, selector.isEmpty() ? QVariant() : QVariant(QString::fromUtf8(selector)), key);
 }
 
 } // namespace NSMutableDictionaryQS

@@ -1,9 +1,11 @@
 #include "foundation/NSStringQS.h"
 
 #include "platform/Paths.h"
+#include "platform/PlistEqual.h"
 #include "platform/QsFormat.h"
 
 #include <QDateTime>
+#include <QDebug>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QUrl>
@@ -261,6 +263,58 @@ bool isInteger(const QString &text)
     bool ok = false;
     const qint64 value = text.toLongLong(&ok);
     return ok && QString::number(value) == text;
+}
+
+TextRange rangeOfStringAllowingNil(const QString &text, const QString &string, SearchOptions options, TextRange range)
+{
+    if (string.isNull())
+        return {range.location, 0};
+    if (string.isEmpty())
+        return {};
+    const qsizetype from = qBound(qsizetype(0), range.location, text.size());
+    const qsizetype length = qBound(qsizetype(0), range.length, text.size() - from);
+    const QStringView within = QStringView(text).mid(from, length);
+    const bool caseInsensitive = options.testFlag(SearchOption::CaseInsensitive);
+    if (options.testFlag(SearchOption::RegularExpression)) {
+        const QRegularExpression pattern(string, caseInsensitive ? QRegularExpression::CaseInsensitiveOption
+                                                                 : QRegularExpression::NoPatternOption);
+        const QRegularExpressionMatch match = pattern.isValid() ? pattern.match(within) : QRegularExpressionMatch();
+        if (!match.hasMatch())
+            return {};
+        return {from + match.capturedStart(), match.capturedLength()};
+    }
+    const qsizetype at = within.indexOf(string, 0, caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
+    return at < 0 ? TextRange() : TextRange{from + at, string.size()};
+}
+
+TextRange rangeOfStringAllowingNilMagicQuotes(const QString &text, const QString &string, SearchOptions options,
+                                              TextRange range)
+{
+    if (string != QLatin1String("\""))
+        return rangeOfStringAllowingNil(text, string, options, range);
+    const TextRange doubleQuote = rangeOfStringAllowingNil(text, string, options, range);
+    const TextRange singleQuote = rangeOfStringAllowingNil(text, QStringLiteral("'"), options, range);
+    return doubleQuote.found() && (!singleQuote.found() || doubleQuote.location < singleQuote.location) ? doubleQuote
+                                                                                                      : singleQuote;
+}
+
+bool supportsNSRegularExpressionSearch()
+{
+    const QString test = QStringLiteral("Test");
+    return rangeOfStringAllowingNil(test, QStringLiteral(".*"), SearchOption::RegularExpression, {0, test.size()})
+        .found();
+}
+
+QString stringValue(const QVariant &value)
+{
+    return value.typeId() == QMetaType::QString || plistIsNumber(value) ? qsDescription(value) : QString();
+}
+
+void logStringComponents(const QString &text)
+{
+    qInfo().noquote() << qsFormat("string length %lu", quint64(text.size()));
+    for (qsizetype i = 0; i < text.size(); ++i)
+        qInfo().noquote() << qsFormat("%d - %C", qint64(i), text.at(i));
 }
 
 } // namespace NSStringQS

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QFlags>
 #include <QLocale>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QVariantMap>
 #include <optional>
 
@@ -13,6 +15,20 @@ namespace NSStringQS {
 enum class SearchPathDirectory { Document, Library, Caches, ApplicationSupport };
 // Only the user domain has these folders; the others answer nil.
 enum class SearchPathDomain { User, Local, System };
+
+// A part of a text, in UTF-16 code units as QString counts them; a search that finds nothing
+// answers location NotFound and length 0.
+struct TextRange
+{
+    static constexpr qsizetype NotFound = -1;
+    qsizetype location = NotFound;
+    qsizetype length = 0;
+    bool found() const { return location != NotFound; }
+    bool operator==(const TextRange &) const = default;
+};
+
+enum class SearchOption { CaseInsensitive = 0x1, RegularExpression = 0x2 };
+Q_DECLARE_FLAGS(SearchOptions, SearchOption)
 
 // n characters drawn uniformly from "0123456789abcdefghijklmnopqrstuvwxyz"; "" for n <= 0.
 QString randomString(qsizetype n);
@@ -58,4 +74,20 @@ QString stringByWrappingWithString(const QString &text, const QString &wrapper);
 // True when the text is exactly an integer's plain form ("007", " 5" and "+5" are not).
 bool isInteger(const QString &text);
 
+// The first occurrence of string within range (cut to the text); a null string gives an empty range
+// at range's start, an empty one or an invalid regular expression finds nothing.
+TextRange rangeOfStringAllowingNil(const QString &text, const QString &string, SearchOptions options, TextRange range);
+// The same, except that a search for a double quote finds a single quote as well, whichever
+// comes first.
+TextRange rangeOfStringAllowingNilMagicQuotes(const QString &text, const QString &string, SearchOptions options,
+                                              TextRange range);
+// Whether the search above takes regular expressions: ".*" is looked for in "Test".
+bool supportsNSRegularExpressionSearch();
+// A string as it is and a number as "%@" writes it, so both format alike; null for anything else.
+QString stringValue(const QVariant &value);
+// Logs the text's length and each UTF-16 code unit with its index, one line each.
+void logStringComponents(const QString &text);
+
 } // namespace NSStringQS
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(NSStringQS::SearchOptions)

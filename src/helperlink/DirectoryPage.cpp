@@ -35,6 +35,7 @@ void DirectoryPage::startBrowse()
             if (!self)
                 return;
             self->loading_ = false;
+            self->listingFailed_ = true;
             self->message_ = QStringLiteral("Couldn't connect");
         });
 }

@@ -30,11 +30,18 @@ public:
     QVariantList files() const { return files_; }
     // The helper's error text, "Couldn't connect", or empty.
     QString message() const { return message_; }
+    // The request got no listing (no answer, or not one the page can use). The remote makes a
+    // new page for the folder the next time it rebuilds its pages, so the helper is asked again.
+    bool listingFailed() const { return listingFailed_; }
+
+protected:
+    void setListingFailed(bool failed) { listingFailed_ = failed; }
 
 private:
     QPointer<Remote> remote_;
     QString path_;
     bool loading_ = false;
+    bool listingFailed_ = false;
     QVariantList files_;
     QString message_;
 };

@@ -54,7 +54,8 @@ void RemoteFolders::updateDirectories()
     while (!path.isEmpty()) {
         pages.prepend(path);
         std::shared_ptr<DirectoryPage> page = directories_.value(path);
-        if (!page) {
+        // A listing that got no answer is not kept: going to its folder again asks the helper again.
+        if (!page || page->listingFailed()) {
             page = DirectoryFactory::makePage(remote_, path);
             if (page)
                 page->startBrowse();

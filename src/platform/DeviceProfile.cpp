@@ -1,12 +1,51 @@
 #include "platform/DeviceProfile.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSysInfo>
 
 namespace {
 constexpr int tabletShorterSide = 768;
+
+// The enclosure types of the firmware's system tables (SMBIOS), as the kernel writes them: a
+// decimal number. Anything else, a virtual machine's "Other" included, is a plain computer.
+QString modelForChassisType(const QString &path)
+{
+    QFile file(path);
+    // The file is one small number: what goes beyond a few bytes is no chassis type.
+    const QByteArray text = file.open(QIODevice::ReadOnly) ? file.read(8).trimmed() : QByteArray();
+    bool ok = false;
+    const int type = text.toInt(&ok, 10);
+    if (!ok)
+        return QStringLiteral("Computer");
+    switch (type) {
+    case 3:  // desktop
+    case 4:  // low-profile desktop
+    case 5:  // pizza box
+    case 6:  // mini tower
+    case 7:  // tower
+    case 13: // all in one
+    case 15: // space-saving
+    case 16: // lunch box
+    case 24: // sealed-case PC
+    case 35: // mini PC
+    case 36: // stick PC
+        return QStringLiteral("Desktop");
+    case 8:  // portable
+    case 9:  // laptop
+    case 10: // notebook
+    case 14: // sub notebook
+    case 31: // convertible
+    case 32: // detachable
+        return QStringLiteral("Laptop");
+    case 30:
+        return QStringLiteral("Tablet");
+    default:
+        return QStringLiteral("Computer");
+    }
+}
 
 QScreen *primaryScreen()
 {
@@ -79,7 +118,17 @@ void DeviceProfile::setScreenScale(double scale)
 
 QString DeviceProfile::model() const
 {
-    return model_ ? *model_ : QSysInfo::kernelType() + QLatin1Char(' ') + QSysInfo::currentCpuArchitecture();
+    if (model_)
+        return *model_;
+    if (!chassisModel_)
+        chassisModel_ = modelForChassisType(chassisTypeFile_);
+    return *chassisModel_;
+}
+
+void DeviceProfile::setChassisTypeFile(const QString &path)
+{
+    chassisTypeFile_ = path;
+    chassisModel_.reset();
 }
 
 void DeviceProfile::setModel(const QString &model)

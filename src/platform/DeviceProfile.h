@@ -45,9 +45,13 @@ public:
     // Pixels per point of the main screen; the primary screen's ratio until set, 1 without one.
     double screenScale() const;
     void setScreenScale(double scale);
-    // The device model shown in feedback texts: the kernel and architecture until set.
+    // The device model shown in feedback texts and on the copy buttons: the kind of machine a
+    // person knows it as, from the chassis type of the firmware tables ("Laptop", "Desktop",
+    // "Tablet"), else "Computer"; until set.
     QString model() const;
     void setModel(const QString &model);
+    // The file holding the firmware's chassis type; tests name one of their own.
+    void setChassisTypeFile(const QString &path);
     // The system's name and version shown in feedback texts.
     QString systemVersion() const;
     void setSystemVersion(const QString &version);
@@ -77,6 +81,8 @@ private:
     std::optional<QSize> windowSize_;
     std::optional<double> screenScale_;
     std::optional<QString> model_;
+    QString chassisTypeFile_ = QStringLiteral("/sys/class/dmi/id/chassis_type");
+    mutable std::optional<QString> chassisModel_; // read once from chassisTypeFile_
     std::optional<QString> systemVersion_;
     int deviceOrientation_ = OrientationUnknown;
     int forcedOrientation_ = OrientationUnknown;

@@ -1,8 +1,17 @@
 #include "platform/Paths.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+
+namespace {
+QString &resourceRootOverride()
+{
+    static QString root;
+    return root;
+}
+} // namespace
 
 QString Paths::dataRoot()
 {
@@ -49,6 +58,25 @@ QString Paths::cloudDir()
     if (!fromEnv.isEmpty())
         return QDir::cleanPath(fromEnv);
     return dataRoot() + QStringLiteral("/Cloud");
+}
+
+QString Paths::resourceRoot()
+{
+    if (!resourceRootOverride().isEmpty())
+        return resourceRootOverride();
+    const QString binary = QCoreApplication::applicationDirPath();
+    const QStringList candidates{binary, QDir(binary).filePath(QStringLiteral("../share/reelcast")),
+                                 QStringLiteral(REELCAST_INSTALL_DATADIR)};
+    for (const QString &candidate : candidates) {
+        if (QFileInfo(QDir(candidate).filePath(QStringLiteral("Reelcast_Site"))).isDir())
+            return QDir(candidate).canonicalPath();
+    }
+    return {};
+}
+
+void Paths::setResourceRootForTesting(const QString &root)
+{
+    resourceRootOverride() = root;
 }
 
 bool Paths::ensureDir(const QString &path)

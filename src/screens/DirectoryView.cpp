@@ -102,20 +102,17 @@ void DirectoryView::updateTable()
         auto row = templateRow->copy();
         row->setTitle(item->name());
         row->setSubtitle(item->subtitle());
-        std::weak_ptr<BrowseItem> weakItem = item;
-        row->setTapBlock([self, weakItem] {
-            if (auto tapped = weakItem.lock(); self && tapped)
-                self->selectedItem(tapped);
+        // The row keeps its item: a message row's item is made for the row alone.
+        row->setTapBlock([self, item] {
+            if (self)
+                self->selectedItem(item);
         });
-        row->setStylingBlock([weakItem](TableViewCell *cell, CT_CellController *) {
-            auto styled = weakItem.lock();
-            if (!styled)
-                return;
+        row->setStylingBlock([item](TableViewCell *cell, CT_CellController *) {
             UIViewQS::safeSetTintColor(cell->imageView(), UIColorReelcast2Styling::blueReelcast());
-            cell->imageView()->setImage(UIImageConvenience::templateImageNamed(styled->imageName()));
-            cell->imageView()->setHighlightedImage(UIImageConvenience::templateImageNamed(styled->selectedImageName()));
-            cell->setAccessoryView(styled->playable() ? std::shared_ptr<QWidget>()
-                                                      : CustomColouredDisclosure::accessoryWithColor(Qt::white));
+            cell->imageView()->setImage(UIImageConvenience::templateImageNamed(item->imageName()));
+            cell->imageView()->setHighlightedImage(UIImageConvenience::templateImageNamed(item->selectedImageName()));
+            cell->setAccessoryView(item->playable() ? std::shared_ptr<QWidget>()
+                                                    : CustomColouredDisclosure::accessoryWithColor(Qt::white));
         });
         // The up row counts as neither; the first file opens the files' section.
         if (item->isFile() && !item->upItem()) {

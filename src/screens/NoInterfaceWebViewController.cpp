@@ -11,7 +11,6 @@
 #include "platform/ui/WebView.h"
 #include "screens/PageLoader.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,12 +20,6 @@
 QS_DEFINE_LOGGING(NoInterfaceWebViewController, 7)
 
 namespace {
-QString &resourceRootOverride()
-{
-    static QString root;
-    return root;
-}
-
 // Pages of our own are small; a file beyond this is not a page.
 constexpr qint64 MaxFileBytes = 4 * 1024 * 1024;
 
@@ -120,21 +113,12 @@ const QStringList &NoInterfaceWebViewController::allowedNotifications()
 
 QString NoInterfaceWebViewController::resourceRoot()
 {
-    if (!resourceRootOverride().isEmpty())
-        return resourceRootOverride();
-    const QString binary = QCoreApplication::applicationDirPath();
-    const QStringList candidates{binary, QDir(binary).filePath(QStringLiteral("../share/reelcast")),
-                                 QStringLiteral(REELCAST_INSTALL_DATADIR)};
-    for (const QString &candidate : candidates) {
-        if (QFileInfo(QDir(candidate).filePath(SiteFolder)).isDir())
-            return QDir(candidate).canonicalPath();
-    }
-    return {};
+    return Paths::resourceRoot();
 }
 
 void NoInterfaceWebViewController::setResourceRootForTesting(const QString &root)
 {
-    resourceRootOverride() = root;
+    Paths::setResourceRootForTesting(root);
 }
 
 QString NoInterfaceWebViewController::pathForResource(const QString &name, const QString &type,

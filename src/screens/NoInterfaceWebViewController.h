@@ -59,7 +59,7 @@ public:
     static const QStringList &storePrefixes();
     // The application commands web pages may post.
     static const QStringList &allowedNotifications();
-    // The folder holding "Reelcast_Site": next to the binary, else in the install prefix.
+    // The folder holding "Reelcast_Site" (Paths::resourceRoot).
     static QString resourceRoot();
     static void setResourceRootForTesting(const QString &root);
     // The file of a resource; empty when there is none.

@@ -1,7 +1,9 @@
+#include "foundation/NSDictionaryQS.h"
 #include "foundation/NSMutableDictionaryQS.h"
 #include "foundation/QSJson.h"
 
 #include <QTest>
+#include <QTimer>
 
 class TestNSMutableDictionaryQS : public QObject
 {
@@ -9,6 +11,7 @@ class TestNSMutableDictionaryQS : public QObject
 private Q_SLOTS:
     void safeSetObject();
     void typedSetters();
+    void classesAndOperations();
 };
 
 void TestNSMutableDictionaryQS::safeSetObject()
@@ -40,6 +43,32 @@ void TestNSMutableDictionaryQS::typedSetters()
     QCOMPARE(float(d.value("x").toDouble()), 0.1f);
     // Stored values write as the short forms one would expect.
     QCOMPARE(QSJson::qsJsonString(d), QString(R"({"f":0,"i":9007199254740993,"t":1,"x":0.1})"));
+}
+
+void TestNSMutableDictionaryQS::classesAndOperations()
+{
+    QVariantMap d;
+    NSMutableDictionaryQS::setClass(d, &QTimer::staticMetaObject, "class");
+    NSMutableDictionaryQS::setSelector(d, "start", "operation");
+    // What is held tells the class of an object and runs the operation on it.
+    const QMetaObject *cls = NSDictionaryQS::classForKey(d, "class");
+    QVERIFY(cls);
+    QTimer timer;
+    QObject plain;
+    QVERIFY(cls->cast(&timer));
+    QVERIFY(!cls->cast(&plain));
+    QVERIFY(QMetaObject::invokeMethod(&timer, NSDictionaryQS::selectorForKey(d, "operation").constData()));
+    QVERIFY(timer.isActive());
+    // Still a property list: the names write out.
+    QCOMPARE(QSJson::qsJsonString(d), QString(R"({"class":"QTimer","operation":"start"})"));
+
+    // Nil removes the key.
+    NSMutableDictionaryQS::setClass(d, nullptr, "class");
+    NSMutableDictionaryQS::setSelector(d, QByteArray(), "operation");
+    QVERIFY(d.isEmpty());
+    NSMutableDictionaryQS::setSelector(d, "start", "operation");
+    NSMutableDictionaryQS::setSelector(d, "", "operation");
+    QVERIFY(d.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestNSMutableDictionaryQS)

@@ -1,5 +1,6 @@
 #include "foundation/NSStringQS.h"
 #include "platform/Paths.h"
+#include "platform/QsFormat.h"
 #include "support/TempDataRoot.h"
 
 #include <QRegularExpression>
@@ -8,6 +9,20 @@
 #include <limits>
 
 using namespace NSStringQS;
+
+namespace {
+// logStringComponents writes to Qt's message handler (the console); the test takes its place meanwhile.
+QStringList captured;
+void capture(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    captured.append(message);
+}
+
+constexpr int Plain = 0;
+constexpr int Caseless = int(SearchOption::CaseInsensitive);
+constexpr int Pattern = int(SearchOption::RegularExpression);
+const qsizetype NotFound = TextRange::NotFound;
+} // namespace
 
 class TestNSStringQS : public QObject
 {
@@ -39,6 +54,14 @@ private Q_SLOTS:
     void protectedSplit();
     void integers_data();
     void integers();
+    void ranges_data();
+    void ranges();
+    void magicQuotes_data();
+    void magicQuotes();
+    void regularExpressionSearch();
+    void stringValues_data();
+    void stringValues();
+    void logsComponents();
 };
 
 void TestNSStringQS::timeStrings_data()
@@ -308,6 +331,118 @@ void TestNSStringQS::integers()
     QFETCH(QString, text);
     QFETCH(bool, integer);
     QCOMPARE(isInteger(text), integer);
+}
+
+void TestNSStringQS::ranges_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("string"); // null for nil
+    QTest::addColumn<int>("options");
+    QTest::addColumn<qsizetype>("from");
+    QTest::addColumn<qsizetype>("length");
+    QTest::addColumn<qsizetype>("foundAt");
+    QTest::addColumn<qsizetype>("foundLength");
+    QTest::newRow("found") << "hello world" << "world" << Plain << qsizetype(0) << qsizetype(11) << qsizetype(6) << qsizetype(5);
+    QTest::newRow("first of two") << "abab" << "b" << Plain << qsizetype(0) << qsizetype(4) << qsizetype(1) << qsizetype(1);
+    QTest::newRow("not found") << "abc" << "x" << Plain << qsizetype(0) << qsizetype(3) << NotFound << qsizetype(0);
+    QTest::newRow("nil: empty range at the start") << "abc" << QString() << Plain << qsizetype(2) << qsizetype(1)
+                                                   << qsizetype(2) << qsizetype(0);
+    QTest::newRow("empty finds nothing") << "abc" << "" << Plain << qsizetype(0) << qsizetype(3) << NotFound << qsizetype(0);
+    QTest::newRow("before the range") << "abcabc" << "a" << Plain << qsizetype(1) << qsizetype(2) << NotFound << qsizetype(0);
+    QTest::newRow("within the range") << "abcabc" << "a" << Plain << qsizetype(1) << qsizetype(5) << qsizetype(3) << qsizetype(1);
+    QTest::newRow("across the range's end") << "abcabc" << "ca" << Plain << qsizetype(0) << qsizetype(3) << NotFound << qsizetype(0);
+    QTest::newRow("range cut to the text") << "abc" << "c" << Plain << qsizetype(1) << qsizetype(100) << qsizetype(2) << qsizetype(1);
+    QTest::newRow("range past the text") << "abc" << "a" << Plain << qsizetype(10) << qsizetype(2) << NotFound << qsizetype(0);
+    QTest::newRow("case counts") << "Hello" << "hello" << Plain << qsizetype(0) << qsizetype(5) << NotFound << qsizetype(0);
+    QTest::newRow("case ignored") << "Hello" << "hELLO" << Caseless << qsizetype(0) << qsizetype(5) << qsizetype(0) << qsizetype(5);
+    QTest::newRow("dot is a dot") << "abc.d" << "." << Plain << qsizetype(0) << qsizetype(5) << qsizetype(3) << qsizetype(1);
+    QTest::newRow("pattern") << "a1b22c" << "\\d+" << Pattern << qsizetype(0) << qsizetype(6) << qsizetype(1) << qsizetype(1);
+    QTest::newRow("pattern in range") << "a1b22c" << "\\d+" << Pattern << qsizetype(2) << qsizetype(4) << qsizetype(3) << qsizetype(2);
+    QTest::newRow("pattern, case ignored") << "ABC" << "b+" << (Pattern | Caseless) << qsizetype(0) << qsizetype(3)
+                                           << qsizetype(1) << qsizetype(1);
+    QTest::newRow("bad pattern") << "a(b" << "(" << Pattern << qsizetype(0) << qsizetype(3) << NotFound << qsizetype(0);
+}
+
+void TestNSStringQS::ranges()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, string);
+    QFETCH(int, options);
+    QFETCH(qsizetype, from);
+    QFETCH(qsizetype, length);
+    QFETCH(qsizetype, foundAt);
+    QFETCH(qsizetype, foundLength);
+    const TextRange found = rangeOfStringAllowingNil(text, string, SearchOptions::fromInt(options), {from, length});
+    QCOMPARE(found.location, foundAt);
+    QCOMPARE(found.length, foundLength);
+    // Only a search for a double quote is told apart.
+    QCOMPARE(rangeOfStringAllowingNilMagicQuotes(text, string, SearchOptions::fromInt(options), {from, length}), found);
+}
+
+void TestNSStringQS::magicQuotes_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("string");
+    QTest::addColumn<qsizetype>("from");
+    QTest::addColumn<qsizetype>("foundAt");
+    QTest::newRow("double quote first") << "say \"hi\" it's" << "\"" << qsizetype(0) << qsizetype(4);
+    QTest::newRow("single quote first") << "it's \"x\"" << "\"" << qsizetype(0) << qsizetype(2);
+    QTest::newRow("only a single quote") << "it's" << "\"" << qsizetype(0) << qsizetype(2);
+    QTest::newRow("only a double quote") << "a\"b" << "\"" << qsizetype(0) << qsizetype(1);
+    QTest::newRow("neither") << "abc" << "\"" << qsizetype(0) << NotFound;
+    QTest::newRow("within the range") << "'a\"b" << "\"" << qsizetype(1) << qsizetype(2);
+    QTest::newRow("a single quote finds no double") << "a\"b'" << "'" << qsizetype(0) << qsizetype(3);
+}
+
+void TestNSStringQS::magicQuotes()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, string);
+    QFETCH(qsizetype, from);
+    QFETCH(qsizetype, foundAt);
+    const TextRange found = rangeOfStringAllowingNilMagicQuotes(text, string, {}, {from, text.size() - from});
+    QCOMPARE(found.location, foundAt);
+    QCOMPARE(found.length, foundAt == NotFound ? 0 : 1);
+}
+
+void TestNSStringQS::regularExpressionSearch()
+{
+    QVERIFY(supportsNSRegularExpressionSearch());
+}
+
+void TestNSStringQS::stringValues_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("text"); // null for none
+    QTest::newRow("string") << QVariant("Film") << "Film";
+    QTest::newRow("empty string") << QVariant("") << "";
+    QTest::newRow("integer") << QVariant(qint64(42)) << "42";
+    QTest::newRow("negative") << QVariant(-7) << "-7";
+    QTest::newRow("fraction") << QVariant(0.1) << "0.1";
+    QTest::newRow("bool") << QVariant(true) << "1";
+    QTest::newRow("nil") << QVariant() << QString();
+    QTest::newRow("list") << QVariant(QVariantList{1}) << QString();
+    QTest::newRow("data") << QVariant(QByteArray("x")) << QString();
+}
+
+void TestNSStringQS::stringValues()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QString, text);
+    const QString result = stringValue(value);
+    QCOMPARE(result, text);
+    QCOMPARE(result.isNull(), text.isNull());
+    if (!text.isNull())
+        QCOMPARE(qsFormat("%@", value), result);
+}
+
+void TestNSStringQS::logsComponents()
+{
+    captured.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(capture);
+    logStringComponents(QStringLiteral("a\u00e9 "));
+    qInstallMessageHandler(previous);
+    QCOMPARE(captured, (QStringList{"string length 3", "0 - a", QStringLiteral("1 - \u00e9"), "2 -  "}));
 }
 
 QTEST_GUILESS_MAIN(TestNSStringQS)

@@ -179,6 +179,28 @@ private Q_SLOTS:
         QVERIFY(entries("Alien 2").isEmpty());
     }
 
+    void segmentInPlaceIsNotFetchedAgain()
+    {
+        serve("job/stream-1.ts", 200, segmentBytes(1, 5000));
+        serve("job/stream-2.ts", 200, segmentBytes(2, 5000));
+        manager().downloadFrom(url("job/stream-1.ts"), "Alien/stream-1.ts", true);
+        QTRY_COMPARE_WITH_TIMEOUT(delegate_->count(), 1, 20000);
+        QCOMPARE(manager().liveTaskCount(), 0);
+
+        // Asked again by a copy that read its playlist before the file arrived: nothing is fetched.
+        manager().downloadFrom(url("job/stream-1.ts"), "Alien/stream-1.ts", true);
+        QCOMPARE(manager().liveTaskCount(), 0); // the request has been looked at
+        QVERIFY(!manager().isFetching(url("job/stream-1.ts")));
+        QCOMPARE(server_->requestCount("/job/stream-1.ts"), 1);
+
+        // A file that changes (the playlist) is fetched again; a missing one is fetched.
+        manager().downloadFrom(url("job/stream-1.ts"), "Alien/stream-1.ts");
+        manager().downloadFrom(url("job/stream-2.ts"), "Alien/stream-2.ts", true);
+        QTRY_COMPARE_WITH_TIMEOUT(delegate_->count(), 3, 20000);
+        QCOMPARE(server_->requestCount("/job/stream-1.ts"), 2);
+        QCOMPARE(fileBytes("Alien/stream-2.ts"), QByteArray::fromStdString(segmentBytes(2, 5000)));
+    }
+
     void atMostTwoConnectionsPerHost()
     {
         const int files = 8;

@@ -12,16 +12,24 @@
 #include "platform/Paths.h"
 #include "platform/PlistCodec.h"
 #include "support/RecordingAlertPresenter.h"
+#include "support/LocalHttpServer.h"
+#include "support/LogCapture.h"
 #include "support/RecordingMovieScreens.h"
 #include "support/SyncedStoresFixture.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
+#include <algorithm>
+#include <cstdio>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -107,6 +115,8 @@ private slots:
     void creationWritesStateAndKeepsFolders();
     void firstUpdateAsksForThePlaylistAloneThenCompletes();
     void waitingForConversionThenAskingAgain();
+    void playlistNotAskedAgainWithinThreeSecondsOfItsFetch();
+    void updateAskedForDuringAnotherRunsWhenItEnds();
     void estimateWindow_data();
     void estimateWindow();
     void failuresWithinAMinuteAreNoError();
@@ -164,6 +174,9 @@ void TestDownloadMovie2::cleanup()
     DownloadManager2::setDelegate(nullptr);
     DownloadManager2::resetForTesting();
     MovieController::resetForTesting();
+    // Movies a rescan's queue let go of are deleted on the main thread: before the program can
+    // end, should this case be the last.
+    QCoreApplication::sendPostedEvents();
     remote_.reset();
     helper_.reset();
     folders_.reset();
@@ -365,6 +378,104 @@ void TestDownloadMovie2::waitingForConversionThenAskingAgain()
     settle();
     QTRY_VERIFY(hlsRequests().contains(QStringLiteral("/Film/stream.m3u8")));
     QCOMPARE(hlsRequests().size(), 1);
+}
+
+void TestDownloadMovie2::playlistNotAskedAgainWithinThreeSecondsOfItsFetch()
+{
+    // A helper whose last segment is still on its way to the copy while its playlist offers
+    // nothing new.
+    LocalHttpServer server;
+    QVERIFY(server.isListening());
+    server.setReply("/Film/stream.m3u8", LocalHttpServer::Reply(200, playlistText(3, false, 4).toUtf8()));
+    server.setReply("/Film/stream-003.ts", LocalHttpServer::Reply(200, {}, {}, LocalHttpServer::Reply::Hold));
+    const auto playlistRequests = [&server] {
+        return std::count_if(server.requests.cbegin(), server.requests.cend(),
+                             [](const auto &request) { return request.path == "/Film/stream.m3u8"; });
+    };
+    QVERIFY(makeCopy());
+    copy_->setBaseAddress(server.url(QStringLiteral("/Film")).toString());
+    writeLocal(3, false, 4, 2);
+    copy_->restartDownload();
+    QTRY_COMPARE(server.held.size(), 1);
+    QTRY_VERIFY(delegate_.seen().contains({copy_->folderName() + QStringLiteral("/stream.m3u8"), 0}));
+    settle();
+    QCOMPARE(playlistRequests(), 1);
+
+    // The 1 s updates within 3 s of the fetch ask for no playlist, nor for the segment again.
+    for (int i = 0; i < 2; ++i) {
+        stores_->scheduler.advance(1000);
+        settle();
+    }
+    QCOMPARE(playlistRequests(), 1);
+    QCOMPARE(server.requests.size(), 2);
+    QCOMPARE(copy_->downloadStatus(), int(DownloadMovie2::Downloading));
+
+    // 3 s after the fetch, the playlist once more, and again not at once after that fetch.
+    stores_->scheduler.advance(1000);
+    QTRY_COMPARE(playlistRequests(), 2);
+    QTRY_COMPARE(delegate_.seen().count({copy_->folderName() + QStringLiteral("/stream.m3u8"), 0}), 2);
+    settle();
+    QCOMPARE(playlistRequests(), 2);
+    QCOMPARE(server.held.size(), 1);
+}
+
+void TestDownloadMovie2::updateAskedForDuringAnotherRunsWhenItEnds()
+{
+    // A helper whose playlist fetch never ends: only queue updates ask for segments.
+    LocalHttpServer server;
+    QVERIFY(server.isListening());
+    server.setReply("/Film/stream.m3u8", LocalHttpServer::Reply(200, {}, {}, LocalHttpServer::Reply::Hold));
+    for (int i = 1; i <= 3; ++i)
+        server.setReply(QStringLiteral("/Film/stream-%1.ts").arg(i, 3, 10, QLatin1Char('0')).toUtf8(),
+                        LocalHttpServer::Reply(200, segmentBytes(i)));
+    const auto asked = [&server](const QByteArray &path) {
+        return std::count_if(server.requests.cbegin(), server.requests.cend(),
+                             [&path](const auto &request) { return request.path == path; });
+    };
+    QVERIFY(makeCopy());
+    copy_->setBaseAddress(server.url(QStringLiteral("/Film")).toString());
+
+    // The first update stops in reading the playlist: a pipe nobody writes to yet.
+    const QByteArray playlist = QFile::encodeName(copyFolder() + QStringLiteral("/stream.m3u8"));
+    QCOMPARE(::mkfifo(playlist.constData(), 0600), 0);
+    int writer = -1;
+    bool written = false;
+    const auto release = qScopeGuard([&] {
+        // Whatever failed, the update reading the pipe must not wait for ever.
+        if (!written && writer < 0)
+            writer = ::open(playlist.constData(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            ::close(writer);
+        DownloadMovie2::setLogLevel(7);
+    });
+    DownloadMovie2::setLogLevel(31);
+    LogCapture log;
+    copy_->updateDownloadQueue(false);
+    // A writer gets in only once the update has the pipe open for reading.
+    QTRY_VERIFY(writer >= 0 || (writer = ::open(playlist.constData(), O_WRONLY | O_NONBLOCK)) >= 0);
+
+    // A second update meanwhile finds it running.
+    copy_->updateDownloadQueue(false);
+    QTRY_VERIFY(log.contains(QStringLiteral("update queue")));
+
+    // The first update reads a playlist of one segment; the playlist has grown to three since.
+    QVERIFY(writeFile(copyFolder() + QStringLiteral("/grown"), playlistText(3, false, 4).toUtf8()));
+    QCOMPARE(std::rename(QFile::encodeName(copyFolder() + QStringLiteral("/grown")).constData(), playlist.constData()), 0);
+    const QByteArray first = playlistText(1, false, 4).toUtf8();
+    QCOMPARE(::write(writer, first.constData(), size_t(first.size())), ssize_t(first.size()));
+    ::close(writer);
+    writer = -1;
+    written = true;
+
+    // The update left for later runs as the first ends, with no timer moving: every segment is
+    // asked for, each once.
+    QTRY_COMPARE(asked("/Film/stream-001.ts"), 1);
+    QTRY_COMPARE(asked("/Film/stream-003.ts"), 1);
+    QTRY_VERIFY(QFile::exists(copyFolder() + QStringLiteral("/stream-003.ts")));
+    settle();
+    QCOMPARE(asked("/Film/stream-001.ts"), 1);
+    QCOMPARE(asked("/Film/stream-002.ts"), 1);
+    QCOMPARE(asked("/Film/stream-003.ts"), 1);
 }
 
 void TestDownloadMovie2::estimateWindow_data()

@@ -1,7 +1,10 @@
 #include "platform/DeviceProfile.h"
 
 #include <QGuiApplication>
+#include <QFile>
 #include <QScreen>
+#include <QSysInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 class TestDeviceProfile : public QObject
@@ -14,6 +17,8 @@ private Q_SLOTS:
     void idiomForSize();
     void followsThePrimaryScreenUntilSet();
     void setValuesWinUntilReset();
+    void modelIsTheKindOfMachine_data();
+    void modelIsTheKindOfMachine();
     void rotationFollowsTheForcedOrientation_data();
     void rotationFollowsTheForcedOrientation();
 };
@@ -74,6 +79,52 @@ void TestDeviceProfile::setValuesWinUntilReset()
     DeviceProfile::resetForTesting();
     QCOMPARE(device.screenSize(), screenSize);
     QVERIFY(device.model() != QString("Model"));
+}
+
+void TestDeviceProfile::modelIsTheKindOfMachine_data()
+{
+    // The firmware's chassis type file as the kernel writes it (null: no such file).
+    QTest::addColumn<QByteArray>("chassisType");
+    QTest::addColumn<QString>("model");
+    QTest::newRow("desktop") << QByteArray("3\n") << "Desktop";
+    QTest::newRow("low-profile desktop") << QByteArray("4\n") << "Desktop";
+    QTest::newRow("tower") << QByteArray("7\n") << "Desktop";
+    QTest::newRow("all in one") << QByteArray("13\n") << "Desktop";
+    QTest::newRow("mini PC") << QByteArray("35\n") << "Desktop";
+    QTest::newRow("portable") << QByteArray("8\n") << "Laptop";
+    QTest::newRow("laptop") << QByteArray("9\n") << "Laptop";
+    QTest::newRow("notebook") << QByteArray("10\n") << "Laptop";
+    QTest::newRow("sub notebook") << QByteArray("14\n") << "Laptop";
+    QTest::newRow("convertible") << QByteArray("31\n") << "Laptop";
+    QTest::newRow("detachable") << QByteArray("32\n") << "Laptop";
+    QTest::newRow("tablet") << QByteArray("30\n") << "Tablet";
+    QTest::newRow("other, as virtual machines say") << QByteArray("1\n") << "Computer";
+    QTest::newRow("unknown") << QByteArray("2\n") << "Computer";
+    QTest::newRow("server") << QByteArray("17\n") << "Computer";
+    QTest::newRow("rack mount") << QByteArray("23\n") << "Computer";
+    QTest::newRow("beyond the table") << QByteArray("99\n") << "Computer";
+    QTest::newRow("no number") << QByteArray("laptop\n") << "Computer";
+    QTest::newRow("empty") << QByteArray("") << "Computer";
+    QTest::newRow("a number too long to be one") << QByteArray("000000009\n") << "Computer";
+    QTest::newRow("no firmware tables") << QByteArray() << "Computer";
+}
+
+void TestDeviceProfile::modelIsTheKindOfMachine()
+{
+    QFETCH(QByteArray, chassisType);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("chassis_type"));
+    if (!chassisType.isNull()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(chassisType), chassisType.size());
+    }
+    DeviceProfile &device = DeviceProfile::sharedInstance();
+    device.setChassisTypeFile(path);
+    QTEST(device.model(), "model");
+    // Never the kernel and processor names a person does not know the machine by.
+    QVERIFY(!device.model().contains(QSysInfo::kernelType(), Qt::CaseInsensitive));
+    QVERIFY(!device.model().contains(QSysInfo::currentCpuArchitecture()));
 }
 
 void TestDeviceProfile::rotationFollowsTheForcedOrientation_data()

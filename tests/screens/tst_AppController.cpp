@@ -12,6 +12,8 @@
 #include "library/downloads/LocalNotificationService.h"
 #include "screens/RatingPrompt.h"
 
+#include <QFile>
+#include <QSet>
 #include <QTest>
 #include <memory>
 
@@ -36,6 +38,7 @@ private Q_SLOTS:
     void urlDispatch();
     void confirmedLinksActOnlyAfterYes_data();
     void confirmedLinksActOnlyAfterYes();
+    void desktopEntryRegistersTheSchemesTaken();
     void loggedUrlCarriesNoCredentials();
     void localNotificationsBannerOnlyWhileActive();
     void backgroundWorkPassedOn();
@@ -315,6 +318,32 @@ void TestAppController::confirmedLinksActOnlyAfterYes()
     services.calls.clear();
     services.confirmations[1].accepted();
     QCOMPARE(services.calls, QStringList{taker + " " + QUrl(url).toString()});
+}
+
+void TestAppController::desktopEntryRegistersTheSchemesTaken()
+{
+    QFile entry(QStringLiteral(REELCAST_DESKTOP_FILE));
+    QVERIFY(entry.open(QIODevice::ReadOnly | QIODevice::Text));
+    QSet<QString> registered;
+    for (const QString &line : QString::fromUtf8(entry.readAll()).split(QLatin1Char('\n'))) {
+        if (!line.startsWith(QLatin1String("MimeType=")))
+            continue;
+        for (const QString &type : line.mid(9).split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            if (type.startsWith(QLatin1String("x-scheme-handler/")))
+                registered.insert(type.mid(17));
+    }
+    // The schemes this edition takes itself: its own, the debug link and the edition transfer
+    // addressed to it. The paid edition's scheme is the other edition's: registering it would make
+    // this one pass for the paid edition and open itself.
+    QCOMPARE(registered, (QSet<QString>{AppController::AppScheme, AppController::DebugScheme, AppController::FreeScheme}));
+    for (const QString &scheme : registered) {
+        RecordingAppServices services;
+        AppController controller(services);
+        const QUrl url(scheme + QStringLiteral("://transfer?name=Ann"));
+        QVERIFY(controller.handleOpenURL(url));
+        for (const QString &call : services.calls)
+            QVERIFY2(!call.startsWith(QLatin1String("movieController")), qPrintable(call));
+    }
 }
 
 void TestAppController::loggedUrlCarriesNoCredentials()

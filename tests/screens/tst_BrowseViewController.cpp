@@ -32,6 +32,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 
 namespace {
 
@@ -310,6 +311,61 @@ private slots:
         QCOMPARE(remote->currentDir(), helper->rootFolder());
     }
 
+    // After a failed listing, the message row, Home and Drives each ask the helper again once it
+    // answers: the failed page is listed anew, not kept.
+    void failedListingIsAskedForAgain_data()
+    {
+        QTest::addColumn<bool>("atTop");
+        QTest::addColumn<int>("toolbarButton"); // -1: the message row
+        QTest::newRow("message row") << false << -1;
+        QTest::newRow("home") << false << 1;
+        QTest::newRow("drives") << true << 3;
+    }
+    void failedListingIsAskedForAgain()
+    {
+        QFETCH(bool, atTop);
+        QFETCH(int, toolbarButton);
+        // The folder Home (or Drives) leads to, listed while the helper answers 500.
+        const QString folder = atTop ? QStringLiteral("/") : helper->rootFolder();
+        QTRY_VERIFY(allRequestsAnswered());
+        helper->setStatus(QStringLiteral("*"), 500);
+        remote->setCurrentDir(folder, false);
+        remote->reloadBrowsingInfo();
+        show(QSize(375, 667));
+        QTRY_COMPARE(structure(currentPage()).first(), folder + QStringLiteral(": Couldn't connect"));
+        TableViewCell *row = currentPage()->cellForRowAtIndexPath(IndexPath(0, 0));
+        QVERIFY(row);
+        QCOMPARE(row->detailTextLabel()->text(), QStringLiteral("Tap to open home directory"));
+        screenshot(QStringLiteral("BrowseViewController-couldnt-connect"), QSize(375, 667));
+
+        auto tap = [&] {
+            if (toolbarButton < 0)
+                tapRow(QStringLiteral("Couldn't connect"));
+            else
+                clickToolbarButton(toolbarButton);
+        };
+        // Still failing: the helper is asked, and the page stays as it was.
+        QTRY_VERIFY(allRequestsAnswered());
+        helper->clearRequestLog();
+        tap();
+        QTRY_COMPARE(helper->requestCount(QStringLiteral("getpath")), 1);
+        QTRY_VERIFY(allRequestsAnswered());
+        QCOMPARE(structure(currentPage()).first(), folder + QStringLiteral(": Couldn't connect"));
+
+        // The helper answers again: the same tap lists the folder anew.
+        helper->clearFaults();
+        helper->clearRequestLog();
+        tap();
+        QTRY_COMPARE(helper->requestCount(QStringLiteral("getpath")), 1);
+        QTRY_VERIFY(helper->requestCount(QStringLiteral("browse")) >= 1);
+        QTRY_VERIFY(!structure(currentPage()).join(QLatin1Char('\n')).contains(QStringLiteral("Couldn't connect")));
+        QCOMPARE(remote->currentDir(), folder);
+        const QString first = atTop ? QDir(helper->rootFolder()).absolutePath().section(QLatin1Char('/'), 1, 1)
+                                    : QStringLiteral("Up..");
+        QTRY_COMPARE(structure(currentPage()).first(), folder + QStringLiteral(": ") + first);
+        screenshot(QStringLiteral("BrowseViewController-after-failure"), QSize(375, 667));
+    }
+
 private:
     BrowseViewController &page() { return BrowseViewController::sharedInstance(); }
     DirectoryView *currentPage()
@@ -359,6 +415,11 @@ private:
         QVERIFY(button);
         QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
         stores->scheduler.advance(0);
+    }
+    bool allRequestsAnswered() const
+    {
+        const auto log = helper->requestLog();
+        return std::all_of(log.cbegin(), log.cend(), [](const auto &request) { return request.status != 0; });
     }
     void screenshot(const QString &name, const QSize &size)
     {

@@ -6,6 +6,7 @@
 #include "library/controller/LibraryFactories.h"
 #include "library/movies/BrowseItem.h"
 #include "library/movies/RemoteMovie.h"
+#include "platform/DeviceProfile.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ui/Animations.h"
 #include "platform/ui/Button.h"
@@ -26,6 +27,9 @@
 #include "support/ScreenshotWriter.h"
 #include "support/TempDataRoot.h"
 
+#include <QFile>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 
 class TestPlayViewController : public QObject
@@ -47,6 +51,7 @@ private Q_SLOTS:
     void helperRefusalShowsItsText();
     void copyToStartsACopyOnceTheJobIsReady();
     void picturesShowOnTheBlueButtons();
+    void copyToNamesTheKindOfMachine();
     void screenshots();
 
 private:
@@ -353,6 +358,26 @@ void TestPlayViewController::copyToStartsACopyOnceTheJobIsReady()
     QTRY_COMPARE(downloads.downloads.size(), 1);
     QCOMPARE(downloads.downloads.first()->title(), QStringLiteral("clip.mkv"));
     QVERIFY(remote_->moviesToCopy().isEmpty());
+}
+
+void TestPlayViewController::copyToNamesTheKindOfMachine()
+{
+    // A laptop, as its firmware tables say.
+    QTemporaryDir folder;
+    const QString chassis = folder.filePath(QStringLiteral("chassis_type"));
+    QFile file(chassis);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.write("9\n") == 2);
+    file.close();
+    DeviceProfile::sharedInstance().setChassisTypeFile(chassis);
+    const auto restore = qScopeGuard([] { DeviceProfile::resetForTesting(); });
+    openFile(QStringLiteral("clip.mkv"));
+    Button *copy = play_->copyButton();
+    QCOMPARE(copy->currentTitle(), QStringLiteral("Copy to Laptop"));
+    // The whole title shows, inside the button.
+    QVERIFY(copy->rect().contains(copy->titleRect()));
+    QVERIFY(copy->titleRect().width() >= copy->titleLabel()->fontMetrics().horizontalAdvance(copy->currentTitle()));
+    QVERIFY(ScreenshotWriter::writePhoneAndTablet(play_->view(), QStringLiteral("PlayViewController-copy-to-laptop")));
 }
 
 void TestPlayViewController::screenshots()

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSemaphore>
 #include <QUrl>
@@ -151,16 +152,20 @@ bool DownloadManager2::isSafeDestination(const QString &destination)
     return true;
 }
 
-void DownloadManager2::downloadFrom(const QString &source, const QString &destination)
+void DownloadManager2::downloadFrom(const QString &source, const QString &destination, bool unlessPresent)
 {
     if (!isSafeDestination(destination)) {
         QSLogError("refusing destination outside a copy folder: %@ (for %@)", destination, source);
         return;
     }
     // As urgent as a cancellation, so that a cancellation never overtakes an earlier request.
-    onCreationQueue(NSOperationQueueQS::QueuePriorityHigh, [this, source, destination] {
+    onCreationQueue(NSOperationQueueQS::QueuePriorityHigh, [this, source, destination, unlessPresent] {
         if (liveDownloadTasks_.contains(source))
             return; // already on its way, whatever destination this request names
+        // Looked at here: a finished transfer leaves the table only after its file is in place, so
+        // a request made on a reading that the transfer outdated meanwhile does not fetch it again.
+        if (unlessPresent && QFileInfo::exists(Paths::documentsDir() + QLatin1Char('/') + destination))
+            return;
         auto info = std::make_shared<TaskInfo>(destination);
         liveDownloadTasks_.insert(source, info);
         onCreationQueue(NSOperationQueueQS::QueuePriorityLow, [this, info, source] { createTask(info, source); });

@@ -55,8 +55,9 @@ public:
     static DownloadManager2Delegate *delegate();
 
     // Fetches source into destination ("<copy folder>/<file>", relative to the local movie
-    // folder), unless source is already being fetched (for whatever destination).
-    void downloadFrom(const QString &source, const QString &destination);
+    // folder), unless source is already being fetched (for whatever destination) or, with
+    // unlessPresent (a file that never changes once there), a file is at the destination.
+    void downloadFrom(const QString &source, const QString &destination, bool unlessPresent = false);
     // Cancels every live request whose destination lies in that copy folder.
     void cancelTasksCopyingTo(const QString &folderName);
     // Cancels every transfer and asks every copy to look again at what it misses.

@@ -21,7 +21,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QScopeGuard>
 #include <QStringDecoder>
 #include <QThread>
 #include <QThreadPool>
@@ -318,14 +317,31 @@ std::optional<QStringList> DownloadMovie2::parsePlaylistForRequiredParts()
 
 void DownloadMovie2::runQueueUpdate(bool force)
 {
-    if (completed_.load())
-        return;
-    if (!updatingQueue_.tryLock()) {
-        QSLogDebug("update queue – locked");
-        return;
+    // An update that finds another one running does not wait: it is left to that one, which runs
+    // once more as it ends. So a playlist that arrives during an update is read at once, not at
+    // some later tick of the 1 s timer. Forced wins when both kinds were left.
+    const int wanted = force ? ForcedUpdate : PlainUpdate;
+    int left = leftUpdate_.load();
+    while (left < wanted && !leftUpdate_.compare_exchange_weak(left, wanted)) {
     }
-    const auto unlock = qScopeGuard([this] { updatingQueue_.unlock(); });
+    for (;;) {
+        bool idle = false;
+        if (!updating_.compare_exchange_strong(idle, true)) {
+            QSLogDebug("update queue – locked");
+            return;
+        }
+        const int next = leftUpdate_.exchange(NoUpdate);
+        if (next != NoUpdate && !completed_.load())
+            runOneQueueUpdate(next == ForcedUpdate);
+        updating_.store(false);
+        // One left while this ran is ours to run, unless a newer update has taken over.
+        if (leftUpdate_.load() == NoUpdate)
+            return;
+    }
+}
 
+void DownloadMovie2::runOneQueueUpdate(bool force)
+{
     const std::optional<QStringList> parsed = parsePlaylistForRequiredParts();
     if (!parsed)
         return;
@@ -336,8 +352,8 @@ void DownloadMovie2::runQueueUpdate(bool force)
 
     const bool onlyPlaylist = list.size() == 1 && list.first() == PlaylistName;
     const QDateTime lastFetch = lastIndexDownload();
-    if (onlyPlaylist && lastFetch.isValid() &&
-        lastFetch.msecsTo(Clock::current().now()) < PlaylistRefetchMs) {
+    const bool tooSoon = lastFetch.isValid() && lastFetch.msecsTo(Clock::current().now()) < PlaylistRefetchMs;
+    if (onlyPlaylist && tooSoon) {
         const std::weak_ptr<DownloadMovie2> weak = weakSelf();
         runOnMain([weak] {
             const auto self = weak.lock();
@@ -366,12 +382,18 @@ void DownloadMovie2::runQueueUpdate(bool force)
         handleMovieComplete();
         return;
     }
-    for (qsizetype i = 0; i < list.size(); ++i) {
+    // Every playlist fetch runs an update: asking for the playlist at once again would fetch it
+    // over and over while a segment is still on its way. The 1 s updates ask for it once its
+    // 3 s have passed.
+    QStringList requests = list;
+    if (tooSoon)
+        requests.removeAll(PlaylistName);
+    for (qsizetype i = 0; i < requests.size(); ++i) {
         if (pauseStatus() != Running) {
             QSLogInfo("Downloader paused - stopping task update");
             break;
         }
-        downloadSegment(list.at(i), i == list.size() - 1);
+        downloadSegment(requests.at(i), i == requests.size() - 1);
     }
     if (playlistIsComplete())
         haveRequestedAll_.store(true);
@@ -391,9 +413,13 @@ void DownloadMovie2::downloadSegment(const QString &file, bool forceUpdateOnComp
         QSLogError("no address to fetch %@ from", file);
         return;
     }
-    // On the copy's queue: the manager stays while it takes the request.
-    DownloadManager2::withShared(
-        [&source, &destination](DownloadManager2 &manager) { manager.downloadFrom(source, destination); });
+    // On the copy's queue: the manager stays while it takes the request. A segment, unlike the
+    // playlist, never changes once fetched: one that arrived since the playlist was read is not
+    // fetched again.
+    const bool unlessPresent = file != PlaylistName;
+    DownloadManager2::withShared([&source, &destination, unlessPresent](DownloadManager2 &manager) {
+        manager.downloadFrom(source, destination, unlessPresent);
+    });
 }
 
 void DownloadMovie2::checkForServerProgress()

@@ -6,7 +6,6 @@
 #include "platform/Logger.h"
 
 #include <QDateTime>
-#include <QMutex>
 #include <QString>
 #include <QStringList>
 #include <atomic>
@@ -133,6 +132,7 @@ private:
     void readSegmentLength();
 
     void runQueueUpdate(bool force);
+    void runOneQueueUpdate(bool force);
     void downloadCompletedWithSuccess(bool success);
     void setupPostErrorRetry();
     void checkForServerProgress();
@@ -149,7 +149,11 @@ private:
     std::atomic<int> pauseStatus_{Running};
     std::atomic<double> cachedDuration_{0};
     std::atomic<int> segmentSeconds_{10};
-    QMutex updatingQueue_; // held by the one queue update running
+    // The one queue update running holds updating_ (taken without waiting); an update that finds
+    // it taken leaves its kind in leftUpdate_ for the running one to run next.
+    enum LeftUpdate : int { NoUpdate = 0, PlainUpdate = 1, ForcedUpdate = 2 };
+    std::atomic<bool> updating_{false};
+    std::atomic<int> leftUpdate_{NoUpdate};
     struct Fields
     {
         QString progressMessage;

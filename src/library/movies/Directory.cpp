@@ -38,6 +38,7 @@ void Directory::getDirectoryListing()
     if (!owner) {
         QSLogError("no remote to list %@", path());
         setMessage(localized("Couldn't connect"));
+        setListingFailed(true);
         directoryChanged();
         return;
     }
@@ -53,14 +54,17 @@ void Directory::getDirectoryListing()
                 return;
             weakSelf->setDetails(reply);
             // A reply that is no listing would leave the page loading for good.
-            if (reply.typeId() != QMetaType::QVariantMap)
+            if (reply.typeId() != QMetaType::QVariantMap) {
                 weakSelf->setMessage(localized("Couldn't connect"));
+                weakSelf->setListingFailed(true);
+            }
             weakSelf->directoryChanged();
         },
         [weakSelf](HelperRequest *) {
             if (!weakSelf)
                 return;
             weakSelf->setMessage(localized("Couldn't connect"));
+            weakSelf->setListingFailed(true);
             weakSelf->directoryChanged();
         });
 }
