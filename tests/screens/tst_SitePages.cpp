@@ -398,6 +398,8 @@ void TestSitePages::go(const QString &route)
     openLocalMovies();
     if (route == QLatin1String("movies"))
         return;
+    if (route == QLatin1String("local movie actions"))
+        return openMovieActions(LocalMovie);
     if (route.startsWith(QLatin1String("movies, editing")) || route == QLatin1String("tags")) {
         clickButton(QStringLiteral("Edit"));
         QTRY_VERIFY(UserDriver::onTop(UserDriver::button(QStringLiteral("Tag"))));
@@ -586,6 +588,7 @@ const QList<Named> &namedOnScreens()
         {"help: computers", "help", {"Visible Computers", "Movies on this computer"}, "computers"},
         {"help: settings", "help", {"Setup Instructions", "Add computer manually"}, "settings"},
         {"help: movies", "help", {"Add a movie", "Edit"}, "movies"},
+        {"help: local movie's actions", "help", {"Play movie with VLC", "Edit tags", "Delete movie"}, "local movie actions"},
         {"manual entry: settings", "helpManualEntry", {"Add computer manually"}, "settings"},
         {"manual entry: editor", "helpManualEntry", {"Name", "My Desktop", "Address", "Save"}, "new computer"},
         {"manual entry: saved", "helpManualEntry", {"Done", "Edit", "Delete Remote"}, "new computer, saved"},
