@@ -32,6 +32,7 @@
 #include "screens/shell/QSPopoverOwner.h"
 #include "screens/style/GroupCellController.h"
 #include "screens/style/GroupStyler.h"
+#include "screens/style/UIColorReelcast2Styling.h"
 #include "screens/style/UIViewReelcastStyling.h"
 
 #include <QKeyEvent>
@@ -96,6 +97,8 @@ void ListViewController::viewDidLoad()
     // The desktop's pull-to-refresh: a drag down past the top, F5 or Ctrl+R.
     view()->installEventFilter(this);
     refreshControl_ = new RefreshControl(table_);
+    // Its line reads on the list's dark ground.
+    refreshControl_->setTintColor(UIColorReelcast2Styling::greyReelcast());
     QPointer<ListViewController> self(this);
     connect(refreshControl_, &RefreshControl::refreshRequested, this, [self] {
         if (self)

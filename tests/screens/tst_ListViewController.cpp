@@ -18,11 +18,13 @@
 #include "screens/style/ReelcastIcons.h"
 #include "screens/style/UIViewReelcastStyling.h"
 #include "platform/ui/RefreshControl.h"
+#include "support/Contrast.h"
 #include "support/FakeNetworkInterfaces.h"
 #include "support/ScreenshotWriter.h"
 #include "support/SyncedStoresFixture.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QTest>
 
 namespace {
@@ -253,6 +255,14 @@ private slots:
         QTest::mousePress(first, Qt::LeftButton, {}, QPoint(100, 10));
         for (int d = 10; d <= 120; d += 10)
             QTest::mouseMove(first, QPoint(100, 10 + d));
+        // The line saying what letting go does reads on the list's dark ground.
+        QLabel *line = nullptr;
+        for (QLabel *label : list().table()->findChildren<QLabel *>())
+            if (label->isVisible() && label->text() == QStringLiteral("Release to refresh"))
+                line = label;
+        QVERIFY(line);
+        const double contrast = Contrast::ofDrawing(Contrast::shownOf(line), line->rect(), 1);
+        QVERIFY2(contrast >= 3, qPrintable(QString::number(contrast)));
         QTest::mouseRelease(first, Qt::LeftButton, {}, QPoint(100, 130));
         QVERIFY(list().refreshControl()->isRefreshing());
         // The drag chose nothing.

@@ -5,6 +5,8 @@
 #include "platform/ui/ModalLayer.h"
 #include "platform/ui/Screen.h"
 
+#include <QApplication>
+
 QS_FIXED_LOGGING(ModalPresenter, 7)
 
 ModalPresenter::ModalPresenter(QWidget *host)
@@ -98,7 +100,27 @@ void ModalPresenter::dismiss(Screen *presenting, bool animated, std::function<vo
                                screenGuard->view()->setParent(nullptr);
                            }
                            delete layerGuard.data();
+                           if (presentingGuard)
+                               giveKeysBack(presentingGuard);
                            if (completion)
                                completion();
                        });
+}
+
+void ModalPresenter::giveKeysBack(Screen *presenting)
+{
+    // The keys left with the screen that went: back to the presenting screen, where they were
+    // before it presented, so that its keys (Escape going back) act at once. Given back as a
+    // closing popup gives them, which keeps a click's focus unmarked.
+    if (!presenting->isViewLoaded() || !presenting->view()->isVisible())
+        return;
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && focus->isVisible())
+        return;
+    QWidget *root = presenting->view();
+    QWidget *last = root->focusWidget();
+    if (last && root->isAncestorOf(last) && last->isVisible() && last->isEnabled())
+        last->setFocus(Qt::PopupFocusReason);
+    else
+        root->setFocus(Qt::PopupFocusReason);
 }

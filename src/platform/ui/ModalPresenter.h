@@ -30,6 +30,8 @@ public:
     static constexpr int sheetHeight = 620;
 
 private:
+    static void giveKeysBack(Screen *presenting);
+
     QPointer<QWidget> host_;
     QHash<Screen *, QPointer<View>> layers_;
 };

@@ -10,6 +10,8 @@
 #include "support/FakeClock.h"
 #include "support/FakeScheduler.h"
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QScrollArea>
@@ -181,10 +183,18 @@ void TestContainers::phoneModalCoversTheWindow()
     Window *window = makeWindow(QSize(375, 667), root);
     ModalPresenter presenter(window);
     ScreenPresenter::setCurrent(&presenter);
+    // The field a person clicked before the modal came.
+    auto *field = new QLineEdit(root->view());
+    field->setGeometry(10, 10, 200, 30);
+    field->show();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QTest::mouseClick(field, Qt::LeftButton);
+    QTRY_COMPARE(QApplication::focusWidget(), field);
     auto *modal = new Screen(this);
     bool shown = false;
     root->presentScreen(modal, true, [&shown] { shown = true; });
     QTRY_VERIFY(shown);
+    QVERIFY(modal->view()->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == modal->view());
     QVERIFY(modal->isAppeared());
     QCOMPARE(modal->view()->size(), QSize(375, 667));
     QCOMPARE(root->presentedScreen(), modal);
@@ -194,6 +204,8 @@ void TestContainers::phoneModalCoversTheWindow()
     QVERIFY(!modal->isAppeared());
     QVERIFY(!root->presentedScreen());
     QVERIFY(!presenter.layerFor(modal));
+    // The keys are back where they were, not lost with the screen that went.
+    QCOMPARE(QApplication::focusWidget(), field);
     ScreenPresenter::setCurrent(nullptr);
 }
 
