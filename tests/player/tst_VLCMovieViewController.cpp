@@ -19,6 +19,7 @@
 #include "support/RecordingAlertPresenter.h"
 #include "support/RecordingPlayableMovie.h"
 #include "support/RecordingPlayerHost.h"
+#include "support/SilentSound.h"
 #include "support/TempDataRoot.h"
 #include "support/StandingStill.h"
 
@@ -88,11 +89,7 @@ private:
 void TestVLCMovieViewController::initTestCase()
 {
     QVERIFY(dir_.isValid());
-    QFile alsa(dir_.filePath(QStringLiteral("asound.conf")));
-    QVERIFY(alsa.open(QIODevice::WriteOnly));
-    alsa.write("pcm.!default { type null }\n");
-    alsa.close();
-    qputenv("ALSA_CONFIG_PATH", alsa.fileName().toLocal8Bit());
+    QVERIFY(SilentSound::routeToNull(dir_.path()));
     QVERIFY(MediaMaker::makeHls(dir_.path(), QStringLiteral("clip"), 6));
     QVERIFY(MediaMaker::makeHls(dir_.path(), QStringLiteral("long"), 12));
     QVERIFY(MediaMaker::makeHls(dir_.path(), QStringLiteral("huge"), 4, 4096, 2304));

@@ -1,5 +1,6 @@
 #include "player/VideoPictureWidget.h"
 #include "player/vlc/VlcEngine.h"
+#include "support/SilentSound.h"
 
 #include <QFile>
 #include <QProcess>
@@ -32,11 +33,7 @@ void TestVlcEngine::initTestCase()
 {
     QVERIFY(dir_.isValid());
     // The one movie with sound plays silence into ALSA's null device.
-    QFile alsa(dir_.filePath(QStringLiteral("asound.conf")));
-    QVERIFY(alsa.open(QIODevice::WriteOnly));
-    alsa.write("pcm.!default { type null }\n");
-    alsa.close();
-    qputenv("ALSA_CONFIG_PATH", alsa.fileName().toLocal8Bit());
+    QVERIFY(SilentSound::routeToNull(dir_.path()));
     QProcess ffmpeg;
     ffmpeg.setWorkingDirectory(dir_.path());
     ffmpeg.start(QStringLiteral("ffmpeg"),

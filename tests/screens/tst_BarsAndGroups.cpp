@@ -29,6 +29,7 @@
 #include "support/ApplicationScreens.h"
 #include "support/MainRoad.h"
 #include "support/ScreenshotWriter.h"
+#include "support/SilentSound.h"
 #include "support/TempDataRoot.h"
 #include "support/UserDriver.h"
 #include "support/WholeOnScreen.h"
@@ -103,11 +104,7 @@ void TestBarsAndGroups::initTestCase()
 {
     QVERIFY(dir_.isValid());
     // The player's sound goes nowhere.
-    QFile alsa(dir_.filePath(QStringLiteral("asound.conf")));
-    QVERIFY(alsa.open(QIODevice::WriteOnly));
-    alsa.write("pcm.!default { type null }\n");
-    alsa.close();
-    qputenv("ALSA_CONFIG_PATH", alsa.fileName().toLocal8Bit());
+    QVERIFY(SilentSound::routeToNull(dir_.path()));
     root_ = std::make_unique<TempDataRoot>();
     const QString documents = MovieController::localMovieFolder();
     QVERIFY(QDir().mkpath(documents));

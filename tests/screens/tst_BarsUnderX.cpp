@@ -26,6 +26,7 @@
 #include "support/ApplicationScreens.h"
 #include "support/MainRoad.h"
 #include "support/ScreenshotWriter.h"
+#include "support/SilentSound.h"
 #include "support/TempDataRoot.h"
 #include "support/UserDriver.h"
 #include "support/WholeOnScreen.h"
@@ -107,11 +108,7 @@ void TestBarsUnderX::initTestCase()
 {
     QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
     QVERIFY(dir_.isValid());
-    QFile alsa(dir_.filePath(QStringLiteral("asound.conf")));
-    QVERIFY(alsa.open(QIODevice::WriteOnly));
-    alsa.write("pcm.!default { type null }\n");
-    alsa.close();
-    qputenv("ALSA_CONFIG_PATH", alsa.fileName().toLocal8Bit());
+    QVERIFY(SilentSound::routeToNull(dir_.path()));
     // The person's own file, somewhere outside the application's folders.
     const QString file = dir_.filePath(MovieFile);
     MediaMaker::ClipOptions clip;

@@ -19,6 +19,7 @@
 #include "support/ApplicationScreens.h"
 #include "support/MainRoad.h"
 #include "support/ScreenshotWriter.h"
+#include "support/SilentSound.h"
 #include "support/TempDataRoot.h"
 #include "support/UserDriver.h"
 
@@ -59,11 +60,7 @@ private:
 void TestFirstLaunchWithFile::initTestCase()
 {
     QVERIFY(dir_.isValid());
-    QFile alsa(dir_.filePath(QStringLiteral("asound.conf")));
-    QVERIFY(alsa.open(QIODevice::WriteOnly));
-    alsa.write("pcm.!default { type null }\n");
-    alsa.close();
-    qputenv("ALSA_CONFIG_PATH", alsa.fileName().toLocal8Bit());
+    QVERIFY(SilentSound::routeToNull(dir_.path()));
     // The person's own file, somewhere outside the application's folders.
     const QString file = dir_.filePath(QStringLiteral("Holiday.mkv"));
     MediaMaker::ClipOptions clip;

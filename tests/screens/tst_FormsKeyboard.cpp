@@ -29,6 +29,7 @@
 #include "screens/style/UIButtonReelcastStyling.h"
 #include "screens/style/UIViewReelcastStyling.h"
 #include "support/Contrast.h"
+#include "support/FocusStops.h"
 #include "support/ScreenHarness.h"
 #include "support/ScreenshotWriter.h"
 #include "support/TempDataRoot.h"
@@ -79,32 +80,6 @@ void addForms(const QList<Form> &forms)
     }
 }
 
-// What a person calls a stop of the focus: a button's title, a field's placeholder, else its kind.
-QString stopName(QWidget *widget)
-{
-    for (QWidget *w = widget; w; w = w->parentWidget()) {
-        if (auto *field = qobject_cast<TextField *>(w))
-            return field->placeholder();
-        if (auto *button = qobject_cast<Button *>(w)) {
-            const QString title = button->currentTitle();
-            if (title.startsWith(QLatin1String("Copy to")))
-                return QStringLiteral("Copy to");
-            return title.isEmpty() ? button->accessibleName() : title;
-        }
-    }
-    return widget ? QString::fromLatin1(widget->metaObject()->className()) : QStringLiteral("nothing");
-}
-
-// The widget a focused widget belongs to that shows the focus ring: a control (a field's editor
-// belongs to its field) or a table.
-QWidget *markedOf(QWidget *widget)
-{
-    for (QWidget *w = widget; w; w = w->parentWidget()) {
-        if (qobject_cast<Control *>(w) || qobject_cast<TableView *>(w))
-            return w;
-    }
-    return nullptr;
-}
 } // namespace
 
 class TestFormsKeyboard : public QObject
@@ -239,7 +214,7 @@ void TestFormsKeyboard::typingNeedsNoClick()
     TextField *expected = Form(form) == Form::Login
                               ? static_cast<TextField *>(LoginViewController::sharedInstance().passwordField())
                               : SavedViewController::sharedInstance().nameField();
-    QTRY_VERIFY2(focus() && expected->lineEdit() == focus(), qPrintable(stopName(focus())));
+    QTRY_VERIFY2(focus() && expected->lineEdit() == focus(), qPrintable(FocusStops::name(focus())));
     QTest::keyClicks(focus(), QStringLiteral("Study"));
     QCOMPARE(expected->text(), QStringLiteral("Study"));
     const QString missing = Contrast::focusRingMissing(Contrast::shownOf(expected));
@@ -282,14 +257,14 @@ void TestFormsKeyboard::tabGoesRoundTheFormAndMarksEachStop()
         QWidget *now = focus();
         QVERIFY2(now && stack->view()->isAncestorOf(now),
                  qPrintable(QStringLiteral("Tab went to %1, outside the form").arg(UserDriver::describe(now))));
-        reached << stopName(now);
+        reached << FocusStops::name(now);
         // The mark goes with the focus: the control left behind shows none.
-        if (marked && marked != markedOf(now))
-            QVERIFY2(!Contrast::focusRingMissing(Contrast::shownOf(marked)).isEmpty(), qPrintable(stopName(marked)));
-        marked = markedOf(now);
+        if (marked && marked != FocusStops::marked(now))
+            QVERIFY2(!Contrast::focusRingMissing(Contrast::shownOf(marked)).isEmpty(), qPrintable(FocusStops::name(marked)));
+        marked = FocusStops::marked(now);
         if (marked) {
             const QString missing = Contrast::focusRingMissing(Contrast::shownOf(marked));
-            QVERIFY2(missing.isEmpty(), qPrintable(stopName(now) + QStringLiteral(": ") + missing));
+            QVERIFY2(missing.isEmpty(), qPrintable(FocusStops::name(now) + QStringLiteral(": ") + missing));
             if (i < stops.size())
                 QVERIFY(harness_->screenshot(QStringLiteral("Forms-Tab-%1-%2").arg(name).arg(i)));
         }
@@ -298,11 +273,11 @@ void TestFormsKeyboard::tabGoesRoundTheFormAndMarksEachStop()
     QCOMPARE(QSet<QString>(reached.cbegin(), reached.cend()), QSet<QString>(stops.cbegin(), stops.cend()));
     QCOMPARE(reached.mid(stops.size()), reached.mid(0, stops.size()));
     // Shift+Tab goes back the same way.
-    const QString before = stopName(focus());
+    const QString before = FocusStops::name(focus());
     QTest::keyClick(focus(), Qt::Key_Backtab);
-    QCOMPARE(stopName(focus()), reached.at(reached.size() - 2));
+    QCOMPARE(FocusStops::name(focus()), reached.at(reached.size() - 2));
     QTest::keyClick(focus(), Qt::Key_Tab);
-    QCOMPARE(stopName(focus()), before);
+    QCOMPARE(FocusStops::name(focus()), before);
 }
 
 // Escape closes a presented form as the Cancel (or Done) of its bar does.

@@ -24,6 +24,7 @@
 #include "screens/shell/QSNavigationController.h"
 #include "screens/shell/QSWindow.h"
 #include "support/Contrast.h"
+#include "support/FocusStops.h"
 #include "support/MainRoad.h"
 #include "support/ScreenshotWriter.h"
 #include "support/TempDataRoot.h"
@@ -51,32 +52,6 @@ void addWindowSizes()
     QTest::newRow("tablet") << ScreenshotWriter::Tablet;
 }
 
-// What a person calls a stop of the focus: a button's title, a field's placeholder, else its kind.
-QString stopName(QWidget *widget)
-{
-    for (QWidget *w = widget; w; w = w->parentWidget()) {
-        if (auto *field = qobject_cast<TextField *>(w))
-            return field->placeholder();
-        if (auto *button = qobject_cast<Button *>(w)) {
-            const QString title = button->currentTitle();
-            if (title.startsWith(QLatin1String("Copy to")))
-                return QStringLiteral("Copy to");
-            return title.isEmpty() ? button->accessibleName() : title;
-        }
-    }
-    return widget ? QString::fromLatin1(widget->metaObject()->className()) : QStringLiteral("nothing");
-}
-
-// The widget a focused widget belongs to that shows the focus ring: a control (a field's editor
-// belongs to its field) or a table.
-QWidget *markedOf(QWidget *widget)
-{
-    for (QWidget *w = widget; w; w = w->parentWidget()) {
-        if (qobject_cast<Control *>(w) || qobject_cast<TableView *>(w))
-            return w;
-    }
-    return nullptr;
-}
 QWidget *focus()
 {
     return QApplication::focusWidget();
@@ -201,17 +176,17 @@ void TestFormsUnderX::tabRound(Screen *form, const QStringList &expected, const 
         QWidget *now = focus();
         QVERIFY2(stack->view()->isAncestorOf(now),
                  qPrintable(QStringLiteral("Tab went to %1, outside the form").arg(UserDriver::describe(now))));
-        reached << stopName(now);
-        if (marked && marked != markedOf(now)) {
+        reached << FocusStops::name(now);
+        if (marked && marked != FocusStops::marked(now)) {
             QPointer<QWidget> left = marked;
             QTRY_VERIFY2_WITH_TIMEOUT(!left || !Contrast::focusRingMissing(XDriver::onScreen(left)).isEmpty(),
-                                      qPrintable(stopName(left)), ScreenTimeoutMs);
+                                      qPrintable(FocusStops::name(left)), ScreenTimeoutMs);
         }
-        marked = markedOf(now);
+        marked = FocusStops::marked(now);
         if (marked) {
             QString missing;
             QTRY_VERIFY2_WITH_TIMEOUT((missing = Contrast::focusRingMissing(XDriver::onScreen(marked))).isEmpty(),
-                                      qPrintable(stopName(now) + QStringLiteral(": ") + missing), ScreenTimeoutMs);
+                                      qPrintable(FocusStops::name(now) + QStringLiteral(": ") + missing), ScreenTimeoutMs);
             save(QStringLiteral("UnderX-%1-%2").arg(screenshot).arg(i));
         }
     }

@@ -18,6 +18,7 @@
 #include "screens/shell/QSNavigationController.h"
 #include "screens/shell/QSWindow.h"
 #include "support/ScreenshotWriter.h"
+#include "support/SilentSound.h"
 #include "support/TempDataRoot.h"
 
 #include <QAbstractButton>
@@ -56,11 +57,7 @@ private:
 void TestPlayerControlsPlayback::initTestCase()
 {
     QVERIFY(dir_.isValid());
-    QFile alsa(dir_.filePath(QStringLiteral("asound.conf")));
-    QVERIFY(alsa.open(QIODevice::WriteOnly));
-    alsa.write("pcm.!default { type null }\n");
-    alsa.close();
-    qputenv("ALSA_CONFIG_PATH", alsa.fileName().toLocal8Bit());
+    QVERIFY(SilentSound::routeToNull(dir_.path()));
     // 90 s with a silent sound track, so that the volume has an output to act on.
     QProcess ffmpeg;
     ffmpeg.setWorkingDirectory(dir_.path());

@@ -17,6 +17,7 @@
 #include "support/ApplicationScreens.h"
 #include "support/MainRoad.h"
 #include "support/ScreenshotWriter.h"
+#include "support/SilentSound.h"
 #include "support/TempDataRoot.h"
 #include "support/UserDriver.h"
 
@@ -54,11 +55,7 @@ private:
 void TestSetupOfferStepsAside::initTestCase()
 {
     QVERIFY(dir_.isValid());
-    QFile alsa(dir_.filePath(QStringLiteral("asound.conf")));
-    QVERIFY(alsa.open(QIODevice::WriteOnly));
-    alsa.write("pcm.!default { type null }\n");
-    alsa.close();
-    qputenv("ALSA_CONFIG_PATH", alsa.fileName().toLocal8Bit());
+    QVERIFY(SilentSound::routeToNull(dir_.path()));
     // The person's own file, somewhere outside the application's folders.
     file_ = dir_.filePath(QStringLiteral("Holiday.mkv"));
     MediaMaker::ClipOptions clip;

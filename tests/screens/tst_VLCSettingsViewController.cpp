@@ -23,6 +23,7 @@
 #include "screens/shell/QSNavigationController.h"
 #include "screens/shell/QSWindow.h"
 #include "support/ScreenshotWriter.h"
+#include "support/SilentSound.h"
 #include "support/TempDataRoot.h"
 
 #include <QAbstractButton>
@@ -61,11 +62,7 @@ void TestVLCSettingsViewController::initTestCase()
 {
     QVERIFY(dir_.isValid());
     // The audio tracks play into ALSA's null device.
-    QFile alsa(dir_.filePath(QStringLiteral("asound.conf")));
-    QVERIFY(alsa.open(QIODevice::WriteOnly));
-    alsa.write("pcm.!default { type null }\n");
-    alsa.close();
-    qputenv("ALSA_CONFIG_PATH", alsa.fileName().toLocal8Bit());
+    QVERIFY(SilentSound::routeToNull(dir_.path()));
     MediaMaker::ClipOptions options;
     options.seconds = 30;
     options.audioLanguages = {QStringLiteral("eng"), QStringLiteral("fra")};

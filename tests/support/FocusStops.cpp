@@ -1,0 +1,30 @@
+#include "support/FocusStops.h"
+
+#include "platform/ui/Button.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TextField.h"
+
+QString FocusStops::name(QWidget *widget)
+{
+    for (QWidget *w = widget; w; w = w->parentWidget()) {
+        if (auto *field = qobject_cast<TextField *>(w))
+            return field->placeholder();
+        if (auto *button = qobject_cast<Button *>(w)) {
+            const QString title = button->currentTitle();
+            if (title.startsWith(QLatin1String("Copy to")))
+                return QStringLiteral("Copy to");
+            return title.isEmpty() ? button->accessibleName() : title;
+        }
+    }
+    return widget ? QString::fromLatin1(widget->metaObject()->className()) : QStringLiteral("nothing");
+}
+
+QWidget *FocusStops::marked(QWidget *widget)
+{
+    for (QWidget *w = widget; w; w = w->parentWidget()) {
+        if (qobject_cast<Control *>(w) || qobject_cast<TableView *>(w))
+            return w;
+    }
+    return nullptr;
+}
