@@ -11,6 +11,7 @@
 #include "helperlink/CentralAccessFactory.h"
 #include "helperlink/SavedRemotes.h"
 #include "platform/ui/Animations.h"
+#include "platform/ui/ActionSheetView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/TableViewCell.h"
@@ -35,6 +36,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -265,6 +267,24 @@ void TestFormsUnderX::addComputerFromTheKeyboard()
     // Saved, the form keeps the keyboard: Escape reaches it.
     QTRY_VERIFY_WITH_TIMEOUT(focus() && editor.parentScreen()->view()->isAncestorOf(focus()), ScreenTimeoutMs);
 
+    // "Delete Remote" asks with a sheet whose Cancel shows whole and keeps the computer.
+    QVERIFY(XDriver::clickAt(UserDriver::button(QStringLiteral("Delete Remote"))));
+    QTRY_COMPARE_WITH_TIMEOUT(ActionSheetView::visibleSheets().size(), 1, ScreenTimeoutMs);
+    ActionSheetView *sheet = ActionSheetView::visibleSheets().constFirst();
+    QPushButton *cancel = sheet->button(sheet->cancelButtonIndex());
+    QVERIFY(cancel);
+    QCOMPARE(cancel->text(), QStringLiteral("Cancel"));
+    QTRY_VERIFY_WITH_TIMEOUT(cancel->isVisible() && UserDriver::onTop(cancel), ScreenTimeoutMs);
+    QVERIFY(QRect(QPoint(0, 0), window()->size()).contains(QRect(cancel->mapTo(window(), QPoint(0, 0)), cancel->size())));
+    save(QStringLiteral("UnderX-DeleteRemoteSheet"));
+    QVERIFY(XDriver::clickAt(cancel));
+    QTRY_VERIFY_WITH_TIMEOUT(ActionSheetView::visibleSheets().isEmpty(), ScreenTimeoutMs);
+    bool kept = false;
+    for (const SavedRemote &remote : CentralAccessFactory::sharedFactory().savedRemotes()->remotes())
+        kept = kept || remote.name == name;
+    QVERIFY(kept);
+    QTRY_VERIFY_WITH_TIMEOUT(editor.isAppeared(), ScreenTimeoutMs);
+
     QVERIFY(XDriver::key(QStringLiteral("Escape")));
     QTRY_VERIFY_WITH_TIMEOUT(!editor.isAppeared(), ScreenTimeoutMs);
     QTRY_VERIFY_WITH_TIMEOUT(UserDriver::cell(addRow) && UserDriver::onTop(UserDriver::cell(addRow)), ScreenTimeoutMs);
@@ -305,6 +325,15 @@ void TestFormsUnderX::playOptionsFromTheKeyboard()
     QPointer<Screen> browser = play.parentScreen();
     QVERIFY(browser);
 
+    // The pictures on the blue buttons show as their titles do on the X server's screen (once the
+    // button is drawn there: its title stands out).
+    for (Button *button : {play.watchButton(), play.copyButton()}) {
+        Contrast::ButtonReading reading;
+        QTRY_VERIFY_WITH_TIMEOUT((reading = Contrast::readButton(button, XDriver::onScreen(button))).title > 1.5,
+                                 ScreenTimeoutMs);
+        QVERIFY2(reading.picture >= 0.8 * reading.title,
+                 qPrintable(QStringLiteral("%1: picture %2, title %3").arg(button->currentTitle()).arg(reading.picture).arg(reading.title)));
+    }
     tabRound(&play, {"Done", "Watch!", "Copy to", "PickerView", "TabBar"}, QStringLiteral("PlayOptionsTab"));
     QVERIFY(XDriver::key(QStringLiteral("Escape")));
     QTRY_VERIFY_WITH_TIMEOUT(!play.isAppeared(), ScreenTimeoutMs);

@@ -51,7 +51,11 @@ QImage shownOf(QWidget *widget)
 
 ButtonReading readButton(Button *button)
 {
-    const QImage shown = shownOf(button);
+    return readButton(button, shownOf(button));
+}
+
+ButtonReading readButton(Button *button, const QImage &shown)
+{
     const QRect picture = button->imageRect().toAlignedRect();
     const QRect title = button->titleRect();
     // Beside the title on the right, else left of the picture.

@@ -30,6 +30,8 @@ struct ButtonReading
     double title = 1;
 };
 ButtonReading readButton(Button *button);
+// The same, read from a picture of the button (the X server's, for one).
+ButtonReading readButton(Button *button, const QImage &shown);
 
 // Whether a control's picture (as the screen shows it, the control filling the picture) carries
 // the focus ring: a light line along its edge, thicker than a border, with a dark line just inside
