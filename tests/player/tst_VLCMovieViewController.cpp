@@ -399,6 +399,9 @@ void TestVLCMovieViewController::pollerStopsWhenThePlayerIsLeft()
     adaptor->done();
     QCOMPARE(host_->pops.size(), 1);
     QVERIFY(!adaptor->streamLengthCalculator());
+    // A request already sent as the player was left may still land on a busy machine: counted
+    // from a second later, the 6 s that follow still cover a whole poll interval.
+    QTest::qWait(1000);
     const int requests = server_->requestCount();
     QTest::qWait(6000); // proves that the playlist is not fetched again (the poll is every 5 s)
     // The playlist is no longer fetched for its length (libvlc is stopped too).
