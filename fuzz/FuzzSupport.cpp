@@ -110,6 +110,14 @@ void writeFile(const QString &path, const QByteArray &bytes)
     }
 }
 
+void makeLink(const QString &target, const QString &name)
+{
+    if (!QFile::link(target, name)) {
+        std::fprintf(stderr, "fuzz: cannot link %s\n", qPrintable(name));
+        std::abort();
+    }
+}
+
 void fail(const char *file, int line, const char *condition, const QString &detail)
 {
     std::fprintf(stderr, "fuzz: %s:%d: expectation failed: %s\n  %s\n", file, line, condition,

@@ -38,6 +38,9 @@ void settle();
 // test anything.
 void writeFile(const QString &path, const QByteArray &bytes);
 
+// Makes name a symbolic link to target; aborts when that fails, for the same reason.
+void makeLink(const QString &target, const QString &name);
+
 // Reports a broken expectation and aborts, so that libFuzzer keeps the input and the replay test
 // fails.
 [[noreturn]] void fail(const char *file, int line, const char *condition, const QString &detail);

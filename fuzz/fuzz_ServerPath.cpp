@@ -9,7 +9,6 @@
 #include "library/server/ReelcastHttpConnection.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -24,12 +23,6 @@ struct Layout
 const QByteArray PlaylistText = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:10\n#EXT-X-MEDIA-SEQUENCE:0\n"
                                 "#EXTINF:10.000000,\nsegment0.ts\n#EXTINF:-1.000000,\nsegment1.ts\n";
 
-void makeLink(const QString &target, const QString &name)
-{
-    if (!QFile::link(target, name))
-        FuzzSupport::fail(__FILE__, __LINE__, "link", name);
-}
-
 const Layout &layout()
 {
     static const Layout made = [] {
@@ -41,12 +34,12 @@ const Layout &layout()
         FuzzSupport::writeFile(root + QStringLiteral("/Big Buck/segment0.ts"), "ts");
         FuzzSupport::writeFile(base + QStringLiteral("/outside/secret.txt"), "secret");
         FuzzSupport::writeFile(base + QStringLiteral("/Documents-evil/secret.txt"), "secret");
-        makeLink(base + QStringLiteral("/outside"), root + QStringLiteral("/out"));
-        makeLink(base + QStringLiteral("/outside/secret.txt"), root + QStringLiteral("/secret.txt"));
-        makeLink(QStringLiteral("../Documents-evil"), root + QStringLiteral("/Big Buck/evil"));
-        makeLink(QStringLiteral("movie.mp4"), root + QStringLiteral("/inside.mp4"));
-        makeLink(QStringLiteral("."), root + QStringLiteral("/loop"));
-        makeLink(QStringLiteral("/"), root + QStringLiteral("/top"));
+        FuzzSupport::makeLink(base + QStringLiteral("/outside"), root + QStringLiteral("/out"));
+        FuzzSupport::makeLink(base + QStringLiteral("/outside/secret.txt"), root + QStringLiteral("/secret.txt"));
+        FuzzSupport::makeLink(QStringLiteral("../Documents-evil"), root + QStringLiteral("/Big Buck/evil"));
+        FuzzSupport::makeLink(QStringLiteral("movie.mp4"), root + QStringLiteral("/inside.mp4"));
+        FuzzSupport::makeLink(QStringLiteral("."), root + QStringLiteral("/loop"));
+        FuzzSupport::makeLink(QStringLiteral("/"), root + QStringLiteral("/top"));
         return Layout{QFileInfo(root).canonicalFilePath(), QFileInfo(base + QStringLiteral("/outside")).canonicalFilePath(),
                       QFileInfo(base + QStringLiteral("/Documents-evil")).canonicalFilePath()};
     }();

@@ -11,16 +11,9 @@
 #include "platform/Paths.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace {
-
-void makeLink(const QString &target, const QString &name)
-{
-    if (!QFile::link(target, name))
-        FuzzSupport::fail(__FILE__, __LINE__, "link", name);
-}
 
 // Resource root, with the canned-reply folder (canonical) inside it.
 struct Layout
@@ -38,12 +31,12 @@ const Layout &layout()
         FuzzSupport::writeFile(folder + QStringLiteral("/sub/list.json"), "[1,2]");
         FuzzSupport::writeFile(root + QStringLiteral("/outside/secret.json"), R"({"secret":true})");
         FuzzSupport::writeFile(root + QStringLiteral("/dummyNetContent-evil/secret.json"), R"({"secret":true})");
-        makeLink(root + QStringLiteral("/outside"), folder + QStringLiteral("/out"));
-        makeLink(root + QStringLiteral("/outside/secret.json"), folder + QStringLiteral("/secret.json"));
-        makeLink(QStringLiteral("../../dummyNetContent-evil"), folder + QStringLiteral("/sub/evil"));
-        makeLink(QStringLiteral("movies.json"), folder + QStringLiteral("/alias.json"));
-        makeLink(QStringLiteral("."), folder + QStringLiteral("/loop"));
-        makeLink(QStringLiteral("/"), folder + QStringLiteral("/top"));
+        FuzzSupport::makeLink(root + QStringLiteral("/outside"), folder + QStringLiteral("/out"));
+        FuzzSupport::makeLink(root + QStringLiteral("/outside/secret.json"), folder + QStringLiteral("/secret.json"));
+        FuzzSupport::makeLink(QStringLiteral("../../dummyNetContent-evil"), folder + QStringLiteral("/sub/evil"));
+        FuzzSupport::makeLink(QStringLiteral("movies.json"), folder + QStringLiteral("/alias.json"));
+        FuzzSupport::makeLink(QStringLiteral("."), folder + QStringLiteral("/loop"));
+        FuzzSupport::makeLink(QStringLiteral("/"), folder + QStringLiteral("/top"));
         return Layout{QFileInfo(root).canonicalFilePath(), QFileInfo(folder).canonicalFilePath()};
     }();
     return made;

@@ -59,10 +59,8 @@ void LoginViewController::loadView()
     View *root = UIViewControllerQS::initialiseFlexibleView(this);
     UIViewReelcastStyling::qsSetBackground(root);
     QPointer<LoginViewController> self(this);
-    auto *cancelItem = new BarButtonItem(
-        QStringLiteral("Cancel"), BarButtonItem::Style::Plain, this, [self] { if (self) self->cancel(); }, this);
-    cancelItem->setSystemItem(BarButtonItem::SystemItem::Cancel);
-    navigationItem()->setRightBarButtonItem(cancelItem);
+    navigationItem()->setRightBarButtonItem(new BarButtonItem(
+        BarButtonItem::SystemItem::Cancel, this, [self] { if (self) self->cancel(); }, this));
 
     status_ = new Label(root);
     status_->setTextColor(Qt::white);

@@ -73,14 +73,12 @@ void NetworkLinkController::loadView()
     View *root = UIViewControllerQS::initialiseFlexibleView(this);
     UIViewReelcastStyling::qsSetBackground(root);
     QPointer<NetworkLinkController> self(this);
-    auto *doneItem = new BarButtonItem(QStringLiteral("Done"), BarButtonItem::Style::Done, this,
-                                       [self] {
-                                           if (self)
-                                               self->done();
-                                       },
-                                       this);
-    doneItem->setSystemItem(BarButtonItem::SystemItem::Done);
-    navigationItem()->setLeftBarButtonItem(doneItem);
+    navigationItem()->setLeftBarButtonItem(new BarButtonItem(BarButtonItem::SystemItem::Done, this,
+                                                             [self] {
+                                                                 if (self)
+                                                                     self->done();
+                                                             },
+                                                             this));
     navigationItem()->setRightBarButtonItem(editButtonItem());
 
     table_ = new ClassyTable(root->rect(), TableView::Style::Plain, root);

@@ -200,9 +200,8 @@ void PlayViewController::loadView()
     column->addWidget(tabBar_);
     setView(root);
 
-    auto *doneItem = new BarButtonItem(QStringLiteral("Done"), BarButtonItem::Style::Done, this, [this] { close(); }, this);
-    doneItem->setSystemItem(BarButtonItem::SystemItem::Done);
-    navigationItem()->setLeftBarButtonItem(doneItem);
+    navigationItem()->setLeftBarButtonItem(
+        new BarButtonItem(BarButtonItem::SystemItem::Done, this, [this] { close(); }, this));
     // The labels sit on the picker's top edge over the three wheels.
     picker_->installEventFilter(this);
 }

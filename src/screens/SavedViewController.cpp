@@ -188,17 +188,13 @@ void SavedViewController::setEditing(bool editing, bool animated)
     if (editing) {
         navigationItem()->setRightBarButtonItem(new BarButtonItem(
             QStringLiteral("Save"), BarButtonItem::Style::Done, this, [self] { if (self) self->save(); }, this));
-        auto *cancelItem = new BarButtonItem(
-            QStringLiteral("Cancel"), BarButtonItem::Style::Plain, this, [self] { if (self) self->cancel(); }, this);
-        cancelItem->setSystemItem(BarButtonItem::SystemItem::Cancel);
-        navigationItem()->setLeftBarButtonItem(cancelItem);
+        navigationItem()->setLeftBarButtonItem(new BarButtonItem(
+            BarButtonItem::SystemItem::Cancel, this, [self] { if (self) self->cancel(); }, this));
         nameField_->becomeFirstResponder();
     } else {
         navigationItem()->setRightBarButtonItem(editButtonItem());
-        auto *doneItem = new BarButtonItem(
-            QStringLiteral("Done"), BarButtonItem::Style::Done, this, [self] { if (self) self->close(); }, this);
-        doneItem->setSystemItem(BarButtonItem::SystemItem::Done);
-        navigationItem()->setLeftBarButtonItem(doneItem);
+        navigationItem()->setLeftBarButtonItem(new BarButtonItem(
+            BarButtonItem::SystemItem::Done, this, [self] { if (self) self->close(); }, this));
     }
 }
 

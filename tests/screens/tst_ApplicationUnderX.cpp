@@ -214,9 +214,7 @@ void TestApplicationUnderX::cleanup()
 
 void TestApplicationUnderX::save(const QString &name)
 {
-    const QImage shown = XDriver::onScreen(window());
-    QVERIFY(!shown.isNull());
-    QVERIFY(shown.save(QDir(ScreenshotWriter::folder()).filePath(name + QStringLiteral(".png"))));
+    QVERIFY(XDriver::saveOnScreen(window(), name));
 }
 
 void TestApplicationUnderX::openMovieList()

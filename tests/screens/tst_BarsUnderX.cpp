@@ -33,7 +33,6 @@
 #include "support/XDriver.h"
 
 #include <QAbstractButton>
-#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -159,10 +158,8 @@ void TestBarsUnderX::clickRow(const QString &title)
 
 void TestBarsUnderX::save(const QString &name)
 {
-    const QImage shown = XDriver::onScreen(window());
-    QVERIFY(!shown.isNull());
     const QString tag = QTest::currentDataTag() ? QString(QTest::currentDataTag()) : QStringLiteral("phone");
-    QVERIFY(shown.save(QDir(ScreenshotWriter::folder()).filePath(QStringLiteral("UnderX-%1-%2.png").arg(name, tag))));
+    QVERIFY(XDriver::saveOnScreen(window(), QStringLiteral("UnderX-%1-%2").arg(name, tag)));
 }
 
 // The movie handed to the first launch plays on screen with no set-up screen over it; closed with

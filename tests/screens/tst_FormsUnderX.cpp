@@ -33,7 +33,6 @@
 #include "support/XDriver.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -153,10 +152,7 @@ void TestFormsUnderX::save(const QString &name)
 {
     // What was just typed or focused is painted first.
     QTest::qWait(200);
-    const QImage shown = XDriver::onScreen(window());
-    QVERIFY(!shown.isNull());
-    QVERIFY(shown.save(QDir(ScreenshotWriter::folder()).filePath(name + QStringLiteral("-")
-                                                                 + QString(QTest::currentDataTag()) + QStringLiteral(".png"))));
+    QVERIFY(XDriver::saveOnScreen(window(), name + QLatin1Char('-') + QString(QTest::currentDataTag())));
 }
 
 void TestFormsUnderX::chooseComputer()

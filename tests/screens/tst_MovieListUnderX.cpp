@@ -129,10 +129,7 @@ void TestMovieListUnderX::save(const QString &name)
 {
     // Painted now, so the picture is what the widgets say (the server shows what was flushed).
     window()->repaint();
-    const QImage shown = XDriver::onScreen(window());
-    QVERIFY(!shown.isNull());
-    QVERIFY(shown.save(QDir(ScreenshotWriter::folder()).filePath(name + QLatin1Char('-') +
-                                                                 QLatin1String(QTest::currentDataTag()) + QStringLiteral(".png"))));
+    QVERIFY(XDriver::saveOnScreen(window(), name + QLatin1Char('-') + QLatin1String(QTest::currentDataTag())));
 }
 
 BarItemButton *TestMovieListUnderX::editButton() const

@@ -253,9 +253,7 @@ void TestPlayerUnderX::settingsDrawerBesideTheBanner()
     play(VlcMovie);
     openSettingsDrawer();
     const QString name = QStringLiteral("UnderX-PlayerDrawer-") + QString(QTest::currentDataTag());
-    const QImage shown = XDriver::onScreen(window());
-    QVERIFY(!shown.isNull());
-    QVERIFY(shown.save(QDir(ScreenshotWriter::folder()).filePath(name + QStringLiteral(".png"))));
+    QVERIFY(XDriver::saveOnScreen(window(), name));
     window()->resize(1024, 700);
 }
 

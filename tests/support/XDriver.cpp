@@ -1,6 +1,9 @@
 #include "support/XDriver.h"
 
+#include "support/ScreenshotWriter.h"
+
 #include <QCursor>
+#include <QDir>
 #include <QProcess>
 #include <QScreen>
 #include <QTest>
@@ -64,6 +67,12 @@ QImage onScreen(QWidget *widget)
     QWidget *window = widget->window();
     const QRect area(widget->mapTo(window, QPoint(0, 0)), widget->size());
     return window->screen()->grabWindow(window->winId(), area.x(), area.y(), area.width(), area.height()).toImage();
+}
+
+bool saveOnScreen(QWidget *widget, const QString &name)
+{
+    const QImage shown = onScreen(widget);
+    return !shown.isNull() && shown.save(QDir(ScreenshotWriter::folder()).filePath(name + QStringLiteral(".png")));
 }
 
 } // namespace XDriver

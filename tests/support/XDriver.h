@@ -22,4 +22,7 @@ bool key(const QString &keyName);
 bool type(const QString &text);
 // What the X server shows of the widget now.
 QImage onScreen(QWidget *widget);
+// Writes what the X server shows of the widget to <name>.png in the screenshot folder; false when
+// nothing was shown or the file could not be written.
+bool saveOnScreen(QWidget *widget, const QString &name);
 } // namespace XDriver

@@ -12,6 +12,13 @@ BarButtonItem::BarButtonItem(const QString &title, Style style, QObject *target,
     setTarget(target, std::move(action));
 }
 
+BarButtonItem::BarButtonItem(SystemItem item, QObject *target, Action action, QObject *parent)
+    : BarButtonItem(item == SystemItem::Done ? QStringLiteral("Done") : QStringLiteral("Cancel"),
+                    item == SystemItem::Done ? Style::Done : Style::Plain, target, std::move(action), parent)
+{
+    systemItem_ = item;
+}
+
 BarButtonItem::BarButtonItem(const Image &image, Style style, QObject *target, Action action, QObject *parent)
     : QObject(parent)
     , image_(image)

@@ -25,6 +25,8 @@ public:
                            Action action = {}, QObject *parent = nullptr);
     BarButtonItem(const Image &image, Style style, QObject *target = nullptr, Action action = {},
                   QObject *parent = nullptr);
+    // A system item: "Done" (in the done style) or "Cancel".
+    BarButtonItem(SystemItem item, QObject *target, Action action, QObject *parent = nullptr);
     // The item shows this view; it takes the view over.
     explicit BarButtonItem(QWidget *customView, QObject *parent = nullptr);
     static BarButtonItem *flexibleSpace(QObject *parent = nullptr);
@@ -42,7 +44,6 @@ public:
     Style style() const { return style_; }
     void setStyle(Style style);
     SystemItem systemItem() const { return systemItem_; }
-    void setSystemItem(SystemItem item) { systemItem_ = item; }
     QObject *target() const { return target_; }
     bool hasTarget() const { return hasTarget_; }
     Action action() const { return action_; }

@@ -1,7 +1,5 @@
 #include "platform/ui/Control.h"
 
-#include "platform/ui/FocusRing.h"
-
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -223,13 +221,12 @@ void Control::hideEvent(QHideEvent *event)
 void Control::resizeEvent(QResizeEvent *event)
 {
     View::resizeEvent(event);
-    if (focusRing_ && focusRing_->isVisible())
-        focusRing_->place();
+    focusMark_.widgetResized();
 }
 
 bool Control::showsFocusMark() const
 {
-    return focusRing_ && focusRing_->isVisible();
+    return focusMark_.isShown();
 }
 
 void Control::focusInEvent(QFocusEvent *event)
@@ -246,5 +243,5 @@ void Control::focusOutEvent(QFocusEvent *event)
 
 void Control::focusChanged(bool in, Qt::FocusReason reason)
 {
-    FocusRing::follow(focusRing_, this, in, reason, keyboardFocus_, true);
+    focusMark_.focusChanged(in, reason);
 }

@@ -1,14 +1,13 @@
 #pragma once
 
 #include "platform/ui/ControlEvents.h"
+#include "platform/ui/FocusMark.h"
 #include "platform/ui/View.h"
 
 #include <QPointer>
 #include <functional>
 #include <memory>
 #include <vector>
-
-class FocusRing;
 
 // The base of controls: buttons, switches, text fields. A control turns mouse presses and keys into
 // the platform's touch events (touch down, drag enter/exit, touch up inside or outside, cancel)
@@ -82,8 +81,7 @@ private:
     bool touchInside(const QPointF &pos) const;
 
     std::vector<Registration> registrations_;
-    QPointer<FocusRing> focusRing_;
-    bool keyboardFocus_ = false;
+    FocusMark focusMark_{this, true};
     bool selected_ = false;
     bool highlighted_ = false;
     bool tracking_ = false;

@@ -2,6 +2,7 @@
 
 #include "platform/ui/Animations.h"
 #include "platform/ui/BarButtonItem.h"
+#include "platform/ui/KeyFocus.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/View.h"
 
@@ -307,11 +308,7 @@ QWidget *DrawerController::keysToGiveBack() const
         return nullptr;
     // The widget of the centre that had the keys before the drawer took them gets them back, so
     // that the keys of the screen there (a player's Space and arrows) act again at once.
-    QWidget *centre = center_->view();
-    QWidget *last = centre->focusWidget();
-    if (last && centre->isAncestorOf(last) && last->isVisible() && last->isEnabled())
-        return last;
-    return centre;
+    return KeyFocus::lastIn(center_->view());
 }
 
 void DrawerController::toggleDrawerSide(Side side, bool animated, Completion completion)

@@ -13,24 +13,6 @@ FocusRing::FocusRing(QWidget *widget, bool wash)
     hide();
 }
 
-void FocusRing::follow(QPointer<FocusRing> &ring, QWidget *widget, bool in, Qt::FocusReason reason, bool &keyboard,
-                       bool wash)
-{
-    // A click gives the focus without the mark, as desktops do; coming back to the window keeps
-    // whichever the widget had.
-    if (in && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-        keyboard = reason != Qt::MouseFocusReason;
-    if (!in || !keyboard) {
-        if (ring)
-            ring->hide();
-        return;
-    }
-    if (!ring)
-        ring = new FocusRing(widget, wash);
-    ring->place();
-    ring->show();
-}
-
 void FocusRing::place()
 {
     if (QWidget *control = parentWidget())

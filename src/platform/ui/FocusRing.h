@@ -2,8 +2,6 @@
 
 #include <QWidget>
 
-#include <QPointer>
-
 // The mark of the widget that has the keyboard's focus: a light ring with a dark line inside it,
 // drawn just inside the widget's bounds over everything the widget shows, so that it reads on
 // light and dark grounds alike, and (on a control) a faint light wash within. It takes no mouse
@@ -13,12 +11,6 @@ class FocusRing final : public QWidget
     Q_OBJECT
 public:
     FocusRing(QWidget *widget, bool wash);
-
-    // Follows a change of the widget's focus: the ring (made over the widget on first need) shows
-    // while the widget has the focus by the keyboard or the program, not by a click; `keyboard`
-    // keeps how the focus last came, for the window's coming back to the front.
-    static void follow(QPointer<FocusRing> &ring, QWidget *widget, bool in, Qt::FocusReason reason, bool &keyboard,
-                       bool wash);
 
     // Follows the widget's bounds and shows above its other children.
     void place();

@@ -2,6 +2,7 @@
 
 #include "platform/DeviceProfile.h"
 #include "platform/ui/Animations.h"
+#include "platform/ui/KeyFocus.h"
 #include "platform/ui/ModalLayer.h"
 #include "platform/ui/Screen.h"
 
@@ -117,10 +118,5 @@ void ModalPresenter::giveKeysBack(Screen *presenting)
     QWidget *focus = QApplication::focusWidget();
     if (focus && focus->isVisible())
         return;
-    QWidget *root = presenting->view();
-    QWidget *last = root->focusWidget();
-    if (last && root->isAncestorOf(last) && last->isVisible() && last->isEnabled())
-        last->setFocus(Qt::PopupFocusReason);
-    else
-        root->setFocus(Qt::PopupFocusReason);
+    KeyFocus::lastIn(presenting->view())->setFocus(Qt::PopupFocusReason);
 }

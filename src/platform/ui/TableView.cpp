@@ -1,6 +1,5 @@
 #include "platform/ui/TableView.h"
 
-#include "platform/ui/FocusRing.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TableViewDataSource.h"
@@ -453,20 +452,19 @@ void TableView::resizeEvent(QResizeEvent *event)
     updateScrollRange();
     updateSectionIndex();
     layoutContents();
-    if (focusRing_ && focusRing_->isVisible())
-        focusRing_->place();
+    focusMark_.widgetResized();
 }
 
 void TableView::focusInEvent(QFocusEvent *event)
 {
     QAbstractScrollArea::focusInEvent(event);
-    FocusRing::follow(focusRing_, this, true, event->reason(), keyboardFocus_, false);
+    focusMark_.focusChanged(true, event->reason());
 }
 
 void TableView::focusOutEvent(QFocusEvent *event)
 {
     QAbstractScrollArea::focusOutEvent(event);
-    FocusRing::follow(focusRing_, this, false, event->reason(), keyboardFocus_, false);
+    focusMark_.focusChanged(false, event->reason());
 }
 
 void TableView::scrollContentsBy(int, int)

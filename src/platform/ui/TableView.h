@@ -2,6 +2,7 @@
 
 #include "platform/Logger.h"
 #include "platform/ui/Animations.h"
+#include "platform/ui/FocusMark.h"
 #include "platform/ui/IndexPath.h"
 
 #include <QAbstractScrollArea>
@@ -15,7 +16,6 @@
 #include <unordered_map>
 #include <vector>
 
-class FocusRing;
 class TableViewCell;
 class TableViewDataSource;
 class TableViewDelegate;
@@ -275,6 +275,5 @@ private:
     bool pinchRemoved_ = false;
     QPointer<QMenu> contextMenu_;
     // Marks the table while Tab (not a click) has given it the keyboard.
-    QPointer<FocusRing> focusRing_;
-    bool keyboardFocus_ = false;
+    FocusMark focusMark_{this, false};
 };
