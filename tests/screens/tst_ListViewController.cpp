@@ -263,6 +263,8 @@ private slots:
         QVERIFY(line);
         const double contrast = Contrast::ofDrawing(Contrast::shownOf(line), line->rect(), 1);
         QVERIFY2(contrast >= 3, qPrintable(QString::number(contrast)));
+        if (helperListed)
+            QVERIFY(window->grab().save(QDir(ScreenshotWriter::folder()).filePath(QStringLiteral("ListViewController-pulled-phone.png"))));
         QTest::mouseRelease(first, Qt::LeftButton, {}, QPoint(100, 130));
         QVERIFY(list().refreshControl()->isRefreshing());
         // The drag chose nothing.
