@@ -329,10 +329,15 @@ void TestDownloadMovie2::firstUpdateAsksForThePlaylistAloneThenCompletes()
     writeHelperJob(3, false, 4);
     helper_->clearRequestLog();
     stores_->scheduler.advance(10000); // the error retry
-    QTRY_VERIFY(QFile::exists(copyFolder() + QStringLiteral("/stream-003.ts")));
-    // A segment is in place before the copy counts it.
-    QTRY_COMPARE(copy_->downloadedPartsEstimate(), 3);
+    for (const QString &part : {QStringLiteral("/stream-001.ts"), QStringLiteral("/stream-002.ts"),
+                                QStringLiteral("/stream-003.ts")})
+        QTRY_VERIFY(delegate_.seen().contains({copy_->folderName() + part, 0}));
     settle();
+    // Two at a time, the last one asked for may land first: its recount misses the one still on
+    // its way, whose own number is then no raise. The next 1 s update counts what is there.
+    stores_->scheduler.advance(1000);
+    settle();
+    QCOMPARE(copy_->downloadedPartsEstimate(), 3);
     // The playlist first, then its segments (two at a time, in either order) and the playlist again.
     const QStringList requests = hlsRequests();
     QCOMPARE(requests.first(), QStringLiteral("/Film/stream.m3u8"));
