@@ -154,15 +154,18 @@ void TestVLCMovieViewController::writeGrowingPlaylist(int segments, bool complet
 
 void TestVLCMovieViewController::playsPausesSeeksAndEndsOnce()
 {
-    show(server_->url(QStringLiteral("clip.m3u8")));
+    show(server_->url(QStringLiteral("long.m3u8")));
     VLCMovieAdaptor *adaptor = screen_->adaptor();
     QVERIFY(adaptor);
     QTRY_VERIFY_WITH_TIMEOUT(adaptor->isPlaying(), 15000);
     QTRY_VERIFY_WITH_TIMEOUT(screen_->pictureView()->framesPresented() > 2, 10000);
     QTRY_VERIFY_WITH_TIMEOUT(notBlank(screen_->pictureView()->grab().toImage()), 5000);
     QVERIFY(movie_->starts > 0);
-    QTRY_VERIFY_WITH_TIMEOUT(qAbs(adaptor->duration() - 6) <= 1, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(qAbs(adaptor->duration() - 12) <= 1, 5000);
 
+    // Paused within its first second, libvlc may answer 0 for the time of a stream it has
+    // just begun; past it, the pause keeps a time worth comparing.
+    QTRY_VERIFY_WITH_TIMEOUT(screen_->engine()->timeMs() >= 2000, 10000);
     adaptor->pause();
     QTRY_VERIFY_WITH_TIMEOUT(!adaptor->isPlaying(), 5000);
     // libvlc's time catches up with what was decoded before the pause, then stands still; it
@@ -170,6 +173,7 @@ void TestVLCMovieViewController::playsPausesSeeksAndEndsOnce()
     const std::optional<double> pausedAt =
         StandingStill::waitFor([this] { return double(screen_->engine()->timeMs()); }, 1200, 10000, 0.5);
     QVERIFY(pausedAt);
+    QVERIFY2(*pausedAt >= 2000, qPrintable(QString::number(*pausedAt)));
     QTest::qWait(1500); // proves that the time stays where it stopped
     QCOMPARE(screen_->engine()->timeMs(), qint64(*pausedAt));
     adaptor->play();
@@ -200,12 +204,12 @@ void TestVLCMovieViewController::playsPausesSeeksAndEndsOnce()
     QTRY_VERIFY_WITH_TIMEOUT(adaptor->currentPlaybackTime() >= 3, 5000);
 
     // The end: one save of the end position, the screen left, the movie told once.
-    QTRY_COMPARE_WITH_TIMEOUT(host_->pops.size(), 1, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(host_->pops.size(), 1, 20000);
     QTest::qWait(700); // proves that the screen is left once only
     QCOMPARE(host_->pops.size(), 1);
     QCOMPARE(movie_->ends, 1);
     QCOMPARE(movie_->saves.size(), 1);
-    QVERIFY2(movie_->saves.first().first >= 5 && movie_->saves.first().first <= 7,
+    QVERIFY2(movie_->saves.first().first >= 11 && movie_->saves.first().first <= 13,
              qPrintable(QString::number(movie_->saves.first().first)));
     QVERIFY(!screen_->isAppeared());
     QVERIFY(alerts_->alertShows.isEmpty());
