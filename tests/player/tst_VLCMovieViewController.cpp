@@ -400,16 +400,27 @@ void TestVLCMovieViewController::pollerStopsWhenThePlayerIsLeft()
     show(server_->url(QStringLiteral("growing.m3u8")));
     VLCMovieAdaptor *adaptor = screen_->adaptor();
     QTRY_VERIFY_WITH_TIMEOUT(adaptor->streamLengthCalculator(), 15000);
+    // The poll's requests are told from libvlc's by their User-Agent.
+    const auto polls = [this](qsizetype from) {
+        QList<QByteArray> ours;
+        for (const QByteArray &agent : server_->userAgents().mid(from)) {
+            if (!agent.startsWith("VLC/"))
+                ours.append(agent);
+        }
+        return ours;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!polls(0).isEmpty(), 10000);
     adaptor->done();
     QCOMPARE(host_->pops.size(), 1);
     QVERIFY(!adaptor->streamLengthCalculator());
-    // A request already sent as the player was left may still land on a busy machine: counted
-    // from a second later, the 6 s that follow still cover a whole poll interval.
+    // A poll already sent as the player was left may still land on a busy machine: counted from a
+    // second later, the 6 s that follow still cover a whole poll interval. libvlc's own stop runs
+    // in the background and may still reload the playlist meanwhile; that is not a poll.
     QTest::qWait(1000);
-    const int requests = server_->requestCount();
+    const qsizetype asked = server_->userAgents().size();
     QTest::qWait(6000); // proves that the playlist is not fetched again (the poll is every 5 s)
-    // The playlist is no longer fetched for its length (libvlc is stopped too).
-    QCOMPARE(server_->requestCount(), requests);
+    const QList<QByteArray> later = polls(asked);
+    QVERIFY2(later.isEmpty(), later.join(", ").constData());
 }
 
 // A stop asked for from outside still ends play: the position is saved and the movie told, once.

@@ -15,6 +15,16 @@ std::optional<QString> requestedName(const QByteArray &buffer)
                                   : QString();
 }
 
+QByteArray userAgent(const QByteArray &head)
+{
+    for (const QByteArray &line : head.left(head.indexOf("\r\n\r\n")).split('\n')) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0 && line.left(colon).trimmed().toLower() == "user-agent")
+            return line.mid(colon + 1).trimmed();
+    }
+    return {};
+}
+
 QByteArray replyFor(const QString &folder, const QString &name)
 {
     QFile file(QDir(folder).filePath(name));

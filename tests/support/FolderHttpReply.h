@@ -12,6 +12,9 @@ namespace FolderHttpReply {
 // request head; nothing while more is to come.
 std::optional<QString> requestedName(const QByteArray &buffer);
 
+// The value of the request head's User-Agent line, empty when it has none.
+QByteArray userAgent(const QByteArray &head);
+
 // 200 with the file's bytes, or 404 for a missing name, a path with "..", or an unreadable file.
 QByteArray replyFor(const QString &folder, const QString &name);
 

@@ -40,6 +40,12 @@ QUrl FolderHttpServer::url(const QString &name) const
     return QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(port_).arg(name));
 }
 
+QList<QByteArray> FolderHttpServer::userAgents() const
+{
+    const QMutexLocker locker(&agentsLock_);
+    return agents_;
+}
+
 void FolderHttpServer::answer(QTcpSocket *socket)
 {
     QByteArray &buffer = pending_[socket];
@@ -47,8 +53,11 @@ void FolderHttpServer::answer(QTcpSocket *socket)
     const std::optional<QString> name = FolderHttpReply::requestedName(buffer);
     if (!name)
         return;
+    {
+        const QMutexLocker locker(&agentsLock_);
+        agents_.append(FolderHttpReply::userAgent(buffer));
+    }
     pending_.remove(socket);
-    ++requests_;
     socket->write(FolderHttpReply::replyFor(root_, *name));
     socket->disconnectFromHost();
 }

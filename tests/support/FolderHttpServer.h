@@ -1,10 +1,11 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
+#include <QMutex>
 #include <QString>
 #include <QThread>
 #include <QUrl>
-#include <atomic>
 
 class QTcpServer;
 class QTcpSocket;
@@ -22,7 +23,9 @@ public:
     bool isListening() const { return port_ != 0; }
     // "http://127.0.0.1:<port>/<name>".
     QUrl url(const QString &name) const;
-    int requestCount() const { return requests_.load(); }
+    // Each request's User-Agent, in the order they came: who asked, where several clients share
+    // the server (libvlc says "VLC/…").
+    QList<QByteArray> userAgents() const;
 
 private:
     void answer(QTcpSocket *socket);
@@ -32,5 +35,6 @@ private:
     QObject *context_ = nullptr; // lives on thread_
     QHash<QTcpSocket *, QByteArray> pending_; // thread_ only
     quint16 port_ = 0;
-    std::atomic<int> requests_{0};
+    mutable QMutex agentsLock_;
+    QList<QByteArray> agents_;
 };
