@@ -190,6 +190,10 @@ void TestAVMovieViewController::playsPausesSeeksAndEndsOnce()
     adaptor->play();
     QCOMPARE(adaptor->playbackRate(), 2.0f);
     QCOMPARE(adaptor->prePauseRate(), 1.0f);
+    // Measured from the start, where the whole clip lies ahead: on a busy machine the readings may
+    // come late, and a measure begun near the end would meet it first.
+    adaptor->setCurrentPlaybackTime(0);
+    QCOMPARE(adaptor->playbackRate(), 2.0f);
     const std::optional<double> speed =
         PlaybackSpeed::measure([adaptor] { return adaptor->currentPlaybackTime(); }, 1.0, 15000);
     QVERIFY2(speed, qPrintable(QString::number(adaptor->currentPlaybackTime())));
