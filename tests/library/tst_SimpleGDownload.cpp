@@ -149,7 +149,11 @@ void TestSimpleGDownload::droppedConnectionIsRetriedToItsLimit()
     QVERIFY(fetcher->beginFetchWithDelegate(outcome.finished(), outcome.failed()));
     for (int attempt = 0; attempt < attempts; ++attempt) {
         QTRY_COMPARE(host.gatedWaiting(), 1);
-        QCOMPARE(outcome.count(), 0);
+        QVERIFY2(outcome.count() == 0, qPrintable(QStringLiteral("attempt %1 of %2; requests %3; ended with %4")
+                                                      .arg(attempt + 1)
+                                                      .arg(attempts)
+                                                      .arg(host.requestCount("/seg2.ts"))
+                                                      .arg(outcome.failures.join(QStringLiteral(", ")))));
         host.dropGated();
     }
     QTRY_COMPARE(outcome.count(), 1);

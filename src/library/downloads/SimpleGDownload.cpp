@@ -99,6 +99,7 @@ void SimpleGDownload::sendAttempt(const QByteArray &authorization)
 {
     dropReply();
     data_.clear();
+    received_ = 0;
     status_ = 0;
     timedOut_ = false;
     bodyRefused_ = false;
@@ -154,6 +155,7 @@ void SimpleGDownload::readBody()
         return;
     }
     const QByteArray chunk = reply->readAll();
+    received_ += chunk.size();
     if (file_) {
         if (file_->write(chunk) != chunk.size())
             bodyRefused_ = true;
@@ -200,6 +202,13 @@ void SimpleGDownload::replyFinished()
             }
         }
     }
+    if (isSuccess(status_) && error == QNetworkReply::NoError && !bodyRefused_ && bodyCutShort(*reply)) {
+        // A connection reset part-way may end the reply with no error: the part is no file.
+        attemptFailed(qsFormat("connection closed after %lld of %lld bytes", received_,
+                               reply->header(QNetworkRequest::ContentLengthHeader).toLongLong()),
+                      true);
+        return;
+    }
     if (isSuccess(status_) && error == QNetworkReply::NoError && !bodyRefused_) {
         if (file_ && !placeBody()) {
             const QString fileError = file_->errorString();
@@ -245,6 +254,16 @@ bool SimpleGDownload::placeBody()
         return false;
     file_->setAutoRemove(false);
     return true;
+}
+
+bool SimpleGDownload::bodyCutShort(const QNetworkReply &reply) const
+{
+    const QVariant length = reply.header(QNetworkRequest::ContentLengthHeader);
+    // A body decompressed on arrival has a length of its own; only one sent as it is compares.
+    const QByteArray encoding = reply.rawHeader("Content-Encoding").trimmed().toLower();
+    if (!length.isValid() || !(encoding.isEmpty() || encoding == "identity"))
+        return false;
+    return received_ < length.toLongLong();
 }
 
 void SimpleGDownload::attemptFailed(const QString &error, bool retryable)

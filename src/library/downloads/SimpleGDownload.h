@@ -69,6 +69,8 @@ private:
     void readBody();
     // Moves the finished body to the download path; false when it cannot.
     bool placeBody();
+    // A body shorter than the length its head gave was cut off, whatever the reply says.
+    bool bodyCutShort(const QNetworkReply &reply) const;
     void replyFinished();
     void attemptFailed(const QString &error, bool retryable);
     void deliverFailure(const QString &error);
@@ -86,6 +88,7 @@ private:
     QString downloadPath_;
     QString authenticationRealm_;
     QByteArray data_;
+    qint64 received_ = 0; // the attempt's body bytes taken
     Scheduler::TaskId timeout_ = 0;
     double timeoutSeconds_ = DefaultTimeoutSeconds;
     int maxRetries_ = 0;
