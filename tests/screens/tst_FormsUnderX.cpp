@@ -280,6 +280,13 @@ void TestFormsUnderX::addComputerFromTheKeyboard()
         kept = kept || remote.name == name;
     QVERIFY(kept);
     QTRY_VERIFY_WITH_TIMEOUT(editor.isAppeared(), ScreenTimeoutMs);
+    // The sheet fades out holding the keyboard, then gives it back: Escape waits for the form to
+    // have it, as a person waits for its focus ring.
+    QTRY_VERIFY2_WITH_TIMEOUT(focus() && editor.parentScreen()->view()->isAncestorOf(focus()),
+                              qPrintable(QStringLiteral("the keyboard is with %1")
+                                             .arg(focus() ? QString::fromLatin1(focus()->metaObject()->className())
+                                                          : QStringLiteral("nothing"))),
+                              ScreenTimeoutMs);
 
     QVERIFY(XDriver::key(QStringLiteral("Escape")));
     QTRY_VERIFY_WITH_TIMEOUT(!editor.isAppeared(), ScreenTimeoutMs);
