@@ -202,14 +202,12 @@ void SimpleGDownload::replyFinished()
             }
         }
     }
-    if (isSuccess(status_) && error == QNetworkReply::NoError && !bodyRefused_ && bodyCutShort(*reply)) {
-        // A connection reset part-way may end the reply with no error: the part is no file.
-        attemptFailed(qsFormat("connection closed after %lld of %lld bytes", received_,
-                               reply->header(QNetworkRequest::ContentLengthHeader).toLongLong()),
-                      true);
-        return;
-    }
     if (isSuccess(status_) && error == QNetworkReply::NoError && !bodyRefused_) {
+        // A connection reset part-way may end the reply with no error: the part is no file.
+        if (const std::optional<qint64> stated = statedLength(*reply); stated && received_ < *stated) {
+            attemptFailed(qsFormat("connection closed after %lld of %lld bytes", received_, *stated), true);
+            return;
+        }
         if (file_ && !placeBody()) {
             const QString fileError = file_->errorString();
             file_.reset();
@@ -256,14 +254,14 @@ bool SimpleGDownload::placeBody()
     return true;
 }
 
-bool SimpleGDownload::bodyCutShort(const QNetworkReply &reply) const
+std::optional<qint64> SimpleGDownload::statedLength(const QNetworkReply &reply)
 {
     const QVariant length = reply.header(QNetworkRequest::ContentLengthHeader);
     // A body decompressed on arrival has a length of its own; only one sent as it is compares.
     const QByteArray encoding = reply.rawHeader("Content-Encoding").trimmed().toLower();
     if (!length.isValid() || !(encoding.isEmpty() || encoding == "identity"))
-        return false;
-    return received_ < length.toLongLong();
+        return std::nullopt;
+    return length.toLongLong();
 }
 
 void SimpleGDownload::attemptFailed(const QString &error, bool retryable)

@@ -10,6 +10,7 @@
 #include <QUrl>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QNetworkReply;
 class QTemporaryFile;
@@ -69,8 +70,9 @@ private:
     void readBody();
     // Moves the finished body to the download path; false when it cannot.
     bool placeBody();
-    // A body shorter than the length its head gave was cut off, whatever the reply says.
-    bool bodyCutShort(const QNetworkReply &reply) const;
+    // The body's length as its head gives it, when the body arrives as it was sent; a shorter
+    // body was cut off, whatever the reply says.
+    static std::optional<qint64> statedLength(const QNetworkReply &reply);
     void replyFinished();
     void attemptFailed(const QString &error, bool retryable);
     void deliverFailure(const QString &error);
