@@ -160,7 +160,9 @@ void TestSimpleGDownload::droppedConnectionIsRetriedToItsLimit()
     QCOMPARE(outcome.failures.size(), 1);
     // The connection failed: the good status it began with was no answer.
     QVERIFY2(!outcome.failures.constFirst().startsWith(QStringLiteral("HTTP status")), qPrintable(outcome.failures.constFirst()));
-    QCOMPARE(host.requestCount("/seg2.ts"), attempts);
+    // Each attempt reached the server (the gate held every one). Qt may also ask again by itself
+    // for a request whose connection was reset, on a connection it then drops with the reply.
+    QVERIFY2(host.requestCount("/seg2.ts") >= attempts, qPrintable(QString::number(host.requestCount("/seg2.ts"))));
     QCOMPARE(fetcher->retryCount(), attempts - 1);
     // The half-written attempts are gone.
     QVERIFY(filesIn().isEmpty());

@@ -37,6 +37,13 @@ int FileHostServer::requestCount(const QByteArray &path) const
     return int(std::count_if(requests.cbegin(), requests.cend(), [&path](const Request &r) { return r.path == path; }));
 }
 
+int FileHostServer::gatedWaiting() const
+{
+    return int(std::count_if(gated_.cbegin(), gated_.cend(), [](const Gated &waiting) {
+        return waiting.socket && waiting.socket->state() == QAbstractSocket::ConnectedState;
+    }));
+}
+
 void FileHostServer::openGate()
 {
     gateOpen_ = true;

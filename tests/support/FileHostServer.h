@@ -58,8 +58,8 @@ public:
     int peakInFlight() const { return peakInFlight_; }
     // Connections open now: a client's hang-up shows here once the server has seen it.
     int openConnections() const { return openConnections_; }
-    // Replies stopped at the gate.
-    int gatedWaiting() const { return gated_.size(); }
+    // Replies stopped at the gate whose client is still there: one that hung up waits for nothing.
+    int gatedWaiting() const;
     // Lets every gated reply finish, and every later one pass.
     void openGate();
     // Cuts the connection of every gated reply half-way, as a peer that goes away does.
