@@ -15,6 +15,8 @@
 #include "screens/shell/UIViewControllerNavbarVisibility.h"
 #include "screens/style/UINavigationBarReelcastStyling.h"
 
+#include <QEvent>
+
 QS_DEFINE_LOGGING(HubController, 7)
 
 namespace {
@@ -72,6 +74,8 @@ HubController::HubController()
 
     drawerController_ = new QSDrawerController(mainNav_, leftNav_, nullptr, this);
     drawerController_->setMaximumRightDrawerWidth(rightDrawerWidth());
+    // The window may change between phone and tablet sizes with the drawer open.
+    drawerController_->view()->installEventFilter(this);
     setLeftDrawerSwipeEnabled(true);
 
     QPointer<HubController> self(this);
@@ -90,6 +94,13 @@ HubController::~HubController()
     auto &factory = CentralAccessFactory::sharedFactory();
     if (factory.navController() == mainNav_)
         factory.setNavController(nullptr);
+}
+
+bool HubController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize && drawerController_ && watched == drawerController_->view())
+        drawerController_->setMaximumRightDrawerWidth(rightDrawerWidth());
+    return QObject::eventFilter(watched, event);
 }
 
 QWidget *HubController::containerView() const

@@ -79,6 +79,9 @@ public:
     // The address of a page of the maker's site with that path; empty while no site is set.
     static QString siteUrl(const QString &path);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     HubController();
     ~HubController() override;
