@@ -595,11 +595,12 @@ std::optional<qreal> ClassyTable::heightForRowAtIndexPath(TableView *, const Ind
 
 std::optional<qreal> ClassyTable::heightForHeaderInSection(TableView *, int section)
 {
-    if (styler_) {
-        if (const std::optional<qreal> height = styler_->heightForHeaderInSection(section))
+    const VisibleSection *shown = visibleSection(section);
+    if (styler_ && shown) {
+        shown->section->setSectionIndex(section);
+        if (const std::optional<qreal> height = styler_->heightForHeaderInSection(shown->section))
             return height;
     }
-    const VisibleSection *shown = visibleSection(section);
     return shown && !shown->section->title().isNull() ? defaultHeaderHeight_ : 0;
 }
 

@@ -59,7 +59,7 @@ public:
     std::optional<qreal> headerHeight;
     void styleTable(ClassyTable *) override { calls << QStringLiteral("styleTable"); }
     void tableDidReloadData(ClassyTable *) override { calls << QStringLiteral("reloaded"); }
-    std::optional<qreal> heightForHeaderInSection(int) override { return headerHeight; }
+    std::optional<qreal> heightForHeaderInSection(CT_Section *) override { return headerHeight; }
     QWidget *viewForHeaderInSection(CT_Section *section) override
     {
         calls << QStringLiteral("header %1 %2").arg(section->title()).arg(section->sectionIndex());
