@@ -36,6 +36,7 @@ public:
     int remove(const KeychainQuery &query) override { return inner.remove(query); }
     void start(Operation operation, const KeychainQuery &query, const QByteArray &data, Reply reply) override
     {
+        ++asked;
         held.push_back([=, this] { LocalKeychainStore::start(operation, query, data, reply); });
     }
     // Lets every operation through, those asked meanwhile too, until none is asked any more.
@@ -50,6 +51,7 @@ public:
 
     MemoryKeychainStore inner;
     std::deque<std::function<void()>> held;
+    int asked = 0;
     int writes = 0;
 };
 
@@ -255,6 +257,9 @@ void TestCentralAccessFactory::savesWaitTheirTurnAndWriteTheNewestTable()
     held.releaseAll();
     QCOMPARE(held.writes, 2);
     QCOMPARE(tableIn(held.inner).toMap(), (QVariantMap{{"saved-a", md5("three")}}));
+    // The start's read, and two saves (each reads the item, looks it up again and writes it): the
+    // three that waited ran as one.
+    QCOMPARE(held.asked, 1 + 2 * 3);
 }
 
 // A keychain that does not save the table: the person is told once, and the session goes on with
