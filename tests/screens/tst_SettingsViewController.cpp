@@ -12,7 +12,6 @@
 #include "foundation/UIDeviceQS.h"
 #include "helperlink/BonjourService.h"
 #include "helperlink/CentralAccessFactory.h"
-#include "helperlink/KeychainWrapper.h"
 #include "helperlink/Remote.h"
 #include "helperlink/SavedRemote.h"
 #include "helperlink/SavedRemotes.h"
@@ -37,6 +36,7 @@
 #include "screens/shell/QSNavigationController.h"
 #include "screens/shell/QSWindow.h"
 #include "support/FakeNetService.h"
+#include "support/KeychainWaits.h"
 #include "support/KeyringSession.h"
 #include "support/MovieSideHubScreens.h"
 #include "support/RecordingMailComposer.h"
@@ -475,10 +475,8 @@ void TestSettingsViewController::savePasswordsOffAsksThenWipesTheDigests()
     CentralAccessFactory::sharedFactory().setPassword(QStringLiteral("open sesame"), QStringLiteral("Den"));
     const QString digest = CentralAccessFactory::sharedFactory().passwordForKey(QStringLiteral("Den"));
     QCOMPARE(digest.size(), 32);
-    const auto storedDigests = [] {
-        return KeychainWrapper().objectForKey(KeychainWrapper::ValueDataKey).toMap();
-    };
-    QCOMPARE(storedDigests().value(QStringLiteral("Den")).toString(), digest);
+    const auto storedDigests = [] { return KeychainWaits::storedValue().toMap(); };
+    QTRY_COMPARE(storedDigests().value(QStringLiteral("Den")).toString(), digest);
     const QString title = QStringLiteral("This will delete all stored passwords. Are you sure?");
     const QString row = QStringLiteral("Save passwords");
     const auto checked = [&] { return cell(row)->accessoryType() == TableViewCell::AccessoryType::Checkmark; };
@@ -502,7 +500,7 @@ void TestSettingsViewController::savePasswordsOffAsksThenWipesTheDigests()
     pressSheetButton(title, QStringLiteral("Delete them all!"));
     QVERIFY(!QSCloudDefaults::boolForKey(CentralAccessFactory::SavePasswordsKey));
     QTRY_VERIFY(!checked());
-    QVERIFY(storedDigests().isEmpty());
+    QTRY_VERIFY(storedDigests().isEmpty());
     QVERIFY(CentralAccessFactory::sharedFactory().passwordForKey(QStringLiteral("Den")).isEmpty());
 
     // Turning it on again never asks.

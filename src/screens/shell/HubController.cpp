@@ -1,6 +1,7 @@
 #include "screens/shell/HubController.h"
 
 #include "foundation/NSNotificationCenterQS.h"
+#include "foundation/QSBlockAlertView.h"
 #include "foundation/UIDeviceQS.h"
 #include "foundation/UIViewControllerRotationForce.h"
 #include "helperlink/CentralAccessFactory.h"
@@ -87,6 +88,13 @@ HubController::HubController()
             [this](DrawerController::Side oldSide, DrawerController::Side newSide) {
                 drawersChanged(int(oldSide), int(newSide));
             });
+    NSNotificationCenterQS::addObserverOwnedBy(this, CentralAccessFactory::PasswordNotSavedNotification,
+                                               [](const Notification &) {
+                                                   QSBlockAlertView::alertWithTitle(PasswordNotSavedTitle,
+                                                                                    PasswordNotSavedMessage,
+                                                                                    QStringLiteral("Ok"))
+                                                       ->show();
+                                               });
 }
 
 HubController::~HubController()
