@@ -2,10 +2,11 @@
 // with the mouse and keys: its edit button is there whenever it is on screen with no drawer open
 // (after a screen reached from the navigator, after the player started from a movie's actions,
 // after logging in to a helper), and it asks the helper nothing while the login screen is up over
-// it, asking again every 2 s once it is back.
+// it, asking again every 2 s once it is back. A search keeps its rows across the navigator.
 #include "app/ReelcastApplication.h"
 #include "fixtures/MediaMaker.h"
 #include "fixtures/SampleHelper.h"
+#include "foundation/ClassyTable.h"
 #include "foundation/NSUserDefaultsQS.h"
 #include "helperlink/CentralAccessFactory.h"
 #include "helperlink/Remote.h"
@@ -13,9 +14,11 @@
 #include "platform/ui/Animations.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/BarItemButton.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TableViewCellAccessory.h"
+#include "platform/ui/TableViewSearchBar.h"
 #include "player/VideoPictureWidget.h"
 #include "screens/LoginViewController.h"
 #include "screens/MovieListPoll.h"
@@ -35,6 +38,7 @@
 #include "support/UserDriver.h"
 
 #include <QDir>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -68,6 +72,8 @@ private Q_SLOTS:
     void editButtonIsBackAfterThePlayerStartedFromTheActions();
     void helperIsNotAskedWhileTheLoginIsUp_data();
     void helperIsNotAskedWhileTheLoginIsUp();
+    void searchKeepsItsRowsAcrossTheNavigator_data();
+    void searchKeepsItsRowsAcrossTheNavigator();
 
 private:
     QWidget *window() const { return application_->window(); }
@@ -299,6 +305,35 @@ void TestMovieListInApplication::helperIsNotAskedWhileTheLoginIsUp()
     // Back to the computers list before the fake time goes: the list's timer goes with it.
     hub().showRemotesList();
     QTRY_VERIFY(!list().isAppeared());
+}
+
+// A search begun (its Cancel shown) outlives a visit to the navigator: closed with Escape, the
+// drawer leaves the list showing its movies under their heading, and Cancel keeps them.
+void TestMovieListInApplication::searchKeepsItsRowsAcrossTheNavigator_data()
+{
+    addWindowSizes();
+}
+
+void TestMovieListInApplication::searchKeepsItsRowsAcrossTheNavigator()
+{
+    openLocalMovies();
+    if (QTest::currentTestFailed())
+        return;
+    TableViewSearchBar *bar = list().table()->searchBar();
+    QVERIFY(UserDriver::click(bar->textField()));
+    QTRY_VERIFY(bar->cancelButton()->isVisible());
+    clickLeftBarButton(); // the menu button
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_COMPARE(hub().drawerController()->openSide(), DrawerController::Side::Left);
+    UserDriver::key(Qt::Key_Escape);
+    QTRY_COMPARE(hub().drawerController()->openSide(), DrawerController::Side::None);
+    QTRY_VERIFY2(UserDriver::cell(MovieFile) && UserDriver::onTop(UserDriver::cell(MovieFile)),
+                 qPrintable(UserDriver::shownTexts()));
+    QVERIFY(ScreenshotWriter::writePhoneAndTablet(window(), QStringLiteral("App-MovieListSearchAfterNavigator")));
+    QVERIFY(UserDriver::click(bar->cancelButton()));
+    QTRY_VERIFY(!list().table()->searching());
+    QTRY_VERIFY(UserDriver::cell(MovieFile) && UserDriver::onTop(UserDriver::cell(MovieFile)));
 }
 
 QTEST_MAIN(TestMovieListInApplication)

@@ -2,19 +2,23 @@
 // this process as the program starts it and used with the real pointer and keys (xdotool): a movie
 // of this computer shows its actions button, which opens its actions; the edit button is back after
 // a screen chosen in the navigator and after the player started from those actions; in editing mode
-// the rows' boxes sit beside their pictures. Runs under tests/support/with-xvfb.sh.
+// the rows' boxes sit beside their pictures; a search keeps its rows across a visit to the
+// navigator. Runs under tests/support/with-xvfb.sh.
 #include "app/ReelcastApplication.h"
 #include "fixtures/MediaMaker.h"
 #include "foundation/CheckBox.h"
+#include "foundation/ClassyTable.h"
 #include "foundation/NSUserDefaultsQS.h"
 #include "library/movies/Movie.h"
 #include "platform/Paths.h"
 #include "platform/ui/Animations.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/BarItemButton.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/TableViewCellAccessory.h"
+#include "platform/ui/TableViewSearchBar.h"
 #include "player/VideoPictureWidget.h"
 #include "screens/MovieActionsViewController.h"
 #include "screens/DotView.h"
@@ -35,6 +39,7 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QTest>
 #include <memory>
 
@@ -68,6 +73,8 @@ private Q_SLOTS:
     void actionsButtonOpensTheActionsOfThisComputersMovie();
     void editButtonIsBackAfterTheNavigatorAndThePlayer_data();
     void editButtonIsBackAfterTheNavigatorAndThePlayer();
+    void searchKeepsItsRowsAcrossTheNavigator_data();
+    void searchKeepsItsRowsAcrossTheNavigator();
 
 private:
     QWidget *window() const { return application_->window(); }
@@ -249,6 +256,36 @@ void TestMovieListUnderX::editButtonIsBackAfterTheNavigatorAndThePlayer()
     QTRY_VERIFY2_WITH_TIMEOUT(editButton(), qPrintable(UserDriver::describe(main()->navigationBar()->rightWidget())),
                               ScreenTimeoutMs);
     save(QStringLiteral("UnderX-MovieListAfterPlayer"));
+}
+
+// A search begun in the field (its Cancel shown), then the navigator opened with the menu button
+// and closed with Escape: the list still shows its movie, and after Cancel too.
+void TestMovieListUnderX::searchKeepsItsRowsAcrossTheNavigator_data()
+{
+    addWindowSizes();
+}
+
+void TestMovieListUnderX::searchKeepsItsRowsAcrossTheNavigator()
+{
+    openLocalMovies();
+    if (QTest::currentTestFailed())
+        return;
+    TableViewSearchBar *bar = list().table()->searchBar();
+    QVERIFY(XDriver::clickAt(bar->textField()));
+    QTRY_VERIFY(bar->cancelButton()->isVisible());
+    QWidget *menu = main()->navigationBar()->leftWidget();
+    QVERIFY(menu);
+    QVERIFY(XDriver::clickAt(menu));
+    QTRY_COMPARE_WITH_TIMEOUT(hub().drawerController()->openSide(), DrawerController::Side::Left, ScreenTimeoutMs);
+    QVERIFY(XDriver::key(QStringLiteral("Escape")));
+    QTRY_COMPARE_WITH_TIMEOUT(hub().drawerController()->openSide(), DrawerController::Side::None, ScreenTimeoutMs);
+    QTest::qWait(200); // what the closed drawer leaves settles before the picture
+    save(QStringLiteral("UnderX-MovieListSearchAfterNavigator"));
+    QTRY_VERIFY2(movieRow() && UserDriver::onTop(movieRow()), qPrintable(UserDriver::shownTexts()));
+    QVERIFY(UserDriver::label(ThisComputer));
+    QVERIFY(XDriver::clickAt(bar->cancelButton()));
+    QTRY_VERIFY(!list().table()->searching());
+    QTRY_VERIFY(movieRow() && UserDriver::onTop(movieRow()));
 }
 
 QTEST_MAIN(TestMovieListUnderX)

@@ -43,6 +43,7 @@
 #include <QLineEdit>
 #include <QMap>
 #include <QTest>
+#include <algorithm>
 
 namespace {
 QVariantMap job(const QString &name)
@@ -51,6 +52,22 @@ QVariantMap job(const QString &name)
     return {{QStringLiteral("name"), name}, {QStringLiteral("status"), QStringLiteral("complete")},
             {QStringLiteral("params"), params}};
 }
+
+// The section headings a table shows now, top to bottom.
+QStringList shownHeadings(TableView *table)
+{
+    QList<Label *> labels;
+    for (QWidget *child : table->viewport()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (auto *label = qobject_cast<Label *>(child); label && label->isVisible())
+            labels << label;
+    }
+    std::sort(labels.begin(), labels.end(), [](Label *a, Label *b) { return a->y() < b->y(); });
+    QStringList headings;
+    for (Label *label : labels)
+        headings << label->text();
+    return headings;
+}
+
 void addWindowSizes()
 {
     QTest::addColumn<QSize>("size");
@@ -123,6 +140,7 @@ private Q_SLOTS:
     void addingWithoutAConnectionIsRefused();
     void refreshRunsEveryTwoSecondsOnlyInTheForeground();
     void pullingDownRefreshesForFiveSeconds();
+    void searchResultsLeaveOutSectionsWithoutMatches();
     void rowsThatLeaveLetGoOfTheirMovies();
     void searchFindsMoviesByTitle();
     void thisComputersMoviesOpenTheirActions_data();
@@ -430,6 +448,47 @@ void TestMovieListViewController::pullingDownRefreshesForFiveSeconds()
     QTRY_VERIFY(rowTitles().contains(QStringLiteral("Alien")));
     QTest::keyClick(list_->table(), Qt::Key_F5);
     QTRY_VERIFY(!rowTitles().contains(QStringLiteral("Alien")));
+}
+
+// A search shows the sections that hold a match, each under its heading; a section with no match
+// shows no heading either.
+void TestMovieListViewController::searchResultsLeaveOutSectionsWithoutMatches()
+{
+    QFile file(QDir(Paths::documentsDir()).filePath(QStringLiteral("Harbour.mp4")));
+    QVERIFY(QDir().mkpath(Paths::documentsDir()));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(1000, 'x'));
+    file.close();
+    makeRemote({QStringLiteral("Alien"), QStringLiteral("Big Buck Bunny")}, QStringLiteral("0"), true, true);
+    show();
+    const QString helperSection = QStringLiteral("Movies");
+    const QString thisComputer = MovieController::titleForLocalMovies();
+    QTRY_VERIFY(shownHeadings(list_->table()).contains(thisComputer));
+    QVERIFY(shownHeadings(list_->table()).contains(helperSection));
+    QLineEdit *field = list_->table()->searchBar()->textField();
+    QTest::mouseClick(field, Qt::LeftButton);
+    QTRY_VERIFY(list_->table()->searching());
+    const struct
+    {
+        QString text;
+        QStringList headings;
+        QString found;
+    } searches[] = {{QStringLiteral("bunny"), {helperSection}, QStringLiteral("Big Buck Bunny")},
+                    {QStringLiteral("harb"), {thisComputer}, QStringLiteral("Harbour.mp4")},
+                    {QStringLiteral("zzz"), {}, QString()}};
+    for (const auto &search : searches) {
+        field->clear();
+        QTest::keyClicks(field, search.text);
+        TableView *results = list_->table()->currentTable();
+        QTRY_VERIFY(results->isVisible());
+        QCOMPARE(shownHeadings(results), search.headings);
+        QStringList found;
+        for (TableViewCell *cell : results->visibleCells())
+            found << cell->textLabel()->text();
+        QCOMPARE(found, search.found.isNull() ? QStringList() : QStringList{search.found});
+        if (search.text == QLatin1String("harb"))
+            QVERIFY(ScreenshotWriter::writePhoneAndTablet(list_->view(), QStringLiteral("MovieListViewController-searchThisComputer")));
+    }
 }
 
 // The cells of rows that leave the list wait hidden for reuse; meanwhile they hold no movie and
