@@ -2,7 +2,8 @@
 // with the mouse and keys: its edit button is there whenever it is on screen with no drawer open
 // (after a screen reached from the navigator, after the player started from a movie's actions,
 // after logging in to a helper), and it asks the helper nothing while the login screen is up over
-// it, asking again every 2 s once it is back. A search keeps its rows across the navigator.
+// it, asking again every 2 s once it is back. A search keeps its rows across the navigator, and a
+// click on a converting job plays while new lists land.
 #include "app/ReelcastApplication.h"
 #include "fixtures/MediaMaker.h"
 #include "fixtures/SampleHelper.h"
@@ -38,9 +39,11 @@
 #include "support/UserDriver.h"
 
 #include <QDir>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 #include <memory>
 
 namespace {
@@ -74,6 +77,8 @@ private Q_SLOTS:
     void helperIsNotAskedWhileTheLoginIsUp();
     void searchKeepsItsRowsAcrossTheNavigator_data();
     void searchKeepsItsRowsAcrossTheNavigator();
+    void aClickOnAConvertingJobPlaysWhileListsLand_data();
+    void aClickOnAConvertingJobPlaysWhileListsLand();
 
 private:
     QWidget *window() const { return application_->window(); }
@@ -86,6 +91,8 @@ private:
     BarItemButton *editButton() const;
     // The main stack's bar button on the left (the menu button, or the back button).
     void clickLeftBarButton();
+    // The helper's movie list, logged in with its password.
+    void openHelperMovies();
     int movieListRequests() const { return helper_->requestCount(QStringLiteral("movies")); }
     // Until no movie list is on its way from the helper.
     bool settled() const;
@@ -162,6 +169,23 @@ void TestMovieListInApplication::openLocalMovies()
     QTRY_VERIFY2_WITH_TIMEOUT(UserDriver::cell(MovieFile) && UserDriver::onTop(UserDriver::cell(MovieFile)),
                               qPrintable(UserDriver::shownTexts()), ScreenTimeoutMs);
     QTRY_VERIFY(list().isAppeared());
+}
+
+void TestMovieListInApplication::openHelperMovies()
+{
+    helper_->setPassword(Password);
+    QTRY_VERIFY_WITH_TIMEOUT(UserDriver::cell(ComputerName) && UserDriver::onTop(UserDriver::cell(ComputerName)),
+                             ScreenTimeoutMs);
+    QVERIFY(UserDriver::click(UserDriver::cell(ComputerName)));
+    QTRY_VERIFY2_WITH_TIMEOUT(MainRoad::passwordField() || (list().isAppeared() && settled()),
+                              qPrintable(UserDriver::shownTexts()), ScreenTimeoutMs);
+    if (MainRoad::passwordField()) {
+        QVERIFY(UserDriver::click(MainRoad::passwordField()));
+        UserDriver::key(Qt::Key_A, Qt::ControlModifier);
+        UserDriver::type(Password, true);
+    }
+    QTRY_VERIFY2_WITH_TIMEOUT(!MainRoad::passwordField() && list().isAppeared() && settled(),
+                              qPrintable(UserDriver::shownTexts()), ScreenTimeoutMs);
 }
 
 BarItemButton *TestMovieListInApplication::editButton() const
@@ -334,6 +358,52 @@ void TestMovieListInApplication::searchKeepsItsRowsAcrossTheNavigator()
     QVERIFY(UserDriver::click(bar->cancelButton()));
     QTRY_VERIFY(!list().table()->searching());
     QTRY_VERIFY(UserDriver::cell(MovieFile) && UserDriver::onTop(UserDriver::cell(MovieFile)));
+}
+
+// While the helper converts, each new list it gives rebuilds the movie list. A click on a job
+// converted far enough plays it, also when a new list lands between the press and the release.
+void TestMovieListInApplication::aClickOnAConvertingJobPlaysWhileListsLand_data()
+{
+    addWindowSizes();
+}
+
+void TestMovieListInApplication::aClickOnAConvertingJobPlaysWhileListsLand()
+{
+    const QString tag = QLatin1String(QTest::currentDataTag());
+    const QString folder = QStringLiteral("quayrun-") + tag;
+    const QString title = QStringLiteral("Quay run ") + tag;
+    QString error;
+    QVERIFY2(MediaMaker::makeHls(QDir(helper_->jobsFolder()).filePath(folder), QStringLiteral("stream"), 20, 160, 90, &error),
+             qPrintable(error));
+    const auto entry = [](const QString &name, const QString &jobTitle, const QString &status, int percent) {
+        const QJsonObject params{{QStringLiteral("name"), jobTitle},
+                                 {QStringLiteral("file"), QStringLiteral("/m/%1.mkv").arg(jobTitle)},
+                                 {QStringLiteral("serverid"), QStringLiteral("id-") + name},
+                                 {QStringLiteral("seglen"), QStringLiteral("10")}};
+        return QJsonObject{{QStringLiteral("name"), name}, {QStringLiteral("status"), status},
+                           {QStringLiteral("convertedpercent"), percent}, {QStringLiteral("params"), params}};
+    };
+    // 20 s converted of a job the helper is still working on: ready to play.
+    helper_->addMovieEntry(entry(folder, title, QStringLiteral("segments-2"), 13));
+    openHelperMovies();
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_VERIFY2_WITH_TIMEOUT(UserDriver::cell(title) && UserDriver::onTop(UserDriver::cell(title)),
+                              qPrintable(UserDriver::shownTexts()), ScreenTimeoutMs);
+    // The pointer as the window system gives it.
+    QWindow *handle = window()->windowHandle();
+    TableViewCell *row = UserDriver::cell(title);
+    const QPoint at = row->mapTo(window(), row->rect().center());
+    QTest::mousePress(handle, Qt::LeftButton, {}, at);
+    // The helper lists another job; the list asks every 2 s and is rebuilt with the new list
+    // while the button is down.
+    const QString spare = QStringLiteral("Quay spare ") + tag;
+    helper_->addMovieEntry(entry(QStringLiteral("quayspare-") + tag, spare, QStringLiteral("complete"), 100));
+    QTRY_VERIFY2_WITH_TIMEOUT(UserDriver::cell(spare), qPrintable(UserDriver::shownTexts()), ScreenTimeoutMs);
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, at);
+    QTRY_VERIFY2_WITH_TIMEOUT(MainRoad::playingPicture(), qPrintable(UserDriver::shownTexts()), ScreenTimeoutMs);
+    UserDriver::key(Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(list().isAppeared(), ScreenTimeoutMs);
 }
 
 QTEST_MAIN(TestMovieListInApplication)
