@@ -2,8 +2,8 @@
 // with the mouse and keys: its edit button is there whenever it is on screen with no drawer open
 // (after a screen reached from the navigator, after the player started from a movie's actions,
 // after logging in to a helper), and it asks the helper nothing while the login screen is up over
-// it, asking again every 2 s once it is back. A search keeps its rows across the navigator, and a
-// click on a converting job plays while new lists land.
+// it, asking again every 2 s once it is back. A search keeps its rows across the navigator, a drag
+// down from below the rows pulls, and a click on a converting job plays while new lists land.
 #include "app/ReelcastApplication.h"
 #include "fixtures/MediaMaker.h"
 #include "fixtures/SampleHelper.h"
@@ -17,6 +17,7 @@
 #include "platform/ui/BarItemButton.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationBar.h"
+#include "platform/ui/RefreshControl.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TableViewCellAccessory.h"
 #include "platform/ui/TableViewSearchBar.h"
@@ -41,6 +42,7 @@
 #include <QDir>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
@@ -77,6 +79,8 @@ private Q_SLOTS:
     void helperIsNotAskedWhileTheLoginIsUp();
     void searchKeepsItsRowsAcrossTheNavigator_data();
     void searchKeepsItsRowsAcrossTheNavigator();
+    void pullingFromBelowTheRowsRefreshes_data();
+    void pullingFromBelowTheRowsRefreshes();
     void aClickOnAConvertingJobPlaysWhileListsLand_data();
     void aClickOnAConvertingJobPlaysWhileListsLand();
 
@@ -358,6 +362,68 @@ void TestMovieListInApplication::searchKeepsItsRowsAcrossTheNavigator()
     QVERIFY(UserDriver::click(bar->cancelButton()));
     QTRY_VERIFY(!list().table()->searching());
     QTRY_VERIFY(UserDriver::cell(MovieFile) && UserDriver::onTop(UserDriver::cell(MovieFile)));
+}
+
+// A drag down that starts in the empty room below the rows, drifting a little sideways as a hand
+// does, pulls the list as one on a row does: letting go past the line asks for a refresh, and the
+// list stays where it is (no drawer comes out). A drag sideways from there still opens the drawer.
+void TestMovieListInApplication::pullingFromBelowTheRowsRefreshes_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("helper");
+    for (const auto &[tag, size] : {std::pair{"phone", ScreenshotWriter::Phone}, std::pair{"tablet", ScreenshotWriter::Tablet}}) {
+        QTest::addRow("%s-this-computer", tag) << size << false;
+        QTest::addRow("%s-helper", tag) << size << true;
+    }
+}
+
+void TestMovieListInApplication::pullingFromBelowTheRowsRefreshes()
+{
+    QFETCH(bool, helper);
+    if (helper)
+        openHelperMovies();
+    else
+        openLocalMovies();
+    if (QTest::currentTestFailed())
+        return;
+    QWidget *viewport = list().table()->viewport();
+    TableViewCell *lastRow = nullptr;
+    for (TableViewCell *cell : list().table()->visibleCells())
+        if (!lastRow || cell->y() > lastRow->y())
+            lastRow = cell;
+    QVERIFY(lastRow);
+    const QPoint start(viewport->width() / 2, lastRow->geometry().bottom() + 100);
+    QVERIFY(start.y() + 2 * RefreshControl::threshold < viewport->height());
+    QCOMPARE(viewport->childAt(start), nullptr);
+    QSignalSpy asked(list().refreshControl(), &RefreshControl::refreshRequested);
+    const QPoint listAt = list().table()->mapTo(window(), QPoint(0, 0));
+    // The pointer as the window system gives it, on a path fixed in the window whatever moves
+    // under it.
+    QWindow *handle = window()->windowHandle();
+    const QPoint from = viewport->mapTo(window(), start);
+    const int distance = 2 * RefreshControl::threshold;
+    QTest::mousePress(handle, Qt::LeftButton, {}, from);
+    for (int d = 10; d <= distance; d += 10)
+        QTest::mouseMove(handle, from + QPoint(d / 4, d));
+    QTRY_VERIFY2(UserDriver::text(QStringLiteral("Release to refresh")), qPrintable(UserDriver::shownTexts()));
+    QCOMPARE(list().table()->mapTo(window(), QPoint(0, 0)), listAt);
+    // At the size of the run: the drag goes on.
+    QVERIFY(!ScreenshotWriter::write(window(), QStringLiteral("App-MovieListPulledFromBelow"), window()->size(),
+                                     QLatin1String(QTest::currentDataTag()))
+                 .isEmpty());
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, from + QPoint(distance / 4, distance));
+    QCOMPARE(asked.count(), 1);
+    QCOMPARE(hub().drawerController()->openSide(), DrawerController::Side::None);
+    QTRY_VERIFY_WITH_TIMEOUT(!list().refreshControl()->isRefreshing(), ScreenTimeoutMs);
+
+    // Sideways is the drawer's.
+    const int across = viewport->width() / 2;
+    QTest::mousePress(handle, Qt::LeftButton, {}, from);
+    for (int d = 10; d <= across; d += 10)
+        QTest::mouseMove(handle, from + QPoint(d, d / 8));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, from + QPoint(across, across / 8));
+    QTRY_COMPARE(hub().drawerController()->openSide(), DrawerController::Side::Left);
+    QCOMPARE(asked.count(), 1);
 }
 
 // While the helper converts, each new list it gives rebuilds the movie list. A click on a job
