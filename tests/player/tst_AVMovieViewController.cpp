@@ -63,6 +63,8 @@ private Q_SLOTS:
     void seeksLandOnWholeSeconds();
     void pauseWhilePausedRemembersNormalSpeed();
     void missingMovieShowsOneErrorAndStays();
+    void endingBeforeItsFirstPictureFails_data();
+    void endingBeforeItsFirstPictureFails();
     void growingPlaylistPlaysFromItsStart();
     void slowStartShowsItsHudOnTheFakeClock();
     void stallShowsBufferingUntilPlayingAgain();
@@ -91,6 +93,15 @@ void TestAVMovieViewController::initTestCase()
     QVERIFY(MediaMaker::makeHls(dir_.path(), QStringLiteral("long"), 12));
     QVERIFY(growing_.load(dir_.filePath(QStringLiteral("long.m3u8"))));
     QCOMPARE(growing_.segmentCount(), 6);
+    QString error;
+    QVERIFY2(MediaMaker::makePictureLessHls(dir_.path(), QStringLiteral("pictureless"), &error), qPrintable(error));
+    MediaMaker::ClipOptions sound;
+    sound.seconds = 2;
+    sound.picture = false;
+    sound.audioLanguages = {QString()};
+    QVERIFY2(MediaMaker::makeClip(dir_.filePath(QStringLiteral("sound.ts")), sound, &error), qPrintable(error));
+    QVERIFY2(MediaMaker::writeOneSegmentPlaylist(dir_.path(), QStringLiteral("sound"), QStringLiteral("sound.ts"), 2, &error),
+             qPrintable(error));
 }
 
 void TestAVMovieViewController::init()
@@ -282,6 +293,47 @@ void TestAVMovieViewController::missingMovieShowsOneErrorAndStays()
     adaptor->done();
     QCOMPARE(host_->pops.size(), 1);
     QCOMPARE(movie_->ends, 1);
+}
+
+void TestAVMovieViewController::endingBeforeItsFirstPictureFails_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("fails");
+    QTest::newRow("no whole picture") << QStringLiteral("pictureless.m3u8") << true;
+    QTest::newRow("sound only") << QStringLiteral("sound.m3u8") << false;
+}
+
+// playbin plays a movie never played before (from 1 s in) that holds no whole picture to its end
+// at once, without an error: that end is a failure, told with the movie's suggestion, and the player stays until Ok. A movie with
+// no picture to show (sound only) ends as any other.
+void TestAVMovieViewController::endingBeforeItsFirstPictureFails()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, fails);
+    show(server_->url(name));
+    movie_->suggestion = QStringLiteral("Trying a lower resolution may help");
+    AVMovieAdaptor *adaptor = screen_->adaptor();
+    QTRY_COMPARE_WITH_TIMEOUT(adaptor->playbackStatus(), std::optional<int>(GstEngine::Ended), 15000);
+    auto *picture = static_cast<APLPlayerView *>(screen_->movieView())->picture();
+    QCOMPARE(picture->framesPresented(), 0);
+    QVERIFY(!screen_->hud());
+    if (!fails) {
+        QCOMPARE(host_->pops.size(), 1);
+        QVERIFY(alerts_->alertShows.isEmpty());
+        return;
+    }
+    QCOMPARE(alerts_->alertShows.size(), 1);
+    QCOMPARE(alerts_->alertShows.first().title, QStringLiteral("Playback failed"));
+    QCOMPARE(alerts_->alertShows.first().message,
+             QStringLiteral("The movie could not be played.\n\nTrying a lower resolution may help"));
+    QTest::qWait(1000); // proves that the player stays behind the alert
+    QCOMPARE(alerts_->alertShows.size(), 1);
+    QVERIFY(host_->pops.isEmpty());
+    QCOMPARE(movie_->ends, 0);
+    QVERIFY(alerts_->tapAlertButton(QStringLiteral("Ok")));
+    QCOMPARE(host_->pops.size(), 1);
+    QCOMPARE(movie_->ends, 1);
+    QVERIFY(movie_->saves.isEmpty());
 }
 
 void TestAVMovieViewController::growingPlaylistPlaysFromItsStart()

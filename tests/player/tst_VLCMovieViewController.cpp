@@ -60,6 +60,8 @@ private Q_SLOTS:
     void cleanup();
     void playsPausesSeeksAndEndsOnce();
     void unplayableAddressShowsOneError();
+    void endingBeforeItsFirstPictureFails_data();
+    void endingBeforeItsFirstPictureFails();
     void growingPlaylistPlaysFromItsStart();
     void resumesFromTheSavedPosition();
     void openingShowsTheStartNeverANegativeTime();
@@ -99,6 +101,22 @@ void TestVLCMovieViewController::initTestCase()
     clipOptions.audioLanguages = {QStringLiteral("eng"), QStringLiteral("fra")};
     clipOptions.subtitleLanguages = {QStringLiteral("eng"), QStringLiteral("deu")};
     QVERIFY2(MediaMaker::makeClip(dir_.filePath(QStringLiteral("tracks.mkv")), clipOptions, &error), qPrintable(error));
+    // About a megabyte: more than libvlc keeps of a stream it cannot seek.
+    clipOptions = {};
+    clipOptions.seconds = 2;
+    clipOptions.width = 320;
+    clipOptions.height = 180;
+    clipOptions.fps = 25;
+    clipOptions.grain = true;
+    QVERIFY2(MediaMaker::makeClip(dir_.filePath(QStringLiteral("indexAtEnd.mp4")), clipOptions, &error), qPrintable(error));
+    QVERIFY(MediaMaker::indexFollowsData(dir_.filePath(QStringLiteral("indexAtEnd.mp4"))));
+    MediaMaker::ClipOptions sound;
+    sound.seconds = 2;
+    sound.picture = false;
+    sound.audioLanguages = {QString()};
+    QVERIFY2(MediaMaker::makeClip(dir_.filePath(QStringLiteral("sound.ts")), sound, &error), qPrintable(error));
+    QVERIFY2(MediaMaker::writeOneSegmentPlaylist(dir_.path(), QStringLiteral("sound"), QStringLiteral("sound.ts"), 2, &error),
+             qPrintable(error));
     // The growing playlist starts from the long clip's segments.
     QVERIFY(growing_.load(dir_.filePath(QStringLiteral("long.m3u8"))));
     QCOMPARE(growing_.segmentCount(), 6);
@@ -230,6 +248,45 @@ void TestVLCMovieViewController::unplayableAddressShowsOneError()
     QCOMPARE(host_->pops.size(), 1);
     QCOMPARE(movie_->ends, 1);
     // Nothing was ever known of the position: nothing saved.
+    QVERIFY(movie_->saves.isEmpty());
+}
+
+void TestVLCMovieViewController::endingBeforeItsFirstPictureFails_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("fails");
+    QTest::newRow("index after the data") << QStringLiteral("indexAtEnd.mp4") << true;
+    QTest::newRow("sound only") << QStringLiteral("sound.m3u8") << false;
+}
+
+// libvlc opens an MP4 with its index after its data, from a server that cannot seek, "plays" it
+// and ends at once without an error and without a picture. That end is a failure, told with the movie's suggestion, and the player stays until Ok.
+// A movie with no picture to show (sound only) ends as any other.
+void TestVLCMovieViewController::endingBeforeItsFirstPictureFails()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, fails);
+    show(server_->url(name));
+    movie_->suggestion = QStringLiteral("Trying a lower resolution may help");
+    if (!fails) {
+        QTRY_COMPARE_WITH_TIMEOUT(host_->pops.size(), 1, 15000);
+        QCOMPARE(screen_->pictureView()->framesPresented(), 0);
+        QCOMPARE(movie_->ends, 1);
+        QVERIFY(alerts_->alertShows.isEmpty());
+        return;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(alerts_->alertShows.size(), 1, 15000);
+    QCOMPARE(alerts_->alertShows.first().title, QStringLiteral("Playback failed"));
+    QCOMPARE(alerts_->alertShows.first().message,
+             QStringLiteral("The movie could not be played.\n\nTrying a lower resolution may help"));
+    QCOMPARE(screen_->pictureView()->framesPresented(), 0);
+    QTest::qWait(1000); // proves that the player stays behind the alert
+    QCOMPARE(alerts_->alertShows.size(), 1);
+    QVERIFY(host_->pops.isEmpty());
+    QCOMPARE(movie_->ends, 0);
+    QVERIFY(alerts_->tapAlertButton(QStringLiteral("Ok")));
+    QCOMPARE(host_->pops.size(), 1);
+    QCOMPARE(movie_->ends, 1);
     QVERIFY(movie_->saves.isEmpty());
 }
 
