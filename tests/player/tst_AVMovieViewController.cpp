@@ -12,6 +12,8 @@
 #include "player/gstreamer/AVMovieViewManager.h"
 #include "player/gstreamer/GstEngine.h"
 #include "player/VideoPictureWidget.h"
+#include "player/BaseMovieVCHelper.h"
+#include "player/overlay/MovieControlView.h"
 #include "support/FakeClock.h"
 #include "support/FakeScheduler.h"
 #include "support/LogCapture.h"
@@ -25,6 +27,7 @@
 #include "support/StandingStill.h"
 
 #include <QFile>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
@@ -67,6 +70,7 @@ private Q_SLOTS:
     void endingBeforeItsFirstPictureFails();
     void growingPlaylistPlaysFromItsStart();
     void slowStartShowsItsHudOnTheFakeClock();
+    void openingReadsTheStart();
     void stallShowsBufferingUntilPlayingAgain();
     void scalingModeIsAppliedAndStored();
     void quittingKeepsThePlaceAndStops();
@@ -374,6 +378,34 @@ void TestAVMovieViewController::slowStartShowsItsHudOnTheFakeClock()
     QCOMPARE(screen_->adaptor()->playbackStatus(), std::optional<int>(GstEngine::Playing));
     QVERIFY(!screen_->hud());
     QVERIFY(movie_->starts > 0);
+    leave();
+}
+
+// A movie never played before is sent to 1 s in; while its first segment is slow to come the
+// time reads 00:00 and the knob rests at the start, until playbin tells where the movie is.
+void TestAVMovieViewController::openingReadsTheStart()
+{
+    FakeClock clock;
+    FakeScheduler scheduler(clock);
+    server_->holdBack(QStringLiteral("long0.ts"), 25000);
+    show(server_->url(QStringLiteral("long.m3u8")));
+    AVMovieAdaptor *adaptor = screen_->adaptor();
+    MovieControlView *overlay = screen_->helper()->controlView();
+    auto *slider = overlay->findChild<QSlider *>(QStringLiteral("positionSlider"));
+    QVERIFY(slider);
+    QTRY_VERIFY_WITH_TIMEOUT(server_->requested.contains(QStringLiteral("long0.ts")), 10000);
+    for (int refresh = 0; refresh < 40; ++refresh) {
+        scheduler.advance(MovieControlView::RefreshIntervalMs);
+        QCOMPARE(overlay->elapsedText(), QStringLiteral("00:00"));
+        QCOMPARE(slider->value(), slider->minimum());
+    }
+    QCOMPARE(adaptor->currentPlaybackTime(), 0.0);
+    QVERIFY(!adaptor->playbackTimeKnown());
+    QCOMPARE(hudTitle(*screen_), QStringLiteral("This is taking unusually long."));
+    scheduler.advance(5000);
+    QVERIFY(scheduler.followRealTimeUntil([&] { return adaptor->playbackStatus() == GstEngine::Playing; }));
+    QVERIFY(adaptor->playbackTimeKnown());
+    QVERIFY2(adaptor->currentPlaybackTime() >= 1.0, qPrintable(QString::number(adaptor->currentPlaybackTime())));
     leave();
 }
 
