@@ -422,6 +422,8 @@ void TestVLCMovieViewController::seeksNeverLeaveTheMovie()
     adaptor->setCurrentPlaybackTime(std::nan(""));
     QTRY_VERIFY_WITH_TIMEOUT(adaptor->isPlaying(), 15000);
     QTRY_VERIFY_WITH_TIMEOUT(adaptor->simpleDuration() > 0, 5000);
+    // Sent past its end once it shows its pictures: an end before the first is a failure.
+    QTRY_VERIFY_WITH_TIMEOUT(screen_->pictureView()->framesPresented() > 0, 15000);
     adaptor->setCurrentPlaybackTime(1e6);
     const double position = screen_->engine()->position();
     QVERIFY(position <= 1.0);
