@@ -14,6 +14,7 @@
 #include "player/VideoPictureWidget.h"
 #include "player/BaseMovieVCHelper.h"
 #include "player/overlay/MovieControlView.h"
+#include "support/FailedPlayback.h"
 #include "support/FakeClock.h"
 #include "support/FakeScheduler.h"
 #include "support/LogCapture.h"
@@ -99,13 +100,7 @@ void TestAVMovieViewController::initTestCase()
     QCOMPARE(growing_.segmentCount(), 6);
     QString error;
     QVERIFY2(MediaMaker::makePictureLessHls(dir_.path(), QStringLiteral("pictureless"), &error), qPrintable(error));
-    MediaMaker::ClipOptions sound;
-    sound.seconds = 2;
-    sound.picture = false;
-    sound.audioLanguages = {QString()};
-    QVERIFY2(MediaMaker::makeClip(dir_.filePath(QStringLiteral("sound.ts")), sound, &error), qPrintable(error));
-    QVERIFY2(MediaMaker::writeOneSegmentPlaylist(dir_.path(), QStringLiteral("sound"), QStringLiteral("sound.ts"), 2, &error),
-             qPrintable(error));
+    QVERIFY2(MediaMaker::makeSoundOnlyHls(dir_.path(), QStringLiteral("sound"), &error), qPrintable(error));
 }
 
 void TestAVMovieViewController::init()
@@ -326,18 +321,7 @@ void TestAVMovieViewController::endingBeforeItsFirstPictureFails()
         QVERIFY(alerts_->alertShows.isEmpty());
         return;
     }
-    QCOMPARE(alerts_->alertShows.size(), 1);
-    QCOMPARE(alerts_->alertShows.first().title, QStringLiteral("Playback failed"));
-    QCOMPARE(alerts_->alertShows.first().message,
-             QStringLiteral("The movie could not be played.\n\nTrying a lower resolution may help"));
-    QTest::qWait(1000); // proves that the player stays behind the alert
-    QCOMPARE(alerts_->alertShows.size(), 1);
-    QVERIFY(host_->pops.isEmpty());
-    QCOMPARE(movie_->ends, 0);
-    QVERIFY(alerts_->tapAlertButton(QStringLiteral("Ok")));
-    QCOMPARE(host_->pops.size(), 1);
-    QCOMPARE(movie_->ends, 1);
-    QVERIFY(movie_->saves.isEmpty());
+    FailedPlayback::check(*alerts_, *host_, *movie_);
 }
 
 void TestAVMovieViewController::growingPlaylistPlaysFromItsStart()

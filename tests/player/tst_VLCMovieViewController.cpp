@@ -14,6 +14,7 @@
 #include "player/VideoPictureWidget.h"
 #include "player/overlay/MovieControlView.h"
 #include "player/vlc/VlcEngine.h"
+#include "support/FailedPlayback.h"
 #include "support/FolderHttpServer.h"
 #include "fixtures/MediaMaker.h"
 #include "support/RecordingAlertPresenter.h"
@@ -101,22 +102,8 @@ void TestVLCMovieViewController::initTestCase()
     clipOptions.audioLanguages = {QStringLiteral("eng"), QStringLiteral("fra")};
     clipOptions.subtitleLanguages = {QStringLiteral("eng"), QStringLiteral("deu")};
     QVERIFY2(MediaMaker::makeClip(dir_.filePath(QStringLiteral("tracks.mkv")), clipOptions, &error), qPrintable(error));
-    // About a megabyte: more than libvlc keeps of a stream it cannot seek.
-    clipOptions = {};
-    clipOptions.seconds = 2;
-    clipOptions.width = 320;
-    clipOptions.height = 180;
-    clipOptions.fps = 25;
-    clipOptions.grain = true;
-    QVERIFY2(MediaMaker::makeClip(dir_.filePath(QStringLiteral("indexAtEnd.mp4")), clipOptions, &error), qPrintable(error));
-    QVERIFY(MediaMaker::indexFollowsData(dir_.filePath(QStringLiteral("indexAtEnd.mp4"))));
-    MediaMaker::ClipOptions sound;
-    sound.seconds = 2;
-    sound.picture = false;
-    sound.audioLanguages = {QString()};
-    QVERIFY2(MediaMaker::makeClip(dir_.filePath(QStringLiteral("sound.ts")), sound, &error), qPrintable(error));
-    QVERIFY2(MediaMaker::writeOneSegmentPlaylist(dir_.path(), QStringLiteral("sound"), QStringLiteral("sound.ts"), 2, &error),
-             qPrintable(error));
+    QVERIFY2(MediaMaker::makeIndexAtEndMp4(dir_.filePath(QStringLiteral("indexAtEnd.mp4")), &error), qPrintable(error));
+    QVERIFY2(MediaMaker::makeSoundOnlyHls(dir_.path(), QStringLiteral("sound"), &error), qPrintable(error));
     // The growing playlist starts from the long clip's segments.
     QVERIFY(growing_.load(dir_.filePath(QStringLiteral("long.m3u8"))));
     QCOMPARE(growing_.segmentCount(), 6);
@@ -275,19 +262,8 @@ void TestVLCMovieViewController::endingBeforeItsFirstPictureFails()
         QVERIFY(alerts_->alertShows.isEmpty());
         return;
     }
-    QTRY_COMPARE_WITH_TIMEOUT(alerts_->alertShows.size(), 1, 15000);
-    QCOMPARE(alerts_->alertShows.first().title, QStringLiteral("Playback failed"));
-    QCOMPARE(alerts_->alertShows.first().message,
-             QStringLiteral("The movie could not be played.\n\nTrying a lower resolution may help"));
+    FailedPlayback::check(*alerts_, *host_, *movie_);
     QCOMPARE(screen_->pictureView()->framesPresented(), 0);
-    QTest::qWait(1000); // proves that the player stays behind the alert
-    QCOMPARE(alerts_->alertShows.size(), 1);
-    QVERIFY(host_->pops.isEmpty());
-    QCOMPARE(movie_->ends, 0);
-    QVERIFY(alerts_->tapAlertButton(QStringLiteral("Ok")));
-    QCOMPARE(host_->pops.size(), 1);
-    QCOMPARE(movie_->ends, 1);
-    QVERIFY(movie_->saves.isEmpty());
 }
 
 void TestVLCMovieViewController::growingPlaylistPlaysFromItsStart()

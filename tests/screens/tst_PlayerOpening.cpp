@@ -77,15 +77,7 @@ void TestPlayerOpening::initTestCase()
     clip.seconds = 60;
     QVERIFY2(MediaMaker::makeClip(dir_.filePath(QStringLiteral("harbour.mkv")), clip, &error), qPrintable(error));
     QVERIFY2(MediaMaker::makeHls(dir_.path(), QStringLiteral("lighthouse"), 12, 160, 90, &error), qPrintable(error));
-    // libvlc cannot play an MP4 with its index after its data from a server that cannot seek once
-    // the data is more than it keeps.
-    clip.seconds = 2;
-    clip.width = 320;
-    clip.height = 180;
-    clip.fps = 25;
-    clip.grain = true;
-    QVERIFY2(MediaMaker::makeClip(dir_.filePath(QStringLiteral("indexAtEnd.mp4")), clip, &error), qPrintable(error));
-    QVERIFY(MediaMaker::indexFollowsData(dir_.filePath(QStringLiteral("indexAtEnd.mp4"))));
+    QVERIFY2(MediaMaker::makeIndexAtEndMp4(dir_.filePath(QStringLiteral("indexAtEnd.mp4")), &error), qPrintable(error));
     server_ = std::make_unique<PlaybackHttpServer>(dir_.path());
     plainServer_ = std::make_unique<FolderHttpServer>(dir_.path());
     QVERIFY(plainServer_->isListening());
