@@ -64,6 +64,7 @@ void BaseMovieVCHelper::setMovieToPlay(const std::shared_ptr<PlayableMovie> &mov
     movieToPlay_ = movie;
     endedForMovie_ = false;
     failedForMovie_ = false;
+    failedBeforePicture_ = false;
 }
 
 BaseMovieAdaptor *BaseMovieVCHelper::adaptor() const
@@ -315,8 +316,8 @@ void BaseMovieVCHelper::saveMoviePosition()
     BaseMovieAdaptor *a = adaptor();
     if (!a || !movieToPlay_)
         return;
-    if (failedForMovie_) {
-        QSLogInfo("playback failed - position not saved");
+    if (failedBeforePicture_) {
+        QSLogInfo("failed before its first picture - position not saved");
         return;
     }
     const double position = a->currentPlaybackTime();
@@ -330,11 +331,12 @@ void BaseMovieVCHelper::saveMoviePosition()
     movieToPlay_->savePosition(position, a->duration());
 }
 
-void BaseMovieVCHelper::showPlaybackFailed()
+void BaseMovieVCHelper::showPlaybackFailed(bool beforeFirstPicture)
 {
     if (failedForMovie_)
         return;
     failedForMovie_ = true;
+    failedBeforePicture_ = beforeFirstPicture;
     const auto localized = [](const char *text) { return QCoreApplication::translate("BaseMovieVCHelper", text); };
     QString message = localized("The movie could not be played.");
     if (movieToPlay_ && !movieToPlay_->suggestionIfPlaybackFails().isEmpty())

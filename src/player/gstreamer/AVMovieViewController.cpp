@@ -170,7 +170,7 @@ void AVMovieViewController::movieStatusChanged()
         if (endedBeforeItsFirstPicture()) {
             // playbin plays a stream it can show nothing of to its end at once: it failed.
             QSLogError("ended before its first picture");
-            helper()->showPlaybackFailed();
+            helper()->showPlaybackFailed(true);
             return;
         }
         playbackEnded();

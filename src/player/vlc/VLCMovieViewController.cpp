@@ -202,14 +202,14 @@ void VLCMovieViewController::mediaPlayerStateChanged(int state)
     case S::Ended:
         if (!engine_->pictureShown() && !engine_->soundOnly()) {
             QSLogError("ended before its first picture");
-            helper()->showPlaybackFailed();
+            helper()->showPlaybackFailed(true);
         } else if (adaptor_) {
             adaptor_->noteEnded();
         }
         break;
     case S::Error:
         // libvlc stops right after a failure; the user is told instead of the player vanishing.
-        helper()->showPlaybackFailed();
+        helper()->showPlaybackFailed(!engine_->pictureShown());
         break;
     default:
         break;
