@@ -14,6 +14,7 @@
 #include "player/VideoPictureWidget.h"
 #include "player/overlay/MovieControlView.h"
 #include "player/vlc/VlcEngine.h"
+#include "support/FailedPlayback.h"
 #include "support/FolderHttpServer.h"
 #include "fixtures/MediaMaker.h"
 #include "support/RecordingAlertPresenter.h"
@@ -60,6 +61,8 @@ private Q_SLOTS:
     void cleanup();
     void playsPausesSeeksAndEndsOnce();
     void unplayableAddressShowsOneError();
+    void endingBeforeItsFirstPictureFails_data();
+    void endingBeforeItsFirstPictureFails();
     void growingPlaylistPlaysFromItsStart();
     void resumesFromTheSavedPosition();
     void openingShowsTheStartNeverANegativeTime();
@@ -99,6 +102,8 @@ void TestVLCMovieViewController::initTestCase()
     clipOptions.audioLanguages = {QStringLiteral("eng"), QStringLiteral("fra")};
     clipOptions.subtitleLanguages = {QStringLiteral("eng"), QStringLiteral("deu")};
     QVERIFY2(MediaMaker::makeClip(dir_.filePath(QStringLiteral("tracks.mkv")), clipOptions, &error), qPrintable(error));
+    QVERIFY2(MediaMaker::makeIndexAtEndMp4(dir_.filePath(QStringLiteral("indexAtEnd.mp4")), &error), qPrintable(error));
+    QVERIFY2(MediaMaker::makeSoundOnlyHls(dir_.path(), QStringLiteral("sound"), &error), qPrintable(error));
     // The growing playlist starts from the long clip's segments.
     QVERIFY(growing_.load(dir_.filePath(QStringLiteral("long.m3u8"))));
     QCOMPARE(growing_.segmentCount(), 6);
@@ -233,6 +238,34 @@ void TestVLCMovieViewController::unplayableAddressShowsOneError()
     QVERIFY(movie_->saves.isEmpty());
 }
 
+void TestVLCMovieViewController::endingBeforeItsFirstPictureFails_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("fails");
+    QTest::newRow("index after the data") << QStringLiteral("indexAtEnd.mp4") << true;
+    QTest::newRow("sound only") << QStringLiteral("sound.m3u8") << false;
+}
+
+// libvlc opens an MP4 with its index after its data, from a server that cannot seek, "plays" it
+// and ends at once without an error and without a picture. That end is a failure, told with the movie's suggestion, and the player stays until Ok.
+// A movie with no picture to show (sound only) ends as any other.
+void TestVLCMovieViewController::endingBeforeItsFirstPictureFails()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, fails);
+    show(server_->url(name));
+    movie_->suggestion = QStringLiteral("Trying a lower resolution may help");
+    if (!fails) {
+        QTRY_COMPARE_WITH_TIMEOUT(host_->pops.size(), 1, 15000);
+        QCOMPARE(screen_->pictureView()->framesPresented(), 0);
+        QCOMPARE(movie_->ends, 1);
+        QVERIFY(alerts_->alertShows.isEmpty());
+        return;
+    }
+    FailedPlayback::check(*alerts_, *host_, *movie_);
+    QCOMPARE(screen_->pictureView()->framesPresented(), 0);
+}
+
 void TestVLCMovieViewController::growingPlaylistPlaysFromItsStart()
 {
     writeGrowingPlaylist(3, false);
@@ -365,6 +398,8 @@ void TestVLCMovieViewController::seeksNeverLeaveTheMovie()
     adaptor->setCurrentPlaybackTime(std::nan(""));
     QTRY_VERIFY_WITH_TIMEOUT(adaptor->isPlaying(), 15000);
     QTRY_VERIFY_WITH_TIMEOUT(adaptor->simpleDuration() > 0, 5000);
+    // Sent past its end once it shows its pictures: an end before the first is a failure.
+    QTRY_VERIFY_WITH_TIMEOUT(screen_->pictureView()->framesPresented() > 0, 15000);
     adaptor->setCurrentPlaybackTime(1e6);
     const double position = screen_->engine()->position();
     QVERIFY(position <= 1.0);

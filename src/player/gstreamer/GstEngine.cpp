@@ -60,7 +60,7 @@ bool GstEngine::makePipeline()
         return false;
     }
     playbin_ = playbin;
-    outlet_ = std::make_shared<Outlet>(Target{picture_});
+    outlet_ = std::make_shared<Outlet>(Target{picture_, false});
     GstCaps *caps = gst_caps_from_string("video/x-raw,format=BGRx");
     gst_app_sink_set_caps(GST_APP_SINK(sink), caps);
     gst_caps_unref(caps);
@@ -99,6 +99,8 @@ void GstEngine::retirePipeline()
 void GstEngine::setUrl(const QUrl &url, double startSeconds)
 {
     retirePipeline();
+    // The last movie's picture is not this one's: black until its own first picture.
+    picture_->clear();
     if (!makePipeline())
         return;
     QSLogInfo("setting URL to %@ with startTime: %f", url.toString(QUrl::RemoveUserInfo), startSeconds);
@@ -107,6 +109,7 @@ void GstEngine::setUrl(const QUrl &url, double startSeconds)
     startTime_ = startSeconds;
     seekingTo_ = std::max(0.0, startSeconds);
     lastPosition_ = *seekingTo_;
+    positionKnown_ = false;
     prerolled_ = false;
     holding_ = false;
     failureReported_ = false;
@@ -163,9 +166,26 @@ double GstEngine::currentPlaybackTime() const
     if (seekingTo_)
         return *seekingTo_;
     gint64 position = 0;
-    if (gst_element_query_position(playbin_, GST_FORMAT_TIME, &position) && position >= 0)
+    if (gst_element_query_position(playbin_, GST_FORMAT_TIME, &position) && position >= 0) {
         lastPosition_ = toSeconds(position);
+        positionKnown_ = true;
+    }
     return lastPosition_;
+}
+
+bool GstEngine::pictureShown() const
+{
+    return outlet_ && outlet_->get(&Target::pictureShown);
+}
+
+bool GstEngine::soundOnly() const
+{
+    if (!playbin_)
+        return false;
+    gint videoStreams = 0;
+    gint audioStreams = 0;
+    g_object_get(playbin_, "n-video", &videoStreams, "n-audio", &audioStreams, nullptr);
+    return videoStreams == 0 && audioStreams > 0;
 }
 
 double GstEngine::duration() const
@@ -429,6 +449,7 @@ GstFlowReturn GstEngine::onNewSample(GstAppSink *sink, gpointer outlet)
             VideoPictureWidget *picture = target.picture;
             if (!picture)
                 return;
+            target.pictureShown = true;
             const int width = GST_VIDEO_FRAME_WIDTH(&frame);
             const int height = GST_VIDEO_FRAME_HEIGHT(&frame);
             const int stride = GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0);
