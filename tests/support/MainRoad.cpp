@@ -6,6 +6,7 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/PickerView.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TabBarItem.h"
@@ -246,14 +247,27 @@ void MainRoad::checkPlayOptions()
     screenshot(QStringLiteral("PlayOptions"));
 
     QVERIFY(UserDriver::click(bar, bar->itemRect(bar->itemWithTag(AudioTab)).center()));
-    for (const QString &language : helper_.audio)
-        QTRY_VERIFY2_WITH_TIMEOUT(UserDriver::label(language), qPrintable(UserDriver::shownTexts()), ScreenTimeoutMs);
     screenshot(QStringLiteral("PlayOptionsAudio"));
+    findOnWheel(helper_.audio);
     QVERIFY(UserDriver::click(bar, bar->itemRect(bar->itemWithTag(SubtitlesTab)).center()));
-    for (const QString &language : helper_.subtitles)
-        QTRY_VERIFY2_WITH_TIMEOUT(UserDriver::label(language), qPrintable(UserDriver::shownTexts()), ScreenTimeoutMs);
-    QVERIFY(UserDriver::label(QStringLiteral("Disable")));
+    findOnWheel(QStringList(QStringLiteral("Disable")) + helper_.subtitles);
     QVERIFY(UserDriver::click(bar, bar->itemRect(bar->itemWithTag(0)).center()));
+}
+
+void MainRoad::findOnWheel(const QStringList &texts)
+{
+    // The wheel shows the rows around its chosen one: turn it down row by row until each text has
+    // come, then back to the first row, the choice the road plays with.
+    const QList<PickerView *> wheels = UserDriver::shown<PickerView>();
+    QCOMPARE(wheels.size(), qsizetype(1));
+    PickerView *wheel = wheels.first();
+    for (const QString &text : texts) {
+        for (int turns = 0; !UserDriver::label(text) && turns < wheel->numberOfRowsInComponent(0); ++turns)
+            QTest::keyClick(wheel, Qt::Key_Down);
+        QTRY_VERIFY2_WITH_TIMEOUT(UserDriver::label(text), qPrintable(UserDriver::shownTexts()), ScreenTimeoutMs);
+    }
+    QTest::keyClick(wheel, Qt::Key_Home);
+    QCOMPARE(wheel->selectedRowInComponent(0), 0);
 }
 
 void MainRoad::watch()

@@ -58,6 +58,7 @@ private:
     void seeJobAddedOnHelper();
     void browseToFile();
     void checkPlayOptions();
+    void findOnWheel(const QStringList &texts);
     void watch();
     void quitWhileWatching();
     void screenshot(const QString &screen);
