@@ -121,6 +121,7 @@ void TabBar::paintEvent(QPaintEvent *event)
                          painter.fontMetrics().elidedText(item->title(), Qt::ElideRight, text.width()));
         if (hasFocus() && chosen) {
             painter.setPen(QPen(tintColor(), 1));
+            painter.setBrush(Qt::NoBrush);
             painter.drawRoundedRect(QRectF(r).adjusted(2.5, 2.5, -2.5, -2.5), 4, 4);
         }
         const QRect badge = badgeRect(item);

@@ -16,6 +16,7 @@ private Q_SLOTS:
     void setSelectedItemTellsNoOne();
     void badgesShowOnlyWithText_data();
     void badgesShowOnlyWithText();
+    void focusedChoiceIsOutlinedNotFilled();
 
 private:
     TabBar *bar_ = nullptr;
@@ -108,6 +109,24 @@ void TestTabBar::badgesShowOnlyWithText()
         const QColor pixel = grab.pixelColor(r.left() + 3, r.center().y());
         QVERIFY2(pixel.red() > 200 && pixel.green() < 120, qPrintable(pixel.name()));
     }
+}
+
+// The ring round the chosen item of a bar with the focus is a line: an earlier item's badge once
+// left its red to fill it.
+void TestTabBar::focusedChoiceIsOutlinedNotFilled()
+{
+    bar_->itemWithTag(2)->setBadgeValue(QStringLiteral("1"));
+    bar_->itemWithTag(3)->setBadgeValue(QStringLiteral("2"));
+    bar_->setFocus(Qt::TabFocusReason);
+    for (int step = 0; step < 3; ++step)
+        QTest::keyClick(bar_, Qt::Key_Right);
+    QTRY_VERIFY(bar_->hasFocus());
+    QCOMPARE(bar_->selectedItem(), bar_->itemWithTag(3));
+    const QRect item = bar_->itemRect(bar_->itemWithTag(3));
+    const QImage grab = bar_->grab().toImage();
+    // Below the badge and beside the title, inside the ring.
+    const QColor pixel = grab.pixelColor(item.left() + 8, item.bottom() - 8);
+    QVERIFY2(pixel.red() < 120, qPrintable(pixel.name()));
 }
 
 QTEST_MAIN(TestTabBar)
