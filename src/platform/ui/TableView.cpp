@@ -191,6 +191,10 @@ void TableView::reloadData()
     // A row held down by the button stays held when it is still there afterwards.
     const IndexPath pressedPath = pressedCell_ ? indexPathForCell(pressedCell_) : IndexPath();
     const QString pressedTitle = pressedCell_ ? pressedCell_->textLabel()->text() : QString();
+    // The window system sends the release to the widget that took the press: the row at the held
+    // place is shown by that same cell again.
+    heldCell_ = pressedCell_;
+    heldPath_ = pressedPath;
     for (const auto &[path, cell] : visible_)
         enqueue(cell);
     visible_.clear();
@@ -210,6 +214,8 @@ void TableView::reloadData()
     updateSectionIndex();
     layoutContents();
     viewport()->update();
+    heldCell_ = nullptr;
+    heldPath_ = IndexPath();
     if (pressedPath.isValid() && (QGuiApplication::mouseButtons() & Qt::LeftButton))
         keepPress(pressedPath, pressedTitle);
 }
@@ -330,7 +336,9 @@ TableViewCell *TableView::dequeueReusableCellWithIdentifier(const QString &ident
     auto it = reusePool_.find(identifier);
     if (it == reusePool_.end() || it->isEmpty())
         return nullptr;
-    TableViewCell *cell = it->takeLast();
+    TableViewCell *cell = heldCell_ && makingCellFor_ == heldPath_ && it->removeOne(heldCell_.data())
+        ? heldCell_.data()
+        : it->takeLast();
     cell->prepareForReuse();
     return cell;
 }
@@ -538,7 +546,9 @@ void TableView::layoutContents()
     for (const IndexPath &path : wanted) {
         if (visible_.count(path))
             continue;
+        makingCellFor_ = path;
         TableViewCell *cell = dataSource_ ? dataSource_->cellForRowAtIndexPath(this, path) : nullptr;
+        makingCellFor_ = IndexPath();
         if (!cell)
             continue;
         adoptCell(cell);

@@ -262,6 +262,11 @@ private:
 
     IndexPath selected_;
     QPointer<TableViewCell> pressedCell_;
+    // While the rows are remade under a held button: the cell held and its row, and the row whose
+    // cell the data source is asked for.
+    QPointer<TableViewCell> heldCell_;
+    IndexPath heldPath_;
+    IndexPath makingCellFor_;
     QPointer<TableViewCell> dragCell_; // a row being moved by its grip
     IndexPath dragFrom_;
     int dragGrabY_ = 0;
