@@ -79,7 +79,9 @@ void MovieTableViewCell::updateWithMovieDetails()
     if (!movie_)
         return;
     infoView_->textLabel()->setText(movie_->title());
-    infoView_->detail2Label()->setText(movie_->detailsAreImportant() ? movie_->details() : QString());
+    // Making the details is what tells most movies whether they matter: ask for them first.
+    const QString details = movie_->details();
+    infoView_->detail2Label()->setText(movie_->detailsAreImportant() ? details : QString());
     ImageView *image = infoView_->imageView();
     if (movie_->imageString() == Movie::ActivityImage) {
         image->setImage(Image::named(QStringLiteral("smallBlank.png")));

@@ -39,7 +39,15 @@ public:
     int deletions = 0;
 
     QString title() override { return name; }
-    QString details() override { return detailText; }
+    // As the helper's and the local movies do: the text says whether it matters.
+    bool detailsMarkThemselves = false;
+
+    QString details() override
+    {
+        if (detailsMarkThemselves)
+            setDetailsAreImportant(true);
+        return detailText;
+    }
     QString imageString() override { return image; }
     QStringList supportedActions() override { return actions; }
     bool hasBeenWatched() override { return watched; }
@@ -62,6 +70,7 @@ private Q_SLOTS:
     void accessoryFollowsPublicModeAndActions();
     void dotShowsUntilWatched_data();
     void dotShowsUntilWatched();
+    void detailsThatMarkThemselvesShowAtOnce();
     void boxEnabledOnlyForSelectableMovies();
     void progressStripShowsMessageAndBar();
     void activityImageShowsASpinnerUntilReplaced();
@@ -196,6 +205,17 @@ void TestMovieCellController::dotShowsUntilWatched()
     movie->setDetailsAreImportant(true);
     cell->updateWithMovieDetails();
     QCOMPARE(cell->infoView()->detail2Label()->text(), QStringLiteral("12 of 90 minutes"));
+}
+
+// A movie that finds out whether its details matter as it makes them shows them on its first
+// showing, not only once the row is updated.
+void TestMovieCellController::detailsThatMarkThemselvesShowAtOnce()
+{
+    auto movie = std::make_shared<TestMovie>();
+    movie->detailsMarkThemselves = true;
+    movie->detailText = QStringLiteral("Ready to play. Tap to begin.");
+    MovieTableViewCell *cell = showRow(movie);
+    QCOMPARE(cell->infoView()->detail2Label()->text(), QStringLiteral("Ready to play. Tap to begin."));
 }
 
 void TestMovieCellController::boxEnabledOnlyForSelectableMovies()
