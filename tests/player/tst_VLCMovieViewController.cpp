@@ -59,6 +59,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void playsPausesSeeksAndEndsOnce();
+    void pauseAsTheMovieStartsHolds();
     void unplayableAddressShowsOneError();
     void growingPlaylistPlaysFromItsStart();
     void resumesFromTheSavedPosition();
@@ -213,6 +214,23 @@ void TestVLCMovieViewController::playsPausesSeeksAndEndsOnce()
              qPrintable(QString::number(movie_->saves.first().first)));
     QVERIFY(!screen_->isAppeared());
     QVERIFY(alerts_->alertShows.isEmpty());
+}
+
+// A pause asked for as the movie starts, before libvlc has reported anything (an advert announced
+// at once does so): the movie waits, paused, until it is asked to play.
+void TestVLCMovieViewController::pauseAsTheMovieStartsHolds()
+{
+    show(server_->url(QStringLiteral("long.m3u8")));
+    VLCMovieAdaptor *adaptor = screen_->adaptor();
+    adaptor->pause();
+    QTRY_COMPARE_WITH_TIMEOUT(screen_->engine()->state(), VlcStateTranslator::Paused, 15000);
+    QVERIFY(!adaptor->isPlaying());
+    const qint64 pausedAt = screen_->engine()->timeMs();
+    QTest::qWait(1500); // proves that the movie stays paused
+    QCOMPARE(screen_->engine()->state(), VlcStateTranslator::Paused);
+    QCOMPARE(screen_->engine()->timeMs(), pausedAt);
+    adaptor->play();
+    QTRY_VERIFY_WITH_TIMEOUT(screen_->engine()->timeMs() > pausedAt, 10000);
 }
 
 void TestVLCMovieViewController::unplayableAddressShowsOneError()

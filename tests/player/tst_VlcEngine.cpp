@@ -55,6 +55,8 @@ void TestVlcEngine::playsSeeksAndEnds()
     engine.setRootMedia(playlist_);
     QCOMPARE(engine.timeMs(), -1);
     engine.play();
+    // Opening from the start, before libvlc has said anything.
+    QCOMPARE(engine.state(), S::Opening);
     QTRY_COMPARE_WITH_TIMEOUT(engine.state(), S::Playing, 15000);
     QCOMPARE(states.first().first().toInt(), int(S::Opening));
 
