@@ -61,6 +61,8 @@ private Q_SLOTS:
     void playsPausesSeeksAndEndsOnce();
     void seeksLandOnWholeSeconds_data();
     void seeksLandOnWholeSeconds();
+    void positionFollowsASeekMadeWhileSettling_data();
+    void positionFollowsASeekMadeWhileSettling();
     void pauseWhilePausedRemembersNormalSpeed();
     void missingMovieShowsOneErrorAndStays();
     void growingPlaylistPlaysFromItsStart();
@@ -244,6 +246,37 @@ void TestAVMovieViewController::seeksLandOnWholeSeconds()
     QTest::qWait(300); // proves that the position stays there
     QVERIFY2(qAbs(adaptor->currentPlaybackTime() - expected) < 0.05,
              qPrintable(QString::number(adaptor->currentPlaybackTime())));
+}
+
+void TestAVMovieViewController::positionFollowsASeekMadeWhileSettling_data()
+{
+    QTest::addColumn<bool>("faster");
+    QTest::addColumn<bool>("pausedAndPlayed");
+    QTest::newRow("after a change of speed") << true << false;
+    QTest::newRow("after a pause") << false << true;
+}
+
+// A seek made as a change of speed or a pause still settles: playbin says it has settled seconds
+// late, or not at all, while the movie plays on from where it was sent. The position follows it.
+void TestAVMovieViewController::positionFollowsASeekMadeWhileSettling()
+{
+    QFETCH(bool, faster);
+    QFETCH(bool, pausedAndPlayed);
+    show(server_->url(QStringLiteral("long.m3u8")));
+    AVMovieAdaptor *adaptor = screen_->adaptor();
+    QTRY_COMPARE_WITH_TIMEOUT(adaptor->playbackStatus(), std::optional<int>(GstEngine::Playing), 15000);
+    auto *picture = static_cast<APLPlayerView *>(screen_->movieView())->picture();
+    if (faster)
+        adaptor->setPlaybackRate(2.0f);
+    if (pausedAndPlayed) {
+        adaptor->pause();
+        adaptor->play();
+    }
+    adaptor->setCurrentPlaybackTime(0);
+    // Ten pictures after the seek, a second of the clip has been shown from its first second on.
+    const int frames = picture->framesPresented();
+    QVERIFY(QTest::qWaitFor([&] { return picture->framesPresented() >= frames + 10; }, 10000));
+    QVERIFY2(adaptor->currentPlaybackTime() >= 1.5, qPrintable(QString::number(adaptor->currentPlaybackTime())));
 }
 
 void TestAVMovieViewController::pauseWhilePausedRemembersNormalSpeed()
