@@ -266,13 +266,14 @@ void TestVLCMovieViewController::seeksNeverLeaveTheMovie()
     adaptor->setCurrentPlaybackTime(std::nan(""));
     QTRY_VERIFY_WITH_TIMEOUT(adaptor->isPlaying(), 15000);
     QTRY_VERIFY_WITH_TIMEOUT(adaptor->simpleDuration() > 0, 5000);
+    // Far past the end: the movie goes to its end, not beyond, and ends there.
     adaptor->setCurrentPlaybackTime(1e6);
-    const double position = screen_->engine()->position();
-    QVERIFY(position <= 1.0);
     QTRY_COMPARE_WITH_TIMEOUT(host_->pops.size(), 1, 15000);
     QCOMPARE(movie_->ends, 1);
     QCOMPARE(movie_->saves.size(), 1);
     QVERIFY(std::isfinite(movie_->saves.first().first));
+    QVERIFY2(movie_->saves.first().first <= adaptor->simpleDuration() + 1,
+             qPrintable(QString::number(movie_->saves.first().first)));
 }
 
 QTEST_MAIN(TestVLCMovieViewController)
