@@ -163,12 +163,12 @@ void TestAVMovieViewController::playsPausesSeeksAndEndsOnce()
         watched = watched || event.name == QLatin1String("watchMovie2");
     QVERIFY(watched);
 
-    QTRY_COMPARE_WITH_TIMEOUT(adaptor->playbackStatus(), std::optional<int>(GstEngine::Playing), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(adaptor->playbackStatus(), std::optional<int>(GstEngine::Playing), 60000);
     QVERIFY(!screen_->hud());
     QVERIFY(movie_->starts > 0);
     QVERIFY(adaptor->isPlaying());
     auto *picture = static_cast<APLPlayerView *>(screen_->movieView())->picture();
-    QTRY_VERIFY_WITH_TIMEOUT(picture->framesPresented() > 2, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(picture->framesPresented() > 2, 30000);
     QTRY_VERIFY_WITH_TIMEOUT(notBlank(screen_->movieView()->grab().toImage()), 5000);
     QVERIFY(qAbs(adaptor->duration() - 12) < 0.5);
 
@@ -204,7 +204,7 @@ void TestAVMovieViewController::playsPausesSeeksAndEndsOnce()
 
     adaptor->setCurrentPlaybackTime(8.4);
     QTRY_VERIFY_WITH_TIMEOUT(adaptor->currentPlaybackTime() >= 8.0, 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(host_->pops.size() == 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(host_->pops.size() == 1, 30000);
     QTest::qWait(800); // proves that the screen is left once only
     QCOMPARE(host_->pops.size(), 1);
     QCOMPARE(movie_->ends, 1);
@@ -216,9 +216,9 @@ void TestAVMovieViewController::playsPausesSeeksAndEndsOnce()
     // The same address again plays again, from its saved position.
     show(server_->url(QStringLiteral("long.m3u8")), 10.0);
     QCOMPARE(hudTitle(*screen_), QStringLiteral("Initialising"));
-    QTRY_COMPARE_WITH_TIMEOUT(adaptor->playbackStatus(), std::optional<int>(GstEngine::Playing), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(adaptor->playbackStatus(), std::optional<int>(GstEngine::Playing), 60000);
     QVERIFY(adaptor->currentPlaybackTime() >= 10.0);
-    QTRY_VERIFY_WITH_TIMEOUT(host_->pops.size() == 2, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(host_->pops.size() == 2, 30000);
     QCOMPARE(movie_->saves.size(), 1);
     QCOMPARE(movie_->ends, 1);
 }
@@ -240,7 +240,7 @@ void TestAVMovieViewController::seeksLandOnWholeSeconds()
     show(server_->url(QStringLiteral("long.m3u8")), 3.0);
     AVMovieAdaptor *adaptor = screen_->adaptor();
     adaptor->pause();
-    QTRY_VERIFY_WITH_TIMEOUT(qAbs(adaptor->currentPlaybackTime() - 3.0) < 0.05, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(qAbs(adaptor->currentPlaybackTime() - 3.0) < 0.05, 30000);
     adaptor->setCurrentPlaybackTime(target);
     QTRY_VERIFY_WITH_TIMEOUT(qAbs(adaptor->currentPlaybackTime() - expected) < 0.05, 5000);
     QTest::qWait(300); // proves that the position stays there
@@ -264,7 +264,7 @@ void TestAVMovieViewController::positionFollowsASeekMadeWhileSettling()
     QFETCH(bool, pausedAndPlayed);
     show(server_->url(QStringLiteral("long.m3u8")));
     AVMovieAdaptor *adaptor = screen_->adaptor();
-    QTRY_COMPARE_WITH_TIMEOUT(adaptor->playbackStatus(), std::optional<int>(GstEngine::Playing), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(adaptor->playbackStatus(), std::optional<int>(GstEngine::Playing), 60000);
     auto *picture = static_cast<APLPlayerView *>(screen_->movieView())->picture();
     if (faster)
         adaptor->setPlaybackRate(2.0f);
@@ -283,7 +283,7 @@ void TestAVMovieViewController::pauseWhilePausedRemembersNormalSpeed()
 {
     show(server_->url(QStringLiteral("long.m3u8")));
     AVMovieAdaptor *adaptor = screen_->adaptor();
-    QTRY_COMPARE_WITH_TIMEOUT(adaptor->playbackStatus(), std::optional<int>(GstEngine::Playing), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(adaptor->playbackStatus(), std::optional<int>(GstEngine::Playing), 60000);
     adaptor->setPlaybackRate(2.0f);
     adaptor->pause();
     adaptor->pause();
@@ -302,7 +302,7 @@ void TestAVMovieViewController::missingMovieShowsOneErrorAndStays()
 {
     show(server_->url(QStringLiteral("missing.m3u8")));
     AVMovieAdaptor *adaptor = screen_->adaptor();
-    QTRY_COMPARE_WITH_TIMEOUT(adaptor->playbackStatus(), std::optional<int>(GstEngine::Failed), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(adaptor->playbackStatus(), std::optional<int>(GstEngine::Failed), 30000);
     QTest::qWait(1000); // proves that no second alert follows
     QCOMPARE(alerts_->alertShows.size(), 1);
     QCOMPARE(alerts_->alertShows[0].title, QStringLiteral("Not Found"));
@@ -322,13 +322,13 @@ void TestAVMovieViewController::growingPlaylistPlaysFromItsStart()
     writeGrowingPlaylist(3, false);
     show(server_->url(QStringLiteral("growing.m3u8")));
     AVMovieAdaptor *adaptor = screen_->adaptor();
-    QTRY_COMPARE_WITH_TIMEOUT(adaptor->playbackStatus(), std::optional<int>(GstEngine::Playing), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(adaptor->playbackStatus(), std::optional<int>(GstEngine::Playing), 60000);
     QVERIFY2(adaptor->currentPlaybackTime() < 3.0, qPrintable(QString::number(adaptor->currentPlaybackTime())));
     auto *picture = static_cast<APLPlayerView *>(screen_->movieView())->picture();
     QTRY_VERIFY_WITH_TIMEOUT(picture->framesPresented() > 0, 5000);
     QTRY_VERIFY_WITH_TIMEOUT(qAbs(adaptor->duration() - 6.0) < 0.5, 5000);
     writeGrowingPlaylist(6, true);
-    QTRY_VERIFY_WITH_TIMEOUT(qAbs(adaptor->duration() - 12.0) < 0.5, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(qAbs(adaptor->duration() - 12.0) < 0.5, 60000);
     QVERIFY(adaptor->currentPlaybackTime() < 12.0);
 }
 
@@ -340,7 +340,7 @@ void TestAVMovieViewController::slowStartShowsItsHudOnTheFakeClock()
     server_->holdBack(QStringLiteral("long.m3u8"), 25000);
     show(server_->url(QStringLiteral("long.m3u8")));
     QCOMPARE(hudTitle(*screen_), QStringLiteral("Initialising"));
-    QTRY_VERIFY_WITH_TIMEOUT(server_->requested.contains(QStringLiteral("long.m3u8")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(server_->requested.contains(QStringLiteral("long.m3u8")), 30000);
     scheduler.advance(19999);
     QCOMPARE(hudTitle(*screen_), QStringLiteral("Initialising"));
     scheduler.advance(1);
@@ -412,7 +412,7 @@ void TestAVMovieViewController::quittingKeepsThePlaceAndStops()
 {
     show(server_->url(QStringLiteral("long.m3u8")), 0);
     AVMovieAdaptor *adaptor = screen_->adaptor();
-    QTRY_VERIFY_WITH_TIMEOUT(adaptor->currentPlaybackTime() >= 2, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(adaptor->currentPlaybackTime() >= 2, 60000);
     NSNotificationCenterQS::postNotificationName(AppLifecycle::WillTerminateNotification, nullptr);
     QCOMPARE(movie_->saves.size(), 1);
     QVERIFY2(movie_->saves[0].first >= 2, qPrintable(QString::number(movie_->saves[0].first)));

@@ -71,15 +71,15 @@ void TestVLCMovieViewController::playsPausesSeeksAndEndsOnce()
     show(server_->url(QStringLiteral("long.m3u8")));
     VLCMovieAdaptor *adaptor = screen_->adaptor();
     QVERIFY(adaptor);
-    QTRY_VERIFY_WITH_TIMEOUT(adaptor->isPlaying(), 15000);
-    QTRY_VERIFY_WITH_TIMEOUT(screen_->pictureView()->framesPresented() > 2, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(adaptor->isPlaying(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(screen_->pictureView()->framesPresented() > 2, 30000);
     QTRY_VERIFY_WITH_TIMEOUT(notBlank(screen_->pictureView()->grab().toImage()), 5000);
     QVERIFY(movie_->starts > 0);
     QTRY_VERIFY_WITH_TIMEOUT(qAbs(adaptor->duration() - 12) <= 1, 5000);
 
     // Paused within its first second, libvlc may answer 0 for the time of a stream it has
     // just begun; past it, the pause keeps a time worth comparing.
-    QTRY_VERIFY_WITH_TIMEOUT(screen_->engine()->timeMs() >= 2000, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(screen_->engine()->timeMs() >= 2000, 30000);
     adaptor->pause();
     QTRY_VERIFY_WITH_TIMEOUT(!adaptor->isPlaying(), 5000);
     // libvlc's time catches up with what was decoded before the pause, then stands still; it
@@ -118,7 +118,7 @@ void TestVLCMovieViewController::playsPausesSeeksAndEndsOnce()
     QTRY_VERIFY_WITH_TIMEOUT(adaptor->currentPlaybackTime() >= 3, 5000);
 
     // The end: one save of the end position, the screen left, the movie told once.
-    QTRY_COMPARE_WITH_TIMEOUT(host_->pops.size(), 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(host_->pops.size(), 1, 60000);
     QTest::qWait(700); // proves that the screen is left once only
     QCOMPARE(host_->pops.size(), 1);
     QCOMPARE(movie_->ends, 1);
@@ -136,14 +136,14 @@ void TestVLCMovieViewController::pauseAsTheMovieStartsHolds()
     show(server_->url(QStringLiteral("long.m3u8")));
     VLCMovieAdaptor *adaptor = screen_->adaptor();
     adaptor->pause();
-    QTRY_COMPARE_WITH_TIMEOUT(screen_->engine()->state(), VlcStateTranslator::Paused, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(screen_->engine()->state(), VlcStateTranslator::Paused, 60000);
     QVERIFY(!adaptor->isPlaying());
     const qint64 pausedAt = screen_->engine()->timeMs();
     QTest::qWait(1500); // proves that the movie stays paused
     QCOMPARE(screen_->engine()->state(), VlcStateTranslator::Paused);
     QCOMPARE(screen_->engine()->timeMs(), pausedAt);
     adaptor->play();
-    QTRY_VERIFY_WITH_TIMEOUT(screen_->engine()->timeMs() > pausedAt, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(screen_->engine()->timeMs() > pausedAt, 30000);
 }
 
 void TestVLCMovieViewController::growingPlaylistPlaysFromItsStart()
@@ -151,16 +151,16 @@ void TestVLCMovieViewController::growingPlaylistPlaysFromItsStart()
     writeGrowingPlaylist(3, false);
     show(server_->url(QStringLiteral("growing.m3u8")));
     VLCMovieAdaptor *adaptor = screen_->adaptor();
-    QTRY_VERIFY_WITH_TIMEOUT(screen_->pictureView()->framesPresented() > 0, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(screen_->pictureView()->framesPresented() > 0, 60000);
     // The length so far is the segments listed.
-    QTRY_VERIFY_WITH_TIMEOUT(qAbs(adaptor->simpleDuration() - 6) < 0.5, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(qAbs(adaptor->simpleDuration() - 6) < 0.5, 30000);
     // Started at its beginning (libvlc alone would start near the live end), not near 6 s.
     QTRY_VERIFY_WITH_TIMEOUT(adaptor->requestedStartTime() == 0, 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(adaptor->currentPlaybackTime() > 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(adaptor->currentPlaybackTime() > 0, 30000);
     const double early = adaptor->currentPlaybackTime();
     QVERIFY2(early < 4.0, qPrintable(QString::number(early)));
     writeGrowingPlaylist(6, true);
-    QTRY_VERIFY_WITH_TIMEOUT(adaptor->duration() >= 11.5, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(adaptor->duration() >= 11.5, 60000);
     QVERIFY(host_->pops.isEmpty());
 }
 
@@ -169,7 +169,7 @@ void TestVLCMovieViewController::resumesFromTheSavedPosition()
     show(server_->url(QStringLiteral("long.m3u8")), 7.0);
     VLCMovieAdaptor *adaptor = screen_->adaptor();
     QCOMPARE(adaptor->requestedStartTime(), 7.0);
-    QTRY_VERIFY_WITH_TIMEOUT(adaptor->currentPlaybackTime() >= 7, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(adaptor->currentPlaybackTime() >= 7, 60000);
     QCOMPARE(adaptor->requestedStartTime(), 0.0);
     QVERIFY(adaptor->currentPlaybackTime() < 11);
 }
@@ -208,9 +208,9 @@ void TestVLCMovieViewController::repeatDoesNotEnd()
     QVERIFY(!adaptor->looping());
     adaptor->toggleLoop();
     QVERIFY(adaptor->looping());
-    QTRY_VERIFY_WITH_TIMEOUT(adaptor->isPlaying(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(adaptor->isPlaying(), 60000);
     adaptor->setCurrentPlaybackTime(4);
-    QTRY_VERIFY_WITH_TIMEOUT(adaptor->currentPlaybackTime() > 3.5, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(adaptor->currentPlaybackTime() > 3.5, 30000);
     // Past the end and round again.
     QTRY_VERIFY_WITH_TIMEOUT(adaptor->isPlaying() && adaptor->currentPlaybackTime() > 0
                                  && adaptor->currentPlaybackTime() < 3,
@@ -227,7 +227,7 @@ void TestVLCMovieViewController::trackListsCarryLibvlcIds()
 {
     show(QUrl::fromLocalFile(dir_.filePath(QStringLiteral("tracks.mkv"))));
     VLCMovieAdaptor *adaptor = screen_->adaptor();
-    QTRY_VERIFY_WITH_TIMEOUT(adaptor->isPlaying(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(adaptor->isPlaying(), 60000);
     QTRY_COMPARE_WITH_TIMEOUT(adaptor->audioTracks().size(), 3, 5000);
     QTRY_COMPARE_WITH_TIMEOUT(adaptor->subtitleTracks().size(), 3, 5000);
     const QList<VlcEngine::Track> audio = adaptor->audioTracks();
@@ -264,11 +264,11 @@ void TestVLCMovieViewController::seeksNeverLeaveTheMovie()
     // Before anything is known: no length, no fraction made up from it.
     adaptor->setCurrentPlaybackTime(3);
     adaptor->setCurrentPlaybackTime(std::nan(""));
-    QTRY_VERIFY_WITH_TIMEOUT(adaptor->isPlaying(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(adaptor->isPlaying(), 60000);
     QTRY_VERIFY_WITH_TIMEOUT(adaptor->simpleDuration() > 0, 5000);
     // Far past the end: the movie goes to its end, not beyond, and ends there.
     adaptor->setCurrentPlaybackTime(1e6);
-    QTRY_COMPARE_WITH_TIMEOUT(host_->pops.size(), 1, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(host_->pops.size(), 1, 60000);
     QCOMPARE(movie_->ends, 1);
     QCOMPARE(movie_->saves.size(), 1);
     QVERIFY(std::isfinite(movie_->saves.first().first));

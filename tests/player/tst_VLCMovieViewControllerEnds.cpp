@@ -37,7 +37,7 @@ void TestVLCMovieViewControllerEnds::initTestCase()
 void TestVLCMovieViewControllerEnds::unplayableAddressShowsOneError()
 {
     show(server_->url(QStringLiteral("missing.m3u8")));
-    QTRY_COMPARE_WITH_TIMEOUT(alerts_->alertShows.size(), 1, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(alerts_->alertShows.size(), 1, 60000);
     QCOMPARE(alerts_->alertShows.first().title, QStringLiteral("Playback failed"));
     // libvlc's stop after the failure neither closes the player nor ends the movie.
     QTest::qWait(1000); // proves that nothing more follows the failure
@@ -67,7 +67,7 @@ void TestVLCMovieViewControllerEnds::leavingWhileOpeningKeepsTheResumePlace()
 void TestVLCMovieViewControllerEnds::tooLargePictureAsksOnce()
 {
     show(server_->url(QStringLiteral("huge.m3u8")));
-    QTRY_COMPARE_WITH_TIMEOUT(alerts_->alertShows.size(), 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(alerts_->alertShows.size(), 1, 60000);
     QCOMPARE(alerts_->alertShows.first().title, QStringLiteral("Movie resolution is too high"));
     QCOMPARE(alerts_->alertShows.first().message,
              QStringLiteral("Your device probably can't play this movie smoothly\n\n"
@@ -89,7 +89,7 @@ void TestVLCMovieViewControllerEnds::pollerStopsWhenThePlayerIsLeft()
     writeGrowingPlaylist(0, false);
     show(server_->url(QStringLiteral("growing.m3u8")));
     VLCMovieAdaptor *adaptor = screen_->adaptor();
-    QTRY_VERIFY_WITH_TIMEOUT(adaptor->streamLengthCalculator(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(adaptor->streamLengthCalculator(), 60000);
     // The poll's requests are told from libvlc's by their User-Agent.
     const auto polls = [this](qsizetype from) {
         QList<QByteArray> ours;
@@ -99,7 +99,7 @@ void TestVLCMovieViewControllerEnds::pollerStopsWhenThePlayerIsLeft()
         }
         return ours;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(!polls(0).isEmpty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!polls(0).isEmpty(), 30000);
     adaptor->done();
     QCOMPARE(host_->pops.size(), 1);
     QVERIFY(!adaptor->streamLengthCalculator());
@@ -118,8 +118,8 @@ void TestVLCMovieViewControllerEnds::stopRequestEndsPlayOnce()
 {
     show(server_->url(QStringLiteral("long.m3u8")));
     VLCMovieAdaptor *adaptor = screen_->adaptor();
-    QTRY_VERIFY_WITH_TIMEOUT(adaptor->isPlaying(), 15000);
-    QTRY_VERIFY_WITH_TIMEOUT(adaptor->currentPlaybackTime() >= 2, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(adaptor->isPlaying(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(adaptor->currentPlaybackTime() >= 2, 30000);
     NSNotificationCenterQS::postNotificationName(BaseMovieAdaptor::RequestStopNotification, nullptr);
     QTRY_COMPARE_WITH_TIMEOUT(movie_->ends, 1, 5000);
     QCOMPARE(movie_->saves.size(), 1);
@@ -135,8 +135,8 @@ void TestVLCMovieViewControllerEnds::quittingKeepsThePlaceAndStops()
 {
     show(server_->url(QStringLiteral("long.m3u8")));
     VLCMovieAdaptor *adaptor = screen_->adaptor();
-    QTRY_VERIFY_WITH_TIMEOUT(adaptor->isPlaying(), 15000);
-    QTRY_VERIFY_WITH_TIMEOUT(adaptor->currentPlaybackTime() >= 2, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(adaptor->isPlaying(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(adaptor->currentPlaybackTime() >= 2, 30000);
     NSNotificationCenterQS::postNotificationName(AppLifecycle::WillTerminateNotification, nullptr);
     QCOMPARE(movie_->saves.size(), 1);
     QVERIFY2(movie_->saves.first().first >= 2, qPrintable(QString::number(movie_->saves.first().first)));

@@ -74,5 +74,6 @@ bool MdnsLab::runScript(const QString &script, const QStringList &arguments) con
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     process.start(QDir(dir_).filePath(script), arguments);
-    return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    // Longer than the scripts' own guards (a daemon start waits up to 60 s), so that they report.
+    return process.waitForFinished(90000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
