@@ -322,8 +322,16 @@ void TestAVMovieViewController::growingPlaylistPlaysFromItsStart()
     writeGrowingPlaylist(3, false);
     show(server_->url(QStringLiteral("growing.m3u8")));
     AVMovieAdaptor *adaptor = screen_->adaptor();
+    // Where the movie is as it starts to play, read as its status changes (a busy machine would
+    // read it late): near its start, where playbin alone would start near the playlist's end.
+    double startedAt = -1;
+    QObject reader;
+    connect(screen_->movieViewManager()->player(), &GstEngine::playbackStatusChanged, &reader, [&](int status) {
+        if (status == GstEngine::Playing && startedAt < 0)
+            startedAt = adaptor->currentPlaybackTime();
+    });
     QTRY_COMPARE_WITH_TIMEOUT(adaptor->playbackStatus(), std::optional<int>(GstEngine::Playing), 60000);
-    QVERIFY2(adaptor->currentPlaybackTime() < 3.0, qPrintable(QString::number(adaptor->currentPlaybackTime())));
+    QVERIFY2(startedAt >= 0 && startedAt < 3.0, qPrintable(QString::number(startedAt)));
     auto *picture = static_cast<APLPlayerView *>(screen_->movieView())->picture();
     QTRY_VERIFY_WITH_TIMEOUT(picture->framesPresented() > 0, 5000);
     QTRY_VERIFY_WITH_TIMEOUT(qAbs(adaptor->duration() - 6.0) < 0.5, 5000);
