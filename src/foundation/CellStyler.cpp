@@ -27,7 +27,7 @@ void CellStyler::styleSearchBar(TableViewSearchBar *) {}
 
 void CellStyler::tableDidReloadData(ClassyTable *) {}
 
-std::optional<qreal> CellStyler::heightForHeaderInSection(int)
+std::optional<qreal> CellStyler::heightForHeaderInSection(CT_Section *)
 {
     return std::nullopt;
 }

@@ -33,5 +33,6 @@ public:
     virtual void styleSearchBar(TableViewSearchBar *searchBar);
     // After every reload of the table.
     virtual void tableDidReloadData(ClassyTable *table);
-    virtual std::optional<qreal> heightForHeaderInSection(int section);
+    // The height of the section's header (the section carries its index in the table).
+    virtual std::optional<qreal> heightForHeaderInSection(CT_Section *section);
 };

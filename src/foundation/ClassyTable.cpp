@@ -99,6 +99,9 @@ const std::vector<ClassyTable::VisibleSection> &ClassyTable::visibleStructure() 
             if (!row->hidden() && (!searching_ || row->shouldShowInSearch()))
                 shown.rows.push_back(row.get());
         }
+        // Search results show no heading over nothing.
+        if (searching_ && shown.rows.empty())
+            continue;
         visible_.push_back(std::move(shown));
     }
     visibleValid_ = true;
@@ -208,6 +211,9 @@ void ClassyTable::addRow(const Row &row)
         return;
     }
     row->setClassyTableOwner(this);
+    // A row added while a search runs (a rebuild meanwhile) is found as the others were.
+    if (searching_)
+        row->searchChanged(searchText_);
     sections_.last()->addRow(row);
 }
 
@@ -236,6 +242,8 @@ void ClassyTable::insertRow(const Row &row, const IndexPath &path, RowAnimation 
                     + 1;
     }
     row->setClassyTableOwner(this);
+    if (searching_)
+        row->searchChanged(searchText_);
     section->addRow(row, fullIndex);
     const bool visible = !row->hidden() && (!searching_ || row->shouldShowInSearch());
     if (visible)
@@ -270,6 +278,9 @@ void ClassyTable::setUseCustomRowHeights(bool use)
 void ClassyTable::reloadData()
 {
     TableView::reloadData();
+    // The results show the same rows: a rebuild while searching reaches them too.
+    if (searching_ && searchController_)
+        searchController_->searchResultsTableView()->reloadData();
     if (styler_)
         styler_->tableDidReloadData(this);
 }
@@ -423,6 +434,7 @@ void ClassyTable::searchWillBegin(TableViewSearchController *controller)
 {
     if (ctSearchDelegate_)
         ctSearchDelegate_->searchWillBegin(controller);
+    searchText_.clear();
     for (const Row &row : allCells())
         row->searchChanged(QString());
     TableView *results = controller->searchResultsTableView();
@@ -439,8 +451,10 @@ bool ClassyTable::shouldReloadForSearchString(TableViewSearchController *control
     if (ctSearchDelegate_)
         ctSearchDelegate_->shouldReloadForSearchString(controller, text);
     QSLogVerbose("new search: %@ - %@", text, description());
+    // An emptied field is no text: every titled row shows again, as when the search began.
+    searchText_ = text.isEmpty() ? QString() : text;
     for (const Row &row : allCells())
-        row->searchChanged(text);
+        row->searchChanged(searchText_);
     return true;
 }
 
@@ -595,11 +609,12 @@ std::optional<qreal> ClassyTable::heightForRowAtIndexPath(TableView *, const Ind
 
 std::optional<qreal> ClassyTable::heightForHeaderInSection(TableView *, int section)
 {
-    if (styler_) {
-        if (const std::optional<qreal> height = styler_->heightForHeaderInSection(section))
+    const VisibleSection *shown = visibleSection(section);
+    if (styler_ && shown) {
+        shown->section->setSectionIndex(section);
+        if (const std::optional<qreal> height = styler_->heightForHeaderInSection(shown->section))
             return height;
     }
-    const VisibleSection *shown = visibleSection(section);
     return shown && !shown->section->title().isNull() ? defaultHeaderHeight_ : 0;
 }
 

@@ -187,6 +187,8 @@ private:
     QPointer<TableViewSearchBar> searchBar_;
     bool searchBarVisible_ = false;
     bool searching_ = false;
+    // What the running search looks for.
+    QString searchText_;
     TableViewSearchDelegate *ctSearchDelegate_ = nullptr;
     bool cellEditing_ = false;
     unsigned relevantNonScrollDirection_ = 0;

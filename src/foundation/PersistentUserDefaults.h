@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/DefaultsStore.h"
-#include "platform/KeychainStore.h"
+#include "platform/LocalKeychainStore.h"
 #include "platform/Logger.h"
 
 #include <QString>

@@ -128,29 +128,116 @@ void CentralAccessFactory::setPassword(const QString &password, const QString &k
     else
         passwordStore_.insert(key, QString::fromLatin1(
                                        QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Md5).toHex()));
+    if (passwordsLoading_)
+        changedWhileLoading_.insert(key, passwordStore_.value(key));
     savePasswords();
 }
 
 void CentralAccessFactory::loadSavedPasswords()
 {
-    KeychainWrapper wrapper;
-    const QVariant stored = wrapper.objectForKey(KeychainWrapper::ValueDataKey);
-    passwordStore_ = stored.typeId() == QMetaType::QVariantMap ? stored.toMap() : QVariantMap();
+    passwordsLoading_ = true;
+    changedWhileLoading_.clear();
+    wipedWhileLoading_ = false;
+    QPointer<CentralAccessFactory> self(this);
+    runKeychainStep([self](std::function<void()> next) {
+        auto wrapper = std::make_shared<KeychainWrapper>();
+        wrapper->lookUp([self, wrapper, next = std::move(next)](int) {
+            if (self)
+                self->passwordsLoaded(wrapper->objectForKey(KeychainWrapper::ValueDataKey));
+            next();
+        });
+    });
+}
+
+void CentralAccessFactory::passwordsLoaded(const QVariant &stored)
+{
+    QVariantMap table;
+    if (stored.typeId() == QMetaType::QVariantMap && !wipedWhileLoading_)
+        table = stored.toMap();
+    for (auto change = changedWhileLoading_.cbegin(); change != changedWhileLoading_.cend(); ++change) {
+        if (change.value().isValid())
+            table.insert(change.key(), change.value());
+        else
+            table.remove(change.key());
+    }
+    const QString current = currentRemote_ ? currentRemote_->remoteId() : QString();
+    const bool typedMeanwhile = changedWhileLoading_.contains(current);
+    passwordStore_ = table;
+    passwordsLoading_ = false;
+    changedWhileLoading_.clear();
+    // A remote asked for before the table came was asked without its saved password.
+    if (currentRemote_ && !currentRemote_->authed() && !typedMeanwhile && !passwordForKey(current).isEmpty())
+        currentRemote_->checkPassword();
 }
 
 void CentralAccessFactory::savePasswords()
 {
-    if (!QSCloudDefaults::boolForKey(SavePasswordsKey))
+    if (!QSCloudDefaults::boolForKey(SavePasswordsKey) || saveWaiting_)
         return;
-    KeychainWrapper wrapper;
-    wrapper.setObject(passwordStore_, KeychainWrapper::ValueDataKey);
+    saveWaiting_ = true;
+    QPointer<CentralAccessFactory> self(this);
+    runKeychainStep([self](std::function<void()> next) {
+        if (self)
+            self->saveWaiting_ = false;
+        // The table as it is when its turn comes, while saving is still on.
+        if (!self || !QSCloudDefaults::boolForKey(SavePasswordsKey)) {
+            next();
+            return;
+        }
+        auto wrapper = std::make_shared<KeychainWrapper>();
+        const auto saved = [self, next = std::move(next)](int status) {
+            if (self && status != KeychainStore::Success)
+                self->passwordsNotSaved();
+            next();
+        };
+        wrapper->lookUp([wrapper, table = self->passwordStore_, saved](int status) {
+            // A keychain that could not be read will not be written either.
+            if (status != KeychainStore::Success && status != KeychainStore::ItemNotFound)
+                saved(status);
+            else
+                wrapper->setObject(table, KeychainWrapper::ValueDataKey, saved);
+        });
+    });
 }
 
 void CentralAccessFactory::wipePasswords()
 {
     QSLogInfo("Wiping passwords");
     passwordStore_ = QVariantMap();
+    if (passwordsLoading_) {
+        changedWhileLoading_.clear();
+        wipedWhileLoading_ = true;
+    }
     savePasswords();
+}
+
+void CentralAccessFactory::passwordsNotSaved()
+{
+    if (toldPasswordsNotSaved_)
+        return;
+    toldPasswordsNotSaved_ = true;
+    NSNotificationCenterQS::postNotificationName(PasswordNotSavedNotification, this);
+}
+
+void CentralAccessFactory::runKeychainStep(KeychainStep step)
+{
+    keychainSteps_.push_back(std::move(step));
+    if (!keychainBusy_)
+        nextKeychainStep();
+}
+
+void CentralAccessFactory::nextKeychainStep()
+{
+    keychainBusy_ = !keychainSteps_.empty();
+    if (!keychainBusy_)
+        return;
+    KeychainStep step = std::move(keychainSteps_.front());
+    keychainSteps_.pop_front();
+    QPointer<CentralAccessFactory> self(this);
+    step([self] {
+        if (self)
+            self->nextKeychainStep();
+    });
 }
 
 void CentralAccessFactory::savePasswordsSettingChanged()
@@ -159,9 +246,14 @@ void CentralAccessFactory::savePasswordsSettingChanged()
     if (savePasswordsWasOn_ && !on) {
         // "Delete them all!": the table and the stored item both go, so no digest outlives the choice.
         wipePasswords();
-        KeychainWrapper wrapper;
-        wrapper.resetKeychainItem();
-        QSLogInfo("stored passwords removed");
+        runKeychainStep([](std::function<void()> next) {
+            auto wrapper = std::make_shared<KeychainWrapper>();
+            wrapper->resetKeychainItem([next = std::move(next)](int status) {
+                if (status == KeychainStore::Success)
+                    QSLogInfo("stored passwords removed");
+                next();
+            });
+        });
     }
     savePasswordsWasOn_ = on;
 }

@@ -6,11 +6,13 @@
 #include "platform/Logger.h"
 #include "platform/Scheduler.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QVariantMap>
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -31,6 +33,9 @@ public:
         QStringLiteral("UIApplicationWillResignActiveNotification");
     static inline const QString WillEnterForegroundNotification =
         QStringLiteral("UIApplicationWillEnterForegroundNotification");
+    // Posted (with the factory as sender) the first time in the session that the keyring did not
+    // save the password table: it refused, its prompt was dismissed or it did not answer in time.
+    static inline const QString PasswordNotSavedNotification = QStringLiteral("QS_PasswordNotSaved");
 
     // Made on first call (then the saved remotes and the password digests are read); safe from
     // any thread, made on the main thread.
@@ -54,11 +59,20 @@ public:
     Presets &thePresets() { return *thePresets_; }
 
     // ---- password digests (remote key → lower-case hex MD5)
+    // The table lives in memory for the session; the password item in the keychain keeps it. The
+    // keychain is never waited for (it may ask the person to unlock it first): its reads, writes
+    // and deletion run in the background one after the other, in the order asked.
     QString passwordForKey(const QString &key) const;
     // Stores the digest of the text; a null text removes the key's entry. Then saves.
     void setPassword(const QString &password, const QString &key);
+    // Reads the password item. Until it answers the table holds what this session set; then the
+    // stored table joins it, this session's entries (and removals, and a wipe) standing over the
+    // older ones. The current remote, when it is waiting for a password, tries the one it brought.
     void loadSavedPasswords();
-    // Writes the table into the password item while "QSSavePasswords" is on.
+    // Whether the stored table is still being read.
+    bool passwordsLoading() const { return passwordsLoading_; }
+    // Writes the table into the password item while "QSSavePasswords" is on, after everything
+    // asked of the item before; saves that wait their turn together write the newest table once.
     void savePasswords();
     void wipePasswords();
     QVariantMap passwordStore() const { return passwordStore_; }
@@ -98,6 +112,12 @@ private:
     CentralAccessFactory();
     void setIdleTimerDisabled(bool disabled);
     void savePasswordsSettingChanged();
+    // A step on the password item: it calls `next` once the keychain has answered it.
+    using KeychainStep = std::function<void(std::function<void()> next)>;
+    void runKeychainStep(KeychainStep step);
+    void nextKeychainStep();
+    void passwordsLoaded(const QVariant &stored);
+    void passwordsNotSaved();
 
     bool sleepDisabled_ = false;
     std::shared_ptr<Remote> currentRemote_;
@@ -111,6 +131,15 @@ private:
     QPointer<QObject> navController_;
     std::shared_ptr<Remote> localRemote_;
     QVariantMap passwordStore_;
+    std::deque<KeychainStep> keychainSteps_;
+    bool keychainBusy_ = false;
+    bool saveWaiting_ = false;
+    // While the stored table is being read: what this session changed meanwhile (an invalid
+    // value: removed), and whether it wiped the table.
+    bool passwordsLoading_ = false;
+    QHash<QString, QVariant> changedWhileLoading_;
+    bool wipedWhileLoading_ = false;
+    bool toldPasswordsNotSaved_ = false;
     Scheduler::TaskId delaySleepTimer_ = 0;
     QPointer<QObject> sharedAdView_;
     bool idleTimerDisabled_ = false;

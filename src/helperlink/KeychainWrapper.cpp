@@ -1,5 +1,6 @@
 #include "helperlink/KeychainWrapper.h"
 
+#include "platform/MainThread.h"
 #include "platform/PlistCodec.h"
 #include "platform/PlistEqual.h"
 
@@ -8,16 +9,23 @@ QS_DEFINE_LOGGING(KeychainWrapper, 7)
 KeychainWrapper::KeychainWrapper()
     : genericPasswordQuery_{ServiceName, AccountName, QString(), GenericAttribute}
 {
-    QByteArray data;
-    const int status = KeychainStore::secrets().copyMatching(genericPasswordQuery_, &data);
-    if (status == KeychainStore::Success) {
-        keychainData_ = secItemFormatToDictionary(data);
-        hasKeychainData_ = true;
-        return;
-    }
-    if (status != KeychainStore::ItemNotFound)
-        QSLogError("Password item could not be read (status %d): starting without it", status);
-    resetKeychainItem();
+    placeholder();
+}
+
+void KeychainWrapper::lookUp(Done done)
+{
+    auto found = [self = shared_from_this(), done = std::move(done)](int status, const QByteArray &data) {
+        if (status == KeychainStore::Success) {
+            self->keychainData_ = secItemFormatToDictionary(data);
+        } else {
+            if (status != KeychainStore::ItemNotFound)
+                QSLogError("Password item could not be read (status %d): starting without it", status);
+            self->placeholder();
+        }
+        done(status);
+    };
+    KeychainStore::secrets().start(KeychainStore::Operation::CopyMatching, genericPasswordQuery_, QByteArray(),
+                                   std::move(found));
 }
 
 QVariant KeychainWrapper::objectForKey(const QString &key) const
@@ -25,27 +33,33 @@ QVariant KeychainWrapper::objectForKey(const QString &key) const
     return keychainData_.value(key);
 }
 
-void KeychainWrapper::setObject(const QVariant &value, const QString &key)
+void KeychainWrapper::setObject(const QVariant &value, const QString &key, Done done)
 {
-    if (!value.isValid())
+    if (!value.isValid() || plistEqual(keychainData_.value(key), value)) {
+        runOnMain([done = std::move(done)] { done(KeychainStore::Success); });
         return;
-    if (plistEqual(keychainData_.value(key), value))
-        return;
+    }
     keychainData_.insert(key, value);
-    writeToKeychain();
+    writeToKeychain(std::move(done));
 }
 
-void KeychainWrapper::resetKeychainItem()
+void KeychainWrapper::resetKeychainItem(Done done)
 {
-    if (hasKeychainData_) {
-        const int status = KeychainStore::secrets().remove(genericPasswordQuery_);
-        if (status != KeychainStore::Success && status != KeychainStore::ItemNotFound)
+    auto removed = [self = shared_from_this(), done = std::move(done)](int status, const QByteArray &) {
+        if (status == KeychainStore::ItemNotFound)
+            status = KeychainStore::Success;
+        if (status != KeychainStore::Success)
             QSLogError("Password item could not be deleted (status %d)", status);
-    }
-    keychainData_.clear();
-    hasKeychainData_ = true;
-    keychainData_.insert(LabelKey, ItemLabel);
-    keychainData_.insert(ValueDataKey, PlaceholderValue);
+        self->placeholder();
+        done(status);
+    };
+    KeychainStore::secrets().start(KeychainStore::Operation::Remove, genericPasswordQuery_, QByteArray(),
+                                   std::move(removed));
+}
+
+void KeychainWrapper::placeholder()
+{
+    keychainData_ = {{LabelKey, ItemLabel}, {ValueDataKey, PlaceholderValue}};
 }
 
 QByteArray KeychainWrapper::dictionaryToSecItemFormat(const QVariantMap &dictionary)
@@ -67,19 +81,28 @@ QVariantMap KeychainWrapper::secItemFormatToDictionary(const QByteArray &data)
     return dictionary;
 }
 
-void KeychainWrapper::writeToKeychain()
+void KeychainWrapper::writeToKeychain(Done done)
 {
-    KeychainStore &store = KeychainStore::secrets();
     const QByteArray data = dictionaryToSecItemFormat(keychainData_);
     if (data.isEmpty()) {
         QSLogError("Password item not written: its value is not a storable value");
+        runOnMain([done = std::move(done)] { done(KeychainStore::Param); });
         return;
     }
-    int status = store.copyMatching(genericPasswordQuery_, nullptr);
-    if (status == KeychainStore::Success)
-        status = store.update(genericPasswordQuery_, data);
-    else
-        status = store.add(genericPasswordQuery_, data);
-    if (status != KeychainStore::Success)
-        QSLogError("Password item could not be written (status %d)", status);
+    const KeychainQuery query = genericPasswordQuery_;
+    auto found = [query, data, done = std::move(done)](int status, const QByteArray &) mutable {
+        if (status != KeychainStore::Success && status != KeychainStore::ItemNotFound) {
+            QSLogError("Password item could not be written (status %d)", status);
+            done(status);
+            return;
+        }
+        const auto write =
+            status == KeychainStore::Success ? KeychainStore::Operation::Update : KeychainStore::Operation::Add;
+        KeychainStore::secrets().start(write, query, data, [done = std::move(done)](int written, const QByteArray &) {
+            if (written != KeychainStore::Success)
+                QSLogError("Password item could not be written (status %d)", written);
+            done(written);
+        });
+    };
+    KeychainStore::secrets().start(KeychainStore::Operation::CopyMatching, query, QByteArray(), std::move(found));
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/KeychainStore.h"
+#include "platform/LocalKeychainStore.h"
 #include "platform/Logger.h"
 
 #include <QList>
@@ -12,7 +12,7 @@
 // A damaged file is logged and moved aside ("<file>.damaged-<time>"); the store then starts empty.
 // Safe to use from any thread: the object holds no state of its own beyond its path, and one
 // operation at a time reads, changes and rewrites the file.
-class FileKeychainStore final : public KeychainStore
+class FileKeychainStore final : public LocalKeychainStore
 {
     QS_DECLARE_LOGGING
 public:

@@ -9,7 +9,7 @@
 QS_FIXED_LOGGING(KeychainStore, 7)
 
 namespace {
-std::atomic<KeychainStore *> installedItems{nullptr};
+std::atomic<LocalKeychainStore *> installedItems{nullptr};
 std::atomic<KeychainStore *> installedSecrets{nullptr};
 } // namespace
 
@@ -20,9 +20,9 @@ bool KeychainItem::matches(const KeychainQuery &query) const
            && (query.generic.isEmpty() || generic == query.generic);
 }
 
-KeychainStore &KeychainStore::items()
+LocalKeychainStore &KeychainStore::items()
 {
-    if (KeychainStore *store = installedItems.load())
+    if (LocalKeychainStore *store = installedItems.load())
         return *store;
     static FileKeychainStore fileStore;
     return fileStore;
@@ -39,7 +39,7 @@ KeychainStore &KeychainStore::secrets()
     return *memoryStore;
 }
 
-void KeychainStore::setItems(KeychainStore *store)
+void KeychainStore::setItems(LocalKeychainStore *store)
 {
     installedItems.store(store);
 }

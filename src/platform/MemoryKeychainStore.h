@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/KeychainStore.h"
+#include "platform/LocalKeychainStore.h"
 
 #include <QList>
 #include <QMutex>
@@ -8,7 +8,7 @@
 // Keychain items held in memory for the life of the process (or of the object). Safe to use
 // from any thread: every operation runs whole under the one lock (a lookup and the change it
 // decides, as in add(), cannot interleave with another thread's).
-class MemoryKeychainStore final : public KeychainStore
+class MemoryKeychainStore final : public LocalKeychainStore
 {
 public:
     int copyMatching(const KeychainQuery &query, QByteArray *data) override;

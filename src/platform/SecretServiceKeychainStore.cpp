@@ -3,14 +3,22 @@
 
 #include "platform/SecretServiceKeychainStore.h"
 
+#include "platform/MainThread.h"
 #include "platform/MemoryKeychainStore.h"
+#include "platform/ProcessTeardown.h"
+#include "platform/SecretLibrary.h"
+#include "platform/Scheduler.h"
 
 #include <QDBusConnection>
 #include <QDBusError>
 
+#include <map>
 #include <memory>
+#include <optional>
 
 QS_DEFINE_LOGGING(SecretServiceKeychainStore, 7)
+// The callbacks below log on the store's channel.
+QS_LOGGING_AS(SecretServiceKeychainStore)
 
 namespace {
 const char *const ServiceAttribute = "service";
@@ -93,124 +101,307 @@ struct ItemListFree
     void operator()(GList *list) const { g_list_free_full(list, g_object_unref); }
 };
 using ItemList = std::unique_ptr<GList, ItemListFree>;
+
+// One operation on its way: what its steps need, and how it answers.
+struct Call
+{
+    QString about; // what the log names: the item's service
+    KeychainQuery query;
+    QByteArray data;
+    KeychainStore::Reply reply;
+    GCancellable *cancellable = nullptr;
+    Scheduler::TaskId limit = 0;
+    ItemList items; // an update's items, and the next one to write
+    GList *nextItem = nullptr;
+};
+
+// The calls waiting for libsecret, by the number their callbacks carry as user data. A callback
+// whose call has been answered already (given up, or cancelled at exit) finds none and only
+// releases what it was given. Main thread only; never destroyed, as a callback may come late.
+std::map<quint64, Call> &calls()
+{
+    static auto *waiting = new std::map<quint64, Call>;
+    return *waiting;
+}
+
+gpointer tagOf(quint64 id)
+{
+    return GSIZE_TO_POINTER(gsize(id));
+}
+
+Call *callFor(gpointer tag)
+{
+    const auto found = calls().find(quint64(GPOINTER_TO_SIZE(tag)));
+    return found == calls().end() ? nullptr : &found->second;
+}
+
+std::optional<Call> take(gpointer tag)
+{
+    const auto found = calls().find(quint64(GPOINTER_TO_SIZE(tag)));
+    if (found == calls().end())
+        return std::nullopt;
+    Call call = std::move(found->second);
+    calls().erase(found);
+    return call;
+}
+
+void release(Call &call)
+{
+    Scheduler::current().cancel(call.limit);
+    if (call.cancellable)
+        g_object_unref(call.cancellable);
+}
+
+// The call's one answer.
+void conclude(gpointer tag, int status, const QByteArray &data = QByteArray())
+{
+    std::optional<Call> call = take(tag);
+    if (!call)
+        return;
+    release(*call);
+    call->reply(status, data);
+}
+
+// A keyring waiting for its prompt may wait for good: the call is answered as failed and
+// cancelled, which makes libsecret dismiss the prompt (gnome-keyring 42 may end itself on that;
+// the session starts it again when next asked). It is out of the list before the cancel, as
+// libsecret may answer that at once.
+void giveUp(gpointer tag)
+{
+    std::optional<Call> call = take(tag);
+    if (!call)
+        return;
+    QSLogError("Secret Service did not answer about %@ within %d s: given up", call->about,
+               int(SecretServiceKeychainStore::CallLimitMs / 1000));
+    SecretLibrary::cancel(call->cancellable);
+    release(*call);
+    call->reply(KeychainStore::IOError, QByteArray());
+}
+
+gpointer begin(const QString &about, const KeychainQuery &query, const QByteArray &data, KeychainStore::Reply reply)
+{
+    static quint64 lastId = 0;
+    const quint64 id = ++lastId;
+    if (calls().empty())
+        ProcessTeardown::add(&SecretServiceKeychainStore::cancelAll);
+    Call &call = calls()[id];
+    call.about = about;
+    call.query = query;
+    call.data = data;
+    call.reply = std::move(reply);
+    call.cancellable = SecretLibrary::newCancellable();
+    call.limit = Scheduler::current().schedule(SecretServiceKeychainStore::CallLimitMs, [id] { giveUp(tagOf(id)); });
+    return tagOf(id);
+}
+
+// The call a step of libsecret's belongs to, when that step succeeded. When it failed, the
+// failure is logged and the call answered with it. Null when the call was answered already (given
+// up, or cancelled at exit) or has failed now.
+Call *goOn(gpointer tag, const Error &error, const char *failure)
+{
+    Call *call = callFor(tag);
+    if (call && error.isSet()) {
+        QSLogError("Secret Service %@ %@: %@", QString::fromLatin1(failure), call->about, error.message());
+        conclude(tag, KeychainStore::IOError);
+        return nullptr;
+    }
+    return call;
+}
+
+void lookedUp(GObject *, GAsyncResult *result, gpointer tag)
+{
+    Error error;
+    const Value value(secret_service_lookup_finish(nullptr, result, error.out()));
+    if (!goOn(tag, error, "could not look up"))
+        return;
+    if (!value) {
+        conclude(tag, KeychainStore::ItemNotFound);
+        return;
+    }
+    gsize length = 0;
+    const gchar *bytes = secret_value_get(value.get(), &length);
+    conclude(tag, KeychainStore::Success, QByteArray(bytes, qsizetype(length)));
+}
+
+void stored(GObject *, GAsyncResult *result, gpointer tag)
+{
+    Error error;
+    secret_service_store_finish(nullptr, result, error.out());
+    if (goOn(tag, error, "could not store"))
+        conclude(tag, KeychainStore::Success);
+}
+
+// An add: only when no item with the same service, account and group is there.
+void searchedBeforeAdding(GObject *, GAsyncResult *result, gpointer tag)
+{
+    Error error;
+    const ItemList existing(secret_service_search_finish(nullptr, result, error.out()));
+    const Call *call = goOn(tag, error, "could not search for");
+    if (!call)
+        return;
+    if (existing) {
+        conclude(tag, KeychainStore::DuplicateItem);
+        return;
+    }
+    const QByteArray label = QStringLiteral("Reelcast: %1").arg(call->query.service).toUtf8();
+    secret_service_store(nullptr, schema(), attributesFor(call->query, Use::Store).get(), SECRET_COLLECTION_DEFAULT,
+                         label.constData(), valueFor(call->data).get(), call->cancellable, &stored, tag);
+}
+
+void secretSet(GObject *source, GAsyncResult *result, gpointer tag);
+
+// An update writes its items one after the other.
+void setNextSecret(gpointer tag)
+{
+    Call *call = callFor(tag);
+    if (!call->nextItem) {
+        conclude(tag, KeychainStore::Success);
+        return;
+    }
+    SecretItem *item = SECRET_ITEM(call->nextItem->data);
+    call->nextItem = call->nextItem->next;
+    secret_item_set_secret(item, valueFor(call->data).get(), call->cancellable, &secretSet, tag);
+}
+
+void secretSet(GObject *source, GAsyncResult *result, gpointer tag)
+{
+    Error error;
+    secret_item_set_secret_finish(SECRET_ITEM(source), result, error.out());
+    if (goOn(tag, error, "could not update"))
+        setNextSecret(tag);
+}
+
+void searchedBeforeUpdating(GObject *, GAsyncResult *result, gpointer tag)
+{
+    Error error;
+    ItemList items(secret_service_search_finish(nullptr, result, error.out()));
+    Call *call = goOn(tag, error, "could not search for");
+    if (!call)
+        return;
+    if (!items) {
+        conclude(tag, KeychainStore::ItemNotFound);
+        return;
+    }
+    call->items = std::move(items);
+    call->nextItem = call->items.get();
+    setNextSecret(tag);
+}
+
+void cleared(GObject *, GAsyncResult *result, gpointer tag)
+{
+    Error error;
+    const bool removed = secret_service_clear_finish(nullptr, result, error.out());
+    if (goOn(tag, error, "could not remove"))
+        conclude(tag, removed ? KeychainStore::Success : KeychainStore::ItemNotFound);
+}
+
+void serviceOpened(GObject *, GAsyncResult *result, gpointer tag)
+{
+    Error error;
+    SecretService *service = secret_service_get_finish(result, error.out());
+    if (service)
+        g_object_unref(service);
+    conclude(tag, service ? KeychainStore::Success : KeychainStore::IOError,
+           service ? QByteArray() : (error.isSet() ? error.message() : QStringLiteral("no answer")).toUtf8());
+}
+
+// Without a session bus no Secret Service can answer: libsecret is not even opened.
+bool sessionBusConnected(QString *reason)
+{
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        *reason = QStringLiteral("no session bus: %1").arg(bus.lastError().message());
+    return bus.isConnected();
+}
+
+void keepSecretsInMemory(const QString &reason)
+{
+    // Never destroyed: secrets() may be asked while statics are torn down at exit.
+    KeychainStore::setSecrets(new MemoryKeychainStore);
+    QSLogWarn("No Secret Service answered (%@): passwords are kept in memory for this session only", reason);
+}
 } // namespace
 
-int SecretServiceKeychainStore::copyMatching(const KeychainQuery &query, QByteArray *data)
+void SecretServiceKeychainStore::start(Operation operation, const KeychainQuery &query, const QByteArray &data,
+                                       Reply reply)
 {
-    QMutexLocker locker(&mutex_);
-    const Attributes attributes = attributesFor(query, Use::Search);
-    Error error;
-    const Value value(secret_service_lookup_sync(nullptr, schema(), attributes.get(), nullptr, error.out()));
-    if (error.isSet()) {
-        QSLogError("Secret Service lookup for %@ failed: %@", query.service, error.message());
-        return IOError;
+    if (operation == Operation::Add && (query.service.isEmpty() || query.account.isEmpty())) {
+        runOnMain([reply = std::move(reply)] { reply(Param, QByteArray()); });
+        return;
     }
-    if (!value)
-        return ItemNotFound;
-    if (data) {
-        gsize length = 0;
-        const gchar *bytes = secret_value_get(value.get(), &length);
-        *data = QByteArray(bytes, qsizetype(length));
+    const gpointer tag = begin(query.service, query, data, std::move(reply));
+    GCancellable *cancellable = callFor(tag)->cancellable;
+    switch (operation) {
+    case Operation::CopyMatching:
+        secret_service_lookup(nullptr, schema(), attributesFor(query, Use::Search).get(), cancellable, &lookedUp, tag);
+        break;
+    case Operation::Add:
+        secret_service_search(nullptr, schema(), attributesFor(query, Use::ExactItem).get(), SECRET_SEARCH_NONE,
+                              cancellable, &searchedBeforeAdding, tag);
+        break;
+    case Operation::Update:
+        secret_service_search(nullptr, schema(), attributesFor(query, Use::Search).get(),
+                              SecretSearchFlags(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK), cancellable,
+                              &searchedBeforeUpdating, tag);
+        break;
+    case Operation::Remove:
+        secret_service_clear(nullptr, schema(), attributesFor(query, Use::Search).get(), cancellable, &cleared, tag);
+        break;
     }
-    return Success;
 }
 
-int SecretServiceKeychainStore::add(const KeychainQuery &attributes, const QByteArray &data)
+void SecretServiceKeychainStore::askService(std::function<void(bool answers, const QString &reason)> answer)
 {
-    if (attributes.service.isEmpty() || attributes.account.isEmpty())
-        return Param;
-    QMutexLocker locker(&mutex_);
-    Error searchError;
-    const ItemList existing(secret_service_search_sync(nullptr, schema(),
-                                                       attributesFor(attributes, Use::ExactItem).get(),
-                                                       SECRET_SEARCH_NONE, nullptr, searchError.out()));
-    if (searchError.isSet()) {
-        QSLogError("Secret Service search for %@ failed: %@", attributes.service, searchError.message());
-        return IOError;
+    QString reason;
+    if (!sessionBusConnected(&reason)) {
+        runOnMain([answer = std::move(answer), reason] { answer(false, reason); });
+        return;
     }
-    if (existing)
-        return DuplicateItem;
-    const QString label = QStringLiteral("Reelcast: %1").arg(attributes.service);
-    Error error;
-    if (!secret_service_store_sync(nullptr, schema(), attributesFor(attributes, Use::Store).get(),
-                                   SECRET_COLLECTION_DEFAULT, label.toUtf8().constData(), valueFor(data).get(),
-                                   nullptr, error.out())) {
-        QSLogError("Secret Service could not store %@: %@", attributes.service, error.message());
-        return IOError;
-    }
-    return Success;
+    const gpointer tag = begin(QStringLiteral("its session"), KeychainQuery(), QByteArray(),
+                              [answer = std::move(answer)](int status, const QByteArray &why) {
+                                  if (status == Success)
+                                      answer(true, QString());
+                                  else
+                                      answer(false, why.isEmpty() ? QStringLiteral("no answer in time")
+                                                                  : QString::fromUtf8(why));
+                              });
+    secret_service_get(SECRET_SERVICE_OPEN_SESSION, callFor(tag)->cancellable, &serviceOpened, tag);
 }
 
-int SecretServiceKeychainStore::update(const KeychainQuery &query, const QByteArray &data)
+void SecretServiceKeychainStore::installForSecrets()
 {
-    QMutexLocker locker(&mutex_);
-    Error searchError;
-    const ItemList items(secret_service_search_sync(nullptr, schema(), attributesFor(query, Use::Search).get(),
-                                                    SecretSearchFlags(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK),
-                                                    nullptr, searchError.out()));
-    if (searchError.isSet()) {
-        QSLogError("Secret Service search for %@ failed: %@", query.service, searchError.message());
-        return IOError;
+    static bool chosen = false;
+    if (chosen)
+        return;
+    chosen = true;
+    QString reason;
+    if (!sessionBusConnected(&reason)) {
+        keepSecretsInMemory(reason);
+        return;
     }
-    if (!items)
-        return ItemNotFound;
-    const Value value = valueFor(data);
-    for (GList *entry = items.get(); entry; entry = entry->next) {
-        Error error;
-        if (!secret_item_set_secret_sync(SECRET_ITEM(entry->data), value.get(), nullptr, error.out())) {
-            QSLogError("Secret Service could not update %@: %@", query.service, error.message());
-            return IOError;
-        }
-    }
-    return Success;
-}
-
-int SecretServiceKeychainStore::remove(const KeychainQuery &query)
-{
-    QMutexLocker locker(&mutex_);
-    Error error;
-    const bool removed = secret_service_clear_sync(nullptr, schema(), attributesFor(query, Use::Search).get(),
-                                                   nullptr, error.out());
-    if (error.isSet()) {
-        QSLogError("Secret Service could not remove %@: %@", query.service, error.message());
-        return IOError;
-    }
-    return removed ? Success : ItemNotFound;
-}
-
-bool SecretServiceKeychainStore::serviceAnswers(QString *reason)
-{
-    // Without a session bus no Secret Service can answer: libsecret is not even opened.
-    const QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) {
-        if (reason)
-            *reason = QStringLiteral("no session bus: %1").arg(bus.lastError().message());
-        return false;
-    }
-    Error error;
-    SecretService *service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, error.out());
-    if (!service) {
-        if (reason)
-            *reason = error.isSet() ? error.message() : QStringLiteral("no answer");
-        return false;
-    }
-    g_object_unref(service);
-    return true;
-}
-
-bool SecretServiceKeychainStore::installForSecrets()
-{
-    static const bool usesService = [] {
-        QString reason;
-        if (serviceAnswers(&reason)) {
-            // Never destroyed: secrets() may be asked while statics are torn down at exit.
-            KeychainStore::setSecrets(new SecretServiceKeychainStore);
+    // Never destroyed (secrets() may be asked while statics are torn down at exit), and kept here
+    // when the in-memory store takes over.
+    static auto *store = new SecretServiceKeychainStore;
+    KeychainStore::setSecrets(store);
+    askService([](bool answers, const QString &why) {
+        if (answers)
             QSLogInfo("Passwords are kept in the Secret Service");
-            return true;
-        }
-        KeychainStore::setSecrets(new MemoryKeychainStore);
-        QSLogWarn("No Secret Service answered (%@): passwords are kept in memory for this session only", reason);
-        return false;
-    }();
-    return usesService;
+        else if (&KeychainStore::secrets() == store)
+            keepSecretsInMemory(why);
+    });
+}
+
+void SecretServiceKeychainStore::cancelAll()
+{
+    std::map<quint64, Call> waiting;
+    waiting.swap(calls());
+    for (auto &[id, call] : waiting) {
+        SecretLibrary::cancel(call.cancellable);
+        release(call);
+    }
+}
+
+int SecretServiceKeychainStore::pendingCount()
+{
+    return int(calls().size());
 }

@@ -2,6 +2,7 @@
 
 #include "foundation/AnalyticsReporter.h"
 #include "foundation/NSNotificationCenterQS.h"
+#include "foundation/QSBlockAlertView.h"
 #include "foundation/QSCloudDefaults.h"
 #include "foundation/QSGroupUserDefaults.h"
 #include "foundation/UIScreenQS.h"
@@ -20,6 +21,7 @@
 #include "player/PlayerAds.h"
 #include "player/PlayerHost.h"
 
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -61,6 +63,8 @@ void BaseMovieVCHelper::setMovieToPlay(const std::shared_ptr<PlayableMovie> &mov
 {
     movieToPlay_ = movie;
     endedForMovie_ = false;
+    failedForMovie_ = false;
+    failedBeforePicture_ = false;
 }
 
 BaseMovieAdaptor *BaseMovieVCHelper::adaptor() const
@@ -312,6 +316,10 @@ void BaseMovieVCHelper::saveMoviePosition()
     BaseMovieAdaptor *a = adaptor();
     if (!a || !movieToPlay_)
         return;
+    if (failedBeforePicture_) {
+        QSLogInfo("failed before its first picture - position not saved");
+        return;
+    }
     const double position = a->currentPlaybackTime();
     QSLogInfo("savingPosition: %f", position);
     // An engine that never told where the movie is, or reads negative or not a number, leaves
@@ -321,6 +329,24 @@ void BaseMovieVCHelper::saveMoviePosition()
         return;
     }
     movieToPlay_->savePosition(position, a->duration());
+}
+
+void BaseMovieVCHelper::showPlaybackFailed(bool beforeFirstPicture)
+{
+    if (failedForMovie_)
+        return;
+    failedForMovie_ = true;
+    failedBeforePicture_ = beforeFirstPicture;
+    const auto localized = [](const char *text) { return QCoreApplication::translate("BaseMovieVCHelper", text); };
+    QString message = localized("The movie could not be played.");
+    if (movieToPlay_ && !movieToPlay_->suggestionIfPlaybackFails().isEmpty())
+        message += QStringLiteral("\n\n") + movieToPlay_->suggestionIfPlaybackFails();
+    QSLogError("playback failed: %@", movieToPlay_ ? movieToPlay_->movieURL().toString(QUrl::RemoveUserInfo) : QString());
+    QPointer<BaseMovieAdaptor> adaptor(this->adaptor());
+    QSBlockAlertView::alertWithTitle(localized("Playback failed"), message, localized("Ok"), [adaptor] {
+        if (adaptor)
+            adaptor->done();
+    })->show();
 }
 
 void BaseMovieVCHelper::playbackEnded()

@@ -63,7 +63,13 @@ public:
     // The end-of-play sequence: position saved, screen left, movie told, video-advert policy.
     // Runs once per movie.
     void playbackEnded();
+    // A movie that failed before its first picture keeps the place it resumes from.
     void saveMoviePosition();
+    // Tells the person the movie could not be played, with the movie's suggestion where it has
+    // one, once per movie; its Ok leaves the player. Before its first picture, no place the
+    // engine tells is the movie's: none is saved for it.
+    void showPlaybackFailed(bool beforeFirstPicture);
+    bool playbackFailed() const { return failedForMovie_; }
     void handleRemoteEvent(const RemoteControlEvent &event);
     void doRemoteControlEvent(qint64 code);
 
@@ -102,6 +108,8 @@ private:
     QPointer<BaseMovieViewController> vc_;
     std::shared_ptr<PlayableMovie> movieToPlay_;
     bool endedForMovie_ = false;
+    bool failedForMovie_ = false;
+    bool failedBeforePicture_ = false;
     std::unique_ptr<QWidget> tvWindow_;
     QPointer<QWidget> tvMovieView_; // the movie view while it is in the TV window
     QPointer<MovieControlView> controlView_;

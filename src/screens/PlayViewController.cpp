@@ -196,7 +196,11 @@ void PlayViewController::loadView()
     buttonsRow->addWidget(buttonsSqueezer);
     column->addLayout(buttonsRow);
     column->addSpacing(margin);
-    column->addWidget(picker_, 1);
+    // The wheel keeps its own height (less where the window has no room for it), right under the
+    // buttons: a taller one would only add empty wheel above the first row and below the last.
+    picker_->setMaximumHeight(picker_->intrinsicContentSize().height());
+    column->addWidget(picker_);
+    column->addStretch(1);
     column->addWidget(tabBar_);
     setView(root);
 

@@ -49,7 +49,10 @@ QString text(const char *source)
 
 constexpr int rowHeight = 46;
 constexpr int tableWidth = 320;
-constexpr int tableHeight = 155;
+// The two choices and nothing else, so that the ring of the keyboard's focus frames just them.
+constexpr int tableHeight = 2 * rowHeight;
+// From the question's last line to the first choice.
+constexpr int questionToChoices = 30;
 
 QFont pointFont(double points, bool bold)
 {
@@ -237,6 +240,7 @@ View *SetupInstructionsVC::makeOfferView(View *root, bool tablet)
     layout->addWidget(addBasicLabel(offerView_,
                                     text("Would you like to receive the link and complete instructions by email?"),
                                     15, SetupStrings::textColour()));
+    layout->addSpacing(questionToChoices - layout->spacing());
 
     table_ = new ClassyTable(QRect(0, 0, tableWidth, tableHeight), TableView::Style::Plain, offerView_);
     table_->setFixedSize(tableWidth, tableHeight);

@@ -6,6 +6,8 @@
 
 namespace {
 constexpr int left = 5;
+// Both lines shrink to fit their width (a narrow wheel's "Medium", "As original"), down to half.
+constexpr double smallestScale = 0.5;
 constexpr int designWidth = 190; // the lines are laid out for a view this wide, then follow its width
 } // namespace
 
@@ -18,11 +20,13 @@ VidPickerView::VidPickerView(QWidget *parent)
     main_->setGeometry(left, 10, 180, 18);
     main_->setFont(Fonts::boldSystemFont(18));
     main_->setAdjustsFontSizeToFitWidth(true);
+    main_->setMinimumScaleFactor(smallestScale);
     main_->setTextColor(Qt::white);
     detail_->setGeometry(left, 30, 180, 26);
     detail_->setFont(Fonts::systemFont(10));
     detail_->setNumberOfLines(2);
     detail_->setAdjustsFontSizeToFitWidth(true);
+    detail_->setMinimumScaleFactor(smallestScale);
     detail_->setTextColor(UIColorReelcast2Styling::blueReelcast());
 }
 

@@ -59,7 +59,7 @@ public:
     std::optional<qreal> headerHeight;
     void styleTable(ClassyTable *) override { calls << QStringLiteral("styleTable"); }
     void tableDidReloadData(ClassyTable *) override { calls << QStringLiteral("reloaded"); }
-    std::optional<qreal> heightForHeaderInSection(int) override { return headerHeight; }
+    std::optional<qreal> heightForHeaderInSection(CT_Section *) override { return headerHeight; }
     QWidget *viewForHeaderInSection(CT_Section *section) override
     {
         calls << QStringLiteral("header %1 %2").arg(section->title()).arg(section->sectionIndex());
@@ -158,7 +158,9 @@ private slots:
         QTest::newRow("untitled section: no header") << "_:a" << QString() << ":a" << QList<int>{0};
         QTest::newRow("hidden section") << "A*:a|B:b" << QString() << "B:b" << QList<int>{21};
         QTest::newRow("search filters rows") << "A:apple,banana,cherry" << "an" << "A:banana" << QList<int>{21};
-        QTest::newRow("search for nothing") << "A:apple|-B:berry" << "zzz" << "A:" << QList<int>{21};
+        QTest::newRow("search: sections without a match go") << "A:apple|B:berry|-C:cherry" << "pp" << "A:apple"
+                                                             << QList<int>{21};
+        QTest::newRow("search for nothing") << "A:apple|-B:berry" << "zzz" << "" << QList<int>{};
         QTest::newRow("hidden rows stay hidden") << "A:anna*,hannah" << "ann" << "A:hannah" << QList<int>{21};
     }
 
@@ -217,6 +219,27 @@ private slots:
         table->setSearchableWithController(nullptr);
         QVERIFY(!table->tableHeaderView());
         QVERIFY(!table->searchBarVisible());
+    }
+
+    // A rebuild while a search runs: the new rows are found as the old ones were and the results
+    // show them; an emptied field shows every row, as when the search began.
+    void rebuildWhileSearching()
+    {
+        build(QStringLiteral("A:apple,banana"));
+        table->setSearchableWithController(window.get());
+        table->setSearchActive(true, false);
+        table->searchBar()->setText(QStringLiteral("an"));
+        QCOMPARE(shownStructure(table), QStringLiteral("A:banana"));
+        TableView *results = table->currentTable();
+        QCOMPARE(results->numberOfRowsInSection(0), 1);
+        table->clearContents();
+        build(QStringLiteral("A:apple,banana,mango|B:cherry"));
+        QCOMPARE(shownStructure(table), QStringLiteral("A:banana,mango"));
+        QCOMPARE(results->numberOfSections(), 1);
+        QCOMPARE(results->numberOfRowsInSection(0), 2);
+        QCOMPARE(results->cellForRowAtIndexPath(IndexPath(0, 1))->textLabel()->text(), QStringLiteral("mango"));
+        table->searchBar()->setText(QString());
+        QCOMPARE(shownStructure(table), QStringLiteral("A:apple,banana,mango|B:cherry"));
     }
 
     // The row is gone from the structure and the screen, animated, before its closure runs.

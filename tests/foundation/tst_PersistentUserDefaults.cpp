@@ -19,7 +19,7 @@
 
 namespace {
 // A keychain that refuses every write, as one without the shared access group does.
-class RefusingKeychain final : public KeychainStore
+class RefusingKeychain final : public LocalKeychainStore
 {
 public:
     int copyMatching(const KeychainQuery &, QByteArray *) override { return ItemNotFound; }

@@ -3,6 +3,7 @@
 #include "platform/PlistCodec.h"
 #include "platform/PlistEqual.h"
 #include "platform/SecretServiceKeychainStore.h"
+#include "support/KeychainWaits.h"
 #include "support/KeyringSession.h"
 #include "support/LogCapture.h"
 
@@ -13,7 +14,7 @@
 
 namespace {
 // Counts the writes reaching a memory store; can be told to fail every write.
-class CountingStore final : public KeychainStore
+class CountingStore final : public LocalKeychainStore
 {
 public:
     int copyMatching(const KeychainQuery &query, QByteArray *data) override { return inner.copyMatching(query, data); }
@@ -43,10 +44,31 @@ QString digest(const QString &password)
     return QString::fromLatin1(QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Md5).toHex());
 }
 
+// A wrapper that has looked the item up.
+std::shared_ptr<KeychainWrapper> lookedUp()
+{
+    auto wrapper = std::make_shared<KeychainWrapper>();
+    KeychainWaits::status([wrapper](KeychainWrapper::Done done) { wrapper->lookUp(std::move(done)); });
+    return wrapper;
+}
+
+int setTable(const std::shared_ptr<KeychainWrapper> &wrapper, const QVariant &table)
+{
+    return KeychainWaits::status([wrapper, table](KeychainWrapper::Done done) {
+        wrapper->setObject(table, KeychainWrapper::ValueDataKey, std::move(done));
+    });
+}
+
+int reset(const std::shared_ptr<KeychainWrapper> &wrapper)
+{
+    return KeychainWaits::status([wrapper](KeychainWrapper::Done done) { wrapper->resetKeychainItem(std::move(done)); });
+}
+
 const QString ExpectTableVariable = QStringLiteral("REELCAST_EXPECT_DIGEST");
 } // namespace
 
-// Runs twice under with-keyring.sh: without any Secret Service, then with a private keyring.
+// Runs twice under with-keyring.sh: without any Secret Service, then with a private keyring. The
+// wrapper answers later; each step waits for it.
 class TestKeychainWrapper : public QObject
 {
     Q_OBJECT
@@ -63,6 +85,8 @@ private Q_SLOTS:
     void readTableInNewProcess();
 
 private:
+    void count();
+
     bool keyring_ = false;
     KeychainStore *chosen_ = nullptr;
     std::unique_ptr<CountingStore> countingStore_;
@@ -71,8 +95,9 @@ private:
 void TestKeychainWrapper::initTestCase()
 {
     keyring_ = KeyringSession::prepare();
-    QCOMPARE(SecretServiceKeychainStore::installForSecrets(), keyring_);
+    SecretServiceKeychainStore::installForSecrets();
     chosen_ = &KeychainStore::secrets();
+    QCOMPARE(dynamic_cast<SecretServiceKeychainStore *>(chosen_) != nullptr, keyring_);
 }
 
 void TestKeychainWrapper::cleanup()
@@ -81,109 +106,111 @@ void TestKeychainWrapper::cleanup()
     countingStore_.reset();
 }
 
-void TestKeychainWrapper::noItemStartsWithThePlaceholderAndWritesNothing()
+// The next steps go to a counting store in memory.
+void TestKeychainWrapper::count()
 {
     countingStore_ = std::make_unique<CountingStore>();
     KeychainStore::setSecrets(countingStore_.get());
-    KeychainWrapper wrapper;
-    const QVariant value = wrapper.objectForKey(KeychainWrapper::ValueDataKey);
+}
+
+void TestKeychainWrapper::noItemStartsWithThePlaceholderAndWritesNothing()
+{
+    count();
+    auto wrapper = std::make_shared<KeychainWrapper>();
+    QCOMPARE(KeychainWaits::status([wrapper](KeychainWrapper::Done done) { wrapper->lookUp(std::move(done)); }),
+             int(KeychainStore::ItemNotFound));
+    const QVariant value = wrapper->objectForKey(KeychainWrapper::ValueDataKey);
     QCOMPARE(value.typeId(), QMetaType::QString); // not a table: readers start with an empty one
     QCOMPARE(value.toString().size(), 5);
-    QCOMPARE(wrapper.objectForKey(KeychainWrapper::LabelKey), QVariant("Name"));
-    const KeychainQuery query = wrapper.genericPasswordQuery();
+    QCOMPARE(wrapper->objectForKey(KeychainWrapper::LabelKey), QVariant("Name"));
+    const KeychainQuery query = wrapper->genericPasswordQuery();
     QCOMPARE(query.generic, QByteArray("com.apple.dts.KeychainUI"));
     QCOMPARE(query.generic.size(), 24);
     QCOMPARE(countingStore_->adds + countingStore_->updates + countingStore_->removes, 0);
-    wrapper.setObject(QVariant(), KeychainWrapper::ValueDataKey); // nil does nothing
+    QCOMPARE(setTable(wrapper, QVariant()), int(KeychainStore::Success)); // nil does nothing
     QCOMPARE(countingStore_->adds + countingStore_->updates, 0);
 }
 
 void TestKeychainWrapper::firstTableAddsTheItemLaterOnesUpdateIt()
 {
-    countingStore_ = std::make_unique<CountingStore>();
-    KeychainStore::setSecrets(countingStore_.get());
+    count();
     const QVariantMap table{{"saved-a1b2c3d4e5", digest("one")}};
-    KeychainWrapper().setObject(table, KeychainWrapper::ValueDataKey);
+    QCOMPARE(setTable(lookedUp(), table), int(KeychainStore::Success));
     QCOMPARE(countingStore_->adds, 1);
     QCOMPARE(countingStore_->inner.count(), 1);
 
-    KeychainWrapper reread;
-    QVERIFY(plistEqual(reread.objectForKey(KeychainWrapper::ValueDataKey), table));
-    QCOMPARE(reread.objectForKey(KeychainWrapper::LabelKey), QVariant("Name"));
+    auto reread = lookedUp();
+    QVERIFY(plistEqual(reread->objectForKey(KeychainWrapper::ValueDataKey), table));
+    QCOMPARE(reread->objectForKey(KeychainWrapper::LabelKey), QVariant("Name"));
     const QVariantMap changed{{"saved-a1b2c3d4e5", digest("one")}, {"found-Den", digest("two")}};
-    reread.setObject(changed, KeychainWrapper::ValueDataKey);
+    QCOMPARE(setTable(reread, changed), int(KeychainStore::Success));
     QCOMPARE(countingStore_->adds, 1);
     QCOMPARE(countingStore_->updates, 1);
     QCOMPARE(countingStore_->inner.count(), 1);
-    QVERIFY(plistEqual(KeychainWrapper().objectForKey(KeychainWrapper::ValueDataKey), changed));
+    QVERIFY(plistEqual(KeychainWaits::storedValue(), changed));
 }
 
 void TestKeychainWrapper::equalTableWritesNothing()
 {
-    countingStore_ = std::make_unique<CountingStore>();
-    KeychainStore::setSecrets(countingStore_.get());
-    KeychainWrapper().setObject(QVariantMap{{"found-Den", digest("pw")}}, KeychainWrapper::ValueDataKey);
+    count();
+    QCOMPARE(setTable(lookedUp(), QVariantMap{{"found-Den", digest("pw")}}), int(KeychainStore::Success));
     const int writes = countingStore_->adds + countingStore_->updates;
-    KeychainWrapper later;
-    later.setObject(QVariantMap{{"found-Den", digest("pw")}}, KeychainWrapper::ValueDataKey);
-    later.setObject(QVariantMap{{"found-Den", digest("pw")}}, KeychainWrapper::ValueDataKey);
+    auto later = lookedUp();
+    QCOMPARE(setTable(later, QVariantMap{{"found-Den", digest("pw")}}), int(KeychainStore::Success));
+    QCOMPARE(setTable(later, QVariantMap{{"found-Den", digest("pw")}}), int(KeychainStore::Success));
     QCOMPARE(countingStore_->adds + countingStore_->updates, writes);
 }
 
 void TestKeychainWrapper::undecodableItemGivesNoTable()
 {
-    countingStore_ = std::make_unique<CountingStore>();
-    KeychainStore::setSecrets(countingStore_.get());
+    count();
     LogCapture log;
     QCOMPARE(countingStore_->inner.add(KeychainWrapper().genericPasswordQuery(), "not an archive"),
              int(KeychainStore::Success));
-    KeychainWrapper wrapper;
-    QVERIFY(!wrapper.objectForKey(KeychainWrapper::ValueDataKey).isValid());
+    auto wrapper = lookedUp();
+    QVERIFY(!wrapper->objectForKey(KeychainWrapper::ValueDataKey).isValid());
     QCOMPARE(log.errors().size(), 1);
     // The next table saved replaces the unusable data.
     const QVariantMap table{{"found-Den", digest("pw")}};
-    wrapper.setObject(table, KeychainWrapper::ValueDataKey);
+    QCOMPARE(setTable(wrapper, table), int(KeychainStore::Success));
     QCOMPARE(countingStore_->updates, 1);
-    QVERIFY(plistEqual(KeychainWrapper().objectForKey(KeychainWrapper::ValueDataKey), table));
+    QVERIFY(plistEqual(KeychainWaits::storedValue(), table));
 }
 
 void TestKeychainWrapper::resetDeletesTheItem()
 {
-    countingStore_ = std::make_unique<CountingStore>();
-    KeychainStore::setSecrets(countingStore_.get());
-    KeychainWrapper().setObject(QVariantMap{{"found-Den", digest("pw")}}, KeychainWrapper::ValueDataKey);
-    KeychainWrapper wrapper;
-    wrapper.resetKeychainItem();
+    count();
+    QCOMPARE(setTable(lookedUp(), QVariantMap{{"found-Den", digest("pw")}}), int(KeychainStore::Success));
+    auto wrapper = lookedUp();
+    QCOMPARE(reset(wrapper), int(KeychainStore::Success));
     QCOMPARE(countingStore_->inner.count(), 0);
-    QCOMPARE(wrapper.objectForKey(KeychainWrapper::ValueDataKey).typeId(), QMetaType::QString);
-    QCOMPARE(KeychainWrapper().objectForKey(KeychainWrapper::ValueDataKey).typeId(), QMetaType::QString);
+    QCOMPARE(wrapper->objectForKey(KeychainWrapper::ValueDataKey).typeId(), QMetaType::QString);
+    QCOMPARE(KeychainWaits::storedValue().typeId(), QMetaType::QString);
 }
 
 void TestKeychainWrapper::failedWriteKeepsTheItemAndLogsNoDigest()
 {
-    countingStore_ = std::make_unique<CountingStore>();
-    KeychainStore::setSecrets(countingStore_.get());
+    count();
     const QVariantMap before{{"found-Den", digest("old")}};
-    KeychainWrapper().setObject(before, KeychainWrapper::ValueDataKey);
+    QCOMPARE(setTable(lookedUp(), before), int(KeychainStore::Success));
     countingStore_->failWrites = true;
     LogCapture log;
     const QString secretDigest = digest("new password");
-    KeychainWrapper().setObject(QVariantMap{{"found-Den", secretDigest}}, KeychainWrapper::ValueDataKey);
+    QCOMPARE(setTable(lookedUp(), QVariantMap{{"found-Den", secretDigest}}), int(KeychainStore::IOError));
     QCOMPARE(log.errors().size(), 1);
     for (const QString &line : log.allTexts())
         QVERIFY2(!line.contains(secretDigest) && !line.contains(digest("old")), qPrintable(line));
-    QVERIFY(plistEqual(KeychainWrapper().objectForKey(KeychainWrapper::ValueDataKey), before));
+    QVERIFY(plistEqual(KeychainWaits::storedValue(), before));
 }
 
 void TestKeychainWrapper::digestsSurviveARestartOnlyThroughTheKeyring()
 {
     LogCapture log;
-    KeychainWrapper().resetKeychainItem(); // whatever an earlier run left
+    QCOMPARE(reset(std::make_shared<KeychainWrapper>()), int(KeychainStore::Success)); // whatever an earlier run left
     const QString stored = digest("kept?");
-    KeychainWrapper().setObject(QVariantMap{{"saved-a1b2c3d4e5", stored}}, KeychainWrapper::ValueDataKey);
+    QCOMPARE(setTable(lookedUp(), QVariantMap{{"saved-a1b2c3d4e5", stored}}), int(KeychainStore::Success));
     // This process reads it back through whichever store it chose ...
-    QVERIFY(plistEqual(KeychainWrapper().objectForKey(KeychainWrapper::ValueDataKey),
-                       QVariantMap{{"saved-a1b2c3d4e5", stored}}));
+    QVERIFY(plistEqual(KeychainWaits::storedValue(), QVariantMap{{"saved-a1b2c3d4e5", stored}}));
 
     // ... a new one only through the keyring.
     QProcess restarted;
@@ -205,7 +232,7 @@ void TestKeychainWrapper::readTableInNewProcess()
     const QString expected = qEnvironmentVariable(qPrintable(ExpectTableVariable));
     if (expected.isEmpty())
         QSKIP("runs only as the restarted process");
-    const QVariant table = KeychainWrapper().objectForKey(KeychainWrapper::ValueDataKey);
+    const QVariant table = KeychainWaits::storedValue();
     if (expected == QLatin1String("none"))
         QCOMPARE(table.typeId(), QMetaType::QString); // the placeholder: no table
     else

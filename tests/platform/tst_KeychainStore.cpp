@@ -2,6 +2,7 @@
 #include "platform/KeychainStore.h"
 #include "platform/MemoryKeychainStore.h"
 #include "platform/Paths.h"
+#include "support/KeychainWaits.h"
 #include "support/TempDataRoot.h"
 
 #include <QDir>
@@ -23,6 +24,8 @@ private Q_SLOTS:
     void updateToTheSameDataLeavesTheFile();
     void damagedFileIsKeptAside();
     void defaultsAndReplacements();
+    void startedOperationsAnswerOnTheNextTurn_data();
+    void startedOperationsAnswerOnTheNextTurn();
 
 private:
     std::unique_ptr<TempDataRoot> root_;
@@ -40,7 +43,7 @@ void TestKeychainStore::cleanup()
     root_.reset();
 }
 
-static std::unique_ptr<KeychainStore> makeStore(const QString &kind)
+static std::unique_ptr<LocalKeychainStore> makeStore(const QString &kind)
 {
     if (kind == QLatin1String("file"))
         return std::make_unique<FileKeychainStore>();
@@ -184,15 +187,16 @@ void TestKeychainStore::damagedFileIsKeptAside()
 void TestKeychainStore::defaultsAndReplacements()
 {
     // The default item store is the file in the current data root.
-    KeychainStore &items = KeychainStore::items();
+    LocalKeychainStore &items = KeychainStore::items();
     QVERIFY(dynamic_cast<FileKeychainStore *>(&items));
     QCOMPARE(items.add({QStringLiteral("svc"), QByteArray("k"), QString(), QByteArray()}, "v"),
              int(KeychainStore::Success));
     QVERIFY(QFile::exists(Paths::dataRoot() + QStringLiteral("/keychain.json")));
 
     // Secrets never reach the disk.
-    QCOMPARE(KeychainStore::secrets().add({QStringLiteral("pw"), QByteArray("host"), QString(), QByteArray()},
-                                          "digest"),
+    QCOMPARE(KeychainWaits::run(KeychainStore::secrets(), KeychainStore::Operation::Add,
+                                {QStringLiteral("pw"), QByteArray("host"), QString(), QByteArray()}, "digest")
+                 .status,
              int(KeychainStore::Success));
     QFile file(Paths::dataRoot() + QStringLiteral("/keychain.json"));
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -206,10 +210,39 @@ void TestKeychainStore::defaultsAndReplacements()
     MemoryKeychainStore replacement;
     KeychainStore::setItems(&replacement);
     KeychainStore::setSecrets(&replacement);
-    QCOMPARE(&KeychainStore::items(), static_cast<KeychainStore *>(&replacement));
+    QCOMPARE(&KeychainStore::items(), static_cast<LocalKeychainStore *>(&replacement));
     QCOMPARE(&KeychainStore::secrets(), static_cast<KeychainStore *>(&replacement));
     KeychainStore::setItems(nullptr);
     QCOMPARE(&KeychainStore::items(), &items);
+}
+
+void TestKeychainStore::startedOperationsAnswerOnTheNextTurn_data()
+{
+    addGetUpdateDelete_data();
+}
+
+// The stores that answer at once still answer a started operation later, never within the call.
+void TestKeychainStore::startedOperationsAnswerOnTheNextTurn()
+{
+    QFETCH(QString, kind);
+    auto store = makeStore(kind);
+    const KeychainQuery item{QStringLiteral("svc"), QByteArray("acct"), QString(), QByteArray()};
+    QList<int> statuses;
+    QByteArray found;
+    const auto answer = [&](int status, const QByteArray &data) {
+        statuses << status;
+        found = data;
+    };
+    store->start(KeychainStore::Operation::Add, item, "v", answer);
+    store->start(KeychainStore::Operation::CopyMatching, item, QByteArray(), answer);
+    QVERIFY(statuses.isEmpty());
+    QTRY_COMPARE(statuses, (QList<int>{KeychainStore::Success, KeychainStore::Success}));
+    QCOMPARE(found, QByteArray("v"));
+    QCOMPARE(KeychainWaits::run(*store, KeychainStore::Operation::Update, item, "w").status, int(KeychainStore::Success));
+    QCOMPARE(KeychainWaits::run(*store, KeychainStore::Operation::CopyMatching, item).data, QByteArray("w"));
+    QCOMPARE(KeychainWaits::run(*store, KeychainStore::Operation::Remove, item).status, int(KeychainStore::Success));
+    QCOMPARE(KeychainWaits::run(*store, KeychainStore::Operation::CopyMatching, item).status,
+             int(KeychainStore::ItemNotFound));
 }
 
 QTEST_GUILESS_MAIN(TestKeychainStore)

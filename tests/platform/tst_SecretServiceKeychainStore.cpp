@@ -1,5 +1,6 @@
 #include "platform/MemoryKeychainStore.h"
 #include "platform/SecretServiceKeychainStore.h"
+#include "support/KeychainWaits.h"
 #include "support/KeyringSession.h"
 #include "support/LogCapture.h"
 #include "support/TempDataRoot.h"
@@ -10,7 +11,8 @@
 #include <QTest>
 #include <QUuid>
 
-// Runs twice under with-keyring.sh: without any Secret Service, then with a private keyring.
+// Runs twice under with-keyring.sh: without any Secret Service, then with a private keyring. The
+// store answers later; each operation here is waited for.
 class TestSecretServiceKeychainStore : public QObject
 {
     Q_OBJECT
@@ -30,6 +32,33 @@ private:
     {
         return {service_, account, group, generic};
     }
+    // The store's answer to one operation; what CopyMatching found goes to *found.
+    static int ask(SecretServiceKeychainStore &store, KeychainStore::Operation operation, const KeychainQuery &query,
+                   const QByteArray &data = QByteArray(), QByteArray *found = nullptr)
+    {
+        const KeychainWaits::Answer answer = KeychainWaits::run(store, operation, query, data);
+        if (!answer.came)
+            return 1; // no status at all: never one the store answers
+        if (found && answer.status == KeychainStore::Success)
+            *found = answer.data;
+        return answer.status;
+    }
+    static int copyMatching(SecretServiceKeychainStore &store, const KeychainQuery &query, QByteArray *data)
+    {
+        return ask(store, KeychainStore::Operation::CopyMatching, query, QByteArray(), data);
+    }
+    static int add(SecretServiceKeychainStore &store, const KeychainQuery &query, const QByteArray &data)
+    {
+        return ask(store, KeychainStore::Operation::Add, query, data);
+    }
+    static int update(SecretServiceKeychainStore &store, const KeychainQuery &query, const QByteArray &data)
+    {
+        return ask(store, KeychainStore::Operation::Update, query, data);
+    }
+    static int remove(SecretServiceKeychainStore &store, const KeychainQuery &query)
+    {
+        return ask(store, KeychainStore::Operation::Remove, query);
+    }
 
     bool keyring_ = false;
     QString service_;
@@ -38,8 +67,17 @@ private:
 void TestSecretServiceKeychainStore::initTestCase()
 {
     keyring_ = KeyringSession::prepare();
+    bool asked = false;
+    bool answers = false;
     QString reason;
-    QCOMPARE(SecretServiceKeychainStore::serviceAnswers(&reason), keyring_);
+    SecretServiceKeychainStore::askService([&](bool serviceAnswers, const QString &why) {
+        asked = true;
+        answers = serviceAnswers;
+        reason = why;
+    });
+    QVERIFY(!asked); // never within the call
+    QTRY_VERIFY_WITH_TIMEOUT(asked, 120000);
+    QCOMPARE(answers, keyring_);
     QCOMPARE(reason.isEmpty(), keyring_);
     // Without a session bus the question never opens libsecret (nor GIO with it).
     if (!QDBusConnection::sessionBus().isConnected()) {
@@ -63,34 +101,34 @@ void TestSecretServiceKeychainStore::addGetUpdateDelete()
     SecretServiceKeychainStore store;
     const KeychainQuery item = query("acct");
     QByteArray data("unchanged");
-    QCOMPARE(store.copyMatching(item, &data), int(KeychainStore::ItemNotFound));
+    QCOMPARE(copyMatching(store, item, &data), int(KeychainStore::ItemNotFound));
     QCOMPARE(data, QByteArray("unchanged"));
-    QCOMPARE(store.update(item, "x"), int(KeychainStore::ItemNotFound));
-    QCOMPARE(store.remove(item), int(KeychainStore::ItemNotFound));
+    QCOMPARE(update(store, item, "x"), int(KeychainStore::ItemNotFound));
+    QCOMPARE(remove(store, item), int(KeychainStore::ItemNotFound));
 
-    QCOMPARE(store.add(item, QByteArray("one\0two\xff", 8)), int(KeychainStore::Success));
-    QCOMPARE(store.add(item, "again"), int(KeychainStore::DuplicateItem));
-    QCOMPARE(store.copyMatching(item, &data), int(KeychainStore::Success));
+    QCOMPARE(add(store, item, QByteArray("one\0two\xff", 8)), int(KeychainStore::Success));
+    QCOMPARE(add(store, item, "again"), int(KeychainStore::DuplicateItem));
+    QCOMPARE(copyMatching(store, item, &data), int(KeychainStore::Success));
     QCOMPARE(data, QByteArray("one\0two\xff", 8));
-    QCOMPARE(store.copyMatching(item, nullptr), int(KeychainStore::Success));
+    QCOMPARE(copyMatching(store, item, nullptr), int(KeychainStore::Success));
 
-    QCOMPARE(store.update(item, "second"), int(KeychainStore::Success));
-    QCOMPARE(store.copyMatching(item, &data), int(KeychainStore::Success));
+    QCOMPARE(update(store, item, "second"), int(KeychainStore::Success));
+    QCOMPARE(copyMatching(store, item, &data), int(KeychainStore::Success));
     QCOMPARE(data, QByteArray("second"));
 
     // Another account of the same service is another item; accounts are bytes, matched exactly.
     const KeychainQuery other = query(QByteArray("acc\0t", 5));
-    QCOMPARE(store.add(other, "o"), int(KeychainStore::Success));
-    QCOMPARE(store.remove(item), int(KeychainStore::Success));
-    QCOMPARE(store.copyMatching(item, &data), int(KeychainStore::ItemNotFound));
-    QCOMPARE(store.copyMatching(other, &data), int(KeychainStore::Success));
+    QCOMPARE(add(store, other, "o"), int(KeychainStore::Success));
+    QCOMPARE(remove(store, item), int(KeychainStore::Success));
+    QCOMPARE(copyMatching(store, item, &data), int(KeychainStore::ItemNotFound));
+    QCOMPARE(copyMatching(store, other, &data), int(KeychainStore::Success));
     QCOMPARE(data, QByteArray("o"));
-    QCOMPARE(store.add(query("empty"), QByteArray()), int(KeychainStore::Success));
-    QCOMPARE(store.copyMatching(query("empty"), &data), int(KeychainStore::Success));
+    QCOMPARE(add(store, query("empty"), QByteArray()), int(KeychainStore::Success));
+    QCOMPARE(copyMatching(store, query("empty"), &data), int(KeychainStore::Success));
     QCOMPARE(data, QByteArray());
 
-    QCOMPARE(store.add({QString(), QByteArray("a"), QString(), QByteArray()}, "x"), int(KeychainStore::Param));
-    QCOMPARE(store.add(query(QByteArray()), "x"), int(KeychainStore::Param));
+    QCOMPARE(add(store, {QString(), QByteArray("a"), QString(), QByteArray()}, "x"), int(KeychainStore::Param));
+    QCOMPARE(add(store, query(QByteArray()), "x"), int(KeychainStore::Param));
 }
 
 void TestSecretServiceKeychainStore::accessGroupsAndGeneric()
@@ -99,29 +137,29 @@ void TestSecretServiceKeychainStore::accessGroupsAndGeneric()
         QSKIP("needs the private keyring (with-keyring.sh)");
     SecretServiceKeychainStore store;
     const KeychainQuery inGroup = query("k", QStringLiteral("T.Family"), "k");
-    QCOMPARE(store.add(inGroup, "g"), int(KeychainStore::Success));
+    QCOMPARE(add(store, inGroup, "g"), int(KeychainStore::Success));
     QByteArray data;
     // A query without a group finds items of any group; another group or generic finds nothing.
-    QCOMPARE(store.copyMatching(query("k"), &data), int(KeychainStore::Success));
+    QCOMPARE(copyMatching(store, query("k"), &data), int(KeychainStore::Success));
     QCOMPARE(data, QByteArray("g"));
-    QCOMPARE(store.copyMatching(query("k", QStringLiteral("U.Family")), &data), int(KeychainStore::ItemNotFound));
-    QCOMPARE(store.copyMatching(query("k", QString(), "other"), &data), int(KeychainStore::ItemNotFound));
-    QCOMPARE(store.copyMatching(query("k", QStringLiteral("T.Family"), "k"), &data), int(KeychainStore::Success));
+    QCOMPARE(copyMatching(store, query("k", QStringLiteral("U.Family")), &data), int(KeychainStore::ItemNotFound));
+    QCOMPARE(copyMatching(store, query("k", QString(), "other"), &data), int(KeychainStore::ItemNotFound));
+    QCOMPARE(copyMatching(store, query("k", QStringLiteral("T.Family"), "k"), &data), int(KeychainStore::Success));
 
     // The same service and account in another group, or in none, is a separate item.
-    QCOMPARE(store.add(query("k", QStringLiteral("U.Family")), "u"), int(KeychainStore::Success));
-    QCOMPARE(store.add(query("k"), "none"), int(KeychainStore::Success));
-    QCOMPARE(store.add(query("k"), "twice"), int(KeychainStore::DuplicateItem));
+    QCOMPARE(add(store, query("k", QStringLiteral("U.Family")), "u"), int(KeychainStore::Success));
+    QCOMPARE(add(store, query("k"), "none"), int(KeychainStore::Success));
+    QCOMPARE(add(store, query("k"), "twice"), int(KeychainStore::DuplicateItem));
     // An update without a group reaches every group's item.
-    QCOMPARE(store.update(query("k"), "all"), int(KeychainStore::Success));
-    QCOMPARE(store.copyMatching(query("k", QStringLiteral("U.Family")), &data), int(KeychainStore::Success));
+    QCOMPARE(update(store, query("k"), "all"), int(KeychainStore::Success));
+    QCOMPARE(copyMatching(store, query("k", QStringLiteral("U.Family")), &data), int(KeychainStore::Success));
     QCOMPARE(data, QByteArray("all"));
-    QCOMPARE(store.copyMatching(inGroup, &data), int(KeychainStore::Success));
+    QCOMPARE(copyMatching(store, inGroup, &data), int(KeychainStore::Success));
     QCOMPARE(data, QByteArray("all"));
-    QCOMPARE(store.remove(query("k", QStringLiteral("U.Family"))), int(KeychainStore::Success));
-    QCOMPARE(store.copyMatching(inGroup, &data), int(KeychainStore::Success));
-    QCOMPARE(store.remove(query("k")), int(KeychainStore::Success));
-    QCOMPARE(store.copyMatching(inGroup, &data), int(KeychainStore::ItemNotFound));
+    QCOMPARE(remove(store, query("k", QStringLiteral("U.Family"))), int(KeychainStore::Success));
+    QCOMPARE(copyMatching(store, inGroup, &data), int(KeychainStore::Success));
+    QCOMPARE(remove(store, query("k")), int(KeychainStore::Success));
+    QCOMPARE(copyMatching(store, inGroup, &data), int(KeychainStore::ItemNotFound));
 }
 
 void TestSecretServiceKeychainStore::newInstanceReadsWhatAnEarlierOneStored()
@@ -130,11 +168,11 @@ void TestSecretServiceKeychainStore::newInstanceReadsWhatAnEarlierOneStored()
         QSKIP("needs the private keyring (with-keyring.sh)");
     {
         SecretServiceKeychainStore first;
-        QCOMPARE(first.add(query("digests"), "table"), int(KeychainStore::Success));
+        QCOMPARE(add(first, query("digests"), "table"), int(KeychainStore::Success));
     }
     SecretServiceKeychainStore later;
     QByteArray data;
-    QCOMPARE(later.copyMatching(query("digests"), &data), int(KeychainStore::Success));
+    QCOMPARE(copyMatching(later, query("digests"), &data), int(KeychainStore::Success));
     QCOMPARE(data, QByteArray("table"));
 }
 
@@ -146,11 +184,11 @@ void TestSecretServiceKeychainStore::secretsReachNoFileInTheClearAndNoLog()
     LogCapture log;
     const QByteArray secret = "0123456789abcdef-very-secret-digest";
     SecretServiceKeychainStore store;
-    QCOMPARE(store.add(query("remote-account"), secret), int(KeychainStore::Success));
-    QCOMPARE(store.add(query("remote-account"), secret), int(KeychainStore::DuplicateItem));
-    QCOMPARE(store.update(query("remote-account"), secret + "2"), int(KeychainStore::Success));
+    QCOMPARE(add(store, query("remote-account"), secret), int(KeychainStore::Success));
+    QCOMPARE(add(store, query("remote-account"), secret), int(KeychainStore::DuplicateItem));
+    QCOMPARE(update(store, query("remote-account"), secret + "2"), int(KeychainStore::Success));
     QByteArray data;
-    QCOMPARE(store.copyMatching(query("remote-account"), &data), int(KeychainStore::Success));
+    QCOMPARE(copyMatching(store, query("remote-account"), &data), int(KeychainStore::Success));
 
     // The keyring files live under the wrapper's temporary HOME; the data root is ours.
     int filesSeen = 0;
@@ -178,11 +216,11 @@ void TestSecretServiceKeychainStore::withoutServiceOperationsFail()
     SecretServiceKeychainStore store;
     const QByteArray secret = "a-secret-that-must-not-be-logged";
     QByteArray data("unchanged");
-    QCOMPARE(store.add(query("acct"), secret), int(KeychainStore::IOError));
-    QCOMPARE(store.copyMatching(query("acct"), &data), int(KeychainStore::IOError));
+    QCOMPARE(add(store, query("acct"), secret), int(KeychainStore::IOError));
+    QCOMPARE(copyMatching(store, query("acct"), &data), int(KeychainStore::IOError));
     QCOMPARE(data, QByteArray("unchanged"));
-    QCOMPARE(store.update(query("acct"), secret), int(KeychainStore::IOError));
-    QCOMPARE(store.remove(query("acct")), int(KeychainStore::IOError));
+    QCOMPARE(update(store, query("acct"), secret), int(KeychainStore::IOError));
+    QCOMPARE(remove(store, query("acct")), int(KeychainStore::IOError));
     QCOMPARE(log.errors().size(), 4);
     for (const QString &line : log.allTexts())
         QVERIFY2(!line.contains(QString::fromLatin1(secret)), qPrintable(line));
@@ -192,25 +230,27 @@ void TestSecretServiceKeychainStore::withoutServiceOperationsFail()
 void TestSecretServiceKeychainStore::installForSecretsChoosesOnceAndSaysSo()
 {
     LogCapture log;
-    QCOMPARE(SecretServiceKeychainStore::installForSecrets(), keyring_);
+    // Chosen at once, without waiting for the service; the check that it answers follows.
+    SecretServiceKeychainStore::installForSecrets();
     KeychainStore &secrets = KeychainStore::secrets();
     if (keyring_) {
         QVERIFY(dynamic_cast<SecretServiceKeychainStore *>(&secrets));
-        QCOMPARE(log.texts(LogFlagInfo), QStringList{"Passwords are kept in the Secret Service"});
+        QTRY_COMPARE_WITH_TIMEOUT(log.texts(LogFlagInfo), QStringList{"Passwords are kept in the Secret Service"}, 120000);
     } else {
         QVERIFY(dynamic_cast<MemoryKeychainStore *>(&secrets));
         QCOMPARE(log.texts(LogFlagWarning).size(), 1);
         QVERIFY(log.texts(LogFlagWarning).first().endsWith("passwords are kept in memory for this session only"));
     }
-    QCOMPARE(secrets.add(query("chosen"), "v"), int(KeychainStore::Success));
-    // A second call answers the first choice and says nothing more.
+    QCOMPARE(KeychainWaits::run(secrets, KeychainStore::Operation::Add, query("chosen"), "v").status,
+             int(KeychainStore::Success));
+    // A second call keeps the first choice and says nothing more.
     log.clear();
-    QCOMPARE(SecretServiceKeychainStore::installForSecrets(), keyring_);
+    SecretServiceKeychainStore::installForSecrets();
     QCOMPARE(&KeychainStore::secrets(), &secrets);
     QVERIFY(log.allTexts().isEmpty());
     // What survives a new process is what a new store instance sees.
-    QCOMPARE(SecretServiceKeychainStore().copyMatching(query("chosen"), nullptr),
-             int(keyring_ ? KeychainStore::Success : KeychainStore::IOError));
+    SecretServiceKeychainStore later;
+    QCOMPARE(copyMatching(later, query("chosen"), nullptr), int(keyring_ ? KeychainStore::Success : KeychainStore::IOError));
 }
 
 QTEST_GUILESS_MAIN(TestSecretServiceKeychainStore)

@@ -12,6 +12,9 @@
 #include "player/gstreamer/AVMovieViewManager.h"
 #include "player/gstreamer/GstEngine.h"
 #include "player/VideoPictureWidget.h"
+#include "player/BaseMovieVCHelper.h"
+#include "player/overlay/MovieControlView.h"
+#include "support/FailedPlayback.h"
 #include "support/FakeClock.h"
 #include "support/FakeScheduler.h"
 #include "support/LogCapture.h"
@@ -25,6 +28,7 @@
 #include "support/StandingStill.h"
 
 #include <QFile>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
@@ -65,8 +69,11 @@ private Q_SLOTS:
     void positionFollowsASeekMadeWhileSettling();
     void pauseWhilePausedRemembersNormalSpeed();
     void missingMovieShowsOneErrorAndStays();
+    void endingBeforeItsFirstPictureFails_data();
+    void endingBeforeItsFirstPictureFails();
     void growingPlaylistPlaysFromItsStart();
     void slowStartShowsItsHudOnTheFakeClock();
+    void openingReadsTheStart();
     void stallShowsBufferingUntilPlayingAgain();
     void scalingModeIsAppliedAndStored();
     void quittingKeepsThePlaceAndStops();
@@ -93,6 +100,9 @@ void TestAVMovieViewController::initTestCase()
     QVERIFY(MediaMaker::makeHls(dir_.path(), QStringLiteral("long"), 12));
     QVERIFY(growing_.load(dir_.filePath(QStringLiteral("long.m3u8"))));
     QCOMPARE(growing_.segmentCount(), 6);
+    QString error;
+    QVERIFY2(MediaMaker::makePictureLessHls(dir_.path(), QStringLiteral("pictureless"), &error), qPrintable(error));
+    QVERIFY2(MediaMaker::makeSoundOnlyHls(dir_.path(), QStringLiteral("sound"), &error), qPrintable(error));
 }
 
 void TestAVMovieViewController::init()
@@ -317,6 +327,36 @@ void TestAVMovieViewController::missingMovieShowsOneErrorAndStays()
     QCOMPARE(movie_->ends, 1);
 }
 
+void TestAVMovieViewController::endingBeforeItsFirstPictureFails_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("fails");
+    QTest::newRow("no whole picture") << QStringLiteral("pictureless.m3u8") << true;
+    QTest::newRow("sound only") << QStringLiteral("sound.m3u8") << false;
+}
+
+// playbin plays a movie never played before (from 1 s in) that holds no whole picture to its end
+// at once, without an error: that end is a failure, told with the movie's suggestion, and the player stays until Ok. A movie with
+// no picture to show (sound only) ends as any other.
+void TestAVMovieViewController::endingBeforeItsFirstPictureFails()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, fails);
+    show(server_->url(name));
+    movie_->suggestion = QStringLiteral("Trying a lower resolution may help");
+    AVMovieAdaptor *adaptor = screen_->adaptor();
+    QTRY_COMPARE_WITH_TIMEOUT(adaptor->playbackStatus(), std::optional<int>(GstEngine::Ended), 60000);
+    auto *picture = static_cast<APLPlayerView *>(screen_->movieView())->picture();
+    QCOMPARE(picture->framesPresented(), 0);
+    QVERIFY(!screen_->hud());
+    if (!fails) {
+        QCOMPARE(host_->pops.size(), 1);
+        QVERIFY(alerts_->alertShows.isEmpty());
+        return;
+    }
+    FailedPlayback::check(*alerts_, *host_, *movie_);
+}
+
 void TestAVMovieViewController::growingPlaylistPlaysFromItsStart()
 {
     writeGrowingPlaylist(3, false);
@@ -363,6 +403,34 @@ void TestAVMovieViewController::slowStartShowsItsHudOnTheFakeClock()
     QCOMPARE(screen_->adaptor()->playbackStatus(), std::optional<int>(GstEngine::Playing));
     QVERIFY(!screen_->hud());
     QVERIFY(movie_->starts > 0);
+    leave();
+}
+
+// A movie never played before is sent to 1 s in; while its first segment is slow to come the
+// time reads 00:00 and the knob rests at the start, until playbin tells where the movie is.
+void TestAVMovieViewController::openingReadsTheStart()
+{
+    FakeClock clock;
+    FakeScheduler scheduler(clock);
+    server_->holdBack(QStringLiteral("long0.ts"), 25000);
+    show(server_->url(QStringLiteral("long.m3u8")));
+    AVMovieAdaptor *adaptor = screen_->adaptor();
+    MovieControlView *overlay = screen_->helper()->controlView();
+    auto *slider = overlay->findChild<QSlider *>(QStringLiteral("positionSlider"));
+    QVERIFY(slider);
+    QTRY_VERIFY_WITH_TIMEOUT(server_->requested.contains(QStringLiteral("long0.ts")), 60000);
+    for (int refresh = 0; refresh < 40; ++refresh) {
+        scheduler.advance(MovieControlView::RefreshIntervalMs);
+        QCOMPARE(overlay->elapsedText(), QStringLiteral("00:00"));
+        QCOMPARE(slider->value(), slider->minimum());
+    }
+    QCOMPARE(adaptor->currentPlaybackTime(), 0.0);
+    QVERIFY(!adaptor->playbackTimeKnown());
+    QCOMPARE(hudTitle(*screen_), QStringLiteral("This is taking unusually long."));
+    scheduler.advance(5000);
+    QVERIFY(scheduler.followRealTimeUntil([&] { return adaptor->playbackStatus() == GstEngine::Playing; }));
+    QVERIFY(adaptor->playbackTimeKnown());
+    QVERIFY2(adaptor->currentPlaybackTime() >= 1.0, qPrintable(QString::number(adaptor->currentPlaybackTime())));
     leave();
 }
 

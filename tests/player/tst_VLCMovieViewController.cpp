@@ -266,6 +266,8 @@ void TestVLCMovieViewController::seeksNeverLeaveTheMovie()
     adaptor->setCurrentPlaybackTime(std::nan(""));
     QTRY_VERIFY_WITH_TIMEOUT(adaptor->isPlaying(), 60000);
     QTRY_VERIFY_WITH_TIMEOUT(adaptor->simpleDuration() > 0, 5000);
+    // Sent past its end once it shows its pictures: an end before the first is a failure.
+    QTRY_VERIFY_WITH_TIMEOUT(screen_->pictureView()->framesPresented() > 0, 60000);
     // Far past the end: the movie goes to its end, not beyond, and ends there.
     adaptor->setCurrentPlaybackTime(1e6);
     QTRY_COMPARE_WITH_TIMEOUT(host_->pops.size(), 1, 60000);

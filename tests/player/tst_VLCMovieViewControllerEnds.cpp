@@ -4,13 +4,16 @@
 #include "player/BaseMovieAdaptor.h"
 #include "player/BaseMovieVCHelper.h"
 #include "player/overlay/MovieControlView.h"
+#include "player/VideoPictureWidget.h"
 #include "player/vlc/VLCMovieAdaptor.h"
+#include "support/FailedPlayback.h"
 #include "support/VlcPlayerScreenTest.h"
 
 #include <QAbstractButton>
 #include <QTest>
 
-// How play ends early in the libvlc player screen: a movie that cannot be played, one whose
+// How play ends early in the libvlc player screen: a movie that cannot be played or ends before
+// its first picture, one whose
 // picture is too large, Done while it opens, the length poll as the player is left, a stop
 // request and quitting, on real playback of ffmpeg-made HLS served over loopback.
 class TestVLCMovieViewControllerEnds : public VlcPlayerScreenTest
@@ -21,6 +24,8 @@ private Q_SLOTS:
     void init() { setUp(); }
     void cleanup() { tearDown(); }
     void unplayableAddressShowsOneError();
+    void endingBeforeItsFirstPictureFails_data();
+    void endingBeforeItsFirstPictureFails();
     void leavingWhileOpeningKeepsTheResumePlace();
     void tooLargePictureAsksOnce();
     void pollerStopsWhenThePlayerIsLeft();
@@ -32,6 +37,9 @@ void TestVLCMovieViewControllerEnds::initTestCase()
 {
     prepare();
     QVERIFY(MediaMaker::makeHls(dir_.path(), QStringLiteral("huge"), 4, 4096, 2304));
+    QString error;
+    QVERIFY2(MediaMaker::makeIndexAtEndMp4(dir_.filePath(QStringLiteral("indexAtEnd.mp4")), &error), qPrintable(error));
+    QVERIFY2(MediaMaker::makeSoundOnlyHls(dir_.path(), QStringLiteral("sound"), &error), qPrintable(error));
 }
 
 void TestVLCMovieViewControllerEnds::unplayableAddressShowsOneError()
@@ -50,6 +58,35 @@ void TestVLCMovieViewControllerEnds::unplayableAddressShowsOneError()
     QCOMPARE(movie_->ends, 1);
     // Nothing was ever known of the position: nothing saved.
     QVERIFY(movie_->saves.isEmpty());
+}
+
+void TestVLCMovieViewControllerEnds::endingBeforeItsFirstPictureFails_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("fails");
+    QTest::newRow("index after the data") << QStringLiteral("indexAtEnd.mp4") << true;
+    QTest::newRow("sound only") << QStringLiteral("sound.m3u8") << false;
+}
+
+// libvlc opens an MP4 with its index after its data, from a server that cannot seek, "plays" it
+// and ends at once without an error and without a picture. That end is a failure, told with the
+// movie's suggestion, and the player stays until Ok. A movie with no picture to show (sound only)
+// ends as any other.
+void TestVLCMovieViewControllerEnds::endingBeforeItsFirstPictureFails()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, fails);
+    show(server_->url(name));
+    movie_->suggestion = QStringLiteral("Trying a lower resolution may help");
+    if (!fails) {
+        QTRY_COMPARE_WITH_TIMEOUT(host_->pops.size(), 1, 60000);
+        QCOMPARE(screen_->pictureView()->framesPresented(), 0);
+        QCOMPARE(movie_->ends, 1);
+        QVERIFY(alerts_->alertShows.isEmpty());
+        return;
+    }
+    FailedPlayback::check(*alerts_, *host_, *movie_);
+    QCOMPARE(screen_->pictureView()->framesPresented(), 0);
 }
 
 // Done while the movie still opens leaves the place it resumes from as it was.

@@ -1,5 +1,6 @@
 #include "platform/Paths.h"
 #include "platform/SettingsStore.h"
+#include "support/ApplicationLog.h"
 #include "support/TempDataRoot.h"
 
 #include <QDir>
@@ -9,19 +10,6 @@
 #include <memory>
 
 namespace {
-// Everything the application has logged so far.
-QString logText()
-{
-    QString text;
-    const QDir logs(Paths::logsDir());
-    for (const QString &name : logs.entryList(QDir::Files)) {
-        QFile file(logs.filePath(name));
-        if (file.open(QIODevice::ReadOnly))
-            text += QString::fromUtf8(file.readAll());
-    }
-    return text;
-}
-
 QProcessEnvironment childEnvironment()
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -75,13 +63,13 @@ void TestApplication::secondLaunchHandsItsUrlOverAndQuittingSavesState()
     auto first = start({});
     QVERIFY(first->waitForStarted());
     // Launched, window shown, first activation delivered.
-    QTRY_VERIFY_WITH_TIMEOUT(logText().contains("applicationDidBecomeActive"), StartTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(ApplicationLog::text().contains("applicationDidBecomeActive"), StartTimeoutMs);
 
     auto second = start({"REELCAST://open/from-second"});
     QVERIFY(second->waitForFinished(StartTimeoutMs));
     QCOMPARE(second->exitStatus(), QProcess::NormalExit);
     QCOMPARE(second->exitCode(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(logText().contains("launched with url: reelcast://open/from-second"), StartTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(ApplicationLog::text().contains("launched with url: reelcast://open/from-second"), StartTimeoutMs);
     QCOMPARE(first->state(), QProcess::Running);
 
     // (URLs carry their scheme in lower case once parsed.)
@@ -90,7 +78,7 @@ void TestApplication::secondLaunchHandsItsUrlOverAndQuittingSavesState()
     QVERIFY(first->waitForFinished(StartTimeoutMs));
     QCOMPARE(first->exitStatus(), QProcess::NormalExit);
     QCOMPARE(first->exitCode(), 0);
-    const QString log = logText();
+    const QString log = ApplicationLog::text();
     QVERIFY(log.indexOf("applicationWillResignActive") < log.indexOf("applicationDidEnterBackground"));
     QVERIFY(log.indexOf("applicationDidEnterBackground") < log.indexOf("applicationWillTerminate"));
     QVERIFY(QFile::exists(QDir(Paths::appSupportDir()).filePath("savedRemotes")));
@@ -101,7 +89,7 @@ void TestApplication::secondLaunchHandsItsUrlOverAndQuittingSavesState()
     // A second start reads them back and, on its own quit, writes a newer date.
     auto again = start({});
     QVERIFY(again->waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(logText().count("applicationDidBecomeActive") == 2, StartTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(ApplicationLog::text().count("applicationDidBecomeActive") == 2, StartTimeoutMs);
     again->terminate();
     QVERIFY(again->waitForFinished(StartTimeoutMs));
     QCOMPARE(again->exitCode(), 0);

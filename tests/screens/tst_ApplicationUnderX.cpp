@@ -12,14 +12,17 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/TableViewCell.h"
+#include "platform/ui/TableViewCellAccessory.h"
 #include "platform/ui/TextField.h"
 #include "player/VideoPictureWidget.h"
+#include "screens/MovieActionsViewController.h"
 #include "screens/MovieTableViewCell.h"
 #include "screens/shell/HubController.h"
 #include "screens/shell/QSDrawerController.h"
 #include "screens/shell/QSNavigationController.h"
 #include "screens/shell/QSWindow.h"
 #include "support/MainRoad.h"
+#include "support/PictureCheck.h"
 #include "support/ScreenshotWriter.h"
 #include "support/TempDataRoot.h"
 #include "support/UserDriver.h"
@@ -31,6 +34,7 @@
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <chrono>
 #include <memory>
 
 namespace {
@@ -59,6 +63,22 @@ double lightShareAround(const QImage &picture, int side)
     }
     return counted == 0 ? 0 : double(light) / counted;
 }
+// Counts the times a widget is painted: once it has been, the X server shows what it drew.
+class PaintCount final : public QObject
+{
+public:
+    explicit PaintCount(QWidget *widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
 // Each test runs in a phone-sized and in a tablet-sized window.
 void addWindowSizes()
 {
@@ -149,11 +169,15 @@ private Q_SLOTS:
     void settingsButtonLooksTheSameAfterTheDrawerCloses();
     void watchedShareOfARowIsNoHighlight_data();
     void watchedShareOfARowIsNoHighlight();
+    void nextMovieOpensOnBlack_data();
+    void nextMovieOpensOnBlack();
 
 private:
     void openMovieList();
     void openHelperMovies();
     void playTheMovie(const QString &title = MovieFile);
+    // From the row's actions: "Play movie with VLC".
+    void playTheMovieWithVlc(const QString &title);
     void save(const QString &name);
     QWidget *window() const { return application_->window(); }
     HubController &hub() const { return HubController::sharedInstance(); }
@@ -249,6 +273,20 @@ void TestApplicationUnderX::playTheMovie(const QString &title)
 {
     QVERIFY(XDriver::clickAt(UserDriver::cell(title)));
     QTRY_VERIFY2_WITH_TIMEOUT(MainRoad::playingPicture(), qPrintable(UserDriver::shownTexts()), ScreenTimeoutMs);
+}
+
+void TestApplicationUnderX::playTheMovieWithVlc(const QString &title)
+{
+    TableViewCell *row = UserDriver::cell(title);
+    QVERIFY(row);
+    auto *actionsButton = row->findChild<TableViewCellAccessory *>();
+    QVERIFY(actionsButton && actionsButton->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(UserDriver::onTop(actionsButton), ScreenTimeoutMs);
+    QVERIFY(XDriver::clickAt(actionsButton));
+    QTRY_VERIFY_WITH_TIMEOUT(MovieActionsViewController::sharedInstance().isAppeared(), ScreenTimeoutMs);
+    const QString vlc = QStringLiteral("Play movie with VLC");
+    QTRY_VERIFY_WITH_TIMEOUT(UserDriver::cell(vlc) && UserDriver::onTop(UserDriver::cell(vlc)), ScreenTimeoutMs);
+    QVERIFY(XDriver::clickAt(UserDriver::cell(vlc)));
 }
 
 // The player's settings drawer opens from the top bar's settings button and closes with its Done
@@ -356,6 +394,73 @@ void TestApplicationUnderX::watchedShareOfARowIsNoHighlight()
     QVERIFY2(row->movie()->percentageWatched() >= 0.25, qPrintable(QString::number(row->movie()->percentageWatched())));
     QTRY_VERIFY2_WITH_TIMEOUT((looks = rowLooks()).isEmpty(), qPrintable(looks), ScreenTimeoutMs);
     save(QStringLiteral("UnderX-MovieListAfterPlayer-") + QString(QTest::currentDataTag()));
+}
+
+void TestApplicationUnderX::nextMovieOpensOnBlack_data()
+{
+    QTest::addColumn<bool>("vlc");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("platform-phone") << false << ScreenshotWriter::Phone;
+    QTest::newRow("libvlc-tablet") << true << ScreenshotWriter::Tablet;
+}
+
+// This computer's movie played and left with Escape, then the helper's movie while the helper is
+// slow to give its first files: until the helper's movie shows a picture of its own, the X server
+// shows black where the picture goes, none of the last movie's picture. Read in a strip of the
+// picture below the middle, left of the centre, where neither the controls nor the loading message
+// lie and the clips show colour.
+void TestApplicationUnderX::nextMovieOpensOnBlack()
+{
+    QFETCH(bool, vlc);
+    QFETCH(QSize, size);
+    window()->resize(size);
+    QTRY_COMPARE_WITH_TIMEOUT(window()->size(), size, ScreenTimeoutMs);
+    const auto strip = [](QWidget *picture) {
+        return QRect(picture->width() / 5, picture->height() * 56 / 100, picture->width() * 15 / 100,
+                     picture->height() / 10);
+    };
+    openMovieList();
+    if (vlc)
+        playTheMovieWithVlc(MovieFile);
+    else
+        playTheMovie(MovieFile);
+    QTRY_VERIFY2_WITH_TIMEOUT(MainRoad::playingPicture(), qPrintable(UserDriver::shownTexts()), ScreenTimeoutMs);
+    VideoPictureWidget *picture = MainRoad::playingPicture();
+    QTRY_VERIFY_WITH_TIMEOUT(PictureCheck::litShare(XDriver::onScreen(picture), strip(picture)) > 0.1, ScreenTimeoutMs);
+    QVERIFY(XDriver::clickAt(picture)); // the controls take the keys
+    QVERIFY(XDriver::key(QStringLiteral("Escape")));
+    QTRY_VERIFY_WITH_TIMEOUT(!picture->isVisible(), ScreenTimeoutMs);
+
+    helper_->setDelay(QStringLiteral("hls"), std::chrono::milliseconds(6000), 4);
+    hub().showRemotesList();
+    QTRY_COMPARE_WITH_TIMEOUT(hub().mainNavController()->viewControllers().size(), 1, ScreenTimeoutMs);
+    openHelperMovies();
+    const qint64 framesBefore = picture->framesPresented();
+    const PaintCount painted(picture);
+    if (vlc)
+        playTheMovieWithVlc(HelperMovie);
+    else
+        playTheMovie(HelperMovie);
+    QTRY_VERIFY_WITH_TIMEOUT(picture->isVisible() && painted.paints > 0, ScreenTimeoutMs);
+    int looks = 0;
+    while (picture->framesPresented() == framesBefore) {
+        const QImage shown = XDriver::onScreen(picture);
+        // What the X server showed before the helper's movie had a picture of its own.
+        if (picture->framesPresented() != framesBefore)
+            break;
+        const double lit = PictureCheck::litShare(shown, strip(picture));
+        QVERIFY2(lit == 0, qPrintable(QStringLiteral("%1 of the strip lit after %2 looks").arg(lit).arg(looks)));
+        if (++looks == 10)
+            save(QStringLiteral("UnderX-PlayerOpening-") + QString(QTest::currentDataTag()));
+        QTest::qWait(100);
+        QVERIFY2(looks < 600, "the helper's movie showed no picture");
+    }
+    QVERIFY2(looks >= 10, qPrintable(QString::number(looks)));
+    QTRY_VERIFY_WITH_TIMEOUT(PictureCheck::litShare(XDriver::onScreen(picture), strip(picture)) > 0.1, ScreenTimeoutMs);
+    helper_->clearFaults();
+    QVERIFY(XDriver::clickAt(picture));
+    QVERIFY(XDriver::key(QStringLiteral("Escape")));
+    QTRY_VERIFY_WITH_TIMEOUT(!picture->isVisible(), ScreenTimeoutMs);
 }
 
 QTEST_MAIN(TestApplicationUnderX)

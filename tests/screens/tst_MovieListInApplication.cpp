@@ -2,10 +2,12 @@
 // with the mouse and keys: its edit button is there whenever it is on screen with no drawer open
 // (after a screen reached from the navigator, after the player started from a movie's actions,
 // after logging in to a helper), and it asks the helper nothing while the login screen is up over
-// it, asking again every 2 s once it is back.
+// it, asking again every 2 s once it is back. A search keeps its rows across the navigator, a drag
+// down from below the rows pulls, and a click on a converting job plays while new lists land.
 #include "app/ReelcastApplication.h"
 #include "fixtures/MediaMaker.h"
 #include "fixtures/SampleHelper.h"
+#include "foundation/ClassyTable.h"
 #include "foundation/NSUserDefaultsQS.h"
 #include "helperlink/CentralAccessFactory.h"
 #include "helperlink/Remote.h"
@@ -13,9 +15,12 @@
 #include "platform/ui/Animations.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/BarItemButton.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/NavigationBar.h"
+#include "platform/ui/RefreshControl.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TableViewCellAccessory.h"
+#include "platform/ui/TableViewSearchBar.h"
 #include "player/VideoPictureWidget.h"
 #include "screens/LoginViewController.h"
 #include "screens/MovieListPoll.h"
@@ -35,8 +40,12 @@
 #include "support/UserDriver.h"
 
 #include <QDir>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 #include <memory>
 
 namespace {
@@ -68,6 +77,12 @@ private Q_SLOTS:
     void editButtonIsBackAfterThePlayerStartedFromTheActions();
     void helperIsNotAskedWhileTheLoginIsUp_data();
     void helperIsNotAskedWhileTheLoginIsUp();
+    void searchKeepsItsRowsAcrossTheNavigator_data();
+    void searchKeepsItsRowsAcrossTheNavigator();
+    void pullingFromBelowTheRowsRefreshes_data();
+    void pullingFromBelowTheRowsRefreshes();
+    void aClickOnAConvertingJobPlaysWhileListsLand_data();
+    void aClickOnAConvertingJobPlaysWhileListsLand();
 
 private:
     QWidget *window() const { return application_->window(); }
@@ -80,6 +95,8 @@ private:
     BarItemButton *editButton() const;
     // The main stack's bar button on the left (the menu button, or the back button).
     void clickLeftBarButton();
+    // The helper's movie list, logged in with its password.
+    void openHelperMovies();
     int movieListRequests() const { return helper_->requestCount(QStringLiteral("movies")); }
     // Until no movie list is on its way from the helper.
     bool settled() const;
@@ -156,6 +173,23 @@ void TestMovieListInApplication::openLocalMovies()
     QTRY_VERIFY2_WITH_TIMEOUT(UserDriver::cell(MovieFile) && UserDriver::onTop(UserDriver::cell(MovieFile)),
                               qPrintable(UserDriver::shownTexts()), ScreenTimeoutMs);
     QTRY_VERIFY(list().isAppeared());
+}
+
+void TestMovieListInApplication::openHelperMovies()
+{
+    helper_->setPassword(Password);
+    QTRY_VERIFY_WITH_TIMEOUT(UserDriver::cell(ComputerName) && UserDriver::onTop(UserDriver::cell(ComputerName)),
+                             ScreenTimeoutMs);
+    QVERIFY(UserDriver::click(UserDriver::cell(ComputerName)));
+    QTRY_VERIFY2_WITH_TIMEOUT(MainRoad::passwordField() || (list().isAppeared() && settled()),
+                              qPrintable(UserDriver::shownTexts()), ScreenTimeoutMs);
+    if (MainRoad::passwordField()) {
+        QVERIFY(UserDriver::click(MainRoad::passwordField()));
+        UserDriver::key(Qt::Key_A, Qt::ControlModifier);
+        UserDriver::type(Password, true);
+    }
+    QTRY_VERIFY2_WITH_TIMEOUT(!MainRoad::passwordField() && list().isAppeared() && settled(),
+                              qPrintable(UserDriver::shownTexts()), ScreenTimeoutMs);
 }
 
 BarItemButton *TestMovieListInApplication::editButton() const
@@ -299,6 +333,143 @@ void TestMovieListInApplication::helperIsNotAskedWhileTheLoginIsUp()
     // Back to the computers list before the fake time goes: the list's timer goes with it.
     hub().showRemotesList();
     QTRY_VERIFY(!list().isAppeared());
+}
+
+// A search begun (its Cancel shown) outlives a visit to the navigator: closed with Escape, the
+// drawer leaves the list showing its movies under their heading, and Cancel keeps them.
+void TestMovieListInApplication::searchKeepsItsRowsAcrossTheNavigator_data()
+{
+    addWindowSizes();
+}
+
+void TestMovieListInApplication::searchKeepsItsRowsAcrossTheNavigator()
+{
+    openLocalMovies();
+    if (QTest::currentTestFailed())
+        return;
+    TableViewSearchBar *bar = list().table()->searchBar();
+    QVERIFY(UserDriver::click(bar->textField()));
+    QTRY_VERIFY(bar->cancelButton()->isVisible());
+    clickLeftBarButton(); // the menu button
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_COMPARE(hub().drawerController()->openSide(), DrawerController::Side::Left);
+    UserDriver::key(Qt::Key_Escape);
+    QTRY_COMPARE(hub().drawerController()->openSide(), DrawerController::Side::None);
+    QTRY_VERIFY2(UserDriver::cell(MovieFile) && UserDriver::onTop(UserDriver::cell(MovieFile)),
+                 qPrintable(UserDriver::shownTexts()));
+    QVERIFY(ScreenshotWriter::writePhoneAndTablet(window(), QStringLiteral("App-MovieListSearchAfterNavigator")));
+    QVERIFY(UserDriver::click(bar->cancelButton()));
+    QTRY_VERIFY(!list().table()->searching());
+    QTRY_VERIFY(UserDriver::cell(MovieFile) && UserDriver::onTop(UserDriver::cell(MovieFile)));
+}
+
+// A drag down that starts in the empty room below the rows, drifting a little sideways as a hand
+// does, pulls the list as one on a row does: letting go past the line asks for a refresh, and the
+// list stays where it is (no drawer comes out). A drag sideways from there still opens the drawer.
+void TestMovieListInApplication::pullingFromBelowTheRowsRefreshes_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("helper");
+    for (const auto &[tag, size] : {std::pair{"phone", ScreenshotWriter::Phone}, std::pair{"tablet", ScreenshotWriter::Tablet}}) {
+        QTest::addRow("%s-this-computer", tag) << size << false;
+        QTest::addRow("%s-helper", tag) << size << true;
+    }
+}
+
+void TestMovieListInApplication::pullingFromBelowTheRowsRefreshes()
+{
+    QFETCH(bool, helper);
+    if (helper)
+        openHelperMovies();
+    else
+        openLocalMovies();
+    if (QTest::currentTestFailed())
+        return;
+    QWidget *viewport = list().table()->viewport();
+    TableViewCell *lastRow = nullptr;
+    for (TableViewCell *cell : list().table()->visibleCells())
+        if (!lastRow || cell->y() > lastRow->y())
+            lastRow = cell;
+    QVERIFY(lastRow);
+    const QPoint start(viewport->width() / 2, lastRow->geometry().bottom() + 100);
+    QVERIFY(start.y() + 2 * RefreshControl::threshold < viewport->height());
+    QCOMPARE(viewport->childAt(start), nullptr);
+    QSignalSpy asked(list().refreshControl(), &RefreshControl::refreshRequested);
+    const QPoint listAt = list().table()->mapTo(window(), QPoint(0, 0));
+    // The pointer as the window system gives it, on a path fixed in the window whatever moves
+    // under it.
+    QWindow *handle = window()->windowHandle();
+    const QPoint from = viewport->mapTo(window(), start);
+    const int distance = 2 * RefreshControl::threshold;
+    QTest::mousePress(handle, Qt::LeftButton, {}, from);
+    for (int d = 10; d <= distance; d += 10)
+        QTest::mouseMove(handle, from + QPoint(d / 4, d));
+    QTRY_VERIFY2(UserDriver::text(QStringLiteral("Release to refresh")), qPrintable(UserDriver::shownTexts()));
+    QCOMPARE(list().table()->mapTo(window(), QPoint(0, 0)), listAt);
+    // At the size of the run: the drag goes on.
+    QVERIFY(!ScreenshotWriter::write(window(), QStringLiteral("App-MovieListPulledFromBelow"), window()->size(),
+                                     QLatin1String(QTest::currentDataTag()))
+                 .isEmpty());
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, from + QPoint(distance / 4, distance));
+    QCOMPARE(asked.count(), 1);
+    QCOMPARE(hub().drawerController()->openSide(), DrawerController::Side::None);
+    QTRY_VERIFY_WITH_TIMEOUT(!list().refreshControl()->isRefreshing(), ScreenTimeoutMs);
+
+    // Sideways is the drawer's.
+    const int across = viewport->width() / 2;
+    QTest::mousePress(handle, Qt::LeftButton, {}, from);
+    for (int d = 10; d <= across; d += 10)
+        QTest::mouseMove(handle, from + QPoint(d, d / 8));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, from + QPoint(across, across / 8));
+    QTRY_COMPARE(hub().drawerController()->openSide(), DrawerController::Side::Left);
+    QCOMPARE(asked.count(), 1);
+}
+
+// While the helper converts, each new list it gives rebuilds the movie list. A click on a job
+// converted far enough plays it, also when a new list lands between the press and the release.
+void TestMovieListInApplication::aClickOnAConvertingJobPlaysWhileListsLand_data()
+{
+    addWindowSizes();
+}
+
+void TestMovieListInApplication::aClickOnAConvertingJobPlaysWhileListsLand()
+{
+    const QString tag = QLatin1String(QTest::currentDataTag());
+    const QString folder = QStringLiteral("quayrun-") + tag;
+    const QString title = QStringLiteral("Quay run ") + tag;
+    QString error;
+    QVERIFY2(MediaMaker::makeHls(QDir(helper_->jobsFolder()).filePath(folder), QStringLiteral("stream"), 20, 160, 90, &error),
+             qPrintable(error));
+    const auto entry = [](const QString &name, const QString &jobTitle, const QString &status, int percent) {
+        const QJsonObject params{{QStringLiteral("name"), jobTitle},
+                                 {QStringLiteral("file"), QStringLiteral("/m/%1.mkv").arg(jobTitle)},
+                                 {QStringLiteral("serverid"), QStringLiteral("id-") + name},
+                                 {QStringLiteral("seglen"), QStringLiteral("10")}};
+        return QJsonObject{{QStringLiteral("name"), name}, {QStringLiteral("status"), status},
+                           {QStringLiteral("convertedpercent"), percent}, {QStringLiteral("params"), params}};
+    };
+    // 20 s converted of a job the helper is still working on: ready to play.
+    helper_->addMovieEntry(entry(folder, title, QStringLiteral("segments-2"), 13));
+    openHelperMovies();
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_VERIFY2_WITH_TIMEOUT(UserDriver::cell(title) && UserDriver::onTop(UserDriver::cell(title)),
+                              qPrintable(UserDriver::shownTexts()), ScreenTimeoutMs);
+    // The pointer as the window system gives it.
+    QWindow *handle = window()->windowHandle();
+    TableViewCell *row = UserDriver::cell(title);
+    const QPoint at = row->mapTo(window(), row->rect().center());
+    QTest::mousePress(handle, Qt::LeftButton, {}, at);
+    // The helper lists another job; the list asks every 2 s and is rebuilt with the new list
+    // while the button is down.
+    const QString spare = QStringLiteral("Quay spare ") + tag;
+    helper_->addMovieEntry(entry(QStringLiteral("quayspare-") + tag, spare, QStringLiteral("complete"), 100));
+    QTRY_VERIFY2_WITH_TIMEOUT(UserDriver::cell(spare), qPrintable(UserDriver::shownTexts()), ScreenTimeoutMs);
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, at);
+    QTRY_VERIFY2_WITH_TIMEOUT(MainRoad::playingPicture(), qPrintable(UserDriver::shownTexts()), ScreenTimeoutMs);
+    UserDriver::key(Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(list().isAppeared(), ScreenTimeoutMs);
 }
 
 QTEST_MAIN(TestMovieListInApplication)

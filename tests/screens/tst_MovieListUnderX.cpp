@@ -2,20 +2,27 @@
 // this process as the program starts it and used with the real pointer and keys (xdotool): a movie
 // of this computer shows its actions button, which opens its actions; the edit button is back after
 // a screen chosen in the navigator and after the player started from those actions; in editing mode
-// the rows' boxes sit beside their pictures. Runs under tests/support/with-xvfb.sh.
+// the rows' boxes sit beside their pictures; a search keeps its rows across a visit to the
+// navigator; a drag down pulls the list from a row and from the empty room below the rows alike.
+// Runs under tests/support/with-xvfb.sh.
 #include "app/ReelcastApplication.h"
 #include "fixtures/MediaMaker.h"
 #include "foundation/CheckBox.h"
+#include "foundation/ClassyTable.h"
 #include "foundation/NSUserDefaultsQS.h"
 #include "library/movies/Movie.h"
 #include "platform/Paths.h"
 #include "platform/ui/Animations.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/BarItemButton.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationBar.h"
+#include "platform/ui/RefreshControl.h"
 #include "platform/ui/TableViewCellAccessory.h"
+#include "platform/ui/TableViewSearchBar.h"
 #include "player/VideoPictureWidget.h"
+#include "screens/ListViewController.h"
 #include "screens/MovieActionsViewController.h"
 #include "screens/DotView.h"
 #include "screens/MovieCellContents.h"
@@ -35,6 +42,8 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QLineEdit>
+#include <QSignalSpy>
 #include <QTest>
 #include <memory>
 
@@ -68,6 +77,10 @@ private Q_SLOTS:
     void actionsButtonOpensTheActionsOfThisComputersMovie();
     void editButtonIsBackAfterTheNavigatorAndThePlayer_data();
     void editButtonIsBackAfterTheNavigatorAndThePlayer();
+    void searchKeepsItsRowsAcrossTheNavigator_data();
+    void searchKeepsItsRowsAcrossTheNavigator();
+    void pullingFromBelowTheRowsRefreshes_data();
+    void pullingFromBelowTheRowsRefreshes();
 
 private:
     QWidget *window() const { return application_->window(); }
@@ -249,6 +262,101 @@ void TestMovieListUnderX::editButtonIsBackAfterTheNavigatorAndThePlayer()
     QTRY_VERIFY2_WITH_TIMEOUT(editButton(), qPrintable(UserDriver::describe(main()->navigationBar()->rightWidget())),
                               ScreenTimeoutMs);
     save(QStringLiteral("UnderX-MovieListAfterPlayer"));
+}
+
+// A search begun in the field (its Cancel shown), then the navigator opened with the menu button
+// and closed with Escape: the list still shows its movie, and after Cancel too.
+void TestMovieListUnderX::searchKeepsItsRowsAcrossTheNavigator_data()
+{
+    addWindowSizes();
+}
+
+void TestMovieListUnderX::searchKeepsItsRowsAcrossTheNavigator()
+{
+    openLocalMovies();
+    if (QTest::currentTestFailed())
+        return;
+    TableViewSearchBar *bar = list().table()->searchBar();
+    QVERIFY(XDriver::clickAt(bar->textField()));
+    QTRY_VERIFY(bar->cancelButton()->isVisible());
+    QWidget *menu = main()->navigationBar()->leftWidget();
+    QVERIFY(menu);
+    QVERIFY(XDriver::clickAt(menu));
+    QTRY_COMPARE_WITH_TIMEOUT(hub().drawerController()->openSide(), DrawerController::Side::Left, ScreenTimeoutMs);
+    QVERIFY(XDriver::key(QStringLiteral("Escape")));
+    QTRY_COMPARE_WITH_TIMEOUT(hub().drawerController()->openSide(), DrawerController::Side::None, ScreenTimeoutMs);
+    QTest::qWait(200); // what the closed drawer leaves settles before the picture
+    save(QStringLiteral("UnderX-MovieListSearchAfterNavigator"));
+    QTRY_VERIFY2(movieRow() && UserDriver::onTop(movieRow()), qPrintable(UserDriver::shownTexts()));
+    QVERIFY(UserDriver::label(ThisComputer));
+    QVERIFY(XDriver::clickAt(bar->cancelButton()));
+    QTRY_VERIFY(!list().table()->searching());
+    QTRY_VERIFY(movieRow() && UserDriver::onTop(movieRow()));
+}
+
+// A drag down with the real pointer, drifting a little sideways as a hand does, pulls the list
+// whether it starts on a row or in the empty room below the rows: the line says to let go, letting
+// go asks for a refresh, and the list stays where it is, the drawer shut.
+void TestMovieListUnderX::pullingFromBelowTheRowsRefreshes_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("movies");
+    QTest::addColumn<bool>("onARow");
+    // The computers list fills a phone-sized window.
+    QTest::newRow("tablet-computers-below") << ScreenshotWriter::Tablet << false << false;
+    for (const auto &[tag, size] : {std::pair{"phone", ScreenshotWriter::Phone}, std::pair{"tablet", ScreenshotWriter::Tablet}}) {
+        QTest::addRow("%s-movies-row", tag) << size << true << true;
+        QTest::addRow("%s-movies-below", tag) << size << true << false;
+    }
+}
+
+void TestMovieListUnderX::pullingFromBelowTheRowsRefreshes()
+{
+    QFETCH(bool, movies);
+    QFETCH(bool, onARow);
+    ListViewController &computers = ListViewController::sharedInstance();
+    QTRY_VERIFY_WITH_TIMEOUT(UserDriver::cell(ThisComputer) && !computers.refreshControl()->isRefreshing(), ScreenTimeoutMs);
+    if (movies)
+        openLocalMovies();
+    if (QTest::currentTestFailed())
+        return;
+    ClassyTable *table = movies ? list().table() : computers.table();
+    RefreshControl *pull = movies ? list().refreshControl() : computers.refreshControl();
+    QWidget *viewport = table->viewport();
+    TableViewCell *lastRow = nullptr;
+    for (TableViewCell *cell : table->visibleCells())
+        if (!lastRow || cell->y() > lastRow->y())
+            lastRow = cell;
+    QVERIFY(lastRow);
+    const int distance = 2 * RefreshControl::threshold;
+    const QPoint start = onARow ? lastRow->geometry().center() : QPoint(viewport->width() / 2, lastRow->geometry().bottom() + 20);
+    QVERIFY(start.y() + distance < viewport->height());
+    QWidget *pressed = viewport->childAt(start);
+    while (pressed && !qobject_cast<TableViewCell *>(pressed))
+        pressed = pressed->parentWidget();
+    QCOMPARE(pressed != nullptr, onARow);
+    const QPoint listAt = table->mapTo(window(), QPoint(0, 0));
+    QSignalSpy asked(pull, &RefreshControl::refreshRequested);
+    // Where the pointer goes is fixed on the screen before the drag begins, as a hand's path is.
+    const QPoint from = viewport->mapToGlobal(start);
+    const auto moveTo = [](QPoint global) {
+        return XDriver::xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()),
+                                 QString::number(global.y())});
+    };
+    QVERIFY(moveTo(from));
+    QVERIFY(XDriver::xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}));
+    for (int d = 10; d <= distance; d += 10)
+        QVERIFY(moveTo(from + QPoint(d / 4, d)));
+    const bool pulled = QTest::qWaitFor([] { return UserDriver::text(QStringLiteral("Release to refresh")); }, 5000);
+    const QPoint listWhilePulled = table->mapTo(window(), QPoint(0, 0));
+    save(movies ? QStringLiteral("UnderX-MovieListPulled") : QStringLiteral("UnderX-ComputersPulled"));
+    QVERIFY(XDriver::xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));
+    QVERIFY2(pulled, qPrintable(UserDriver::shownTexts()));
+    QCOMPARE(listWhilePulled, listAt);
+    QTRY_COMPARE(asked.count(), 1);
+    QCOMPARE(hub().drawerController()->openSide(), DrawerController::Side::None);
+    QTRY_VERIFY_WITH_TIMEOUT(!pull->isRefreshing(), ScreenTimeoutMs);
+    QCOMPARE(table->mapTo(window(), QPoint(0, 0)), listAt);
 }
 
 QTEST_MAIN(TestMovieListUnderX)

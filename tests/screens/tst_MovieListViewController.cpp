@@ -43,6 +43,8 @@
 #include <QLineEdit>
 #include <QMap>
 #include <QTest>
+#include <QWindow>
+#include <algorithm>
 
 namespace {
 QVariantMap job(const QString &name)
@@ -51,6 +53,34 @@ QVariantMap job(const QString &name)
     return {{QStringLiteral("name"), name}, {QStringLiteral("status"), QStringLiteral("complete")},
             {QStringLiteral("params"), params}};
 }
+
+// A job the helper is still converting, `segments` segments of 10 s written so far.
+QVariantMap convertingJob(const QString &name, int segments)
+{
+    QVariantMap converting = job(name);
+    QVariantMap params = converting.value(QStringLiteral("params")).toMap();
+    params.insert(QStringLiteral("seglen"), QStringLiteral("10"));
+    converting.insert(QStringLiteral("params"), params);
+    converting.insert(QStringLiteral("status"), QStringLiteral("segments-%1").arg(segments));
+    converting.insert(QStringLiteral("convertedpercent"), 13 * segments);
+    return converting;
+}
+
+// The section headings a table shows now, top to bottom.
+QStringList shownHeadings(TableView *table)
+{
+    QList<Label *> labels;
+    for (QWidget *child : table->viewport()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (auto *label = qobject_cast<Label *>(child); label && label->isVisible())
+            labels << label;
+    }
+    std::sort(labels.begin(), labels.end(), [](Label *a, Label *b) { return a->y() < b->y(); });
+    QStringList headings;
+    for (Label *label : labels)
+        headings << label->text();
+    return headings;
+}
+
 void addWindowSizes()
 {
     QTest::addColumn<QSize>("size");
@@ -123,6 +153,9 @@ private Q_SLOTS:
     void addingWithoutAConnectionIsRefused();
     void refreshRunsEveryTwoSecondsOnlyInTheForeground();
     void pullingDownRefreshesForFiveSeconds();
+    void aClickThatMeetsARefreshDoesWhatItsRowSays_data();
+    void aClickThatMeetsARefreshDoesWhatItsRowSays();
+    void searchResultsLeaveOutSectionsWithoutMatches();
     void rowsThatLeaveLetGoOfTheirMovies();
     void searchFindsMoviesByTitle();
     void thisComputersMoviesOpenTheirActions_data();
@@ -430,6 +463,99 @@ void TestMovieListViewController::pullingDownRefreshesForFiveSeconds()
     QTRY_VERIFY(rowTitles().contains(QStringLiteral("Alien")));
     QTest::keyClick(list_->table(), Qt::Key_F5);
     QTRY_VERIFY(!rowTitles().contains(QStringLiteral("Alien")));
+}
+
+// The list is rebuilt with each new reply of the helper, every 2 s while a job converts. A click
+// whose press and release both land on one row does what that row says however often the table was
+// rebuilt in between: a job converted far enough plays. A release over another row (one that took
+// the place under the pointer meanwhile) is no click, as anywhere else.
+void TestMovieListViewController::aClickThatMeetsARefreshDoesWhatItsRowSays_data()
+{
+    QTest::addColumn<QString>("arriving");
+    QTest::addColumn<bool>("plays");
+    QTest::newRow("the row stays") << QString() << true;
+    QTest::newRow("another row takes its place") << QStringLiteral("Aardvark") << false;
+}
+
+void TestMovieListViewController::aClickThatMeetsARefreshDoesWhatItsRowSays()
+{
+    QFETCH(QString, arriving);
+    QFETCH(bool, plays);
+    const QString brave = QStringLiteral("Brave");
+    makeRemote({QStringLiteral("Alien")}, QStringLiteral("0"), true, true);
+    remote_->processMovieListJson(QVariantMap{{QStringLiteral("movies"), QVariantList{job(QStringLiteral("Alien")),
+                                                                                     convertingJob(brave, 1)}}});
+    remote_->waitForRecents();
+    show();
+    QTRY_VERIFY(movieCell(brave));
+    QCOMPARE(movieCell(brave)->movie()->details(), QStringLiteral("Ready to play. Tap to begin."));
+    const std::weak_ptr<Movie> before = movieCell(brave)->movie();
+    // The pointer as the window system gives it: to whatever lies under it, the pressed widget
+    // keeping it while it is shown.
+    QWindow *window = list_->view()->window()->windowHandle();
+    const auto inWindow = [this](QWidget *widget) {
+        return widget->mapTo(list_->view()->window(), widget->rect().center());
+    };
+    const QPoint at = inWindow(movieCell(brave));
+    QTest::mousePress(window, Qt::LeftButton, {}, at);
+    // The helper's next reply lands while the button is down.
+    QVariantList movies{job(QStringLiteral("Alien")), convertingJob(brave, 2)};
+    if (!arriving.isNull())
+        movies << job(arriving);
+    remote_->processMovieListJson(QVariantMap{{QStringLiteral("movies"), movies}});
+    remote_->waitForRecents();
+    QTRY_VERIFY(movieCell(brave) && movieCell(brave)->movie() != before.lock());
+    QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+    QCOMPARE(screens_->playerShows.size(), plays ? 1 : 0);
+    if (plays) {
+        QCOMPARE(screens_->playerShows.first().movie->title(), brave);
+        return;
+    }
+    // The row is where it went, and a click on it plays it.
+    QTest::mouseClick(window, Qt::LeftButton, {}, inWindow(movieCell(brave)));
+    QCOMPARE(screens_->playerShows.size(), 1);
+    QCOMPARE(screens_->playerShows.first().movie->title(), brave);
+}
+
+// A search shows the sections that hold a match, each under its heading; a section with no match
+// shows no heading either.
+void TestMovieListViewController::searchResultsLeaveOutSectionsWithoutMatches()
+{
+    QFile file(QDir(Paths::documentsDir()).filePath(QStringLiteral("Harbour.mp4")));
+    QVERIFY(QDir().mkpath(Paths::documentsDir()));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(1000, 'x'));
+    file.close();
+    makeRemote({QStringLiteral("Alien"), QStringLiteral("Big Buck Bunny")}, QStringLiteral("0"), true, true);
+    show();
+    const QString helperSection = QStringLiteral("Movies");
+    const QString thisComputer = MovieController::titleForLocalMovies();
+    QTRY_VERIFY(shownHeadings(list_->table()).contains(thisComputer));
+    QVERIFY(shownHeadings(list_->table()).contains(helperSection));
+    QLineEdit *field = list_->table()->searchBar()->textField();
+    QTest::mouseClick(field, Qt::LeftButton);
+    QTRY_VERIFY(list_->table()->searching());
+    const struct
+    {
+        QString text;
+        QStringList headings;
+        QString found;
+    } searches[] = {{QStringLiteral("bunny"), {helperSection}, QStringLiteral("Big Buck Bunny")},
+                    {QStringLiteral("harb"), {thisComputer}, QStringLiteral("Harbour.mp4")},
+                    {QStringLiteral("zzz"), {}, QString()}};
+    for (const auto &search : searches) {
+        field->clear();
+        QTest::keyClicks(field, search.text);
+        TableView *results = list_->table()->currentTable();
+        QTRY_VERIFY(results->isVisible());
+        QCOMPARE(shownHeadings(results), search.headings);
+        QStringList found;
+        for (TableViewCell *cell : results->visibleCells())
+            found << cell->textLabel()->text();
+        QCOMPARE(found, search.found.isNull() ? QStringList() : QStringList{search.found});
+        if (search.text == QLatin1String("harb"))
+            QVERIFY(ScreenshotWriter::writePhoneAndTablet(list_->view(), QStringLiteral("MovieListViewController-searchThisComputer")));
+    }
 }
 
 // The cells of rows that leave the list wait hidden for reuse; meanwhile they hold no movie and

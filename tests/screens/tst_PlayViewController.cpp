@@ -26,6 +26,7 @@
 #include "support/Contrast.h"
 #include "support/ScreenshotWriter.h"
 #include "support/TempDataRoot.h"
+#include "support/WholeOnScreen.h"
 
 #include <QFile>
 #include <QScopeGuard>
@@ -52,10 +53,12 @@ private Q_SLOTS:
     void copyToStartsACopyOnceTheJobIsReady();
     void picturesShowOnTheBlueButtons();
     void copyToNamesTheKindOfMachine();
+    void wheelsMarkTheChoiceAndShowEveryTextWhole_data();
+    void wheelsMarkTheChoiceAndShowEveryTextWhole();
     void screenshots();
 
 private:
-    void openFile(const QString &name);
+    void openFile(const QString &name, const QSize &size = ScreenshotWriter::Phone);
     void giveInfo(double duration, int audioTracks, int subtitleTracks);
     void clickTab(int tag);
     QVariantMap job(const QString &status) const;
@@ -105,7 +108,7 @@ void TestPlayViewController::cleanup()
     delete root_;
 }
 
-void TestPlayViewController::openFile(const QString &name)
+void TestPlayViewController::openFile(const QString &name, const QSize &size)
 {
     BrowseItem item(QVariantMap{{QStringLiteral("path"), QStringLiteral("/Movies/") + name},
                                 {QStringLiteral("name"), name},
@@ -113,7 +116,7 @@ void TestPlayViewController::openFile(const QString &name)
     play_ = &PlayViewController::sharedInstance();
     play_->setupWithBrowseItem(item);
     QWidget *view = play_->view();
-    view->resize(ScreenshotWriter::Phone);
+    view->resize(size);
     play_->beginAppearanceTransition(true, false);
     view->show();
     play_->endAppearanceTransition();
@@ -398,6 +401,117 @@ void TestPlayViewController::picturesShowOnTheBlueButtons()
         const Contrast::ButtonReading reading = Contrast::readButton(button);
         QVERIFY2(reading.picture >= 0.8 * reading.title,
                  qPrintable(QStringLiteral("%1: picture %2, title %3").arg(button->currentTitle()).arg(reading.picture).arg(reading.title)));
+    }
+}
+
+namespace {
+// The mean colour of a part of a picture.
+QColor meanOf(const QImage &image, const QRect &area)
+{
+    double red = 0;
+    double green = 0;
+    double blue = 0;
+    int count = 0;
+    const QRect inside = area & image.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QColor colour = image.pixelColor(x, y);
+            red += colour.redF();
+            green += colour.greenF();
+            blue += colour.blueF();
+            ++count;
+        }
+    }
+    return count == 0 ? QColor() : QColor::fromRgbF(float(red / count), float(green / count), float(blue / count));
+}
+} // namespace
+
+void TestPlayViewController::wheelsMarkTheChoiceAndShowEveryTextWhole_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("tab");
+    const QList<QPair<QString, QSize>> sizes{{QStringLiteral("phone"), ScreenshotWriter::Phone},
+                                             {QStringLiteral("800x700"), QSize(800, 700)},
+                                             {QStringLiteral("tablet"), ScreenshotWriter::Tablet}};
+    const QList<QPair<QString, int>> tabs{{QStringLiteral("Bandwidth"), PlayViewController::TabBandwidth},
+                                          {QStringLiteral("Advanced"), PlayViewController::TabAdvanced},
+                                          {QStringLiteral("Subtitles"), PlayViewController::TabSubtitles},
+                                          {QStringLiteral("Audio track"), PlayViewController::TabAudio}};
+    for (const auto &[sizeName, size] : sizes) {
+        for (const auto &[tabName, tab] : tabs)
+            QTest::newRow(qPrintable(sizeName + QStringLiteral(", ") + tabName)) << size << tab;
+    }
+}
+
+// Each wheel, as a picker wheel does: the chosen row in the middle, in a band marked so that the
+// eye finds it; every text of the rows in view whole; no more empty wheel above the first row than
+// the one row a wheel shows above its chosen one.
+void TestPlayViewController::wheelsMarkTheChoiceAndShowEveryTextWhole()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, tab);
+    openFile(QStringLiteral("clip.mkv"), size);
+    giveInfo(600, 2, 2);
+    clickTab(tab);
+    PickerView *picker = play_->picker();
+    QTRY_VERIFY(picker->numberOfComponents() == (tab == PlayViewController::TabAdvanced ? 3 : 1));
+    if (tab == PlayViewController::TabAdvanced) {
+        // The video bitrate's "Medium" (its second row), clicked into the middle.
+        QTest::mouseClick(picker, Qt::LeftButton, {}, picker->rectForRow(1, 1).center());
+        QCOMPARE(picker->selectedRowInComponent(1), 1);
+        auto *medium = qobject_cast<VidPickerView *>(picker->viewForRow(1, 1));
+        QVERIFY(medium);
+        QCOMPARE(medium->main()->text(), QStringLiteral("Medium"));
+    }
+    // Every fault of every wheel, all said at once.
+    QStringList faults;
+    const QImage shown = Contrast::shownOf(picker);
+    for (int c = 0; c < picker->numberOfComponents(); ++c) {
+        const QString wheel = QStringLiteral("wheel %1").arg(c);
+        const QRect band = picker->rectForRow(picker->selectedRowInComponent(c), c);
+        const int rowHeight = picker->rowSizeForComponent(c).height();
+        QVERIFY2(qAbs(band.center().y() - picker->height() / 2) <= 1, qPrintable(wheel));
+        QWidget *chosen = picker->viewForRow(picker->selectedRowInComponent(c), c);
+        QVERIFY(chosen);
+        QCOMPARE(chosen->geometry(), band);
+        const int above = picker->rectForRow(0, c).top();
+        if (above > rowHeight + rowHeight / 10)
+            faults << QStringLiteral("%1: the first row starts %2 below the wheel's top").arg(wheel).arg(above);
+
+        // Beside the row's texts: the band is lighter than the wheel below it, and edged by lines.
+        const QRect inBand(band.left() + 1, band.top() + 3, 3, band.height() - 6);
+        const double wash = Contrast::ratio(meanOf(shown, inBand), meanOf(shown, inBand.translated(0, rowHeight)));
+        if (wash < 1.3)
+            faults << QStringLiteral("%1: the band's wash reads %2 against the wheel").arg(wheel).arg(wash);
+        const QRect edge(band.left() + 1, band.top(), 3, 1);
+        const double line = Contrast::ratio(meanOf(shown, edge), meanOf(shown, edge.translated(0, -3)));
+        if (line < 2)
+            faults << QStringLiteral("%1: the band's edge reads %2 against the wheel").arg(wheel).arg(line);
+
+        for (int row = 0; row < picker->numberOfRowsInComponent(c); ++row) {
+            if (!picker->rect().contains(picker->rectForRow(row, c)))
+                continue;
+            auto *entry = qobject_cast<VidPickerView *>(picker->viewForRow(row, c));
+            QVERIFY(entry);
+            for (Label *label : {entry->main(), entry->detail()}) {
+                const QString fault = label->text().isEmpty() ? QString() : WholeOnScreen::labelFaults(label, label->text());
+                if (!fault.isEmpty())
+                    faults << QStringLiteral("%1, row %2: %3").arg(wheel).arg(row).arg(fault);
+            }
+        }
+    }
+    if (tab == PlayViewController::TabAdvanced) {
+        const QStringList names{QStringLiteral("Width"), QStringLiteral("Video bitrate"), QStringLiteral("Audio bitrate")};
+        for (int i = 0; i < names.size(); ++i) {
+            const QString fault = WholeOnScreen::labelFaults(play_->pickerLabels().at(i), names.at(i));
+            if (!fault.isEmpty())
+                faults << fault;
+        }
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+    if (tab == PlayViewController::TabAdvanced) {
+        const QString suffix = QString(QTest::currentDataTag()).section(QLatin1Char(','), 0, 0);
+        QVERIFY(!ScreenshotWriter::write(play_->view(), QStringLiteral("PlayViewController-wheels"), size, suffix).isEmpty());
     }
 }
 

@@ -20,6 +20,7 @@
 #include "screens/shell/HubController.h"
 #include "screens/shell/HubMovieScreens.h"
 #include "screens/shell/QSDrawerController.h"
+#include "screens/shell/QSNavigationController.h"
 #include "screens/shell/QSWindow.h"
 #include "support/ScreenshotWriter.h"
 #include "support/TempDataRoot.h"
@@ -52,26 +53,32 @@ QRectF textInWindow(const Label *label)
 } // namespace
 
 // The banner strip under the libvlc player of the application's window, with the house ad showing
-// the longest tagline the application ships: the tagline is drawn whole, or ends with an ellipsis,
-// inside the part of the strip the window shows, also while the player's settings drawer covers
-// part of the player.
+// each tagline the application ships in turn: every tagline reads whole where it fits, and is
+// otherwise visibly shortened (ending with an ellipsis after at least one word), inside the part
+// of the strip the window shows, also while the player's settings drawer covers part of the player
+// and when the window changes size under the open drawer.
 class TestPlayerBannerStrip : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
-    void taglineStaysInView_data();
-    void taglineStaysInView();
+    void taglinesStayInView_data();
+    void taglinesStayInView();
 
 private:
-    // The house ad's tagline lies inside what the window shows of the strip, not cut anywhere.
-    void checkTaglineShown(const QString &when);
+    // The window at this size, once the player and the strip have followed.
+    void resizeWindow(const QSize &size);
+    // The house ad shows only this advert, at once.
+    void showOnly(const QVariantMap &advert);
+    // The house ad's tagline is the whole text or a visible shortening of it, each of its lines
+    // whole inside what the window shows of the strip; empty when it is, else what is wrong.
+    QString taglineFault() const;
 
     QTemporaryDir dir_;
     std::unique_ptr<TempDataRoot> root_;
     std::unique_ptr<HubMovieScreens> screens_;
-    QString longest_;
+    QList<QVariantMap> adverts_;
 };
 
 void TestPlayerBannerStrip::initTestCase()
@@ -86,26 +93,11 @@ void TestPlayerBannerStrip::initTestCase()
     QString error;
     QVERIFY2(MediaMaker::makeClip(dir_.filePath(QStringLiteral("clip.mkv")), clip, &error), qPrintable(error));
 
-    // The house ad shows only the longest of the shipped taglines.
     QFile shipped(QSStaticAdView::advertListResource());
     QVERIFY(shipped.open(QIODevice::ReadOnly));
-    QVariantMap longestAdvert;
-    const QVariantList adverts = QSJson::qsJsonObject(shipped.readAll()).toMap().value(QStringLiteral("adverts")).toList();
-    for (const QVariant &advert : adverts) {
-        const QVariantMap map = advert.toMap();
-        const QString text = map.contains(QStringLiteral("lines")) ? map.value(QStringLiteral("lines")).toStringList().join('\n')
-                                                                   : map.value(QStringLiteral("text")).toString();
-        if (text.size() > longest_.size()) {
-            longest_ = text;
-            longestAdvert = map;
-        }
-    }
-    QVERIFY(longest_.size() > 40);
-    QFile list(dir_.filePath(QStringLiteral("adverts.txt")));
-    QVERIFY(list.open(QIODevice::WriteOnly));
-    list.write(QSJson::qsJsonString(QVariantMap{{QStringLiteral("adverts"), QVariantList{longestAdvert}}}).toUtf8());
-    list.close();
-    QSStaticAdView::setAdvertListResourceForTesting(list.fileName());
+    for (const QVariant &advert : QSJson::qsJsonObject(shipped.readAll()).toMap().value(QStringLiteral("adverts")).toList())
+        adverts_ << advert.toMap();
+    QVERIFY(adverts_.size() > 3);
 
     Animations::setEnabled(false);
     QSPlayerAds::install();
@@ -130,44 +122,84 @@ void TestPlayerBannerStrip::cleanupTestCase()
     root_.reset();
 }
 
-void TestPlayerBannerStrip::checkTaglineShown(const QString &when)
+void TestPlayerBannerStrip::resizeWindow(const QSize &size)
 {
-    QSStaticAdView *house = QSPlayerAds::strip()->quellmoorStaticBanner();
-    QVERIFY(house->isVisible());
-    Label *label = house->button()->titleLabel();
-    const QString text = label->text();
-    const bool whole = text == longest_;
-    const bool elided = text.endsWith(QChar(0x2026)) && longest_.startsWith(text.chopped(1)) && text.size() > 1;
-    QVERIFY2(whole || elided, qPrintable(when + QStringLiteral(": ") + text));
-    const QRect shown = shownInWindow(label);
-    const QRectF drawn = textInWindow(label);
-    QVERIFY2(QRectF(shown).adjusted(-0.5, -0.5, 0.5, 0.5).contains(drawn),
-             qPrintable(QStringLiteral("%1: text at %2,%3 %4x%5 outside the shown %6,%7 %8x%9")
-                            .arg(when)
-                            .arg(drawn.x())
-                            .arg(drawn.y())
-                            .arg(drawn.width())
-                            .arg(drawn.height())
-                            .arg(shown.x())
-                            .arg(shown.y())
-                            .arg(shown.width())
-                            .arg(shown.height())));
-}
-
-void TestPlayerBannerStrip::taglineStaysInView_data()
-{
-    QTest::addColumn<QSize>("size");
-    QTest::addColumn<QString>("name");
-    QTest::newRow("phone") << ScreenshotWriter::Phone << QStringLiteral("phone");
-    QTest::newRow("tablet") << ScreenshotWriter::Tablet << QStringLiteral("tablet");
-}
-
-void TestPlayerBannerStrip::taglineStaysInView()
-{
-    QFETCH(QSize, size);
-    QFETCH(QString, name);
     QSWindow &window = QSWindow::sharedInstance();
     window.resize(size);
+    QTRY_COMPARE(window.size(), size);
+    QTRY_COMPARE(QSPlayerAds::strip()->width(), size.width());
+}
+
+void TestPlayerBannerStrip::showOnly(const QVariantMap &advert)
+{
+    QFile list(dir_.filePath(QStringLiteral("adverts.txt")));
+    QVERIFY(list.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    list.write(QSJson::qsJsonString(QVariantMap{{QStringLiteral("adverts"), QVariantList{advert}}}).toUtf8());
+    list.close();
+    QSStaticAdView::setAdvertListResourceForTesting(list.fileName());
+    QSStaticAdView *house = QSPlayerAds::strip()->quellmoorStaticBanner();
+    house->loadTaglines();
+    house->tryLoad();
+}
+
+QString TestPlayerBannerStrip::taglineFault() const
+{
+    QSStaticAdView *house = QSPlayerAds::strip()->quellmoorStaticBanner();
+    const QString tagline = house->currentTagline();
+    Label *label = house->button()->titleLabel();
+    const QString text = label->text();
+    const QString what = QStringLiteral("\"%1\" for \"%2\"").arg(text, tagline);
+    if (!house->isVisible() || !label->isVisible())
+        return what + QStringLiteral(" is not shown");
+    // Shortened after one word at least: an ellipsis alone says nothing.
+    const QString kept = text.chopped(1).trimmed();
+    const bool elided = text.endsWith(QChar(0x2026)) && !kept.isEmpty() && tagline.startsWith(kept);
+    if (text != tagline && !elided)
+        return what + QStringLiteral(" is neither the tagline nor a shortening of it");
+    // Every line the label wraps the text into is drawn: none cut at a side or at the bottom.
+    const QRectF needed = QFontMetricsF(label->displayedFont())
+                              .boundingRect(QRectF(0, 0, label->width(), 1e6), Qt::AlignCenter | Qt::TextWordWrap, text);
+    if (needed.width() > label->width() + 0.5 || needed.height() > label->height() + 0.5)
+        return what + QStringLiteral(" needs %1x%2, the label is %3x%4")
+                          .arg(needed.width())
+                          .arg(needed.height())
+                          .arg(label->width())
+                          .arg(label->height());
+    const QRect shown = shownInWindow(label);
+    const QRectF drawn = textInWindow(label);
+    if (!QRectF(shown).adjusted(-0.5, -0.5, 0.5, 0.5).contains(drawn))
+        return what + QStringLiteral(" is drawn at %1,%2 %3x%4, outside the shown %5,%6 %7x%8")
+                          .arg(drawn.x())
+                          .arg(drawn.y())
+                          .arg(drawn.width())
+                          .arg(drawn.height())
+                          .arg(shown.x())
+                          .arg(shown.y())
+                          .arg(shown.width())
+                          .arg(shown.height());
+    return {};
+}
+
+void TestPlayerBannerStrip::taglinesStayInView_data()
+{
+    // The size the drawer opens at, then the size the window is given with the drawer open.
+    QTest::addColumn<QSize>("openAt");
+    QTest::addColumn<QSize>("resizedTo");
+    const QSize middle(800, 700);
+    QTest::newRow("phone") << ScreenshotWriter::Phone << ScreenshotWriter::Phone;
+    QTest::newRow("800x700") << middle << middle;
+    QTest::newRow("tablet") << ScreenshotWriter::Tablet << ScreenshotWriter::Tablet;
+    QTest::newRow("tablet, then phone") << ScreenshotWriter::Tablet << ScreenshotWriter::Phone;
+    QTest::newRow("phone, then 800x700") << ScreenshotWriter::Phone << middle;
+    QTest::newRow("phone, then tablet") << ScreenshotWriter::Phone << ScreenshotWriter::Tablet;
+}
+
+void TestPlayerBannerStrip::taglinesStayInView()
+{
+    QFETCH(QSize, openAt);
+    QFETCH(QSize, resizedTo);
+    QSWindow &window = QSWindow::sharedInstance();
+    window.resize(openAt);
     HubController &hub = HubController::sharedInstance();
     window.setRootScreen(hub.drawerController());
     window.makeKeyAndVisible();
@@ -183,9 +215,20 @@ void TestPlayerBannerStrip::taglineStaysInView()
     VLCMovieViewController *player = VLCMovieViewController::sharedInstance();
     QTRY_VERIFY_WITH_TIMEOUT(screens_->isPlayerShown(MovieScreens::Player::Vlc), 15000);
     QTRY_VERIFY_WITH_TIMEOUT(player->pictureView()->framesPresented() > 0, 20000);
-    QSAdViewMediation *strip = QSPlayerAds::strip();
-    QTRY_COMPARE(strip->width(), size.width());
-    checkTaglineShown(QStringLiteral("drawer closed"));
+    resizeWindow(openAt);
+    // Every fault of every tagline, all said at once.
+    QStringList faults;
+    const auto checkEach = [&](const QString &when, const QSize &shownAt, const QSize &checkedAt) {
+        for (const QVariantMap &advert : std::as_const(adverts_)) {
+            resizeWindow(shownAt);
+            showOnly(advert);
+            resizeWindow(checkedAt);
+            const QString fault = taglineFault();
+            if (!fault.isEmpty())
+                faults << when + QStringLiteral(": ") + fault;
+        }
+    };
+    checkEach(QStringLiteral("drawer closed"), openAt, openAt);
 
     // The settings drawer slides the player aside: the strip's left part leaves the window.
     MovieControlView *overlay = player->helper()->controlView();
@@ -194,17 +237,39 @@ void TestPlayerBannerStrip::taglineStaysInView()
     QVERIFY(settings);
     QTest::mouseClick(settings, Qt::LeftButton);
     QTRY_COMPARE(hub.drawerController()->openSide(), DrawerController::Side::Right);
+    QSAdViewMediation *strip = QSPlayerAds::strip();
     QTRY_VERIFY(shownInWindow(strip).width() < strip->width());
-    checkTaglineShown(QStringLiteral("drawer open"));
-    QVERIFY(!ScreenshotWriter::write(&window, QStringLiteral("PlayerBannerDrawer"), size, name).isEmpty());
+    checkEach(QStringLiteral("drawer open"), openAt, resizedTo);
+    // The drawer is as wide as the window's kind allows, whatever size it opened at.
+    const int drawerWidth = hub.rightNavController()->view()->width();
+    const int widest = DeviceProfile::idiomForSize(resizedTo) == DeviceProfile::Idiom::Tablet ? 350 : 250;
+    if (drawerWidth > widest)
+        faults << QStringLiteral("the drawer is %1 wide, at most %2 at %3x%4")
+                      .arg(drawerWidth)
+                      .arg(widest)
+                      .arg(resizedTo.width())
+                      .arg(resizedTo.height());
+    const QString name = QString(QTest::currentDataTag()).remove(QLatin1Char(' ')).replace(QLatin1Char(','), QLatin1Char('-'));
+    for (const QVariantMap &advert : std::as_const(adverts_)) {
+        // The longest tagline, and the one that lost its last line, for a look.
+        if (advert.value(QStringLiteral("fTag")) == QLatin1String("houseAdGestures")
+            || advert.value(QStringLiteral("fTag")) == QLatin1String("houseAdBookmarks")) {
+            resizeWindow(openAt);
+            showOnly(advert);
+            resizeWindow(resizedTo);
+            const QString tag = advert.value(QStringLiteral("fTag")).toString().mid(7);
+            QVERIFY(!ScreenshotWriter::write(&window, QStringLiteral("PlayerBannerDrawer-") + tag, resizedTo, name).isEmpty());
+        }
+    }
 
     hub.hideDrawersAndPopovers();
     QTRY_COMPARE(hub.drawerController()->openSide(), DrawerController::Side::None);
     QTRY_COMPARE(shownInWindow(strip).width(), strip->width());
-    checkTaglineShown(QStringLiteral("drawer closed again"));
-    QVERIFY(!ScreenshotWriter::write(&window, QStringLiteral("PlayerBanner"), size, name).isEmpty());
+    checkEach(QStringLiteral("drawer closed again"), resizedTo, resizedTo);
+    QVERIFY(!ScreenshotWriter::write(&window, QStringLiteral("PlayerBanner"), resizedTo, name).isEmpty());
     screens_->popPlayer(player);
     QTRY_VERIFY_WITH_TIMEOUT(!screens_->isPlayerShown(MovieScreens::Player::Vlc), 15000);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n"))));
 }
 
 QTEST_MAIN(TestPlayerBannerStrip)

@@ -6,7 +6,6 @@
 #include "foundation/NSUserDefaultsQS.h"
 #include "foundation/QSCloudDefaults.h"
 #include "helperlink/CentralAccessFactory.h"
-#include "helperlink/KeychainWrapper.h"
 #include "platform/KeychainStore.h"
 #include "platform/SecretServiceKeychainStore.h"
 #include "platform/ui/ActionSheetView.h"
@@ -16,6 +15,7 @@
 #include "screens/SettingsViewController.h"
 #include "screens/shell/QSWindow.h"
 #include "support/ScreenshotWriter.h"
+#include "support/KeychainWaits.h"
 #include "support/app/SettingsScreenTest.h"
 #include "support/UserDriver.h"
 
@@ -60,10 +60,8 @@ void TestSettingsWipes::savePasswordsOffAsksThenWipesTheDigests()
     CentralAccessFactory::sharedFactory().setPassword(QStringLiteral("open sesame"), QStringLiteral("Den"));
     const QString digest = CentralAccessFactory::sharedFactory().passwordForKey(QStringLiteral("Den"));
     QCOMPARE(digest.size(), 32);
-    const auto storedDigests = [] {
-        return KeychainWrapper().objectForKey(KeychainWrapper::ValueDataKey).toMap();
-    };
-    QCOMPARE(storedDigests().value(QStringLiteral("Den")).toString(), digest);
+    const auto storedDigests = [] { return KeychainWaits::storedValue().toMap(); };
+    QTRY_COMPARE(storedDigests().value(QStringLiteral("Den")).toString(), digest);
     const QString title = QStringLiteral("This will delete all stored passwords. Are you sure?");
     const QString row = QStringLiteral("Save passwords");
     const auto checked = [&] { return cell(row)->accessoryType() == TableViewCell::AccessoryType::Checkmark; };
@@ -87,7 +85,7 @@ void TestSettingsWipes::savePasswordsOffAsksThenWipesTheDigests()
     pressSheetButton(title, QStringLiteral("Delete them all!"));
     QVERIFY(!QSCloudDefaults::boolForKey(CentralAccessFactory::SavePasswordsKey));
     QTRY_VERIFY(!checked());
-    QVERIFY(storedDigests().isEmpty());
+    QTRY_VERIFY(storedDigests().isEmpty());
     QVERIFY(CentralAccessFactory::sharedFactory().passwordForKey(QStringLiteral("Den")).isEmpty());
 
     // Turning it on again never asks.

@@ -10,6 +10,7 @@
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/PeoplePickerListScreen.h"
 #include "platform/ui/TableViewCell.h"
+#include "platform/ui/Window.h"
 #include "screens/SetupInstructionsVC.h"
 #include "screens/SetupStrings.h"
 #include "screens/shell/QSNavigationController.h"
@@ -23,6 +24,7 @@
 #include "support/LogCapture.h"
 #include "support/RecordingAnalytics.h"
 #include "support/ScreenHarness.h"
+#include "support/ScreenshotWriter.h"
 #include "support/SyncedStoresFixture.h"
 #include "support/UserDriver.h"
 
@@ -165,6 +167,60 @@ private slots:
         // The rule lies between the screen's title and the first line of text.
         QVERIFY(line->mapTo(screen.view(), QPoint(0, 0)).y() > screen.welcomeLabel()->geometry().bottom());
         QVERIFY(harness.screenshot(QStringLiteral("SetupInstructionsVC-Group")));
+    }
+
+    // The two choices are the plate: its first row at its top, its last at its bottom, with no
+    // empty heading above them, right under the question; when the screen is opened and when the
+    // e-mail panel gives way to it again.
+    void choicesStandRightUnderTheQuestion_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("phone") << QSize(375, 667);
+        QTest::newRow("800x700") << QSize(800, 700);
+        QTest::newRow("tablet") << QSize(1024, 768);
+    }
+    void choicesStandRightUnderTheQuestion()
+    {
+        QFETCH(QSize, size);
+        ScreenHarness harness(size);
+        SetupInstructionsVC &screen = present(harness);
+        const QString question = QStringLiteral("Would you like to receive the link and complete instructions by email?");
+        Label *questionLabel = nullptr;
+        for (Label *label : screen.offerView()->findChildren<Label *>())
+            if (label->text() == question)
+                questionLabel = label;
+        QVERIFY(questionLabel);
+        const QString tag = QString(QTest::currentDataTag());
+        const auto check = [&](const QString &when) {
+            ClassyTable *table = screen.table();
+            QRect rows;
+            for (int row = 0; row < 2; ++row) {
+                TableViewCell *cell = table->cellForRowAtIndexPath(IndexPath(0, row));
+                QVERIFY(cell && cell->isVisible());
+                rows |= QRect(cell->mapTo(table, QPoint(0, 0)), cell->size());
+            }
+            QVERIFY2(rows == table->rect(), qPrintable(QStringLiteral("%1: the rows fill %2,%3 %4x%5 of the %6x%7 plate")
+                                                            .arg(when)
+                                                            .arg(rows.x())
+                                                            .arg(rows.y())
+                                                            .arg(rows.width())
+                                                            .arg(rows.height())
+                                                            .arg(table->width())
+                                                            .arg(table->height())));
+            const int gap = table->mapTo(screen.view(), QPoint(0, 0)).y()
+                - questionLabel->mapTo(screen.view(), QPoint(0, questionLabel->height())).y();
+            QVERIFY2(gap >= 10 && gap <= 30, qPrintable(QStringLiteral("%1: the choices start %2 under the question").arg(when).arg(gap)));
+        };
+        check(QStringLiteral("opened"));
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(!ScreenshotWriter::write(harness.window(), QStringLiteral("SetupInstructionsVC-choices"), size, tag).isEmpty());
+        tapRow(screen, 0);
+        QTRY_VERIFY(screen.emailView() && screen.emailView()->isVisible() && !screen.offerView()->isVisible());
+        QTest::mouseClick(screen.cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(screen.offerView()->isVisible() && !screen.emailView()->isVisible());
+        check(QStringLiteral("back from the e-mail panel"));
+        QVERIFY(!ScreenshotWriter::write(harness.window(), QStringLiteral("SetupInstructionsVC-choices-back"), size, tag).isEmpty());
     }
 
     // The offer and the e-mail panel fade into each other over 0.3 s, both shown meanwhile; the one

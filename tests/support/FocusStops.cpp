@@ -2,6 +2,7 @@
 
 #include "platform/ui/Button.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/PickerView.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
 
@@ -23,7 +24,7 @@ QString FocusStops::name(QWidget *widget)
 QWidget *FocusStops::marked(QWidget *widget)
 {
     for (QWidget *w = widget; w; w = w->parentWidget()) {
-        if (qobject_cast<Control *>(w) || qobject_cast<TableView *>(w))
+        if (qobject_cast<Control *>(w) || qobject_cast<TableView *>(w) || qobject_cast<PickerView *>(w))
             return w;
     }
     return nullptr;

@@ -11,7 +11,7 @@ namespace FocusStops {
 QString name(QWidget *widget);
 
 // The widget a focused widget belongs to that shows the focus ring: a control (a field's editor
-// belongs to its field) or a table.
+// belongs to its field), a table or a picker.
 QWidget *marked(QWidget *widget);
 
 } // namespace FocusStops

@@ -2,6 +2,8 @@
 
 #include "platform/ui/Image.h"
 
+#include <QImage>
+
 bool PictureCheck::drawsSomething(const Image &image)
 {
     const QImage pixels = image.pixels().convertToFormat(QImage::Format_ARGB32);
@@ -12,4 +14,20 @@ bool PictureCheck::drawsSomething(const Image &image)
         }
     }
     return false;
+}
+
+double PictureCheck::litShare(const QImage &image, const QRect &area)
+{
+    const QRect counted = area.isEmpty() ? image.rect() : area.intersected(image.rect());
+    if (counted.isEmpty())
+        return 0;
+    qint64 lit = 0;
+    for (int y = counted.top(); y <= counted.bottom(); ++y) {
+        for (int x = counted.left(); x <= counted.right(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            if (qRed(pixel) > 16 || qGreen(pixel) > 16 || qBlue(pixel) > 16)
+                ++lit;
+        }
+    }
+    return double(lit) / (qint64(counted.width()) * counted.height());
 }

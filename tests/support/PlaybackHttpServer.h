@@ -27,6 +27,8 @@ public:
     // waiting and asks again is answered at the same moment, and at once after it, as the late
     // file is there by then.
     void holdBack(const QString &name, qint64 delayMs);
+    // The held-back file has not been answered yet.
+    bool isHoldingBack() const { return heldMs_ > 0; }
 
     // The names asked for, in order.
     QStringList requested;

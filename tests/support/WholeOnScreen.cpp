@@ -4,6 +4,7 @@
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationItem.h"
 
+#include <QFontMetricsF>
 #include <QList>
 #include <QPair>
 #include <cmath>
@@ -65,9 +66,28 @@ QString labelFaults(Label *label, const QString &expected)
     if (label->parentWidget() && !label->parentWidget()->rect().contains(label->geometry()))
         return QStringLiteral("\"%1\" %2 is cut by its parent %3")
             .arg(label->text(), describe(label->geometry()), describe(label->parentWidget()->rect()));
-    const int needed = textWidth(label, label->displayedFont());
-    if (label->width() < needed)
-        return QStringLiteral("\"%1\" is %2 wide, its text needs %3").arg(label->text()).arg(label->width()).arg(needed);
+    const QFont font = label->displayedFont();
+    if (label->numberOfLines() == 1) {
+        const int needed = textWidth(label, font);
+        if (label->width() < needed)
+            return QStringLiteral("\"%1\" is %2 wide, its text needs %3").arg(label->text()).arg(label->width()).arg(needed);
+        return {};
+    }
+    // Wrapped at the label's width: no word wider than the label, every line within its height
+    // and its line limit.
+    const QFontMetricsF metrics(font);
+    const QRectF wrapped = metrics.boundingRect(QRectF(0, 0, label->width(), 1e6), Qt::TextWordWrap, label->text());
+    const int lines = int(std::lround(wrapped.height() / metrics.lineSpacing()));
+    if (wrapped.width() > label->width() + 0.5 || wrapped.height() > label->height() + 0.5
+        || (label->numberOfLines() > 0 && lines > label->numberOfLines()))
+        return QStringLiteral("\"%1\" is %2x%3 for %4 lines, its text needs %5x%6 in %7 lines")
+            .arg(label->text())
+            .arg(label->width())
+            .arg(label->height())
+            .arg(label->numberOfLines())
+            .arg(std::ceil(wrapped.width()))
+            .arg(std::ceil(wrapped.height()))
+            .arg(lines);
     return {};
 }
 

@@ -11,6 +11,6 @@ namespace WholeOnScreen {
 // An item of the bar cut by its edges, two items over each other, or a title narrower than its text.
 QString barFaults(NavigationBar *bar);
 // A label that does not read `expected`, is not shown, is cut by its parent or is narrower than its
-// text at the size it is drawn.
+// text at the size it is drawn; one of several lines that needs more lines or height than it has.
 QString labelFaults(Label *label, const QString &expected);
 } // namespace WholeOnScreen

@@ -3,6 +3,7 @@
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Label.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QRadialGradient>
 #include <cmath>
@@ -17,6 +18,9 @@ Button::Button(QWidget *parent)
     titleLabel_->hide();
     setFocusPolicy(Qt::StrongFocus);
     connect(titleLabel_, &Label::textChanged, this, [this] { updateGeometry(); });
+    // The title's place is measured in its font: a new font (a title fitted to the button) needs
+    // a new place.
+    titleLabel_->installEventFilter(this);
 }
 
 Button::Button(const QString &title, QWidget *parent)
@@ -240,6 +244,15 @@ void Button::resizeEvent(QResizeEvent *event)
 {
     Control::resizeEvent(event);
     layoutTitle();
+}
+
+bool Button::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == titleLabel_ && event->type() == QEvent::FontChange) {
+        layoutTitle();
+        updateGeometry();
+    }
+    return Control::eventFilter(watched, event);
 }
 
 void Button::stateDidChange()

@@ -63,6 +63,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void stateDidChange() override;
     void tintColorDidChange() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     template<class T>

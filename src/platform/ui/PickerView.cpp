@@ -4,6 +4,7 @@
 #include "platform/ui/PickerViewDataSource.h"
 #include "platform/ui/PickerViewDelegate.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -121,12 +122,8 @@ QSize PickerView::rowSizeForComponent(int component) const
 
 QRect PickerView::rectForRow(int row, int component) const
 {
-    const QRect column = componentRect(component);
-    if (column.isNull())
-        return {};
-    const int h = rowHeight(component);
-    const int top = height() / 2 - h / 2 + (row - selected_[component]) * h;
-    return {column.x(), top, column.width(), h};
+    const QRect band = selectionRect(component);
+    return band.translated(0, (row - selected_.value(component)) * band.height());
 }
 
 QWidget *PickerView::viewForRow(int row, int component) const
@@ -200,10 +197,13 @@ void PickerView::userSelect(int row, int component)
         delegate_->didSelectRow(this, row, component);
 }
 
-void PickerView::setShowsSelectionIndicator(bool shows)
+QRect PickerView::selectionRect(int component) const
 {
-    showsIndicator_ = shows;
-    update();
+    const QRect column = componentRect(component);
+    if (column.isNull())
+        return {};
+    const int h = rowHeight(component);
+    return {column.x(), height() / 2 - h / 2, column.width(), h};
 }
 
 QSize PickerView::intrinsicContentSize() const
@@ -218,17 +218,22 @@ void PickerView::paintEvent(QPaintEvent *event)
     painter.setRenderHint(QPainter::Antialiasing);
     for (int c = 0; c < rows_.size(); ++c) {
         const QRect column = componentRect(c);
-        const int h = rowHeight(c);
-        const QRect band(column.x(), height() / 2 - h / 2, column.width(), h);
-        if (showsIndicator_) {
-            painter.fillRect(band, QColor(255, 255, 255, 40));
-            painter.setPen(QColor(255, 255, 255, 90));
-            painter.drawLine(band.topLeft(), band.topRight());
-            painter.drawLine(band.bottomLeft(), band.bottomRight());
-        }
-        if (hasFocus() && c == focused_ && rows_.size() > 1) {
-            painter.setPen(QPen(tintColor(), 1));
-            painter.drawRoundedRect(QRectF(band).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+        const QRect band = selectionRect(c);
+        // The chosen row's band: a wash of the tint between two lines of it, which read on a dark
+        // picker and a light one alike.
+        QColor mark = tintColor();
+        mark.setAlphaF(0.25);
+        painter.fillRect(band, mark);
+        painter.setPen(QPen(tintColor(), 1));
+        painter.drawLine(band.topLeft(), band.topRight());
+        painter.drawLine(band.bottomLeft(), band.bottomRight());
+        // Which wheel the keys turn, while the keyboard has the picker: a light frame with a dark
+        // line inside, as the focus ring is drawn.
+        if (focusMark_.isShown() && c == focused_ && rows_.size() > 1) {
+            painter.setPen(QPen(Qt::white, 2));
+            painter.drawRoundedRect(QRectF(band).adjusted(1, 1, -1, -1), 3, 3);
+            painter.setPen(QPen(QColor(20, 20, 20), 1));
+            painter.drawRoundedRect(QRectF(band).adjusted(2.5, 2.5, -2.5, -2.5), 2, 2);
         }
         if (!delegate_)
             continue;
@@ -256,6 +261,21 @@ void PickerView::resizeEvent(QResizeEvent *event)
 {
     View::resizeEvent(event);
     layoutRowViews();
+    focusMark_.widgetResized();
+}
+
+void PickerView::focusInEvent(QFocusEvent *event)
+{
+    View::focusInEvent(event);
+    focusMark_.focusChanged(true, event->reason());
+    update();
+}
+
+void PickerView::focusOutEvent(QFocusEvent *event)
+{
+    View::focusOutEvent(event);
+    focusMark_.focusChanged(false, event->reason());
+    update();
 }
 
 void PickerView::wheelEvent(QWheelEvent *event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/FocusMark.h"
 #include "platform/ui/View.h"
 
 #include <QHash>
@@ -10,9 +11,9 @@ class PickerViewDataSource;
 class PickerViewDelegate;
 
 // The platform's spinning picker: side-by-side wheels (components) of rows, the chosen row of each
-// centred in the picker. Rows are the delegate's own views or its titles. On a desktop the wheels
-// turn with the mouse wheel over them, the Up/Down arrows (Left/Right change the wheel the keys
-// act on), Home/End, a click on a row, and typing the start of a row's title.
+// centred in the picker in a marked band. Rows are the delegate's own views or its titles. On a
+// desktop the wheels turn with the mouse wheel over them, the Up/Down arrows (Left/Right change the
+// wheel the keys act on), Home/End, a click on a row, and typing the start of a row's title.
 // Main thread only. The data source and delegate are not owned and must outlive the picker.
 class PickerView : public View
 {
@@ -41,16 +42,18 @@ public:
 
     // The wheel the arrow keys and typing act on.
     int focusedComponent() const { return focused_; }
-
-    // Whether the band across the chosen rows is drawn (off at first).
-    bool showsSelectionIndicator() const { return showsIndicator_; }
-    void setShowsSelectionIndicator(bool shows);
+    // The marked band across the component's chosen row, in the middle of the picker.
+    QRect selectionRect(int component) const;
+    // Whether the focus ring shows (the picker has the focus from the keyboard).
+    bool showsFocusMark() const { return focusMark_.isShown(); }
 
     QSize intrinsicContentSize() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -70,7 +73,7 @@ private:
     // Row views per component, keyed by row; only the rows within the bounds are kept.
     QList<QHash<int, QPointer<QWidget>>> views_;
     int focused_ = 0;
-    bool showsIndicator_ = false;
+    FocusMark focusMark_{this, false};
     int wheelRemainder_ = 0;
     QString typed_;
     qint64 typedAtMs_ = 0;

@@ -130,14 +130,33 @@ bool RefreshControl::eventFilter(QObject *watched, QEvent *event)
         // Only a drag that starts with the content at its top pulls.
         pulling_ = mouse->button() == Qt::LeftButton && view_->verticalScrollBar()->value()
                                                             == view_->verticalScrollBar()->minimum();
+        directionKnown_ = false;
         pressPos_ = mouse->globalPosition().toPoint();
         distance_ = 0;
         break;
     }
     case QEvent::MouseMove:
         if (pulling_) {
-            distance_ = static_cast<QMouseEvent *>(event)->globalPosition().toPoint().y() - pressPos_.y();
+            const QPoint moved = static_cast<QMouseEvent *>(event)->globalPosition().toPoint() - pressPos_;
+            if (!directionKnown_ && qMax(qAbs(moved.x()), qAbs(moved.y())) >= directionSlop) {
+                directionKnown_ = true;
+                // Sideways first: not a pull, but maybe a drawer's pan.
+                if (qAbs(moved.x()) > qAbs(moved.y())) {
+                    pulling_ = false;
+                    if (!refreshing_)
+                        hideLine();
+                    break;
+                }
+            }
+            distance_ = moved.y();
             showPull(distance_);
+            // A pull keeps its moves: over the bare viewport nothing takes them, and they would go on
+            // to what holds the view (a drawer's centre, which pans sideways with the hand's drift),
+            // where a row would have kept them.
+            if (directionKnown_ && watched == view_->viewport()) {
+                event->accept();
+                return true;
+            }
         }
         break;
     case QEvent::MouseButtonRelease:

@@ -9,7 +9,8 @@ class QColor;
 class QLabel;
 
 // Pull to refresh on a scrolling view: dragging down past the top by more than the threshold, then
-// letting go, starts a refresh, whether the drag starts on the viewport or on a row lying in it;
+// letting go, starts a refresh, whether the drag starts on the viewport or on a row lying in it (a
+// drag that goes sideways first is no pull);
 // so do F5 and Ctrl+R while the view has the focus. While refreshing a line at the top says so,
 // and no new refresh starts until endRefreshing(); a table moves down to make room for that line.
 // Main thread only.
@@ -29,6 +30,9 @@ public:
     void trigger();
 
     static constexpr int threshold = 60;
+    // How far a drag goes before its direction is known: below a sideways pan's own slop, so a
+    // pull is known before a drawer would take the drag.
+    static constexpr int directionSlop = 5;
 
 signals:
     // The user asked for a refresh.
@@ -48,6 +52,8 @@ private:
     QLabel *label_;
     bool refreshing_ = false;
     bool pulling_ = false;
+    // The drag went down (a pull) rather than sideways.
+    bool directionKnown_ = false;
     QPoint pressPos_;
     int distance_ = 0;
 };

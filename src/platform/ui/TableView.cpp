@@ -1,6 +1,7 @@
 #include "platform/ui/TableView.h"
 
 #include "platform/ui/Fonts.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TableViewDelegate.h"
@@ -9,9 +10,11 @@
 #include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QGestureEvent>
+#include <QGuiApplication>
 #include <QInputDevice>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPinchGesture>
 #include <QScrollBar>
@@ -185,6 +188,9 @@ bool TableView::eventFilter(QObject *watched, QEvent *event)
 void TableView::reloadData()
 {
     finishAnimation();
+    // A row held down by the button stays held when it is still there afterwards.
+    const IndexPath pressedPath = pressedCell_ ? indexPathForCell(pressedCell_) : IndexPath();
+    const QString pressedTitle = pressedCell_ ? pressedCell_->textLabel()->text() : QString();
     for (const auto &[path, cell] : visible_)
         enqueue(cell);
     visible_.clear();
@@ -204,6 +210,19 @@ void TableView::reloadData()
     updateSectionIndex();
     layoutContents();
     viewport()->update();
+    if (pressedPath.isValid() && (QGuiApplication::mouseButtons() & Qt::LeftButton))
+        keepPress(pressedPath, pressedTitle);
+}
+
+void TableView::keepPress(const IndexPath &path, const QString &title)
+{
+    // The row at the same place is the one pressed when it shows the same title; another row
+    // that came there meanwhile was not pressed.
+    TableViewCell *cell = cellForRowAtIndexPath(path);
+    if (!cell || cell->textLabel()->text() != title)
+        return;
+    pressedCell_ = cell;
+    cell->setHighlighted(true, false);
 }
 
 void TableView::rebuildGeometry()
@@ -609,6 +628,13 @@ bool TableView::viewportEvent(QEvent *event)
         }
         break;
     }
+    case QEvent::MouseButtonRelease:
+        // The row held down went away under the pointer (the rows were remade): no selection.
+        if (pressedCell_ && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+            pressedCell_->setHighlighted(false, false);
+            pressedCell_ = nullptr;
+        }
+        break;
     default:
         break;
     }
@@ -754,8 +780,15 @@ void TableView::cellDragged(TableViewCell *cell, const QPoint &point)
         cell->move(cell->x(), y);
         return;
     }
-    if (cell == pressedCell_)
-        cell->setHighlighted(cell->rect().contains(point), false);
+    if (pressedCell_)
+        pressedCell_->setHighlighted(pressedCell_->rect().contains(inPressedCell(cell, point)), false);
+}
+
+QPoint TableView::inPressedCell(TableViewCell *cell, const QPoint &point) const
+{
+    // After the rows were remade the pointer's events may reach another cell than the one
+    // held down (the one that showed the row before).
+    return pressedCell_->mapFrom(viewport(), cell->mapTo(viewport(), point));
 }
 
 void TableView::cellReleased(TableViewCell *cell, const QPoint &point)
@@ -764,13 +797,15 @@ void TableView::cellReleased(TableViewCell *cell, const QPoint &point)
         finishMove();
         return;
     }
-    if (cell != pressedCell_)
+    TableViewCell *pressed = pressedCell_;
+    if (!pressed)
         return;
+    const bool inside = pressed->rect().contains(inPressedCell(cell, point));
     pressedCell_ = nullptr;
-    cell->setHighlighted(false, false);
-    if (!cell->rect().contains(point))
+    pressed->setHighlighted(false, false);
+    if (!inside)
         return;
-    const IndexPath path = indexPathForCell(cell);
+    const IndexPath path = indexPathForCell(pressed);
     if (path.isValid())
         select(path, true);
 }

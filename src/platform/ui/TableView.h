@@ -212,6 +212,10 @@ private:
     EditingStyle editingStyleForRow(const IndexPath &path) const;
     IndexPath nextRow(const IndexPath &from, int step) const;
     void select(const IndexPath &path, bool notify);
+    // Holds the row at path down again after a reload, when it is the row pressed before.
+    void keepPress(const IndexPath &path, const QString &title);
+    // A point of cell in the cell held down.
+    QPoint inPressedCell(TableViewCell *cell, const QPoint &point) const;
     void finishAnimation();
     // Ends a running row animation; answers false when it had to reload the whole table instead.
     bool settleBeforeRowChanges();

@@ -39,7 +39,16 @@ void AVMovieAdaptor::setCurrentPlaybackTime(double seconds)
 double AVMovieAdaptor::currentPlaybackTime()
 {
     AVMovieViewManager *m = manager();
-    return m ? m->currentPlaybackTime() : 0;
+    if (!m)
+        return 0;
+    const double time = m->currentPlaybackTime();
+    return m->playbackTimeKnown() ? time : 0;
+}
+
+bool AVMovieAdaptor::playbackTimeKnown()
+{
+    AVMovieViewManager *m = manager();
+    return m && m->playbackTimeKnown();
 }
 
 double AVMovieAdaptor::duration()

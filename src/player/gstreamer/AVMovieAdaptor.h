@@ -23,7 +23,10 @@ public:
     static AVMovieAdaptor *adaptorWithMovieViewController(AVMovieViewController *movieViewController);
 
     void setCurrentPlaybackTime(double seconds) override;
+    // 0 until the player has told where the movie is: a movie still opening is at its start, not
+    // where it is being sent.
     double currentPlaybackTime() override;
+    bool playbackTimeKnown() override;
     double duration() override;
     double playableDuration() override;
     bool looping() override;

@@ -167,6 +167,12 @@ void AVMovieViewController::movieStatusChanged()
         break;
     case GstEngine::Ended:
         hideHud();
+        if (endedBeforeItsFirstPicture()) {
+            // playbin plays a stream it can show nothing of to its end at once: it failed.
+            QSLogError("ended before its first picture");
+            helper()->showPlaybackFailed(true);
+            return;
+        }
         playbackEnded();
         return;
     default:
@@ -181,6 +187,12 @@ void AVMovieViewController::movieStatusChanged()
         hud_->setLabelText(title);
         hud_->setDetailsLabelText(detail);
     }
+}
+
+bool AVMovieViewController::endedBeforeItsFirstPicture() const
+{
+    const GstEngine *engine = movieViewManager_ ? movieViewManager_->player() : nullptr;
+    return engine && !engine->pictureShown() && !engine->soundOnly();
 }
 
 void AVMovieViewController::playbackEnded()

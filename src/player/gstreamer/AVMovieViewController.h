@@ -13,7 +13,7 @@
 // The player screen that plays with the platform player (playbin through AVMovieViewManager).
 // While the movie loads, starts slowly or stalls, a HUD says so; playing hides it and tells the
 // movie; the end leaves the screen; a failure leaves the screen in place behind the manager's
-// alert. Main thread only.
+// alert, and an end before the movie's first picture behind the player's own. Main thread only.
 class AVMovieViewController final : public BaseMovieViewController
 {
     Q_OBJECT
@@ -49,6 +49,9 @@ protected:
     void viewWillDisappear(bool animated) override;
 
 private:
+    // A movie with pictures (or with nothing playbin could read) ended without showing one.
+    bool endedBeforeItsFirstPicture() const;
+
     QPointer<AVMovieViewManager> movieViewManager_;
     QPointer<AVMovieAdaptor> adaptor_;
     QPointer<ProgressHUD> hud_;

@@ -136,6 +136,12 @@ double AVMovieViewManager::currentPlaybackTime() const
     return engine ? engine->currentPlaybackTime() : 0;
 }
 
+bool AVMovieViewManager::playbackTimeKnown() const
+{
+    GstEngine *engine = player();
+    return engine && engine->positionKnown();
+}
+
 double AVMovieViewManager::duration() const
 {
     GstEngine *engine = player();

@@ -55,6 +55,8 @@ public:
 
     // Seconds; 0 when unknown.
     double currentPlaybackTime() const;
+    // The player has told where the movie is (currentPlaybackTime asks it).
+    bool playbackTimeKnown() const;
     // Seconds; 0 when unknown; a playlist still growing gives the length known so far.
     double duration() const;
     // Seconds that can be played without waiting; 0 until the movie is ready.

@@ -60,7 +60,7 @@ bool GstEngine::makePipeline()
         return false;
     }
     playbin_ = playbin;
-    outlet_ = std::make_shared<Outlet>(Target{picture_});
+    outlet_ = std::make_shared<Outlet>(Target{picture_, false});
     GstCaps *caps = gst_caps_from_string("video/x-raw,format=BGRx");
     gst_app_sink_set_caps(GST_APP_SINK(sink), caps);
     gst_caps_unref(caps);
@@ -99,6 +99,8 @@ void GstEngine::retirePipeline()
 void GstEngine::setUrl(const QUrl &url, double startSeconds)
 {
     retirePipeline();
+    // The last movie's picture is not this one's: black until its own first picture.
+    picture_->clear();
     if (!makePipeline())
         return;
     QSLogInfo("setting URL to %@ with startTime: %f", url.toString(QUrl::RemoveUserInfo), startSeconds);
@@ -107,6 +109,7 @@ void GstEngine::setUrl(const QUrl &url, double startSeconds)
     startTime_ = startSeconds;
     seekingTo_ = std::max(0.0, startSeconds);
     lastPosition_ = *seekingTo_;
+    positionKnown_ = false;
     prerolled_ = false;
     holding_ = false;
     failureReported_ = false;
@@ -170,8 +173,10 @@ double GstEngine::currentPlaybackTime() const
         // meanwhile.
         seekingTo_.reset();
     }
-    if (known)
+    if (known) {
         lastPosition_ = toSeconds(position);
+        positionKnown_ = true;
+    }
     return lastPosition_;
 }
 
@@ -182,6 +187,21 @@ bool GstEngine::settled() const
     const GstStateChangeReturn result = gst_element_get_state(playbin_, &state, &pending, 0);
     return (result == GST_STATE_CHANGE_SUCCESS || result == GST_STATE_CHANGE_NO_PREROLL)
         && pending == GST_STATE_VOID_PENDING;
+}
+
+bool GstEngine::pictureShown() const
+{
+    return outlet_ && outlet_->get(&Target::pictureShown);
+}
+
+bool GstEngine::soundOnly() const
+{
+    if (!playbin_)
+        return false;
+    gint videoStreams = 0;
+    gint audioStreams = 0;
+    g_object_get(playbin_, "n-video", &videoStreams, "n-audio", &audioStreams, nullptr);
+    return videoStreams == 0 && audioStreams > 0;
 }
 
 double GstEngine::duration() const
@@ -445,6 +465,7 @@ GstFlowReturn GstEngine::onNewSample(GstAppSink *sink, gpointer outlet)
             VideoPictureWidget *picture = target.picture;
             if (!picture)
                 return;
+            target.pictureShown = true;
             const int width = GST_VIDEO_FRAME_WIDTH(&frame);
             const int height = GST_VIDEO_FRAME_HEIGHT(&frame);
             const int stride = GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0);

@@ -57,6 +57,12 @@ public:
     // Seconds: where the movie is or, until a seek (the load's start seek too) has settled, where
     // it is going; 0 without a movie.
     double currentPlaybackTime() const;
+    // playbin has told where this load's movie is: a position read once it had settled.
+    bool positionKnown() const { return positionKnown_; }
+    // A picture of this load has reached the view.
+    bool pictureShown() const;
+    // The movie is known to have sound and no picture.
+    bool soundOnly() const;
     // Seconds that can be played without waiting: the end of the first range playbin has
     // buffered, else the length known so far (duration()).
     double playableDuration() const;
@@ -94,6 +100,7 @@ private:
     struct Target
     {
         VideoPictureWidget *picture = nullptr;
+        bool pictureShown = false;
     };
     using Outlet = Guarded<Target>;
 
@@ -131,6 +138,7 @@ private:
     mutable std::optional<double> seekingTo_;
     // The last position read, answered while the pipeline answers none.
     mutable double lastPosition_ = 0;
+    mutable bool positionKnown_ = false;
     double positionAtLastStatusChange_ = 0;
     double lastPolledPosition_ = -1;
     int stillPolls_ = 0;

@@ -11,7 +11,6 @@
 #include "player/VideoPictureWidget.h"
 #include "player/vlc/VlcEngine.h"
 
-#include <QCoreApplication>
 #include <QPalette>
 #include <QWidget>
 
@@ -27,11 +26,6 @@ void paintOrange(QWidget *view)
     palette.setColor(QPalette::Window, QColor(255, 128, 0));
     view->setPalette(palette);
     view->setAutoFillBackground(true);
-}
-
-QString localized(const char *text)
-{
-    return QCoreApplication::translate("VLCMovieViewController", text);
 }
 } // namespace
 
@@ -78,7 +72,6 @@ void VLCMovieViewController::setMovieToPlay(const std::shared_ptr<PlayableMovie>
     if (adaptor_)
         adaptor_->movieChanged();
     BaseMovieViewController::setMovieToPlay(movie);
-    errorShownForMovie_ = false;
     resolutionChecked_ = false;
     if (adaptor_ && movie)
         adaptor_->setRequestedStartTime(movie->savedPosition());
@@ -135,6 +128,9 @@ void VLCMovieViewController::movieStopped()
         helper()->playbackEnded();
         return;
     }
+    // A failure is left from its alert.
+    if (helper()->playbackFailed())
+        return;
     if (engine_->repeatMode() == 0 && adaptor_) {
         // Stopped by itself: played to the end, whatever libvlc's time reads now.
         adaptor_->noteEnded();
@@ -204,31 +200,18 @@ void VLCMovieViewController::mediaPlayerStateChanged(int state)
             movie->playbackStarted();
         break;
     case S::Ended:
-        if (adaptor_)
+        if (!engine_->pictureShown() && !engine_->soundOnly()) {
+            QSLogError("ended before its first picture");
+            helper()->showPlaybackFailed(true);
+        } else if (adaptor_) {
             adaptor_->noteEnded();
+        }
         break;
     case S::Error:
-        showPlaybackError();
+        // libvlc stops right after a failure; the user is told instead of the player vanishing.
+        helper()->showPlaybackFailed(!engine_->pictureShown());
         break;
     default:
         break;
     }
-}
-
-void VLCMovieViewController::showPlaybackError()
-{
-    // libvlc stops right after a failure; the user is told instead of the player vanishing.
-    if (errorShownForMovie_)
-        return;
-    errorShownForMovie_ = true;
-    const std::shared_ptr<PlayableMovie> movie = helper()->movieToPlay();
-    QString message = localized("The movie could not be played.");
-    if (movie && !movie->suggestionIfPlaybackFails().isEmpty())
-        message += QStringLiteral("\n\n") + movie->suggestionIfPlaybackFails();
-    QSLogError("playback failed: %@", movie ? movie->movieURL().toString(QUrl::RemoveUserInfo) : QString());
-    QPointer<VLCMovieAdaptor> adaptor(adaptor_);
-    QSBlockAlertView::alertWithTitle(localized("Playback failed"), message, localized("Ok"), [adaptor] {
-        if (adaptor)
-            adaptor->done();
-    })->show();
 }

@@ -12,7 +12,8 @@
 // The player screen that plays with libvlc: one root media per movie on the process's one
 // media-list player (so repeat can be switched), the picture drawn into a VideoPictureWidget.
 // The end of a movie is libvlc's stop after its end (with repeat off); the engine's own stop
-// after Done, and a stop after a failure, do not end the movie again. A failure is shown.
+// after Done, and a stop after a failure, do not end the movie again. A failure is shown, and so
+// is an end before the movie's first picture: libvlc ends a stream it cannot read without an error.
 // Main thread only.
 class VLCMovieViewController final : public BaseMovieViewController
 {
@@ -50,13 +51,11 @@ protected:
     void viewWillDisappear(bool animated) override;
 
 private:
-    void showPlaybackError();
     // The resolution alert, once per movie, for the first size known.
     void checkResolution(QSize size);
 
     QPointer<VideoPictureWidget> movieView_;
     VlcEngine *engine_ = nullptr;
     QPointer<VLCMovieAdaptor> adaptor_;
-    bool errorShownForMovie_ = false;
     bool resolutionChecked_ = false;
 };

@@ -105,6 +105,7 @@ struct VlcEngine::Playback
     std::atomic<quint64> parsedSize{0};
     // A new video output whose real size the main thread has still to read.
     std::atomic<bool> sizePending{false};
+    std::atomic<bool> pictureShown{false};
 };
 
 VlcEngine::VlcEngine(VideoPictureWidget *picture, QObject *parent)
@@ -194,8 +195,11 @@ void VlcEngine::setRootMedia(const QUrl &url)
     QSLogInfo("root media %@", url.toString(QUrl::RemoveUserInfo));
     retire();
     translator_.reset();
-    if (picture_)
+    // The last movie's picture is not this one's: black until its own first picture.
+    if (picture_) {
+        picture_->clear();
         picture_->setPictureSize(QSize());
+    }
     stopRequested_ = false;
     parsedReported_ = false;
     keptParsed_ = false;
@@ -436,6 +440,20 @@ QSize VlcEngine::parsedVideoSize() const
     return QSize(int(size >> 32), int(size & 0xffffffffu));
 }
 
+bool VlcEngine::pictureShown() const
+{
+    return playback_ && playback_->pictureShown;
+}
+
+bool VlcEngine::soundOnly() const
+{
+    const QList<MediaTrack> tracks = mediaTracks();
+    const auto has = [&tracks](MediaTrack::Kind kind) {
+        return std::any_of(tracks.begin(), tracks.end(), [kind](const MediaTrack &t) { return t.kind == kind; });
+    };
+    return has(MediaTrack::Audio) && !has(MediaTrack::Video);
+}
+
 void VlcEngine::setCropGeometry(const QString &ratio)
 {
     if (picture_)
@@ -590,6 +608,7 @@ void *VlcEngine::onLock(void *opaque, void **planes)
 void VlcEngine::onDisplay(void *opaque, void *)
 {
     auto *playback = static_cast<Playback *>(opaque);
+    playback->pictureShown = true;
     const bool sizePending = playback->sizePending.exchange(false);
     playback->outlet.with([&](Playback::Outlet &outlet) {
         if (outlet.picture)

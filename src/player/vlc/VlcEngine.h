@@ -102,6 +102,10 @@ public:
     QSize videoSize() const;
     // The picture's size as the parse found it; empty until mediaParsed (or for no video).
     QSize parsedVideoSize() const;
+    // A picture of this play of the root media has been displayed.
+    bool pictureShown() const;
+    // The media is known to have sound and no picture.
+    bool soundOnly() const;
 
     // Applied by the picture view: crop to a ratio ("" none), display aspect ("" the picture's own).
     void setCropGeometry(const QString &ratio);

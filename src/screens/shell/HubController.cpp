@@ -1,6 +1,7 @@
 #include "screens/shell/HubController.h"
 
 #include "foundation/NSNotificationCenterQS.h"
+#include "foundation/QSBlockAlertView.h"
 #include "foundation/UIDeviceQS.h"
 #include "foundation/UIViewControllerRotationForce.h"
 #include "helperlink/CentralAccessFactory.h"
@@ -14,6 +15,8 @@
 #include "screens/shell/QSRotatingVC.h"
 #include "screens/shell/UIViewControllerNavbarVisibility.h"
 #include "screens/style/UINavigationBarReelcastStyling.h"
+
+#include <QEvent>
 
 QS_DEFINE_LOGGING(HubController, 7)
 
@@ -72,6 +75,8 @@ HubController::HubController()
 
     drawerController_ = new QSDrawerController(mainNav_, leftNav_, nullptr, this);
     drawerController_->setMaximumRightDrawerWidth(rightDrawerWidth());
+    // The window may change between phone and tablet sizes with the drawer open.
+    drawerController_->view()->installEventFilter(this);
     setLeftDrawerSwipeEnabled(true);
 
     QPointer<HubController> self(this);
@@ -83,6 +88,13 @@ HubController::HubController()
             [this](DrawerController::Side oldSide, DrawerController::Side newSide) {
                 drawersChanged(int(oldSide), int(newSide));
             });
+    NSNotificationCenterQS::addObserverOwnedBy(this, CentralAccessFactory::PasswordNotSavedNotification,
+                                               [](const Notification &) {
+                                                   QSBlockAlertView::alertWithTitle(PasswordNotSavedTitle,
+                                                                                    PasswordNotSavedMessage,
+                                                                                    QStringLiteral("Ok"))
+                                                       ->show();
+                                               });
 }
 
 HubController::~HubController()
@@ -90,6 +102,13 @@ HubController::~HubController()
     auto &factory = CentralAccessFactory::sharedFactory();
     if (factory.navController() == mainNav_)
         factory.setNavController(nullptr);
+}
+
+bool HubController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize && drawerController_ && watched == drawerController_->view())
+        drawerController_->setMaximumRightDrawerWidth(rightDrawerWidth());
+    return QObject::eventFilter(watched, event);
 }
 
 QWidget *HubController::containerView() const

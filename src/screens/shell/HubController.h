@@ -31,6 +31,12 @@ public:
     static inline const QString ChangeOldKey = QStringLiteral("old");
     static inline const QString ChangeNewKey = QStringLiteral("new");
     static inline const QString ChangeKindKey = QStringLiteral("kind");
+    // Said once per session when the keyring did not save the password table (the password is
+    // still used until the program ends).
+    static inline const QString PasswordNotSavedTitle = QStringLiteral("Password Not Saved");
+    static inline const QString PasswordNotSavedMessage =
+        QStringLiteral("The keyring did not save the password. Reelcast keeps it until you quit and will ask for it "
+                       "again next time.");
     // The right drawer's maximum width.
     static constexpr int rightDrawerWidthTablet = 350;
     static constexpr int rightDrawerWidthPhone = 250;
@@ -78,6 +84,9 @@ public:
 
     // The address of a page of the maker's site with that path; empty while no site is set.
     static QString siteUrl(const QString &path);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     HubController();

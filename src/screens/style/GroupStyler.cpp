@@ -43,9 +43,9 @@ void GroupStyler::styleBeforeDisplay(TableViewCell *cell, CT_CellController *)
     group->centralView()->maskView(group->centralStateImage());
 }
 
-std::optional<qreal> GroupStyler::heightForHeaderInSection(int)
+std::optional<qreal> GroupStyler::heightForHeaderInSection(CT_Section *section)
 {
-    return HeaderHeight;
+    return section && !section->title().isEmpty() ? HeaderHeight : 0;
 }
 
 QWidget *GroupStyler::headerViewForTitle(const QString &title)

@@ -31,6 +31,7 @@ private Q_SLOTS:
     void buttonStatesFallBackOnNormal();
     void buttonLaysOutImageAndTitle();
     void buttonInsetsMoveImageAndTitle();
+    void buttonTitleFollowsItsFont();
     void textFieldEditingEvents();
     void focusRingMarksKeyboardFocusOnly();
     void toolbarItemsTriggerTheirActions();
@@ -272,6 +273,24 @@ void TestControls::buttonInsetsMoveImageAndTitle()
     button.resize(40, 47);
     QVERIFY(button.titleRect().left() >= 10);
     QVERIFY(button.titleRect().right() < 40);
+}
+
+// A title given a bigger font after it was set (a title fitted to the button) is laid out anew in
+// it: its label is as wide as the title now needs.
+void TestControls::buttonTitleFollowsItsFont()
+{
+    Button button;
+    button.resize(400, 40);
+    QFont font = button.titleLabel()->font();
+    font.setPixelSize(8);
+    button.titleLabel()->setFont(font);
+    button.setTitle(QStringLiteral("Bookmark the helper folders"));
+    font.setPixelSize(20);
+    button.titleLabel()->setFont(font);
+    const int needed = qCeil(QFontMetricsF(font).horizontalAdvance(button.currentTitle()));
+    QCOMPARE(button.titleLabel()->geometry(), button.titleRect());
+    QVERIFY2(button.titleLabel()->width() >= needed,
+             qPrintable(QStringLiteral("%1 wide, the title needs %2").arg(button.titleLabel()->width()).arg(needed)));
 }
 
 void TestControls::textFieldEditingEvents()

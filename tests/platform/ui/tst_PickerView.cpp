@@ -5,6 +5,7 @@
 #include "platform/ui/PickerViewDelegate.h"
 #include "support/FakeClock.h"
 
+#include <QPushButton>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -53,6 +54,8 @@ private Q_SLOTS:
     void selectRowInCodeClampsAndTellsNoOne();
     void rowViewsAreTheDelegatesAndReused();
     void reloadKeepsTheChoiceWithinTheNewRows();
+    void chosenRowsLieInTheMarkedBand();
+    void ringShowsWithTheKeyboardsFocus();
 
 private:
     Fruits *model_ = nullptr;
@@ -211,6 +214,38 @@ void TestPickerView::reloadKeepsTheChoiceWithinTheNewRows()
     picker_->setFocus();
     QTest::keyClick(picker_, Qt::Key_Down); // an empty wheel ignores the keys
     QVERIFY(model_->chosen.isEmpty());
+}
+
+void TestPickerView::chosenRowsLieInTheMarkedBand()
+{
+    picker_->selectRow(3, 0);
+    // Across the middle of the 216-high picker, whichever row is chosen.
+    QCOMPARE(picker_->selectionRect(0), QRect(53, 88, 150, 40));
+    QCOMPARE(picker_->selectionRect(1), QRect(207, 88, 60, 40));
+    QCOMPARE(picker_->rectForRow(3, 0), picker_->selectionRect(0));
+    QCOMPARE(picker_->rectForRow(0, 1), picker_->selectionRect(1));
+    QVERIFY(picker_->selectionRect(2).isNull());
+}
+
+void TestPickerView::ringShowsWithTheKeyboardsFocus()
+{
+    QWidget *window = new QWidget;
+    auto *before = new QPushButton(QStringLiteral("Before"), window);
+    picker_->setParent(window);
+    picker_->move(0, 40);
+    window->resize(320, 260);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QTest::mouseClick(picker_, Qt::LeftButton, {}, picker_->rectForRow(1, 0).center());
+    QVERIFY(picker_->hasFocus());
+    QVERIFY(!picker_->showsFocusMark());
+    before->setFocus(Qt::MouseFocusReason);
+    QVERIFY(!picker_->showsFocusMark());
+    QTest::keyClick(before, Qt::Key_Tab);
+    QVERIFY(picker_->hasFocus());
+    QVERIFY(picker_->showsFocusMark());
+    picker_->setParent(nullptr);
+    delete window;
 }
 
 QTEST_MAIN(TestPickerView)
