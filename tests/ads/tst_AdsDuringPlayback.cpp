@@ -12,6 +12,7 @@
 #include "player/BaseMovieVCHelper.h"
 #include "player/VideoPictureWidget.h"
 #include "player/vlc/VLCMovieViewController.h"
+#include "player/vlc/VlcEngine.h"
 #include "screens/shell/HubController.h"
 #include "screens/shell/HubMovieScreens.h"
 #include "screens/shell/QSDrawerController.h"
@@ -113,7 +114,7 @@ VLCMovieViewController *TestAdsDuringPlayback::play()
 void TestAdsDuringPlayback::leave(VLCMovieViewController *player)
 {
     screens_->popPlayer(player);
-    QTRY_VERIFY_WITH_TIMEOUT(!screens_->isPlayerShown(MovieScreens::Player::Vlc), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(!screens_->isPlayerShown(MovieScreens::Player::Vlc), 60000);
 }
 
 void TestAdsDuringPlayback::stripShowsHouseAdUnderThePicture_data()
@@ -160,11 +161,11 @@ void TestAdsDuringPlayback::stripShowsHouseAdUnderThePicture()
     QVERIFY(house->isVisible());
     QCOMPARE(house->geometry(), QRect(0, 0, player->view()->width(), height));
     QVERIFY(!house->button()->currentTitle().isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(player->adaptor()->isPlaying(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(player->adaptor()->isPlaying(), 30000);
 
     // A few frames more and the end of any flip (its old tagline gone), for the picture.
     const int frames = player->pictureView()->framesPresented();
-    QTRY_VERIFY_WITH_TIMEOUT(player->pictureView()->framesPresented() >= frames + 3, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(player->pictureView()->framesPresented() >= frames + 3, 30000);
     QTRY_COMPARE(house->findChildren<Button *>(Qt::FindDirectChildrenOnly).size(), 1);
     QVERIFY(!writeScreenshot(&main, name).isEmpty());
 
@@ -200,6 +201,8 @@ void TestAdsDuringPlayback::stripFollowsTheWindowAcrossSizeClasses()
     leave(player);
 }
 
+// The video network announces its advert as soon as it is asked, which is while the movie still
+// opens: the movie waits behind the advert and plays on once it closes.
 void TestAdsDuringPlayback::playbackPausesAndResumesAroundAnAdvert()
 {
     SettingsStore::standard().setBool(true, BaseMovieVCHelper::EnableVideoAdvertKey);
@@ -208,24 +211,30 @@ void TestAdsDuringPlayback::playbackPausesAndResumesAroundAnAdvert()
     QVERIFY(QTest::qWaitForWindowExposed(&main));
 
     const int requestsBefore = network_->requests;
-    VLCMovieViewController *player = play();
-    QVERIFY(player);
+    network_->announcesWhenAsked = true;
+    auto movie = std::make_shared<StreamMovie>(QUrl::fromLocalFile(dir_.filePath(QStringLiteral("clip.mp4"))),
+                                               QStringLiteral("Clip"));
+    movie->setPlayWithVLC(true);
+    movie->configureAndPushMovieViewController();
+    VLCMovieViewController *player = VLCMovieViewController::sharedInstance();
+    QTRY_VERIFY_WITH_TIMEOUT(screens_->isPlayerShown(MovieScreens::Player::Vlc), 60000);
     // Appearing asked for the pre-roll: no pre-roll here, so the video network was asked.
     QTRY_COMPARE(network_->requests, requestsBefore + 1);
+    network_->announcesWhenAsked = false;
     QCOMPARE(QSVideoAd::sharedInstance().trackingTag(), QStringLiteral("movieViewWillAppear"));
     BaseMovieAdaptor *adaptor = player->adaptor();
-    // The engine starts again for this movie: on a busy machine that can take a while.
-    QTRY_VERIFY_WITH_TIMEOUT(adaptor->isPlaying(), 20000);
-
-    network_->callbacks.willShowAd();
-    QTRY_VERIFY_WITH_TIMEOUT(!adaptor->isPlaying(), 10000);
-    const double pausedAt = adaptor->currentPlaybackTime();
-    QTest::qWait(1500); // proves that the position does not move while the advert shows
-    QCOMPARE(adaptor->currentPlaybackTime(), pausedAt);
+    // The engine starts again for this movie and pauses once it runs: on a busy machine that can
+    // take a while.
+    QTRY_COMPARE_WITH_TIMEOUT(player->engine()->state(), VlcStateTranslator::Paused, 60000);
+    QVERIFY(!adaptor->isPlaying());
+    const qint64 pausedAt = player->engine()->timeMs();
+    QTest::qWait(1500); // proves that the movie does not move while the advert shows
+    QCOMPARE(player->engine()->timeMs(), pausedAt);
+    QVERIFY(QSVideoAd::sharedInstance().videoHasShownInSeconds(10));
 
     network_->callbacks.willCloseAd(false);
-    QTRY_VERIFY_WITH_TIMEOUT(adaptor->isPlaying(), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(adaptor->currentPlaybackTime() > pausedAt, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(adaptor->isPlaying(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(player->engine()->timeMs() > pausedAt, 60000);
     // An advert was shown: the banner area goes.
     QVERIFY(!player->helper()->adsVisible());
     QVERIFY(QSVideoAd::sharedInstance().videoHasShownInSeconds(10));

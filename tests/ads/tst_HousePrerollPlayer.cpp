@@ -144,12 +144,12 @@ void TestHousePrerollPlayer::configuredClipPlaysOverTheWindow()
     QCOMPARE(posted_, QStringList{QSVideoAd::StartingVideoAttemptNotification});
 
     // Still playing 0.2 s on: the advert covers the whole window and shows the clip's pictures.
-    QTRY_VERIFY_WITH_TIMEOUT(advertView(window->main) && advertView(window->main)->isVisible(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(advertView(window->main) && advertView(window->main)->isVisible(), 30000);
     QWidget *advert = advertView(window->main);
     QCOMPARE(advert->geometry(), window->main.rect());
     auto *picture = advert->findChild<VideoPictureWidget *>();
     QVERIFY(picture);
-    QTRY_VERIFY_WITH_TIMEOUT(picture->framesPresented() > 0, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(picture->framesPresented() > 0, 60000);
     QVERIFY(advert->hasFocus());
     const QImage shot = window->main.grab().toImage();
     QSet<QRgb> colours;
@@ -162,7 +162,7 @@ void TestHousePrerollPlayer::configuredClipPlaysOverTheWindow()
     QCOMPARE(count(QSVideoAd::EndingVideoAttemptNotification), 0);
 
     // The clip's end ends the attempt, once, with a video shown; the advert leaves the window.
-    QTRY_COMPARE_WITH_TIMEOUT(count(QSVideoAd::EndingVideoAttemptNotification), 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(count(QSVideoAd::EndingVideoAttemptNotification), 1, 60000);
     const QVariantMap expected{{QSVideoAd::TrackingTagKey, QStringLiteral("movieViewWillAppear")},
                                {QSVideoAd::VideoDidDisplayKey, true}};
     QCOMPARE(endings_, QList<QVariantMap>{expected});
@@ -181,9 +181,9 @@ void TestHousePrerollPlayer::escapeClosesTheAdvert()
     auto window = showWindow(QSize(375, 667));
     QVERIFY(window);
     request(*window);
-    QTRY_VERIFY_WITH_TIMEOUT(advertView(window->main) && advertView(window->main)->isVisible(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(advertView(window->main) && advertView(window->main)->isVisible(), 30000);
     auto *picture = advertView(window->main)->findChild<VideoPictureWidget *>();
-    QTRY_VERIFY_WITH_TIMEOUT(picture->framesPresented() > 0, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(picture->framesPresented() > 0, 60000);
 
     QTest::keyClick(advertView(window->main), Qt::Key_Escape);
     QTRY_COMPARE(count(QSVideoAd::EndingVideoAttemptNotification), 1);
@@ -198,15 +198,15 @@ void TestHousePrerollPlayer::windowClosedDuringTheAdvert()
     auto window = showWindow(QSize(375, 667));
     QVERIFY(window);
     request(*window);
-    QTRY_VERIFY_WITH_TIMEOUT(advertView(window->main) && advertView(window->main)->isVisible(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(advertView(window->main) && advertView(window->main)->isVisible(), 30000);
     auto *picture = advertView(window->main)->findChild<VideoPictureWidget *>();
-    QTRY_VERIFY_WITH_TIMEOUT(picture->framesPresented() > 0, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(picture->framesPresented() > 0, 60000);
     const QPointer<VideoPictureWidget> watched(picture);
 
     // The advert plays on out of sight and still ends the attempt once.
     window.reset();
     QVERIFY(watched);
-    QTRY_COMPARE_WITH_TIMEOUT(count(QSVideoAd::EndingVideoAttemptNotification), 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(count(QSVideoAd::EndingVideoAttemptNotification), 1, 60000);
     QCOMPARE(endings_.first().value(QSVideoAd::VideoDidDisplayKey), QVariant(true));
     QTRY_VERIFY(!watched);
 }

@@ -78,6 +78,7 @@ void TestBonjourLab::initTestCase()
     addressA_ = qEnvironmentVariable("REELCAST_LAB_ADDR_A");
     addressA2_ = qEnvironmentVariable("REELCAST_LAB_ADDR_A2");
     QVERIFY(!addressA_.isEmpty() && !addressA2_.isEmpty());
+    QVERIFY(!qEnvironmentVariable("REELCAST_LAB_HOST_A").isEmpty());
 
     NSNotificationCenterQS::addObserver(&observer_, BonjourServiceFinder::ServiceFoundNotification,
                                         [this](const Notification &) { ++foundPosts_; });
@@ -127,7 +128,7 @@ void TestBonjourLab::publishedHelperIsFoundWithItsValuesAndAddresses()
     QCOMPARE(service->txtRecordStringForKey("platform"), QString("Linux lab"));
     QCOMPARE(service->txtRecordStringForKey("publicMode"), QString("1"));
     QCOMPARE(service->service()->port(), HelperPort.toInt());
-    QCOMPARE(service->service()->hostName(), QString("rclab-a.local"));
+    QCOMPARE(service->service()->hostName(), qEnvironmentVariable("REELCAST_LAB_HOST_A"));
 
     // Both of A's addresses come from its A records, though the resolver names only one.
     QStringList expected{addressA_, addressA2_};

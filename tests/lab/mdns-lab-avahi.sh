@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Stops or starts the avahi-daemon of one side of a running mDNS lab, as a daemon restart would.
-# "start" returns once the daemon runs (up to 15 s).
+# "start" returns once the daemon runs (up to 60 s: a guard, not a bound).
 set -u
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 . "$here/lab-env.sh"
@@ -13,7 +13,7 @@ case "$1" in
   stop) lab_stop_avahi "$side" ;;
   start)
     lab_start_avahi "$side"
-    for i in $(seq 150); do
+    for i in $(seq 600); do
       lab_avahi_running "$side" && exit 0
       sleep 0.1
     done

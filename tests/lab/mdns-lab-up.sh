@@ -89,6 +89,7 @@ enable-reflector=no
 CONF
 }
 
+# Guards against a daemon that never comes, not bounds: on two busy cores one may take many seconds.
 wait_for() { # seconds description command...
   local secs="$1" what="$2" i; shift 2
   for i in $(seq $((secs * 10))); do
@@ -107,12 +108,12 @@ for side in a b; do
   ip netns exec "$ns" dbus-daemon --nofork --nopidfile --config-file="$LAB_DIR/$side/bus.conf" \
     >"$LAB_DIR/$side/dbus.log" 2>&1 &
   echo $! > "$LAB_DIR/$side/dbus.pid"
-  wait_for 10 "the D-Bus daemon of $ns" test -S "$LAB_DIR/$side/bus.sock"
+  wait_for 30 "the D-Bus daemon of $ns" test -S "$LAB_DIR/$side/bus.sock"
 
   lab_start_avahi "$side" || fail "cannot start the avahi-daemon of side $side"
 done
 for side in a b; do
-  wait_for 15 "the avahi-daemon of side $side" lab_avahi_running "$side"
+  wait_for 60 "the avahi-daemon of side $side" lab_avahi_running "$side"
 done
 
 cat > "$LAB_DIR/lab.env" <<ENV

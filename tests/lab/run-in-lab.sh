@@ -30,14 +30,26 @@ fi
 
 . "$here/lab-env.sh"
 . "$LAB_DIR/lab.env"
-# Bounded well inside CTest's own limit, so the lab is always torn down here.
+# Bounded inside CTest's own limit (REELCAST_LAB_LIMIT seconds from this script's start, which
+# tests/CMakeLists.txt sets a margin below it), so the lab is always torn down here, and a test
+# stopped there says so.
+total="${REELCAST_LAB_LIMIT:-270}"
+limit=$(( total - SECONDS ))
+[ "$limit" -ge 1 ] || limit=1
 ip netns exec "$LAB_NS_B" env \
   DBUS_SYSTEM_BUS_ADDRESS="$(lab_bus_address b)" \
   REELCAST_LAB_EXEC="$here/mdns-lab-exec.sh" \
   REELCAST_LAB_ADDR_A="$LAB_ADDR_A" \
   REELCAST_LAB_ADDR_A2="$LAB_ADDR_A2" \
   REELCAST_LAB_ADDR_B="$LAB_ADDR_B" \
-  timeout --kill-after=5 200 "$@" &
+  REELCAST_LAB_HOST_A="${LAB_PREFIX}-a.local" \
+  timeout --kill-after=5 "$limit" "$@" &
 child=$!
 wait "$child"
-exit $?
+status=$?
+# timeout's own status for a test it had to stop (124), or for one that did not stop on TERM (137).
+if [ $status -eq 124 ] || [ $status -eq 137 ]; then
+  echo "run-in-lab: the test ran past ${total} s (the lab's start included), stopped;" \
+    "the step it was in is the last one above" >&2
+fi
+exit $status

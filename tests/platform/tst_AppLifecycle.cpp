@@ -253,7 +253,8 @@ void TestAppLifecycle::noFirstActivationForAWindowGoneBeforeItsFrame()
         lifecycle.quit();
     }
     QVERIFY(QTest::qWaitForWindowExposed(&window) || gone == "quit");
-    QTest::qWait(100);
+    QTRY_COMPARE(delegate.calls, calls);
+    QTest::qWait(100); // proves that no activation follows
     QCOMPARE(delegate.calls, calls);
 }
 

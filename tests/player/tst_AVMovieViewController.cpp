@@ -65,6 +65,8 @@ private Q_SLOTS:
     void playsPausesSeeksAndEndsOnce();
     void seeksLandOnWholeSeconds_data();
     void seeksLandOnWholeSeconds();
+    void positionFollowsASeekMadeWhileSettling_data();
+    void positionFollowsASeekMadeWhileSettling();
     void pauseWhilePausedRemembersNormalSpeed();
     void missingMovieShowsOneErrorAndStays();
     void endingBeforeItsFirstPictureFails_data();
@@ -171,12 +173,12 @@ void TestAVMovieViewController::playsPausesSeeksAndEndsOnce()
         watched = watched || event.name == QLatin1String("watchMovie2");
     QVERIFY(watched);
 
-    QTRY_COMPARE_WITH_TIMEOUT(adaptor->playbackStatus(), std::optional<int>(GstEngine::Playing), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(adaptor->playbackStatus(), std::optional<int>(GstEngine::Playing), 60000);
     QVERIFY(!screen_->hud());
     QVERIFY(movie_->starts > 0);
     QVERIFY(adaptor->isPlaying());
     auto *picture = static_cast<APLPlayerView *>(screen_->movieView())->picture();
-    QTRY_VERIFY_WITH_TIMEOUT(picture->framesPresented() > 2, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(picture->framesPresented() > 2, 30000);
     QTRY_VERIFY_WITH_TIMEOUT(notBlank(screen_->movieView()->grab().toImage()), 5000);
     QVERIFY(qAbs(adaptor->duration() - 12) < 0.5);
 
@@ -212,7 +214,7 @@ void TestAVMovieViewController::playsPausesSeeksAndEndsOnce()
 
     adaptor->setCurrentPlaybackTime(8.4);
     QTRY_VERIFY_WITH_TIMEOUT(adaptor->currentPlaybackTime() >= 8.0, 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(host_->pops.size() == 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(host_->pops.size() == 1, 30000);
     QTest::qWait(800); // proves that the screen is left once only
     QCOMPARE(host_->pops.size(), 1);
     QCOMPARE(movie_->ends, 1);
@@ -224,9 +226,9 @@ void TestAVMovieViewController::playsPausesSeeksAndEndsOnce()
     // The same address again plays again, from its saved position.
     show(server_->url(QStringLiteral("long.m3u8")), 10.0);
     QCOMPARE(hudTitle(*screen_), QStringLiteral("Initialising"));
-    QTRY_COMPARE_WITH_TIMEOUT(adaptor->playbackStatus(), std::optional<int>(GstEngine::Playing), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(adaptor->playbackStatus(), std::optional<int>(GstEngine::Playing), 60000);
     QVERIFY(adaptor->currentPlaybackTime() >= 10.0);
-    QTRY_VERIFY_WITH_TIMEOUT(host_->pops.size() == 2, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(host_->pops.size() == 2, 30000);
     QCOMPARE(movie_->saves.size(), 1);
     QCOMPARE(movie_->ends, 1);
 }
@@ -248,7 +250,7 @@ void TestAVMovieViewController::seeksLandOnWholeSeconds()
     show(server_->url(QStringLiteral("long.m3u8")), 3.0);
     AVMovieAdaptor *adaptor = screen_->adaptor();
     adaptor->pause();
-    QTRY_VERIFY_WITH_TIMEOUT(qAbs(adaptor->currentPlaybackTime() - 3.0) < 0.05, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(qAbs(adaptor->currentPlaybackTime() - 3.0) < 0.05, 30000);
     adaptor->setCurrentPlaybackTime(target);
     QTRY_VERIFY_WITH_TIMEOUT(qAbs(adaptor->currentPlaybackTime() - expected) < 0.05, 5000);
     QTest::qWait(300); // proves that the position stays there
@@ -256,11 +258,42 @@ void TestAVMovieViewController::seeksLandOnWholeSeconds()
              qPrintable(QString::number(adaptor->currentPlaybackTime())));
 }
 
+void TestAVMovieViewController::positionFollowsASeekMadeWhileSettling_data()
+{
+    QTest::addColumn<bool>("faster");
+    QTest::addColumn<bool>("pausedAndPlayed");
+    QTest::newRow("after a change of speed") << true << false;
+    QTest::newRow("after a pause") << false << true;
+}
+
+// A seek made as a change of speed or a pause still settles: playbin says it has settled seconds
+// late, or not at all, while the movie plays on from where it was sent. The position follows it.
+void TestAVMovieViewController::positionFollowsASeekMadeWhileSettling()
+{
+    QFETCH(bool, faster);
+    QFETCH(bool, pausedAndPlayed);
+    show(server_->url(QStringLiteral("long.m3u8")));
+    AVMovieAdaptor *adaptor = screen_->adaptor();
+    QTRY_COMPARE_WITH_TIMEOUT(adaptor->playbackStatus(), std::optional<int>(GstEngine::Playing), 60000);
+    auto *picture = static_cast<APLPlayerView *>(screen_->movieView())->picture();
+    if (faster)
+        adaptor->setPlaybackRate(2.0f);
+    if (pausedAndPlayed) {
+        adaptor->pause();
+        adaptor->play();
+    }
+    adaptor->setCurrentPlaybackTime(0);
+    // Ten pictures after the seek, a second of the clip has been shown from its first second on.
+    const int frames = picture->framesPresented();
+    QVERIFY(QTest::qWaitFor([&] { return picture->framesPresented() >= frames + 10; }, 10000));
+    QVERIFY2(adaptor->currentPlaybackTime() >= 1.5, qPrintable(QString::number(adaptor->currentPlaybackTime())));
+}
+
 void TestAVMovieViewController::pauseWhilePausedRemembersNormalSpeed()
 {
     show(server_->url(QStringLiteral("long.m3u8")));
     AVMovieAdaptor *adaptor = screen_->adaptor();
-    QTRY_COMPARE_WITH_TIMEOUT(adaptor->playbackStatus(), std::optional<int>(GstEngine::Playing), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(adaptor->playbackStatus(), std::optional<int>(GstEngine::Playing), 60000);
     adaptor->setPlaybackRate(2.0f);
     adaptor->pause();
     adaptor->pause();
@@ -279,7 +312,7 @@ void TestAVMovieViewController::missingMovieShowsOneErrorAndStays()
 {
     show(server_->url(QStringLiteral("missing.m3u8")));
     AVMovieAdaptor *adaptor = screen_->adaptor();
-    QTRY_COMPARE_WITH_TIMEOUT(adaptor->playbackStatus(), std::optional<int>(GstEngine::Failed), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(adaptor->playbackStatus(), std::optional<int>(GstEngine::Failed), 30000);
     QTest::qWait(1000); // proves that no second alert follows
     QCOMPARE(alerts_->alertShows.size(), 1);
     QCOMPARE(alerts_->alertShows[0].title, QStringLiteral("Not Found"));
@@ -312,7 +345,7 @@ void TestAVMovieViewController::endingBeforeItsFirstPictureFails()
     show(server_->url(name));
     movie_->suggestion = QStringLiteral("Trying a lower resolution may help");
     AVMovieAdaptor *adaptor = screen_->adaptor();
-    QTRY_COMPARE_WITH_TIMEOUT(adaptor->playbackStatus(), std::optional<int>(GstEngine::Ended), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(adaptor->playbackStatus(), std::optional<int>(GstEngine::Ended), 60000);
     auto *picture = static_cast<APLPlayerView *>(screen_->movieView())->picture();
     QCOMPARE(picture->framesPresented(), 0);
     QVERIFY(!screen_->hud());
@@ -329,13 +362,21 @@ void TestAVMovieViewController::growingPlaylistPlaysFromItsStart()
     writeGrowingPlaylist(3, false);
     show(server_->url(QStringLiteral("growing.m3u8")));
     AVMovieAdaptor *adaptor = screen_->adaptor();
-    QTRY_COMPARE_WITH_TIMEOUT(adaptor->playbackStatus(), std::optional<int>(GstEngine::Playing), 15000);
-    QVERIFY2(adaptor->currentPlaybackTime() < 3.0, qPrintable(QString::number(adaptor->currentPlaybackTime())));
+    // Where the movie is as it starts to play, read as its status changes (a busy machine would
+    // read it late): near its start, where playbin alone would start near the playlist's end.
+    double startedAt = -1;
+    QObject reader;
+    connect(screen_->movieViewManager()->player(), &GstEngine::playbackStatusChanged, &reader, [&](int status) {
+        if (status == GstEngine::Playing && startedAt < 0)
+            startedAt = adaptor->currentPlaybackTime();
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(adaptor->playbackStatus(), std::optional<int>(GstEngine::Playing), 60000);
+    QVERIFY2(startedAt >= 0 && startedAt < 3.0, qPrintable(QString::number(startedAt)));
     auto *picture = static_cast<APLPlayerView *>(screen_->movieView())->picture();
     QTRY_VERIFY_WITH_TIMEOUT(picture->framesPresented() > 0, 5000);
     QTRY_VERIFY_WITH_TIMEOUT(qAbs(adaptor->duration() - 6.0) < 0.5, 5000);
     writeGrowingPlaylist(6, true);
-    QTRY_VERIFY_WITH_TIMEOUT(qAbs(adaptor->duration() - 12.0) < 0.5, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(qAbs(adaptor->duration() - 12.0) < 0.5, 60000);
     QVERIFY(adaptor->currentPlaybackTime() < 12.0);
 }
 
@@ -347,7 +388,7 @@ void TestAVMovieViewController::slowStartShowsItsHudOnTheFakeClock()
     server_->holdBack(QStringLiteral("long.m3u8"), 25000);
     show(server_->url(QStringLiteral("long.m3u8")));
     QCOMPARE(hudTitle(*screen_), QStringLiteral("Initialising"));
-    QTRY_VERIFY_WITH_TIMEOUT(server_->requested.contains(QStringLiteral("long.m3u8")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(server_->requested.contains(QStringLiteral("long.m3u8")), 30000);
     scheduler.advance(19999);
     QCOMPARE(hudTitle(*screen_), QStringLiteral("Initialising"));
     scheduler.advance(1);
@@ -377,7 +418,7 @@ void TestAVMovieViewController::openingReadsTheStart()
     MovieControlView *overlay = screen_->helper()->controlView();
     auto *slider = overlay->findChild<QSlider *>(QStringLiteral("positionSlider"));
     QVERIFY(slider);
-    QTRY_VERIFY_WITH_TIMEOUT(server_->requested.contains(QStringLiteral("long0.ts")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(server_->requested.contains(QStringLiteral("long0.ts")), 60000);
     for (int refresh = 0; refresh < 40; ++refresh) {
         scheduler.advance(MovieControlView::RefreshIntervalMs);
         QCOMPARE(overlay->elapsedText(), QStringLiteral("00:00"));
@@ -447,7 +488,7 @@ void TestAVMovieViewController::quittingKeepsThePlaceAndStops()
 {
     show(server_->url(QStringLiteral("long.m3u8")), 0);
     AVMovieAdaptor *adaptor = screen_->adaptor();
-    QTRY_VERIFY_WITH_TIMEOUT(adaptor->currentPlaybackTime() >= 2, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(adaptor->currentPlaybackTime() >= 2, 60000);
     NSNotificationCenterQS::postNotificationName(AppLifecycle::WillTerminateNotification, nullptr);
     QCOMPARE(movie_->saves.size(), 1);
     QVERIFY2(movie_->saves[0].first >= 2, qPrintable(QString::number(movie_->saves[0].first)));

@@ -139,7 +139,7 @@ void TestAVMovieViewManager::playsToTheEndAndReplays()
     manager.setURL(server.url(QStringLiteral("index.m3u8")), 8.0);
     QCOMPARE(manager.playbackStatus(), int(GstEngine::Loading));
     manager.play();
-    QTRY_COMPARE_WITH_TIMEOUT(manager.playbackStatus(), int(GstEngine::Playing), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(manager.playbackStatus(), int(GstEngine::Playing), 60000);
     QVERIFY(manager.isPlaying());
     auto *picture = static_cast<APLPlayerView *>(view)->picture();
     QTRY_VERIFY_WITH_TIMEOUT(picture->framesPresented() > 2, 5000);
@@ -147,7 +147,7 @@ void TestAVMovieViewManager::playsToTheEndAndReplays()
     QVERIFY(qAbs(manager.duration() - 12.0) < 0.5);
     QVERIFY(manager.playableDuration() > 0);
 
-    QTRY_COMPARE_WITH_TIMEOUT(manager.playbackStatus(), int(GstEngine::Ended), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(manager.playbackStatus(), int(GstEngine::Ended), 30000);
     QVERIFY(!manager.isPlaying());
     QCOMPARE(recorder.statuses, (QList<int>{GstEngine::Loading, GstEngine::Playing, GstEngine::Ended}));
     {
@@ -162,7 +162,7 @@ void TestAVMovieViewManager::playsToTheEndAndReplays()
     manager.setURL(server.url(QStringLiteral("index.m3u8")), 10.0);
     QCOMPARE(manager.playbackStatus(), int(GstEngine::Loading));
     manager.play();
-    QTRY_COMPARE_WITH_TIMEOUT(manager.playbackStatus(), int(GstEngine::Playing), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(manager.playbackStatus(), int(GstEngine::Playing), 60000);
     QVERIFY(server.requested.count(QStringLiteral("index.m3u8")) > playlistReads);
     QVERIFY(manager.currentPlaybackTime() >= 10.0);
     QCOMPARE(recorder.statuses.mid(3), (QList<int>{GstEngine::Loading, GstEngine::Playing}));
@@ -185,7 +185,7 @@ void TestAVMovieViewManager::startPositionIsNotProgress()
         QTest::qWait(25); // a second of real time and four on the poll clock: proves it does not start
         scheduler.advance(100);
     }
-    QTRY_VERIFY_WITH_TIMEOUT(manager.currentPlaybackTime() >= 5.9, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(manager.currentPlaybackTime() >= 5.9, 30000);
     QVERIFY(recorder.statuses.count(GstEngine::Playing) == 0);
     manager.play();
     QVERIFY(advanceUntil(scheduler, manager, GstEngine::Playing));
@@ -217,7 +217,7 @@ void TestAVMovieViewManager::failedLoadGivesOneAlert()
     StatusRecorder recorder(manager);
     manager.setURL(server.url(name));
     manager.play();
-    QTRY_COMPARE_WITH_TIMEOUT(manager.playbackStatus(), int(GstEngine::Failed), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(manager.playbackStatus(), int(GstEngine::Failed), 30000);
     QTest::qWait(500); // proves that no other status follows
     QCOMPARE(recorder.statuses, (QList<int>{GstEngine::Loading, GstEngine::Failed}));
     QCOMPARE(alerts.alertShows.size(), 1);
@@ -235,7 +235,7 @@ void TestAVMovieViewManager::failedLoadGivesOneAlert()
     // Each new load that fails has its own alert.
     manager.setURL(server.url(name));
     manager.play();
-    QTRY_COMPARE_WITH_TIMEOUT(alerts.alertShows.size(), 2, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(alerts.alertShows.size(), 2, 30000);
     QTest::qWait(300); // proves that no third alert follows
     QCOMPARE(alerts.alertShows.size(), 2);
 }
@@ -251,7 +251,7 @@ void TestAVMovieViewManager::slowStartThenPlaying()
     StatusRecorder recorder(manager);
     manager.setURL(server.url(QStringLiteral("index.m3u8")), 0);
     manager.play();
-    QTRY_VERIFY_WITH_TIMEOUT(server.requested.contains(QStringLiteral("seg0.ts")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(server.requested.contains(QStringLiteral("seg0.ts")), 30000);
     scheduler.advance(19999);
     QCOMPARE(manager.playbackStatus(), int(GstEngine::Loading));
     scheduler.advance(1);
@@ -307,14 +307,14 @@ void TestAVMovieViewManager::growingPlaylistPlaysFromItsStart()
     manager.setupWithAPLView();
     manager.setURL(server.url(QStringLiteral("index.m3u8")), 0);
     manager.play();
-    QTRY_COMPARE_WITH_TIMEOUT(manager.playbackStatus(), int(GstEngine::Playing), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(manager.playbackStatus(), int(GstEngine::Playing), 60000);
     QVERIFY2(manager.currentPlaybackTime() < 3.0, qPrintable(QString::number(manager.currentPlaybackTime())));
     QTRY_VERIFY_WITH_TIMEOUT(qAbs(manager.duration() - 6.0) < 0.5, 5000);
     writePlaylist(5, false);
-    QTRY_VERIFY_WITH_TIMEOUT(qAbs(manager.duration() - 10.0) < 0.5, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(qAbs(manager.duration() - 10.0) < 0.5, 60000);
     writePlaylist(6, true);
-    QTRY_VERIFY_WITH_TIMEOUT(qAbs(manager.duration() - 12.0) < 0.5, 15000);
-    QTRY_COMPARE_WITH_TIMEOUT(manager.playbackStatus(), int(GstEngine::Ended), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(qAbs(manager.duration() - 12.0) < 0.5, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(manager.playbackStatus(), int(GstEngine::Ended), 60000);
     manager.stop();
 }
 

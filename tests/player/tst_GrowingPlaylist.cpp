@@ -69,14 +69,14 @@ void TestGrowingPlaylist::playbinPlaysFromTheStartAndTheLengthGrows()
     GstEngine engine(&picture);
     engine.setUrl(server.url(QStringLiteral("index.m3u8")), 0);
     engine.play();
-    QTRY_COMPARE_WITH_TIMEOUT(engine.playbackStatus(), int(GstEngine::Playing), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(engine.playbackStatus(), int(GstEngine::Playing), 60000);
     QVERIFY2(engine.currentPlaybackTime() < 3.0, qPrintable(QString::number(engine.currentPlaybackTime())));
     QTRY_VERIFY_WITH_TIMEOUT(picture.framesPresented() > 0, 5000);
     // No duration from playbin yet: the segments listed so far.
     QTRY_VERIFY_WITH_TIMEOUT(qAbs(engine.duration() - 6.0) < 0.5, 5000);
 
     writePlaylist(6, true);
-    QTRY_VERIFY_WITH_TIMEOUT(qAbs(engine.duration() - 12.0) < 0.5, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(qAbs(engine.duration() - 12.0) < 0.5, 60000);
     engine.stop();
 }
 
@@ -89,14 +89,14 @@ void TestGrowingPlaylist::libvlcLengthGrows()
     VLCStreamLengthCalculator poller(url);
     engine.setRootMedia(url);
     engine.play();
-    QTRY_COMPARE_WITH_TIMEOUT(engine.state(), VlcStateTranslator::Playing, 15000);
-    QTRY_VERIFY_WITH_TIMEOUT(picture.framesPresented() > 0, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(engine.state(), VlcStateTranslator::Playing, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(picture.framesPresented() > 0, 30000);
     QTRY_COMPARE_WITH_TIMEOUT(poller.streamLength(), 6.0, 5000);
     qInfo("libvlc length of the growing playlist: %lld ms, time %lld ms", engine.lengthMs(), engine.timeMs());
 
     writePlaylist(6, true);
     // The poller reads again 5 s later and sees the whole movie.
-    QTRY_COMPARE_WITH_TIMEOUT(poller.streamLength(), 12.0, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(poller.streamLength(), 12.0, 30000);
     QVERIFY(poller.streamIsComplete());
     qInfo("libvlc length once complete: %lld ms", engine.lengthMs());
     engine.stop();

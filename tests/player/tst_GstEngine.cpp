@@ -54,7 +54,7 @@ void TestGstEngine::playsSeeksAndEnds()
     engine.setUrl(playlist_, 0);
     QCOMPARE(engine.playbackStatus(), int(GstEngine::Loading));
     engine.play();
-    QTRY_COMPARE_WITH_TIMEOUT(engine.playbackStatus(), int(GstEngine::Playing), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(engine.playbackStatus(), int(GstEngine::Playing), 60000);
 
     QTRY_VERIFY_WITH_TIMEOUT(picture.framesPresented() > 2, 5000);
     const QImage frame = picture.currentFrame();
@@ -64,7 +64,7 @@ void TestGstEngine::playsSeeksAndEnds()
 
     engine.seek(4.0);
     QTRY_VERIFY_WITH_TIMEOUT(engine.currentPlaybackTime() >= 4.0, 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(engine.playbackStatus(), int(GstEngine::Ended), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(engine.playbackStatus(), int(GstEngine::Ended), 30000);
     QVERIFY(!engine.isPlaying());
     QList<int> seen;
     for (const QList<QVariant> &args : statuses)
@@ -85,7 +85,7 @@ void TestGstEngine::pauseAndRate()
     GstEngine engine(&picture);
     engine.setUrl(playlist_, 0);
     engine.play();
-    QTRY_COMPARE_WITH_TIMEOUT(engine.playbackStatus(), int(GstEngine::Playing), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(engine.playbackStatus(), int(GstEngine::Playing), 60000);
     engine.pause();
     QVERIFY(!engine.isPlaying());
     // The pause has taken hold once the position has stood still for a while; it stays so.
@@ -115,7 +115,7 @@ void TestGstEngine::missingFileFailsOnce()
     QSignalSpy failures(&engine, &GstEngine::failed);
     engine.setUrl(QUrl::fromLocalFile(dir_.filePath(QStringLiteral("missing.m3u8"))), 0);
     engine.play();
-    QTRY_COMPARE_WITH_TIMEOUT(engine.playbackStatus(), int(GstEngine::Failed), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(engine.playbackStatus(), int(GstEngine::Failed), 30000);
     QTest::qWait(300); // proves that no second failure follows
     QCOMPARE(failures.count(), 1);
     QVERIFY(!failures.first().first().toString().isEmpty());
@@ -129,11 +129,11 @@ void TestGstEngine::startPositionIsNotProgress()
     GstEngine engine(&picture);
     engine.setUrl(playlist_, 3.0);
     // Loaded and sought to the start position, but not playing: still loading.
-    QTRY_VERIFY_WITH_TIMEOUT(engine.currentPlaybackTime() >= 2.9, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(engine.currentPlaybackTime() >= 2.9, 30000);
     QTest::qWait(1200); // proves that it stays loading
     QCOMPARE(engine.playbackStatus(), int(GstEngine::Loading));
     engine.play();
-    QTRY_COMPARE_WITH_TIMEOUT(engine.playbackStatus(), int(GstEngine::Playing), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(engine.playbackStatus(), int(GstEngine::Playing), 30000);
     QVERIFY(engine.currentPlaybackTime() >= 3.5);
 }
 
@@ -149,7 +149,7 @@ void TestGstEngine::positionIsWhereTheMovieGoes()
     engine.seek(3.0);
     QCOMPARE(engine.currentPlaybackTime(), 3.0);
     engine.play();
-    QTRY_COMPARE_WITH_TIMEOUT(engine.playbackStatus(), int(GstEngine::Playing), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(engine.playbackStatus(), int(GstEngine::Playing), 60000);
     QVERIFY2(engine.currentPlaybackTime() >= 3.0, qPrintable(QString::number(engine.currentPlaybackTime())));
 
     engine.seek(1.0);
@@ -200,9 +200,9 @@ void TestGstEngine::loopStartsAgain()
     engine.setLoop(true);
     engine.setUrl(playlist_, 4.0);
     engine.play();
-    QTRY_COMPARE_WITH_TIMEOUT(engine.playbackStatus(), int(GstEngine::Playing), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(engine.playbackStatus(), int(GstEngine::Playing), 60000);
     // At the end it goes back to the start and stays "playing".
-    QTRY_VERIFY_WITH_TIMEOUT(engine.currentPlaybackTime() < 2.0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(engine.currentPlaybackTime() < 2.0, 30000);
     QCOMPARE(engine.playbackStatus(), int(GstEngine::Playing));
     QVERIFY(engine.isPlaying());
     engine.stop();

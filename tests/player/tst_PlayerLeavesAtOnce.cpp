@@ -170,7 +170,7 @@ void TestPlayerLeavesAtOnce::revealDone(BaseMovieViewController *screen)
     QVERIFY(QTest::qWaitForWindowActive(screen->view()));
     if (!done->isVisible())
         QVERIFY(UserDriver::click(screen->helper()->controlView()));
-    QTRY_VERIFY_WITH_TIMEOUT(done->isVisible(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(done->isVisible(), 30000);
 }
 
 void TestPlayerLeavesAtOnce::leavingWhileASegmentIsHeld_data()

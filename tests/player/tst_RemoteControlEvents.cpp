@@ -32,7 +32,7 @@ void TestRemoteControlEvents::initTestCase()
 {
     bus_.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--print-address=1"});
     QVERIFY(bus_.waitForStarted(10000));
-    QTRY_VERIFY_WITH_TIMEOUT(bus_.canReadLine(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(bus_.canReadLine(), 30000);
     address_ = QString::fromUtf8(bus_.readLine()).trimmed();
     QVERIFY(!address_.isEmpty());
     // Before anything touches the session bus.

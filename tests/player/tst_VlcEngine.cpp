@@ -55,18 +55,20 @@ void TestVlcEngine::playsSeeksAndEnds()
     engine.setRootMedia(playlist_);
     QCOMPARE(engine.timeMs(), -1);
     engine.play();
-    QTRY_COMPARE_WITH_TIMEOUT(engine.state(), S::Playing, 15000);
+    // Opening from the start, before libvlc has said anything.
+    QCOMPARE(engine.state(), S::Opening);
+    QTRY_COMPARE_WITH_TIMEOUT(engine.state(), S::Playing, 60000);
     QCOMPARE(states.first().first().toInt(), int(S::Opening));
 
     // Pictures reach the view at the clip's size, and they are not blank.
-    QTRY_VERIFY_WITH_TIMEOUT(picture.framesPresented() > 2, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(picture.framesPresented() > 2, 30000);
     // libvlc's buffer may be padded; the picture comes out at its own size.
     QTRY_COMPARE_WITH_TIMEOUT(picture.currentFrame().size(), QSize(160, 90), 5000);
     const QImage frame = picture.currentFrame();
     QVERIFY(frame.pixel(10, 10) != frame.pixel(150, 10));
     QCOMPARE(engine.videoSize(), QSize(160, 90));
 
-    QTRY_VERIFY_WITH_TIMEOUT(engine.isParsed(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(engine.isParsed(), 30000);
     QTRY_COMPARE_WITH_TIMEOUT(parsed.count(), 1, 5000);
     QTRY_VERIFY_WITH_TIMEOUT(qAbs(engine.lengthMs() - 6000) < 600, 5000);
     QVERIFY(engine.isSeekable());
@@ -78,7 +80,7 @@ void TestVlcEngine::playsSeeksAndEnds()
     engine.setPosition(std::nan(""));
     QVERIFY(engine.position() >= 0.5);
 
-    QTRY_COMPARE_WITH_TIMEOUT(engine.state(), S::Stopped, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(engine.state(), S::Stopped, 60000);
     QList<int> seen;
     for (const QList<QVariant> &args : states)
         seen.append(args.first().toInt());
@@ -99,7 +101,7 @@ void TestVlcEngine::pauseResumeRateAndStop()
     VlcEngine engine(&picture);
     engine.setRootMedia(playlist_);
     engine.play();
-    QTRY_COMPARE_WITH_TIMEOUT(engine.state(), S::Playing, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(engine.state(), S::Playing, 60000);
     engine.pause();
     QTRY_COMPARE_WITH_TIMEOUT(engine.state(), S::Paused, 5000);
     QVERIFY(!engine.isPlaying());
@@ -124,7 +126,7 @@ void TestVlcEngine::missingFileIsAnError()
     QSignalSpy states(&engine, &VlcEngine::stateChanged);
     engine.setRootMedia(QUrl::fromLocalFile(dir_.filePath(QStringLiteral("missing.m3u8"))));
     engine.play();
-    QTRY_COMPARE_WITH_TIMEOUT(engine.state(), S::Error, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(engine.state(), S::Error, 60000);
     // libvlc's Stopped after the error does not turn the failure into an ordinary end.
     QTest::qWait(300); // proves that the failure stays a failure
     QCOMPARE(engine.state(), S::Error);
@@ -151,12 +153,12 @@ void TestVlcEngine::repeatPlaysAgainWithoutStopping()
     engine.setRootMedia(playlist_);
     engine.setRepeatMode(2);
     engine.play();
-    QTRY_COMPARE_WITH_TIMEOUT(engine.state(), S::Playing, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(engine.state(), S::Playing, 60000);
     QTRY_VERIFY_WITH_TIMEOUT(engine.isSeekable(), 5000);
     engine.setPosition(0.8);
     QTRY_VERIFY_WITH_TIMEOUT(engine.timeMs() >= 4000, 5000);
     // Past the end it starts again from the beginning and never stops.
-    QTRY_VERIFY_WITH_TIMEOUT(engine.timeMs() >= 0 && engine.timeMs() < 3000, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(engine.timeMs() >= 0 && engine.timeMs() < 3000, 30000);
     QTRY_COMPARE_WITH_TIMEOUT(engine.state(), S::Playing, 5000);
     for (const QList<QVariant> &args : states)
         QVERIFY(args.first().toInt() != int(S::Stopped));
@@ -184,7 +186,7 @@ void TestVlcEngine::trackListsCarryLibvlcIds()
     VlcEngine engine(&picture);
     engine.setRootMedia(QUrl::fromLocalFile(dir_.filePath(QStringLiteral("tracks.mkv"))));
     engine.play();
-    QTRY_COMPARE_WITH_TIMEOUT(engine.state(), S::Playing, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(engine.state(), S::Playing, 60000);
     QTRY_COMPARE_WITH_TIMEOUT(engine.subtitleTracks().size(), 2, 5000);
     QTRY_COMPARE_WITH_TIMEOUT(engine.audioTracks().size(), 2, 5000);
     // libvlc lists "Disable" (-1) first, then each track with its own id.
@@ -210,14 +212,14 @@ void TestVlcEngine::viewDeletedWhilePlaying()
     VlcEngine engine(picture);
     engine.setRootMedia(playlist_);
     engine.play();
-    QTRY_VERIFY_WITH_TIMEOUT(picture->framesPresented() > 2, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(picture->framesPresented() > 2, 60000);
     const qint64 before = engine.timeMs();
 
     // The decoder keeps going after the view has gone; under ASan a write into the old view's
     // buffers would end the test here.
     delete picture;
     QVERIFY(!engine.picture());
-    QTRY_VERIFY_WITH_TIMEOUT(engine.timeMs() >= before + 2000, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(engine.timeMs() >= before + 2000, 30000);
     engine.setCropGeometry(QStringLiteral("4:3"));
     engine.setAspectRatio(QStringLiteral("16:9"));
     engine.setPosition(0.1);

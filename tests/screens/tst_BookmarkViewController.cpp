@@ -216,13 +216,13 @@ void TestBookmarkViewController::theMinusAsksAndOnlyDeleteDeletes()
     QTRY_VERIFY(minus && minus->isVisible() && UserDriver::onTop(minus));
 
     QVERIFY(UserDriver::click(minus));
-    QTest::qWait(50);
+    // The question comes; nothing is deleted before it is answered.
+    QTRY_VERIFY(UserDriver::button(QStringLiteral("Delete"))
+                && UserDriver::onTop(UserDriver::button(QStringLiteral("Delete"))));
     QCOMPARE(TableReading::rowTitles(table()), (QStringList{BookmarkViewController::AddRowTitle, "Kids", "Old"}));
     QCOMPARE(stored(), both);
     Button *confirm = UserDriver::button(QStringLiteral("Delete"));
-    QVERIFY(confirm);
     QVERIFY(row->isAncestorOf(confirm));
-    QVERIFY(UserDriver::onTop(confirm));
     // At the row's right end, inside the row.
     const QRect inRow(confirm->mapTo(row, QPoint(0, 0)), confirm->size());
     QVERIFY(row->rect().contains(inRow));

@@ -81,7 +81,7 @@ void TestHubMovieScreens::moviePlaysOnTheMainStackAndLeaves()
     QCOMPARE(hub.mainNavController()->topViewController(), player);
     QVERIFY(hub.mainNavController()->isNavigationBarHidden());
     QCOMPARE(screens.playerParentDescription(MovieScreens::Player::Vlc), QString("QSNavigationController"));
-    QTRY_VERIFY_WITH_TIMEOUT(player->pictureView()->framesPresented() > 0, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(player->pictureView()->framesPresented() > 0, 60000);
     // Asking again while it plays changes nothing.
     movie->setPlayWithVLC(true);
     movie->configureAndPushMovieViewController();

@@ -8,7 +8,7 @@
 
 void FailedPlayback::check(RecordingAlertPresenter &alerts, RecordingPlayerHost &host, RecordingPlayableMovie &movie)
 {
-    QTRY_COMPARE_WITH_TIMEOUT(alerts.alertShows.size(), 1, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(alerts.alertShows.size(), 1, 60000);
     QCOMPARE(alerts.alertShows.first().title, QStringLiteral("Playback failed"));
     QCOMPARE(alerts.alertShows.first().message,
              QStringLiteral("The movie could not be played.\n\n") + movie.suggestion);

@@ -4,6 +4,8 @@
 #include "ads/PrerollPlayer.h"
 #include "ads/VideoNetwork.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
 #include <QPointer>
 #include <functional>
 
@@ -44,9 +46,20 @@ struct FakeVideoNetwork final : VideoNetwork
     {
         ++requests;
         screen = from;
+        if (announcesWhenAsked)
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [announce = callbacks.willShowAd] {
+                    if (announce)
+                        announce();
+                },
+                Qt::QueuedConnection);
         return {};
     }
 
+    // Announces its advert on the next turn of the event loop after being asked, as a network
+    // with one ready does: well inside the time it is given, whatever the machine's load.
+    bool announcesWhenAsked = false;
     QString startedWith;
     int requests = 0;
     QPointer<Screen> screen;

@@ -19,6 +19,7 @@
 #include "support/UserDriver.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -28,6 +29,7 @@
 #include <algorithm>
 #include <QLineEdit>
 #include <QTest>
+#include <utility>
 
 namespace {
 
@@ -118,12 +120,17 @@ TextField *MainRoad::passwordField()
 
 void MainRoad::walk()
 {
-    const std::function<void(MainRoad *)> steps[] = {&MainRoad::chooseComputer, &MainRoad::logIn,
-                                                     &MainRoad::seeJobAddedOnHelper, &MainRoad::browseToFile,
-                                                     &MainRoad::checkPlayOptions, &MainRoad::watch,
-                                                     &MainRoad::quitWhileWatching};
-    for (const auto &step : steps) {
-        step(this);
+    const std::pair<const char *, void (MainRoad::*)()> steps[] = {
+        {"choose the computer", &MainRoad::chooseComputer}, {"log in", &MainRoad::logIn},
+        {"see the job added on the helper", &MainRoad::seeJobAddedOnHelper},
+        {"browse to the file", &MainRoad::browseToFile}, {"check the play options", &MainRoad::checkPlayOptions},
+        {"watch", &MainRoad::watch}, {"quit while watching", &MainRoad::quitWhileWatching}};
+    QElapsedTimer road;
+    road.start();
+    for (const auto &[name, step] : steps) {
+        // Each step is named as it starts: a walk stopped from outside (a time limit) shows where.
+        qInfo("main road at %lld s: %s", road.elapsed() / 1000, name);
+        (this->*step)();
         if (QTest::currentTestFailed())
             return;
     }

@@ -1,6 +1,6 @@
 #include "support/MdnsLab.h"
 
-#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFileInfo>
 
@@ -24,21 +24,30 @@ QString MdnsLab::unavailableReason() const
 
 std::unique_ptr<QProcess> MdnsLab::startOnSideA(const QStringList &command, const QByteArray &ready) const
 {
+    // Guards against a program that never starts or never gets ready, not bounds: on two busy
+    // cores a program built with the sanitizers takes many seconds to get going.
+    constexpr int StartGuardMs = 30000;
+    constexpr int ReadyGuardMs = 90000;
     auto process = std::make_unique<QProcess>();
     process->setProcessChannelMode(QProcess::MergedChannels);
     process->start(QDir(dir_).filePath("mdns-lab-exec.sh"), QStringList{"a"} + command);
-    if (!process->waitForStarted(5000)) {
-        qWarning("cannot start %s", qPrintable(command.join(' ')));
+    if (!process->waitForStarted(StartGuardMs)) {
+        qWarning("cannot start %s: %s", qPrintable(command.join(' ')), qPrintable(process->errorString()));
         return nullptr;
     }
     QByteArray output;
-    QDeadlineTimer deadline(15000);
-    while (!output.contains(ready) && !deadline.hasExpired() && process->state() == QProcess::Running) {
-        process->waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
+    QElapsedTimer waited;
+    waited.start();
+    while (!output.contains(ready) && waited.elapsed() < ReadyGuardMs && process->state() == QProcess::Running) {
+        process->waitForReadyRead(int(qMax<qint64>(1, ReadyGuardMs - waited.elapsed())));
         output += process->readAll();
     }
+    output += process->readAll();
     if (!output.contains(ready)) {
-        qWarning("%s did not get ready: %s", qPrintable(command.join(' ')), output.constData());
+        const QString why = process->state() == QProcess::Running
+            ? QStringLiteral("still running after %1 ms").arg(waited.elapsed())
+            : QStringLiteral("ended with status %1 after %2 ms").arg(process->exitCode()).arg(waited.elapsed());
+        qWarning("%s did not get ready (%s): %s", qPrintable(command.join(' ')), qPrintable(why), output.constData());
         stop(process);
         return nullptr;
     }
@@ -65,5 +74,6 @@ bool MdnsLab::runScript(const QString &script, const QStringList &arguments) con
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     process.start(QDir(dir_).filePath(script), arguments);
-    return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    // Longer than the scripts' own guards (a daemon start waits up to 60 s), so that they report.
+    return process.waitForFinished(90000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }

@@ -9,7 +9,7 @@ namespace PlaybackSpeed {
 std::optional<double> measure(const std::function<double()> &position, double span, int timeoutMs, double underWay)
 {
     const QDeadlineTimer guard(timeoutMs);
-    const double start = position();
+    double start = position();
     double from = start;
     QElapsedTimer since;
     // The clock starts at the reading itself: the time spent reaching it does not count.
@@ -17,6 +17,9 @@ std::optional<double> measure(const std::function<double()> &position, double sp
         [&] {
             from = position();
             since.start();
+            // A position that went back is a seek asked before the call landing only now: the
+            // first reading was the old place, and the movie is under way from the new one.
+            start = qMin(start, from);
             return from - start >= underWay;
         },
         int(guard.remainingTime()));

@@ -12,13 +12,23 @@ if [ "${1:-}" = "--inside-bus" ]; then
     printf pw >"$HOME/password"
     gnome-keyring-daemon --foreground --unlock --components=secrets <"$HOME/password" >"$HOME/daemon.log" 2>&1 &
     daemon=$!
-    for _ in $(seq 1 100); do
+    # A guard, not a bound: on two busy cores the daemon may take many seconds to take its name,
+    # and the test half that expects it must not start before it has.
+    owned=""
+    for _ in $(seq 1 600); do
         if dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
             org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q true; then
+            owned=1
             break
         fi
         sleep 0.1
     done
+    if [ -z "$owned" ]; then
+        echo "with-keyring: gnome-keyring-daemon did not answer on the private bus within 60 s:" >&2
+        cat "$HOME/daemon.log" >&2
+        kill "$daemon" 2>/dev/null
+        exit 1
+    fi
     REELCAST_KEYRING_TEST=1 "$@"
     status=$?
     kill "$daemon" 2>/dev/null

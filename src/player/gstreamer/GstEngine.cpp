@@ -161,16 +161,32 @@ double GstEngine::currentPlaybackTime() const
 {
     if (!playbin_)
         return 0;
+    gint64 position = 0;
+    const bool known = gst_element_query_position(playbin_, GST_FORMAT_TIME, &position) && position >= 0;
     // Until the pipeline has settled where it was sent, it answers no position, or the one it
     // left: the place kept when the player is left then is where the movie was going.
-    if (seekingTo_)
-        return *seekingTo_;
-    gint64 position = 0;
-    if (gst_element_query_position(playbin_, GST_FORMAT_TIME, &position) && position >= 0) {
+    if (seekingTo_) {
+        if (!known || !prerolled_ || toSeconds(position) < *seekingTo_ - 0.5 || !settled())
+            return *seekingTo_;
+        // Settled without saying so: after a seek made while a pause or a change of speed still
+        // settles, playbin's ASYNC_DONE comes seconds late or not at all, and the movie plays on
+        // meanwhile.
+        seekingTo_.reset();
+    }
+    if (known) {
         lastPosition_ = toSeconds(position);
         positionKnown_ = true;
     }
     return lastPosition_;
+}
+
+bool GstEngine::settled() const
+{
+    GstState state = GST_STATE_NULL;
+    GstState pending = GST_STATE_NULL;
+    const GstStateChangeReturn result = gst_element_get_state(playbin_, &state, &pending, 0);
+    return (result == GST_STATE_CHANGE_SUCCESS || result == GST_STATE_CHANGE_NO_PREROLL)
+        && pending == GST_STATE_VOID_PENDING;
 }
 
 bool GstEngine::pictureShown() const

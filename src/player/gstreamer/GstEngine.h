@@ -116,6 +116,8 @@ private:
     void holdUntilData();
     void fail(const Failure &failure);
     void seekTo(double seconds, float rate);
+    // The pipeline has reached the state it was last sent to, with none pending.
+    bool settled() const;
 
     VideoPictureWidget *picture_;
     // The current load's playbin, its bus watch and its outlet; none after a stop.
@@ -133,7 +135,7 @@ private:
     float rate_ = 1.0f;
     double startTime_ = 0;
     // Where the last seek (or the load's start) sends the movie, until the pipeline has settled.
-    std::optional<double> seekingTo_;
+    mutable std::optional<double> seekingTo_;
     // The last position read, answered while the pipeline answers none.
     mutable double lastPosition_ = 0;
     mutable bool positionKnown_ = false;

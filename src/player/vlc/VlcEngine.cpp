@@ -230,6 +230,10 @@ void VlcEngine::play()
         return;
     playback_->started = true;
     libvlc_media_list_player_play(playback_->listPlayer);
+    // Opening from here on, not only once libvlc's thread says so: until its report arrives the
+    // movie would read as stopped, and a pause asked for meanwhile (an advert announced at once)
+    // would be taken for a pause of a stopped player and dropped.
+    handleState(VlcStateTranslator::Event::Opening, 0);
 }
 
 void VlcEngine::pause()

@@ -52,7 +52,7 @@ public:
     // The movie: a new media (parsed asynchronously, network included) as the list's root.
     void setRootMedia(const QUrl &url);
     QUrl rootMediaUrl() const { return url_; }
-    // Starts the root media, or resumes it when paused.
+    // Starts the root media (its state is Opening at once), or resumes it when paused.
     void play();
     void pause();
     // Stops at once: the state becomes Stopped (reported as asked for, see stopWasRequested) and
