@@ -19,6 +19,7 @@
 #include "screens/shell/QSDrawerController.h"
 #include "screens/shell/QSNavigationController.h"
 #include "screens/shell/QSWindow.h"
+#include "support/HubWindow.h"
 #include "support/MovieSideHubScreens.h"
 #include "support/ScreenshotWriter.h"
 #include "support/TempDataRoot.h"
@@ -73,11 +74,7 @@ void TestBookmarkViewController::init()
     CentralAccessFactory::sharedFactory().setCurrentRemote(remote_);
     hubScreens_ = std::make_unique<MovieSideHubScreens>();
     alerts_ = std::make_unique<WidgetAlertPresenter>();
-    QSWindow &window = QSWindow::sharedInstance();
-    window.resize(ScreenshotWriter::Phone);
-    window.setRootScreen(HubController::sharedInstance().drawerController());
-    window.makeKeyAndVisible();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(HubWindow::show(ScreenshotWriter::Phone));
     browser_ = new PlaceholderScreen(QStringLiteral("Browse"), QStringLiteral("the folder browser"), this);
     HubController::sharedInstance().mainNavController()->pushViewController(browser_, false, 1);
 }

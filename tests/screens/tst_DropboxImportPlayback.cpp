@@ -18,6 +18,7 @@
 #include "screens/shell/QSDrawerController.h"
 #include "screens/shell/QSWindow.h"
 #include "support/FileHostServer.h"
+#include "support/HubWindow.h"
 #include "support/RecordingAlertPresenter.h"
 #include "support/ScreenshotFolder.h"
 #include "support/TempDataRoot.h"
@@ -85,10 +86,7 @@ void TestDropboxImportPlayback::importedFilePlaysInTheLibvlcPlayer()
 {
     DeviceProfile::sharedInstance().setIdiom(DeviceProfile::Idiom::Phone);
     QSWindow &window = QSWindow::sharedInstance();
-    window.resize(667, 375);
-    window.setRootScreen(HubController::sharedInstance().drawerController());
-    window.makeKeyAndVisible();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(HubWindow::show(QSize(667, 375)));
     HubMovieScreens screens;
     screens.install();
 

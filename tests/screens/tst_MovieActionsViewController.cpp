@@ -30,6 +30,7 @@
 #include "screens/shell/QSNavigationController.h"
 #include "screens/shell/QSWindow.h"
 #include "screens/style/ReelcastIcons.h"
+#include "support/HubWindow.h"
 #include "support/MovieSideHubScreens.h"
 #include "support/PictureCheck.h"
 #include "support/ScreenshotWriter.h"
@@ -118,11 +119,7 @@ void TestMovieActionsViewController::init()
     movieScreens_ = std::make_unique<HubMovieScreens>();
     movieScreens_->install();
     alerts_ = std::make_unique<WidgetAlertPresenter>();
-    QSWindow &window = QSWindow::sharedInstance();
-    window.resize(ScreenshotWriter::Phone);
-    window.setRootScreen(HubController::sharedInstance().drawerController());
-    window.makeKeyAndVisible();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(HubWindow::show(ScreenshotWriter::Phone));
 }
 
 void TestMovieActionsViewController::cleanup()

@@ -31,6 +31,7 @@
 #include "screens/shell/QSDrawerController.h"
 #include "screens/shell/QSNavigationController.h"
 #include "screens/shell/QSWindow.h"
+#include "support/HubWindow.h"
 #include "support/MovieSideHubScreens.h"
 #include "support/ScreenshotWriter.h"
 #include "support/TempDataRoot.h"
@@ -154,11 +155,7 @@ void TestMovieSideWithHelper::initTestCase()
     movieScreens_ = std::make_unique<HubMovieScreens>();
     movieScreens_->install();
     alerts_ = std::make_unique<WidgetAlertPresenter>();
-    QSWindow &window = QSWindow::sharedInstance();
-    window.resize(ScreenshotWriter::Phone);
-    window.setRootScreen(HubController::sharedInstance().drawerController());
-    window.makeKeyAndVisible();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(HubWindow::show(ScreenshotWriter::Phone));
 }
 
 void TestMovieSideWithHelper::cleanupTestCase()

@@ -18,6 +18,7 @@
 #include "screens/shell/QSDrawerController.h"
 #include "screens/shell/QSNavigationController.h"
 #include "screens/shell/QSWindow.h"
+#include "support/HubWindow.h"
 #include "support/MovieSideHubScreens.h"
 #include "support/ScreenshotWriter.h"
 #include "support/TempDataRoot.h"
@@ -75,11 +76,7 @@ void TestNavigatorViewController::init()
     auto remote = std::make_shared<Remote>();
     remote->setName(QStringLiteral("Den"));
     CentralAccessFactory::sharedFactory().setCurrentRemote(remote);
-    QSWindow &window = QSWindow::sharedInstance();
-    window.resize(ScreenshotWriter::Phone);
-    window.setRootScreen(HubController::sharedInstance().drawerController());
-    window.makeKeyAndVisible();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(HubWindow::show(ScreenshotWriter::Phone));
 }
 
 void TestNavigatorViewController::cleanup()

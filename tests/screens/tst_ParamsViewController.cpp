@@ -17,6 +17,7 @@
 #include "screens/shell/QSDrawerController.h"
 #include "screens/shell/QSNavigationController.h"
 #include "screens/shell/QSWindow.h"
+#include "support/HubWindow.h"
 #include "support/MovieSideHubScreens.h"
 #include "support/ScreenshotWriter.h"
 #include "support/TempDataRoot.h"
@@ -61,11 +62,7 @@ void TestParamsViewController::init()
     QVERIFY(QSGroupUserDefaults::groupDefaultsWithId(QStringLiteral("group.test")));
     LibraryFactories::install();
     hubScreens_ = std::make_unique<MovieSideHubScreens>();
-    QSWindow &window = QSWindow::sharedInstance();
-    window.resize(ScreenshotWriter::Phone);
-    window.setRootScreen(HubController::sharedInstance().drawerController());
-    window.makeKeyAndVisible();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(HubWindow::show(ScreenshotWriter::Phone));
 }
 
 void TestParamsViewController::cleanup()

@@ -17,6 +17,7 @@
 #include "screens/shell/QSDrawerController.h"
 #include "screens/shell/QSNavigationController.h"
 #include "screens/shell/QSWindow.h"
+#include "support/HubWindow.h"
 #include "support/ScreenshotWriter.h"
 #include "support/SilentSound.h"
 #include "support/TempDataRoot.h"
@@ -73,11 +74,7 @@ void TestPlayerControlsPlayback::initTestCase()
     screens_ = std::make_unique<HubMovieScreens>();
     screens_->install();
     touch_ = QTest::createTouchDevice();
-    QSWindow &window = QSWindow::sharedInstance();
-    window.resize(667, 375);
-    window.setRootScreen(HubController::sharedInstance().drawerController());
-    window.makeKeyAndVisible();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(HubWindow::show(QSize(667, 375)));
 }
 
 void TestPlayerControlsPlayback::cleanupTestCase()

@@ -21,6 +21,7 @@
 #include "screens/shell/QSNavigationController.h"
 #include "screens/shell/QSWindow.h"
 #include "support/FolderHttpServer.h"
+#include "support/HubWindow.h"
 #include "support/PictureCheck.h"
 #include "support/PlaybackHttpServer.h"
 #include "support/ScreenshotWriter.h"
@@ -89,11 +90,7 @@ void TestPlayerOpening::initTestCase()
     screens_ = std::make_unique<HubMovieScreens>();
     screens_->install();
     alerts_ = std::make_unique<WidgetAlertPresenter>();
-    QSWindow &window = QSWindow::sharedInstance();
-    window.resize(ScreenshotWriter::Phone);
-    window.setRootScreen(HubController::sharedInstance().drawerController());
-    window.makeKeyAndVisible();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(HubWindow::show(ScreenshotWriter::Phone));
 }
 
 void TestPlayerOpening::cleanupTestCase()

@@ -19,6 +19,7 @@
 #include "screens/shell/QSNavigationController.h"
 #include "screens/shell/QSWindow.h"
 #include "screens/style/ReelcastIcons.h"
+#include "support/HubWindow.h"
 #include "support/MovieSideHubScreens.h"
 #include "support/Contrast.h"
 #include "support/ScreenshotWriter.h"
@@ -75,11 +76,7 @@ void TestTaggingViewController::init()
     LibraryFactories::install();
     hubScreens_ = std::make_unique<MovieSideHubScreens>();
     alerts_ = std::make_unique<WidgetAlertPresenter>();
-    QSWindow &window = QSWindow::sharedInstance();
-    window.resize(ScreenshotWriter::Phone);
-    window.setRootScreen(HubController::sharedInstance().drawerController());
-    window.makeKeyAndVisible();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(HubWindow::show(ScreenshotWriter::Phone));
 }
 
 void TestTaggingViewController::cleanup()
