@@ -283,6 +283,6 @@ private:
     bool scrollGestureOn_ = false;
     bool pinchRemoved_ = false;
     QPointer<QMenu> contextMenu_;
-    // Marks the table while Tab (not a click) has given it the keyboard.
+    // Marks the table while it has the focus and the keyboard moves the focus.
     FocusMark focusMark_{this, false};
 };

@@ -19,6 +19,8 @@ TextField::TextField(QWidget *parent)
     edit_->installEventFilter(this);
     setFocusProxy(edit_);
     setFocusPolicy(Qt::StrongFocus);
+    // Where the typing goes shows as a desktop's field does, however the focus came, but a click.
+    setFocusMarkedWhenGivenByProgram();
     applyPalette();
     connect(edit_, &QLineEdit::textEdited, this, [this] { sendActionsForControlEvents(ControlEvent::EditingChanged); });
     connect(edit_, &QLineEdit::returnPressed, this, [this] {
