@@ -1,6 +1,7 @@
 #include "platform/ui/TextField.h"
 
 #include "platform/ui/Fonts.h"
+#include "platform/ui/KeyFocus.h"
 
 #include <QEvent>
 #include <QFocusEvent>
@@ -102,7 +103,7 @@ bool TextField::becomeFirstResponder()
 
 void TextField::resignFirstResponder()
 {
-    edit_->clearFocus();
+    KeyFocus::leave(edit_);
     endEditing();
 }
 
