@@ -84,49 +84,52 @@ void ClassyTable::logStructure() const
 void ClassyTable::invalidateStructure()
 {
     visibleValid_ = false;
+    searchVisibleValid_ = false;
 }
 
-const std::vector<ClassyTable::VisibleSection> &ClassyTable::visibleStructure() const
+const std::vector<ClassyTable::VisibleSection> &ClassyTable::visibleStructure(bool search) const
 {
-    if (visibleValid_)
-        return visible_;
-    visible_.clear();
+    std::vector<VisibleSection> &visible = search ? searchVisible_ : visible_;
+    bool &valid = search ? searchVisibleValid_ : visibleValid_;
+    if (valid)
+        return visible;
+    visible.clear();
     for (const Section &section : sections_) {
-        if (section->hidden() || (searching_ && !section->shouldShowInSearch()))
+        if (section->hidden() || (search && !section->shouldShowInSearch()))
             continue;
         VisibleSection shown{section.get(), {}};
         for (const Row &row : section->rows()) {
-            if (!row->hidden() && (!searching_ || row->shouldShowInSearch()))
+            if (!row->hidden() && (!search || row->shouldShowInSearch()))
                 shown.rows.push_back(row.get());
         }
         // Search results show no heading over nothing.
-        if (searching_ && shown.rows.empty())
+        if (search && shown.rows.empty())
             continue;
-        visible_.push_back(std::move(shown));
+        visible.push_back(std::move(shown));
     }
-    visibleValid_ = true;
-    return visible_;
+    valid = true;
+    return visible;
 }
 
-const ClassyTable::VisibleSection *ClassyTable::visibleSection(int section) const
+const ClassyTable::VisibleSection *ClassyTable::visibleSection(int section, bool search) const
 {
-    const std::vector<VisibleSection> &sections = visibleStructure();
+    const std::vector<VisibleSection> &sections = visibleStructure(search);
     if (section < 0 || section >= int(sections.size()))
         return nullptr;
     return &sections[size_t(section)];
 }
 
-CT_CellController *ClassyTable::visibleRowAt(const IndexPath &path) const
+CT_CellController *ClassyTable::visibleRowAt(const IndexPath &path, bool search) const
 {
-    const VisibleSection *section = visibleSection(path.section());
+    const VisibleSection *section = visibleSection(path.section(), search);
     if (!section || path.row() < 0 || path.row() >= int(section->rows.size()))
         return nullptr;
     return section->rows[size_t(path.row())];
 }
 
-ClassyTable::Row ClassyTable::rowAt(const IndexPath &path) const
+ClassyTable::Row ClassyTable::rowAt(const IndexPath &path, bool search) const
 {
-    CT_CellController *row = visibleRowAt(path);
+    CT_CellController *row = visibleRowAt(path, search);
     return row ? row->weak_from_this().lock() : nullptr;
 }
 
@@ -164,9 +167,9 @@ void ClassyTable::calculateIndexPathForController(CT_CellController *row)
     }
 }
 
-ClassyTable::Row ClassyTable::cellControllerAtIndexPath(const IndexPath &path) const
+ClassyTable::Row ClassyTable::cellControllerAtIndexPath(const IndexPath &path, bool search) const
 {
-    Row row = rowAt(path);
+    Row row = rowAt(path, search);
     if (!row)
         QSLogError("bad cell at s:%ld r:%ld , %@", path.section(), path.row(), description());
     return row;
@@ -504,20 +507,20 @@ bool ClassyTable::eventFilter(QObject *watched, QEvent *event)
 
 // ---- answers to the table views
 
-int ClassyTable::numberOfSections(TableView *)
+int ClassyTable::numberOfSections(TableView *tableView)
 {
-    return int(visibleStructure().size());
+    return int(visibleStructure(servesSearch(tableView)).size());
 }
 
-int ClassyTable::numberOfRowsInSection(TableView *, int section)
+int ClassyTable::numberOfRowsInSection(TableView *tableView, int section)
 {
-    const VisibleSection *shown = visibleSection(section);
+    const VisibleSection *shown = visibleSection(section, servesSearch(tableView));
     return shown ? int(shown->rows.size()) : 0;
 }
 
-TableViewCell *ClassyTable::cellForRowAtIndexPath(TableView *, const IndexPath &path)
+TableViewCell *ClassyTable::cellForRowAtIndexPath(TableView *tableView, const IndexPath &path)
 {
-    const Row row = cellControllerAtIndexPath(path);
+    const Row row = cellControllerAtIndexPath(path, servesSearch(tableView));
     TableViewCell *cell = nullptr;
     if (row) {
         row->setIndexPath(path);
@@ -528,21 +531,21 @@ TableViewCell *ClassyTable::cellForRowAtIndexPath(TableView *, const IndexPath &
     return cell;
 }
 
-QString ClassyTable::titleForHeaderInSection(TableView *, int section)
+QString ClassyTable::titleForHeaderInSection(TableView *tableView, int section)
 {
-    const VisibleSection *shown = visibleSection(section);
+    const VisibleSection *shown = visibleSection(section, servesSearch(tableView));
     return shown ? shown->section->title() : QString();
 }
 
-bool ClassyTable::canEditRowAtIndexPath(TableView *, const IndexPath &path)
+bool ClassyTable::canEditRowAtIndexPath(TableView *tableView, const IndexPath &path)
 {
-    const Row row = rowAt(path);
+    const Row row = rowAt(path, servesSearch(tableView));
     return row && row->canEdit();
 }
 
-bool ClassyTable::canMoveRowAtIndexPath(TableView *, const IndexPath &path)
+bool ClassyTable::canMoveRowAtIndexPath(TableView *tableView, const IndexPath &path)
 {
-    const Row row = rowAt(path);
+    const Row row = rowAt(path, servesSearch(tableView));
     return row && row->canMove();
 }
 
@@ -554,21 +557,22 @@ void ClassyTable::commitEditingStyle(TableView *tableView, EditingStyle style, c
     }
     if (style != EditingStyle::Delete)
         return;
-    const Row row = cellControllerAtIndexPath(path);
-    const Section section = sectionAtIndex(path.section(), false);
-    if (!row || !section)
+    const bool search = servesSearch(tableView);
+    const Row row = cellControllerAtIndexPath(path, search);
+    const VisibleSection *shown = visibleSection(path.section(), search);
+    if (!row || !shown)
         return;
-    section->removeRow(row);
-    if (searching_)
+    shown->section->removeRow(row);
+    if (search)
         tableView->reloadData();
     else
         tableView->deleteRowsAtIndexPaths({path}, RowAnimation::Middle);
     row->wasDeleted();
 }
 
-void ClassyTable::moveRowAtIndexPath(TableView *, const IndexPath &from, const IndexPath &to)
+void ClassyTable::moveRowAtIndexPath(TableView *tableView, const IndexPath &from, const IndexPath &to)
 {
-    if (const Row row = rowAt(from))
+    if (const Row row = rowAt(from, servesSearch(tableView)))
         row->didMoveFromIndexPath(from, to);
 }
 
@@ -577,9 +581,9 @@ QStringList ClassyTable::sectionIndexTitles(TableView *)
     return sectionIndexTitles_;
 }
 
-int ClassyTable::sectionForSectionIndexTitle(TableView *, const QString &title, int)
+int ClassyTable::sectionForSectionIndexTitle(TableView *tableView, const QString &title, int)
 {
-    const VisibleSection *indexed = visibleSection(indexOfSectionForIndex_);
+    const VisibleSection *indexed = visibleSection(indexOfSectionForIndex_, servesSearch(tableView));
     if (!indexed || indexed->rows.empty())
         return -1;
     int count = 0;
@@ -593,23 +597,22 @@ int ClassyTable::sectionForSectionIndexTitle(TableView *, const QString &title, 
     }
     // Within the rows shown: a letter past the last row goes to the last row.
     const IndexPath target(indexOfSectionForIndex_, std::clamp(count, 0, int(indexed->rows.size()) - 1));
-    TableView *table = currentTable();
-    table->selectRowAtIndexPath(target, true, ScrollPosition::Top);
-    table->deselectRowAtIndexPath(target, true);
+    tableView->selectRowAtIndexPath(target, true, ScrollPosition::Top);
+    tableView->deselectRowAtIndexPath(target, true);
     return -1;
 }
 
-std::optional<qreal> ClassyTable::heightForRowAtIndexPath(TableView *, const IndexPath &path)
+std::optional<qreal> ClassyTable::heightForRowAtIndexPath(TableView *tableView, const IndexPath &path)
 {
     if (!useCustomRowHeights_)
         return std::nullopt;
-    CT_CellController *row = visibleRowAt(path);
+    CT_CellController *row = visibleRowAt(path, servesSearch(tableView));
     return row ? std::optional<qreal>(row->height()) : std::nullopt;
 }
 
-std::optional<qreal> ClassyTable::heightForHeaderInSection(TableView *, int section)
+std::optional<qreal> ClassyTable::heightForHeaderInSection(TableView *tableView, int section)
 {
-    const VisibleSection *shown = visibleSection(section);
+    const VisibleSection *shown = visibleSection(section, servesSearch(tableView));
     if (styler_ && shown) {
         shown->section->setSectionIndex(section);
         if (const std::optional<qreal> height = styler_->heightForHeaderInSection(shown->section))
@@ -618,49 +621,49 @@ std::optional<qreal> ClassyTable::heightForHeaderInSection(TableView *, int sect
     return shown && !shown->section->title().isNull() ? defaultHeaderHeight_ : 0;
 }
 
-QWidget *ClassyTable::viewForHeaderInSection(TableView *, int section)
+QWidget *ClassyTable::viewForHeaderInSection(TableView *tableView, int section)
 {
     if (!styler_)
         return nullptr;
-    const VisibleSection *shown = visibleSection(section);
+    const VisibleSection *shown = visibleSection(section, servesSearch(tableView));
     if (!shown)
         return nullptr;
     shown->section->setSectionIndex(section);
     return styler_->viewForHeaderInSection(shown->section);
 }
 
-void ClassyTable::willDisplayCell(TableView *, TableViewCell *cell, const IndexPath &path)
+void ClassyTable::willDisplayCell(TableView *tableView, TableViewCell *cell, const IndexPath &path)
 {
-    if (const Row row = rowAt(path)) {
+    if (const Row row = rowAt(path, servesSearch(tableView))) {
         row->setIndexPath(path);
         row->willDisplayCell(cell);
     }
 }
 
-void ClassyTable::didSelectRowAtIndexPath(TableView *, const IndexPath &path)
+void ClassyTable::didSelectRowAtIndexPath(TableView *tableView, const IndexPath &path)
 {
-    if (const Row row = rowAt(path)) {
+    if (const Row row = rowAt(path, servesSearch(tableView))) {
         row->setIndexPath(path);
         row->didSelect();
     }
 }
 
-void ClassyTable::accessoryButtonTappedForRowWithIndexPath(TableView *, const IndexPath &path)
+void ClassyTable::accessoryButtonTappedForRowWithIndexPath(TableView *tableView, const IndexPath &path)
 {
-    if (const Row row = rowAt(path)) {
+    if (const Row row = rowAt(path, servesSearch(tableView))) {
         row->setIndexPath(path);
         row->accessoryButtonTapped();
     }
 }
 
-TableView::EditingStyle ClassyTable::editingStyleForRowAtIndexPath(TableView *, const IndexPath &path)
+TableView::EditingStyle ClassyTable::editingStyleForRowAtIndexPath(TableView *tableView, const IndexPath &path)
 {
-    const Row row = rowAt(path);
+    const Row row = rowAt(path, servesSearch(tableView));
     return row ? row->editingStyle() : EditingStyle::None;
 }
 
-IndexPath ClassyTable::targetIndexPathForMove(TableView *, const IndexPath &from, const IndexPath &proposed)
+IndexPath ClassyTable::targetIndexPathForMove(TableView *tableView, const IndexPath &from, const IndexPath &proposed)
 {
-    const Row row = rowAt(from);
+    const Row row = rowAt(from, servesSearch(tableView));
     return row ? row->targetIndexPathForMoveFromRowAtIndexPath(from, proposed) : proposed;
 }

@@ -66,9 +66,9 @@ public:
     // Gives every visible row of each visible section holding row its current index path.
     void calculateIndexPathForController(CT_CellController *row);
     // The visible row at a visible position; null (logged) when there is none.
-    Row cellControllerAtIndexPath(const IndexPath &path) const;
+    Row cellControllerAtIndexPath(const IndexPath &path) const { return cellControllerAtIndexPath(path, searching_); }
     // The same without the log: what rows use to check the place they remember.
-    CT_CellController *visibleRowAt(const IndexPath &path) const;
+    CT_CellController *visibleRowAt(const IndexPath &path) const { return visibleRowAt(path, searching_); }
     void clearContents();
     Section addSection(const QString &title);
     // Into the section added last; without a section the row is not added (logged).
@@ -173,14 +173,25 @@ private:
         CT_Section *section;
         std::vector<CT_CellController *> rows;
     };
-    const std::vector<VisibleSection> &visibleStructure() const;
-    const VisibleSection *visibleSection(int section) const;
-    Row rowAt(const IndexPath &path) const;
+    // The rows the table shows now: the matching ones while searching, else all of them.
+    const std::vector<VisibleSection> &visibleStructure() const { return visibleStructure(searching_); }
+    const std::vector<VisibleSection> &visibleStructure(bool search) const;
+    const VisibleSection *visibleSection(int section) const { return visibleSection(section, searching_); }
+    const VisibleSection *visibleSection(int section, bool search) const;
+    // search: among the rows that match the search, else among all.
+    CT_CellController *visibleRowAt(const IndexPath &path, bool search) const;
+    Row rowAt(const IndexPath &path, bool search) const;
+    Row cellControllerAtIndexPath(const IndexPath &path, bool search) const;
+    // Whether a table view asking is served from the search's rows: only the results table is, so
+    // that this table shows (and acts on) all its rows while a search runs over it.
+    bool servesSearch(const TableView *tableView) const { return searching_ && tableView != this; }
     void warnIfSearching() const;
 
     QList<Section> sections_;
     mutable std::vector<VisibleSection> visible_;
     mutable bool visibleValid_ = false;
+    mutable std::vector<VisibleSection> searchVisible_;
+    mutable bool searchVisibleValid_ = false;
     std::shared_ptr<CT_CellStyler> styler_;
     qreal defaultHeaderHeight_ = DefaultHeaderHeight;
     bool useCustomRowHeights_ = false;

@@ -67,15 +67,17 @@ public:
     }
 };
 
-// "A:a,c|B:" — each visible section's title and its visible rows.
+// "A:a,c|B:" — each visible section's title and its visible rows, as the table view showing the
+// rows now (the search results while searching) is told them.
 QString shownStructure(ClassyTable *table)
 {
+    TableView *shown = table->currentTable();
     QStringList sections;
-    for (int s = 0; s < table->numberOfSections(table); ++s) {
+    for (int s = 0; s < table->numberOfSections(shown); ++s) {
         QStringList rows;
-        for (int r = 0; r < table->numberOfRowsInSection(table, s); ++r)
+        for (int r = 0; r < table->numberOfRowsInSection(shown, s); ++r)
             rows << table->cellControllerAtIndexPath(IndexPath(s, r))->title();
-        sections << table->titleForHeaderInSection(table, s) + QLatin1Char(':') + rows.join(QLatin1Char(','));
+        sections << table->titleForHeaderInSection(shown, s) + QLatin1Char(':') + rows.join(QLatin1Char(','));
     }
     return sections.join(QLatin1Char('|'));
 }
@@ -204,6 +206,15 @@ private slots:
         table->searchBar()->setText(QStringLiteral("ECL"));
         QCOMPARE(results->numberOfRowsInSection(0), 1);
         QCOMPARE(results->cellForRowAtIndexPath(IndexPath(0, 0))->textLabel()->text(), QStringLiteral("Éclair"));
+        // The table under the results keeps all its rows: the one the keyboard is on there (its
+        // focus back from the search field) is the one chosen.
+        QCOMPARE(table->numberOfRowsInSection(table, 0), 3);
+        int pears = 0;
+        table->allCells().at(2)->setTapBlock([&pears] { ++pears; });
+        table->setFocus();
+        table->selectRowAtIndexPath(IndexPath(0, 2), false, TableView::ScrollPosition::None);
+        QTest::keyClick(table, Qt::Key_Return);
+        QCOMPARE(pears, 1);
 
         LogCapture log;
         table->addSection(QStringLiteral("late"));

@@ -1,6 +1,10 @@
 #include "support/Contrast.h"
 
 #include "platform/ui/Button.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/Label.h"
+
+#include <QFontMetrics>
 
 #include <QWidget>
 #include <cmath>
@@ -41,6 +45,32 @@ double ofDrawing(const QImage &shown, const QRect &area, int groundX)
             strongest = qMax(strongest, ratio(shown.pixelColor(x, y), ground));
     }
     return strongest;
+}
+
+double ofLabel(const QImage &shown, const QWidget *widget, const Label *label)
+{
+    const QRect area(label->mapTo(widget, QPoint(0, 0)), label->size());
+    const QMargins margins = label->contentsMargins();
+    const int advance = QFontMetrics(label->font()).horizontalAdvance(label->text());
+    const bool right = label->textAlignment() & Qt::AlignRight;
+    const int left = right ? area.right() - margins.right() - advance : area.left() + margins.left();
+    const int groundX = right ? left - 4 : left + advance + 4;
+    if (groundX <= area.left() || groundX >= area.right())
+        return 0;
+    return ofDrawing(shown, QRect(left, area.top(), advance, area.height()), groundX);
+}
+
+QList<Label *> textsOf(QWidget *widget)
+{
+    QList<Label *> texts;
+    for (Label *label : widget->findChildren<Label *>()) {
+        bool onControl = false;
+        for (const QWidget *w = label->parentWidget(); w && w != widget && !onControl; w = w->parentWidget())
+            onControl = qobject_cast<const Control *>(w);
+        if (label->isVisible() && !label->text().isEmpty() && !onControl)
+            texts << label;
+    }
+    return texts;
 }
 
 QImage shownOf(QWidget *widget)

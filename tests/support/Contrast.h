@@ -2,10 +2,12 @@
 
 #include <QColor>
 #include <QImage>
+#include <QList>
 #include <QRect>
 #include <QString>
 
 class Button;
+class Label;
 class QWidget;
 
 // How well a person can tell things apart on the screen, read from what a widget draws.
@@ -32,6 +34,14 @@ struct ButtonReading
 ButtonReading readButton(Button *button);
 // The same, read from a picture of the button (the X server's, for one).
 ButtonReading readButton(Button *button, const QImage &shown);
+
+// A label's text as `shown` (a picture of `widget`, which holds the label) shows it, against the
+// ground beside the text inside the label (left of a right-aligned text, else right of it); 0 when
+// the text leaves no room beside it to tell the ground.
+double ofLabel(const QImage &shown, const QWidget *widget, const Label *label);
+// The texts a widget shows of its own: its shown labels that hold text, not the titles of
+// controls inside it (which read on the controls' own grounds).
+QList<Label *> textsOf(QWidget *widget);
 
 // Whether a control's picture (as the screen shows it, the control filling the picture) carries
 // the focus ring: a light line along its edge, thicker than a border, with a dark line just inside

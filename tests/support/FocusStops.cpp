@@ -24,8 +24,11 @@ QString FocusStops::name(QWidget *widget)
 QWidget *FocusStops::marked(QWidget *widget)
 {
     for (QWidget *w = widget; w; w = w->parentWidget()) {
-        if (qobject_cast<Control *>(w) || qobject_cast<TableView *>(w) || qobject_cast<PickerView *>(w))
+        if (qobject_cast<Control *>(w) || qobject_cast<PickerView *>(w))
             return w;
+        // A table marks its own focus, not that of a widget inside it (a search field).
+        if (qobject_cast<TableView *>(w))
+            return w == widget ? w : nullptr;
     }
     return nullptr;
 }

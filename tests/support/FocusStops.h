@@ -11,7 +11,7 @@ namespace FocusStops {
 QString name(QWidget *widget);
 
 // The widget a focused widget belongs to that shows the focus ring: a control (a field's editor
-// belongs to its field), a table or a picker.
+// belongs to its field), a picker, or a table (when it has the focus itself); null for any other.
 QWidget *marked(QWidget *widget);
 
 } // namespace FocusStops

@@ -3,6 +3,7 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TableViewCell.h"
 
@@ -117,6 +118,21 @@ bool UserDriver::onTop(QWidget *widget)
     QWidget *window = widget->window();
     const QWidget *target = window->childAt(widget->mapTo(window, widget->rect().center()));
     return target && (target == widget || widget->isAncestorOf(target));
+}
+
+QWidget *UserDriver::idlePlace(QPoint *at)
+{
+    for (NavigationBar *bar : shown<NavigationBar>()) {
+        QWidget *window = bar->window();
+        for (int x = 2; x < bar->width() && onTop(bar); x += 2) {
+            const QPoint point(x, bar->height() / 2);
+            if (window->childAt(bar->mapTo(window, point)) == bar) {
+                *at = point;
+                return bar;
+            }
+        }
+    }
+    return nullptr;
 }
 
 QString UserDriver::describe(const QWidget *widget)

@@ -46,6 +46,9 @@ public:
     // The nearest screen holding widget has appeared.
     static bool hasAppeared(QWidget *widget);
 
+    // A place that takes a click and does nothing with it: a point (`at`) of the navigation bar in
+    // front where no button, title or other view lies; null when there is none.
+    static QWidget *idlePlace(QPoint *at);
     // Whether a click at the widget's centre reaches it (nothing lies over it there).
     static bool onTop(QWidget *widget);
 

@@ -224,6 +224,11 @@ void Control::resizeEvent(QResizeEvent *event)
     focusMark_.widgetResized();
 }
 
+void Control::setFocusMarkedWhenGivenByProgram()
+{
+    focusMark_.setMarksProgramFocus(true);
+}
+
 bool Control::showsFocusMark() const
 {
     return focusMark_.isShown();

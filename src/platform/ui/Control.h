@@ -12,8 +12,8 @@
 // The base of controls: buttons, switches, text fields. A control turns mouse presses and keys into
 // the platform's touch events (touch down, drag enter/exit, touch up inside or outside, cancel)
 // and sends each event to the targets registered for a mask containing it, in the order they were
-// added. Space and Return on a focused control count as a tap. While the control has the focus by
-// the keyboard (or the program) rather than by a click, a focus ring marks it.
+// added. Space and Return on a focused control count as a tap. While the control has the focus and
+// the keyboard moves the focus (KeyboardUse), a focus ring marks it.
 class Control : public View
 {
     Q_OBJECT
@@ -68,6 +68,8 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
     // For a control whose focus lies on a widget inside it (a text field's editor).
     void focusChanged(bool in, Qt::FocusReason reason);
+    // For a field that takes typing: the program's focus (a form's first field) shows the ring too.
+    void setFocusMarkedWhenGivenByProgram();
 
 private:
     struct Registration

@@ -260,7 +260,7 @@ void DrawerController::openDrawerSide(Side side, bool animated, Completion compl
             drawerGuard->endAppearanceTransition();
         // Stopped on its way (closed again, dragged): the keys stay where they are.
         if (finished && drawerGuard && drawerGuard->isViewLoaded())
-            drawerGuard->view()->setFocus(Qt::OtherFocusReason);
+            drawerGuard->takeKeys(Qt::OtherFocusReason);
         if (completion)
             completion(finished);
     });
@@ -308,7 +308,15 @@ QWidget *DrawerController::keysToGiveBack() const
         return nullptr;
     // The widget of the centre that had the keys before the drawer took them gets them back, so
     // that the keys of the screen there (a player's Space and arrows) act again at once.
-    return KeyFocus::lastIn(center_->view());
+    return KeyFocus::lastIn(center_->view(), center_->keyScreen()->view());
+}
+
+Screen *DrawerController::keyScreen()
+{
+    Screen *open = openSide_ == Side::Left ? left_.data() : openSide_ == Side::Right ? right_.data() : nullptr;
+    if (open)
+        return open->keyScreen();
+    return center_ ? center_->keyScreen() : this;
 }
 
 void DrawerController::toggleDrawerSide(Side side, bool animated, Completion completion)

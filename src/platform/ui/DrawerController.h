@@ -88,6 +88,8 @@ public:
 
     // The layer over the centre while a drawer is open (for tests and the desktop's focus order).
     QWidget *centerOverlay() const;
+    // The open drawer's key screen, else the centre's.
+    Screen *keyScreen() override;
 
     static constexpr int defaultLeftWidth = 280;
     static constexpr double animationDuration = 0.25;

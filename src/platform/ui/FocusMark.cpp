@@ -1,28 +1,51 @@
 #include "platform/ui/FocusMark.h"
 
 #include "platform/ui/FocusRing.h"
+#include "platform/ui/KeyboardUse.h"
 
 FocusMark::FocusMark(QWidget *widget, bool wash)
     : widget_(widget)
     , wash_(wash)
 {
+    keyboardUse_ = QObject::connect(&KeyboardUse::shared(), &KeyboardUse::activeChanged, widget, [this] { update(); });
+}
+
+FocusMark::~FocusMark()
+{
+    QObject::disconnect(keyboardUse_);
+}
+
+void FocusMark::setMarksProgramFocus(bool marks)
+{
+    marksProgramFocus_ = marks;
+    update();
 }
 
 void FocusMark::focusChanged(bool in, Qt::FocusReason reason)
 {
-    // A click gives the focus without the mark; coming back to the window, or from a popup, keeps
-    // whichever the widget had.
+    focused_ = in;
+    // Coming back to the window, or from a popup, keeps however the focus came before.
     if (in && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-        keyboard_ = reason != Qt::MouseFocusReason;
-    if (!in || !keyboard_) {
+        byProgram_ = reason != Qt::MouseFocusReason;
+    update();
+}
+
+void FocusMark::update()
+{
+    const bool was = isShown();
+    const bool marked = KeyboardUse::shared().isActive() || (marksProgramFocus_ && byProgram_);
+    if (!focused_ || !marked) {
         if (ring_)
             ring_->hide();
-        return;
+    } else {
+        if (!ring_)
+            ring_ = new FocusRing(widget_, wash_);
+        ring_->place();
+        ring_->show();
     }
-    if (!ring_)
-        ring_ = new FocusRing(widget_, wash_);
-    ring_->place();
-    ring_->show();
+    // A widget that draws a mark of its own with the ring (a picker's chosen row) draws it afresh.
+    if (was != isShown())
+        widget_->update();
 }
 
 void FocusMark::widgetResized()

@@ -1,5 +1,6 @@
 #include "platform/ui/ModalLayer.h"
 
+#include "platform/ui/KeyFocus.h"
 #include "platform/ui/ModalPresenter.h"
 #include "platform/ui/Screen.h"
 
@@ -44,6 +45,6 @@ void ModalLayer::hostResized()
 QWidget *ModalLayer::focusHome()
 {
     if (screen_ && screen_->isViewLoaded() && screen_->view()->parentWidget() == this)
-        return screen_->view();
+        return KeyFocus::lastIn(screen_->view(), screen_->keyScreen()->view());
     return this;
 }

@@ -22,7 +22,7 @@ public:
 
 protected:
     void hostResized() override;
-    // The presented screen's view, whose containers hear its keys (Escape).
+    // In the presented screen's view, whose containers hear its keys (Escape).
     QWidget *focusHome() override;
 
 private:

@@ -2,7 +2,6 @@
 
 #include "platform/DeviceProfile.h"
 #include "platform/ui/Animations.h"
-#include "platform/ui/KeyFocus.h"
 #include "platform/ui/ModalLayer.h"
 #include "platform/ui/Screen.h"
 
@@ -53,12 +52,12 @@ void ModalPresenter::present(Screen *presenting, Screen *screen, bool animated, 
                            Animations::animateFrame(v, target, Animations::standardDuration,
                                                     [done](bool) { done(); });
                        },
-                       [guard, v, completion = std::move(completion)] {
+                       [guard, screenGuard = QPointer<Screen>(screen), v, completion = std::move(completion)] {
                            // A screen that put the focus in its view as it appeared (a form's
                            // first field) keeps it there.
                            const QWidget *focus = guard ? v->window()->focusWidget() : nullptr;
-                           if (guard && !(focus && v->isAncestorOf(focus)))
-                               v->setFocus(Qt::OtherFocusReason);
+                           if (guard && screenGuard && !(focus && v->isAncestorOf(focus)))
+                               screenGuard->takeKeys(Qt::OtherFocusReason);
                            if (completion)
                                completion();
                        });
@@ -111,12 +110,11 @@ void ModalPresenter::dismiss(Screen *presenting, bool animated, std::function<vo
 void ModalPresenter::giveKeysBack(Screen *presenting)
 {
     // The keys left with the screen that went: back to the presenting screen, where they were
-    // before it presented, so that its keys (Escape going back) act at once. Given back as a
-    // closing popup gives them, which keeps a click's focus unmarked.
+    // before it presented, so that its keys (Escape going back) act at once.
     if (!presenting->isViewLoaded() || !presenting->view()->isVisible())
         return;
     QWidget *focus = QApplication::focusWidget();
     if (focus && focus->isVisible())
         return;
-    KeyFocus::lastIn(presenting->view())->setFocus(Qt::PopupFocusReason);
+    presenting->takeKeys(Qt::PopupFocusReason);
 }

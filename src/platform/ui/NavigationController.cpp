@@ -6,6 +6,7 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/View.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <utility>
 
@@ -93,6 +94,10 @@ bool NavigationController::eventFilter(QObject *watched, QEvent *event)
                 popViewController(true);
                 return true;
             }
+            if (escape && isPresented()) {
+                dismissScreen(true);
+                return true;
+            }
         }
     }
     return Screen::eventFilter(watched, event);
@@ -113,6 +118,21 @@ BarButtonItem *NavigationController::closingItem() const
             done = item;
     }
     return done;
+}
+
+bool NavigationController::isPresented() const
+{
+    for (const Screen *screen = this; screen; screen = screen->parentScreen()) {
+        if (screen->presentingScreen())
+            return true;
+    }
+    return false;
+}
+
+Screen *NavigationController::keyScreen()
+{
+    Screen *top = topViewController();
+    return top ? top->keyScreen() : this;
 }
 
 QRect NavigationController::contentRect() const
@@ -178,6 +198,8 @@ void NavigationController::changeTop(Screen *from, Screen *to, bool forward, boo
     finishTransition();
     syncBarItems();
     const bool onScreen = appearance() == Appearance::Appeared || appearance() == Appearance::Appearing;
+    const QWidget *focus = QApplication::focusWidget();
+    const bool hadKeys = onScreen && focus && view()->isAncestorOf(focus);
     QPointer<NavigationController> self(this);
     QPointer<Screen> fromGuard(from), toGuard(to);
     QList<QPointer<Screen>> leaving;
@@ -209,7 +231,7 @@ void NavigationController::changeTop(Screen *from, Screen *to, bool forward, boo
             Animations::animateFrame(fv, r.translated(fromOffset, 0), Animations::standardDuration),
             Animations::animateFrame(tv, r, Animations::standardDuration, [done](bool) { done(); })};
     };
-    auto finish = [self, fromGuard, toGuard, leaving, completion = std::move(completion)] {
+    auto finish = [self, fromGuard, toGuard, leaving, hadKeys, completion = std::move(completion)] {
         if (self) {
             self->transitioning_ = false;
             self->transitionFrames_.clear();
@@ -227,6 +249,14 @@ void NavigationController::changeTop(Screen *from, Screen *to, bool forward, boo
                 }
             }
             self->layoutContent();
+            // The keys the stack had stay with it: with the screen now on top, rather than with the
+            // bar, whatever followed the screen that left or that screen's hidden widgets (a screen
+            // that took them as it appeared keeps them; one presented over the stack has them).
+            const QWidget *keys = QApplication::focusWidget();
+            if (hadKeys && toGuard && toGuard->isViewLoaded()
+                && (!keys || !keys->isVisible()
+                    || (self->view()->isAncestorOf(keys) && !toGuard->view()->isAncestorOf(keys))))
+                toGuard->takeKeys(Qt::OtherFocusReason);
             emit self->viewControllersChanged();
         }
         if (completion)

@@ -14,7 +14,8 @@ class View;
 // (or the whole view while the bar is hidden). Pushes slide in from the right and pops slide back;
 // every change runs the appearance transitions of the screens leaving and arriving and then its
 // completion. The bar's back button, Escape and Alt+Left pop; Escape on a screen whose bar shows a
-// Cancel (else a Done) system item triggers that item instead. Main thread only.
+// Cancel (else a Done) system item triggers that item instead, and at the root of a presented stack
+// closes it. A stack that had the keys gives them to the screen arriving on top. Main thread only.
 class NavigationController : public Screen
 {
     Q_OBJECT
@@ -45,6 +46,9 @@ public:
     // Whether a change of screens is under way (pushes and pops meanwhile finish it first).
     bool isTransitioning() const { return transitioning_; }
 
+    // The top screen's key screen.
+    Screen *keyScreen() override;
+
     static constexpr int barHeight = 44;
 
 signals:
@@ -60,6 +64,8 @@ private:
     QRect contentRect() const;
     // The top screen's bar item that Escape triggers: its Cancel item, else its Done item.
     BarButtonItem *closingItem() const;
+    // Whether this stack is presented, on its own or inside a presented screen.
+    bool isPresented() const;
     void syncBarItems();
     // Runs a change from the current top screen to `to`: the slide goes right to left when
     // forward, back otherwise; `removed` leave the stack when the change ends.

@@ -66,6 +66,9 @@ void Overlay::present(bool animated)
     if (host_)
         setGeometry(host_->rect());
     Animations::cancel(fade_);
+    QWidget *keys = QApplication::focusWidget();
+    if (keys && keys != this && !isAncestorOf(keys))
+        keysBefore_ = keys;
     raise();
     show();
     setFocus(Qt::OtherFocusReason);
@@ -86,8 +89,16 @@ void Overlay::fadeOut(bool animated, std::function<void()> completion)
     fade_ = Animations::animate(
         this, alpha(), 0.0, animated ? fadeDuration : 0.0, [this](const QVariant &v) { setAlpha(v.toReal()); },
         [self, completion = std::move(completion)](bool) {
-            if (self)
+            if (self) {
+                const QWidget *keys = QApplication::focusWidget();
+                const bool hadKeys = !keys || keys == self || self->isAncestorOf(keys);
                 self->hide();
+                // The keys go back where they were before it came (the screen under a sheet closed
+                // with Escape hears its next Escape), rather than to nothing.
+                QWidget *back = self->keysBefore_;
+                if (hadKeys && back && back->isVisible() && back->isEnabled())
+                    back->setFocus(Qt::OtherFocusReason);
+            }
             if (completion)
                 completion();
         });

@@ -10,7 +10,8 @@
 // one over its host, nothing underneath keeps the focus (a screen under it that takes the focus
 // as it settles gives it back) and the focus does not fall out of it to nowhere (a focused button
 // replaced, a field given up): it goes back where it was in the overlay, else to focusHome().
-// An overlay that takes no mouse (it is leaving) keeps no focus either.
+// An overlay that takes no mouse (it is leaving) keeps no focus either; once hidden it gives the
+// keys back where they were before it came.
 class Overlay : public View
 {
     Q_OBJECT
@@ -43,6 +44,8 @@ private:
     bool isCovered(const QWidget *widget) const;
 
     QPointer<QWidget> host_;
+    // Where the keys were when it came up, for giving them back as it goes.
+    QPointer<QWidget> keysBefore_;
     bool pressed_ = false;
     quint64 fade_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/ui/Animations.h"
 #include "platform/ui/BarButtonItem.h"
+#include "platform/ui/KeyFocus.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/ScreenPresenter.h"
 #include "platform/ui/View.h"
@@ -236,6 +237,17 @@ void Screen::removeFromParentScreen()
         return;
     parent_->children_.removeAll(this);
     parent_ = nullptr;
+}
+
+Screen *Screen::keyScreen()
+{
+    return this;
+}
+
+void Screen::takeKeys(Qt::FocusReason reason)
+{
+    Screen *front = keyScreen();
+    KeyFocus::lastIn(view(), front ? front->view() : view())->setFocus(reason);
 }
 
 void Screen::presentScreen(Screen *screen, bool animated, std::function<void()> completion)

@@ -85,6 +85,13 @@ public:
         return nullptr;
     }
 
+    // The screen whose widgets take the keys when this one is given them: the one it shows in front
+    // (a stack's top screen, a drawer root's open drawer); itself when it holds no other.
+    virtual Screen *keyScreen();
+    // Gives this screen the keys: to its widget that had them last, else to the first widget of its
+    // key screen that takes Tab (a list's table, a form's first field), else to its view.
+    void takeKeys(Qt::FocusReason reason);
+
     // Modal presentation, carried out by the presenter installed at start-up.
     Screen *presentedScreen() const { return presented_; }
     Screen *presentingScreen() const { return presenting_; }

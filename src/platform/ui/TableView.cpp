@@ -899,10 +899,32 @@ void TableView::keyPressEvent(QKeyEvent *event)
             return;
         }
         break;
+    case Qt::Key_Menu:
+    case Qt::Key_F10:
+        if ((event->key() == Qt::Key_Menu || event->modifiers() == Qt::ShiftModifier) && rowExists(selected_)) {
+            openRowActions(selected_);
+            event->accept();
+            return;
+        }
+        break;
     default:
         break;
     }
     QAbstractScrollArea::keyPressEvent(event);
+}
+
+void TableView::openRowActions(const IndexPath &path)
+{
+    scrollToRowAtIndexPath(path, ScrollPosition::None, false);
+    TableViewCell *cell = cellForRowAtIndexPath(path);
+    if (cell && !editing_ && cell->accessoryType() == TableViewCell::AccessoryType::DetailDisclosureButton) {
+        cellAccessoryButtonTapped(cell);
+        return;
+    }
+    if (canEditRow(path) && editingStyleForRow(path) == EditingStyle::Delete) {
+        const QRect row = rectForRowAtIndexPath(path).translated(0, -contentOffset());
+        showContextMenu(path, viewport()->mapToGlobal(QPoint(cellLeft() + 20, row.center().y())));
+    }
 }
 
 // ---- editing
@@ -946,6 +968,12 @@ void TableView::commitDeletion(const IndexPath &path)
 
 void TableView::contextMenuEvent(QContextMenuEvent *event)
 {
+    // The menu key's own press opens the actions of the row the keyboard is on (keyPressEvent):
+    // the platform's context menu event that comes with it would open them twice.
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        event->accept();
+        return;
+    }
     const IndexPath path = indexPathForRowAtPoint(event->pos());
     if (!canEditRow(path) || editingStyleForRow(path) != EditingStyle::Delete) {
         event->ignore();

@@ -30,8 +30,9 @@ class QMenu;
 // left of editable rows. Main thread only.
 //
 // On a desktop: a click selects a row, Up/Down move the selection, Return selects again, the
-// Delete key or the context menu deletes a deletable row; a pinch or Ctrl+wheel is offered to the
-// text-zoom handler.
+// Delete key or the context menu deletes a deletable row; the menu key (or Shift+F10) opens the
+// actions of the row the keyboard is on, as its actions button does (else its context menu); a
+// pinch or Ctrl+wheel is offered to the text-zoom handler.
 class TableView : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -228,6 +229,8 @@ private:
     void applyRowChanges(const QList<IndexPath> &deleted, const QList<IndexPath> &inserted, RowAnimation animation);
     void animateTo(int y);
     void showContextMenu(const IndexPath &path, const QPoint &globalPos);
+    // The row's actions button's action, else its context menu (Delete) when it has one.
+    void openRowActions(const IndexPath &path);
     void endAnimation();
     void applyAnimationFrame();
     void finishMove();
@@ -283,6 +286,6 @@ private:
     bool scrollGestureOn_ = false;
     bool pinchRemoved_ = false;
     QPointer<QMenu> contextMenu_;
-    // Marks the table while Tab (not a click) has given it the keyboard.
+    // Marks the table while it has the focus and the keyboard moves the focus.
     FocusMark focusMark_{this, false};
 };

@@ -8,6 +8,7 @@
 #include "platform/ui/TableViewCellAccessory.h"
 #include "platform/ui/TableViewCellEditingControl.h"
 #include "platform/ui/TableViewCellReorderControl.h"
+#include "platform/ui/TextContrast.h"
 
 #include <QMouseEvent>
 #include <algorithm>
@@ -170,13 +171,10 @@ void TableViewCell::setSelected(bool selected, bool)
 void TableViewCell::updateHighlightLook()
 {
     const bool on = (highlighted_ || selected_) && selectionStyle_ != SelectionStyle::None;
-    selectedBackground_->setBackgroundColor(selectionStyle_ == SelectionStyle::Blue ? blueHighlight : grayHighlight);
+    const QColor ground = selectionStyle_ == SelectionStyle::Blue ? blueHighlight : grayHighlight;
+    selectedBackground_->setBackgroundColor(ground);
     selectedBackground_->setVisible(on);
-    const QColor highlightText = selectionStyle_ == SelectionStyle::Blue ? QColor(Qt::white) : QColor();
-    textLabel_->setHighlightedTextColor(highlightText);
-    detailLabel_->setHighlightedTextColor(highlightText);
-    textLabel_->setHighlighted(on);
-    detailLabel_->setHighlighted(on);
+    highlightTexts(on, {ground});
     imageView_->setHighlighted(on);
     // Like the platform, an accessory that can show a highlight follows the row's.
     if (accessoryView_ && accessoryView_->parentWidget() == this) {
@@ -184,6 +182,28 @@ void TableViewCell::updateHighlightLook()
             control->setHighlighted(on);
         else if (auto *image = qobject_cast<ImageView *>(accessoryView_.get()))
             image->setHighlighted(on);
+    }
+}
+
+void TableViewCell::highlightTexts(bool on, const QList<QColor> &grounds)
+{
+    // Every text of the content (the row's own labels and those a subclass adds) and of an
+    // accessory view (a count); not the titles of controls, which keep their own grounds.
+    QList<Label *> labels = contentView_->findChildren<Label *>();
+    if (QWidget *accessory = accessoryView_ && accessoryView_->parentWidget() == this ? accessoryView_.get() : nullptr) {
+        if (auto *label = qobject_cast<Label *>(accessory))
+            labels << label;
+        labels << accessory->findChildren<Label *>();
+    }
+    for (Label *label : std::as_const(labels)) {
+        bool onControl = false;
+        for (QWidget *w = label->parentWidget(); w && w != this && !onControl; w = w->parentWidget())
+            onControl = qobject_cast<Control *>(w);
+        if (onControl)
+            continue;
+        if (on)
+            label->setHighlightedTextColor(TextContrast::readableOn(label->textColor(), grounds));
+        label->setHighlighted(on);
     }
 }
 

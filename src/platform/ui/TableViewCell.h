@@ -99,6 +99,10 @@ public:
     virtual void layoutSubviews();
 
 protected:
+    // Shows the texts of the content highlighted (or not) over the highlight's grounds: a text
+    // whose own colour would not read on them (TextContrast) takes black or white.
+    void highlightTexts(bool on, const QList<QColor> &grounds);
+
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;

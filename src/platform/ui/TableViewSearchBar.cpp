@@ -2,6 +2,7 @@
 
 #include "platform/ui/Button.h"
 #include "platform/ui/ControlEvents.h"
+#include "platform/ui/KeyFocus.h"
 #include "platform/ui/Fonts.h"
 #include <algorithm>
 
@@ -113,7 +114,7 @@ void TableViewSearchBar::setShowsCancelButton(bool shows)
 
 void TableViewSearchBar::resignFirstResponder()
 {
-    field_->clearFocus();
+    KeyFocus::leave(field_);
 }
 
 QSize TableViewSearchBar::intrinsicContentSize() const

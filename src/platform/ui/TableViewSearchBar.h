@@ -40,7 +40,7 @@ public:
 
     QLineEdit *textField() const { return field_; }
     Button *cancelButton() const { return cancel_; }
-    // Gives up the keyboard focus.
+    // Gives up the keyboard focus to the screen around the bar (KeyFocus::leave).
     void resignFirstResponder();
 
     QSize intrinsicContentSize() const override;

@@ -1,6 +1,7 @@
 #include "platform/ui/TextField.h"
 
 #include "platform/ui/Fonts.h"
+#include "platform/ui/KeyFocus.h"
 
 #include <QEvent>
 #include <QFocusEvent>
@@ -19,6 +20,8 @@ TextField::TextField(QWidget *parent)
     edit_->installEventFilter(this);
     setFocusProxy(edit_);
     setFocusPolicy(Qt::StrongFocus);
+    // Where the typing goes shows as a desktop's field does, however the focus came, but a click.
+    setFocusMarkedWhenGivenByProgram();
     applyPalette();
     connect(edit_, &QLineEdit::textEdited, this, [this] { sendActionsForControlEvents(ControlEvent::EditingChanged); });
     connect(edit_, &QLineEdit::returnPressed, this, [this] {
@@ -100,7 +103,7 @@ bool TextField::becomeFirstResponder()
 
 void TextField::resignFirstResponder()
 {
-    edit_->clearFocus();
+    KeyFocus::leave(edit_);
     endEditing();
 }
 

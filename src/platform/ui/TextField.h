@@ -37,6 +37,7 @@ public:
 
     bool isEditing() const { return editing_; }
     bool becomeFirstResponder();
+    // Ends editing; the keys stay with the screen around the field (KeyFocus::leave).
     void resignFirstResponder();
 
     // The platform's rectangles; the bounds less a small inner margin by default.

@@ -110,8 +110,16 @@ void GroupTableViewCell::showState()
         const Image pressed = override.isNull() ? ReelcastImages::named(QStringLiteral("GRMidPressed.png")) : override;
         centralStateImage_->setImage(pressed.stretchable(0, 0));
         centralStateImage_->show();
+        // The texts read on the pressed plate from its top to its bottom.
+        const QImage &plate = pressed.pixels();
+        QList<QColor> grounds;
+        if (!plate.isNull())
+            grounds = {plate.pixelColor(plate.width() / 2, 0), plate.pixelColor(plate.width() / 2, plate.height() / 2),
+                       plate.pixelColor(plate.width() / 2, plate.height() - 1)};
+        highlightTexts(true, grounds);
         return;
     }
+    highlightTexts(false, {});
     centralStateImage_->setImage(Image());
     if (disabled_) {
         setPatternBackground(centralStateImage_, ReelcastImages::named(QStringLiteral("GRMidPattern.png")));

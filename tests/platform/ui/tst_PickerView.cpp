@@ -244,6 +244,10 @@ void TestPickerView::ringShowsWithTheKeyboardsFocus()
     QTest::keyClick(before, Qt::Key_Tab);
     QVERIFY(picker_->hasFocus());
     QVERIFY(picker_->showsFocusMark());
+    // The mouse used again, on the picker that keeps the focus: the ring goes, as on a desktop.
+    QTest::mouseClick(picker_, Qt::LeftButton, {}, picker_->rectForRow(2, 0).center());
+    QVERIFY(picker_->hasFocus());
+    QVERIFY(!picker_->showsFocusMark());
     picker_->setParent(nullptr);
     delete window;
 }
