@@ -1,6 +1,7 @@
 #include "platform/ui/TabBar.h"
 
 #include "platform/ui/Fonts.h"
+#include "platform/ui/KeyboardUse.h"
 #include "platform/ui/TabBarItem.h"
 
 #include <QKeyEvent>
@@ -16,6 +17,8 @@ TabBar::TabBar(QWidget *parent)
     : View(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
+    // The chosen item's ring shows only while the keyboard moves the focus.
+    connect(&KeyboardUse::shared(), &KeyboardUse::activeChanged, this, qOverload<>(&QWidget::update));
     setBarStyle(appearance().barStyle);
     if (appearance().tintColor.isValid())
         setTintColor(appearance().tintColor);
@@ -119,7 +122,7 @@ void TabBar::paintEvent(QPaintEvent *event)
         const QRect text(r.x() + 2, int(icon.bottom()) + 1, r.width() - 4, r.height() - int(icon.bottom()) - 2);
         painter.drawText(text, Qt::AlignHCenter | Qt::AlignTop,
                          painter.fontMetrics().elidedText(item->title(), Qt::ElideRight, text.width()));
-        if (hasFocus() && chosen) {
+        if (hasFocus() && chosen && KeyboardUse::shared().isActive()) {
             painter.setPen(QPen(tintColor(), 1));
             painter.setBrush(Qt::NoBrush);
             painter.drawRoundedRect(QRectF(r).adjusted(2.5, 2.5, -2.5, -2.5), 4, 4);

@@ -17,6 +17,7 @@ private Q_SLOTS:
     void badgesShowOnlyWithText_data();
     void badgesShowOnlyWithText();
     void focusedChoiceIsOutlinedNotFilled();
+    void ringShowsOnlyWhileTheKeyboardMovesTheFocus();
 
 private:
     TabBar *bar_ = nullptr;
@@ -118,6 +119,7 @@ void TestTabBar::focusedChoiceIsOutlinedNotFilled()
     bar_->itemWithTag(2)->setBadgeValue(QStringLiteral("1"));
     bar_->itemWithTag(3)->setBadgeValue(QStringLiteral("2"));
     bar_->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(bar_, Qt::Key_Tab);
     for (int step = 0; step < 3; ++step)
         QTest::keyClick(bar_, Qt::Key_Right);
     QTRY_VERIFY(bar_->hasFocus());
@@ -127,6 +129,27 @@ void TestTabBar::focusedChoiceIsOutlinedNotFilled()
     // Below the badge and beside the title, inside the ring.
     const QColor pixel = grab.pixelColor(item.left() + 8, item.bottom() - 8);
     QVERIFY2(pixel.red() < 120, qPrintable(pixel.name()));
+}
+
+// As desktops draw focus: a ring round the chosen item after Tab, none after a click.
+void TestTabBar::ringShowsOnlyWhileTheKeyboardMovesTheFocus()
+{
+    const auto ringed = [this] {
+        // The chosen item's left edge against the same place of an item not chosen.
+        const QImage grab = bar_->grab().toImage();
+        const QRect chosen = bar_->itemRect(bar_->selectedItem());
+        const QRect other = bar_->itemRect(bar_->itemWithTag(bar_->selectedItem()->tag() == 0 ? 1 : 0));
+        return grab.pixelColor(chosen.left() + 2, chosen.center().y())
+            != grab.pixelColor(other.left() + 2, other.center().y());
+    };
+    QTest::mouseClick(bar_, Qt::LeftButton, {}, bar_->itemRect(bar_->itemWithTag(1)).center());
+    QVERIFY(bar_->hasFocus());
+    QVERIFY(!ringed());
+    QTest::keyClick(bar_, Qt::Key_Tab);
+    QTRY_VERIFY(bar_->hasFocus());
+    QVERIFY(ringed());
+    QTest::mouseClick(bar_, Qt::LeftButton, {}, bar_->itemRect(bar_->itemWithTag(2)).center());
+    QVERIFY(!ringed());
 }
 
 QTEST_MAIN(TestTabBar)
