@@ -9,8 +9,10 @@
 #include "support/TempDataRoot.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMutex>
+#include <QTcpServer>
 #include <QThreadPool>
 #include <QtTest>
 
@@ -443,21 +445,31 @@ private Q_SLOTS:
         // whole manager, and no watchdog outlives the manager it watches for.
         FakeClock clock;
         FakeScheduler scheduler(clock);
+        // The requests go where nothing listens and fail at once: a manager taken down never
+        // waits on a server busy with the connections of the managers before it.
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        const QString nowhere = QStringLiteral("http://127.0.0.1:%1/gone/").arg(probe.serverPort());
+        probe.close();
         std::atomic<bool> asking{true};
         std::atomic<int> asked{0};
         QThreadPool askers;
         for (int thread = 0; thread < 4; ++thread) {
-            askers.start([this, thread, &asking, &asked] {
+            askers.start([&nowhere, thread, &asking, &asked] {
                 for (int i = 0; asking.load(); ++i) {
                     const QString name = QStringLiteral("%1-%2.ts").arg(thread).arg(i);
                     DownloadManager2::withShared([&](DownloadManager2 &manager) {
-                        manager.downloadFrom(url("gone/" + name), "Alien/" + name);
+                        manager.downloadFrom(nowhere + name, "Alien/" + name);
                     });
                     ++asked;
                 }
             });
         }
-        for (int round = 0; round < 50 || asked.load() < 2000; ++round) {
+        // Enough requests to meet take-downs at every step, or ten seconds of them: on a busy
+        // machine each take-down lets the askers make a new manager, and 2000 took minutes.
+        QElapsedTimer spent;
+        spent.start();
+        for (int round = 0; round < 50 || (asked.load() < 2000 && !spent.hasExpired(10000)); ++round) {
             DownloadManager2::resetForTesting();
             QCoreApplication::processEvents();
         }
