@@ -37,8 +37,9 @@ constexpr int ScreenTimeoutMs = 30000;
 // A guard against a helper that never answers, not a bound: create2 probes the file with ffprobe,
 // which took over 10 s on two busy cores.
 constexpr int HelperCommandGuardMs = 60000;
-// Conversion of the first 20 s at the helper's speed, then the player's start.
-constexpr int PlaybackTimeoutMs = 120000;
+// Conversion of the first 20 s at the helper's speed, then the player's start: on two cores under
+// a stress load, beside other tests, the helper's ffmpeg took over two minutes for it.
+constexpr int PlaybackTimeoutMs = 240000;
 const QString AddedJobTitle = QStringLiteral("Added on the helper");
 constexpr int SubtitlesTab = 2;
 constexpr int AudioTab = 3;
