@@ -537,6 +537,12 @@ QString ClassyTable::titleForHeaderInSection(TableView *tableView, int section)
     return shown ? shown->section->title() : QString();
 }
 
+QString ClassyTable::titleForRowAtIndexPath(TableView *tableView, const IndexPath &path)
+{
+    const CT_CellController *row = visibleRowAt(path, servesSearch(tableView));
+    return row ? row->title() : QString();
+}
+
 bool ClassyTable::canEditRowAtIndexPath(TableView *tableView, const IndexPath &path)
 {
     const Row row = rowAt(path, servesSearch(tableView));

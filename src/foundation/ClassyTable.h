@@ -145,6 +145,7 @@ public:
     int numberOfRowsInSection(TableView *tableView, int section) override;
     TableViewCell *cellForRowAtIndexPath(TableView *tableView, const IndexPath &path) override;
     QString titleForHeaderInSection(TableView *tableView, int section) override;
+    QString titleForRowAtIndexPath(TableView *tableView, const IndexPath &path) override;
     bool canEditRowAtIndexPath(TableView *tableView, const IndexPath &path) override;
     bool canMoveRowAtIndexPath(TableView *tableView, const IndexPath &path) override;
     void commitEditingStyle(TableView *tableView, EditingStyle style, const IndexPath &path) override;

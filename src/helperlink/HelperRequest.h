@@ -56,6 +56,8 @@ public:
     int httpStatus() const { return httpStatus_; }
     QByteArray responseHeader(const QByteArray &name) const;
     QByteArray body() const { return body_; }
+    // Whether the request asks with this password digest.
+    bool asksWith(const QString &password) const { return password_ == password; }
     // A reply whose ETag is this one succeeds without its body being parsed (the caller already
     // has that content): its value is nil.
     void setUnchangedEtag(const QByteArray &etag) { unchangedEtag_ = etag; }

@@ -91,6 +91,12 @@ void RemoteConnection::defaultFailureWithOperation(HelperRequest *request)
         return;
     }
     if (request->httpStatus() == 401) {
+        // A password replaced since the request left (typed at the login meanwhile) is not the
+        // one refused: the answer says nothing of the password in use now.
+        if (!request->asksWith(remote_.password())) {
+            QSLogInfo("refused an earlier password: %@", request->description());
+            return;
+        }
         connected(true, false);
         updatePublicModeState(false);
     } else {

@@ -679,6 +679,9 @@ void MovieListViewController::drawersChanged(bool opened)
     }
     QSLogInfo("nav drawer closed - updating table");
     if (highlightedCell_) {
+        // The table lets go of the row too, or its rebuild would mark the row again.
+        if (TableView *table = highlightedCell_->tableView())
+            table->deselectRowAtIndexPath(table->indexPathForCell(highlightedCell_), true);
         highlightedCell_->setSelected(false, true);
         highlightedCell_ = nullptr;
         QPointer<MovieListViewController> self(this);

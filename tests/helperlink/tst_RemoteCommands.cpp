@@ -75,6 +75,7 @@ private Q_SLOTS:
     void cleanup();
     void loginRightAndWrongPassword_data();
     void loginRightAndWrongPassword();
+    void refusalOfAnEarlierPasswordLeavesTheLogin();
     void logoutForgetsThePassword();
     void helperRestartRenewsTheChallenge();
     void movieListWithEtag();
@@ -216,6 +217,48 @@ void TestRemoteCommands::loginRightAndWrongPassword()
     QVERIFY(!helper_->requestLog().last().authAccepted);
     QVERIFY(auth.count() >= 4);
     QCOMPARE(remote->failedConnections(), 0);
+}
+
+// The helper's password changed: a list asked for with the old password is refused only after
+// the new one, typed meanwhile, was accepted. The remote stays logged in, as the refusal says
+// nothing of the password now in use; the next list comes.
+void TestRemoteCommands::refusalOfAnEarlierPasswordLeavesTheLogin()
+{
+    const QString changed = QStringLiteral("changed-key");
+    auto remote = makeRemote();
+    remote->checkPassword();
+    QVERIFY(settle(*remote));
+    QVERIFY(remote->authed());
+    SampleHelper::Fault refusal;
+    refusal.delay = std::chrono::milliseconds(1500);
+    refusal.action = SampleHelper::Fault::Action::Replace;
+    refusal.status = 401;
+    refusal.body = "Authorization required";
+    refusal.times = 1;
+    helper_->setFault(QStringLiteral("movies"), refusal);
+    remote->updateMovieList();
+    QTRY_COMPARE(helper_->requestCount(QStringLiteral("movies")), 1);
+    helper_->setPassword(changed);
+    Recorder auth(Remote::AuthChangedNotification, remote.get());
+    remote->setPassword(changed);
+    QTRY_COMPARE(helper_->requestLog().last().status, 200);
+    QTRY_VERIFY(remote->authed());
+    const int accepted = auth.count();
+    QVERIFY(settle(*remote));
+    const auto log = helper_->requestLog();
+    const auto refused = std::find_if(log.cbegin(), log.cend(), [](const auto &request) {
+        return request.command == QLatin1String("movies");
+    });
+    QVERIFY(refused != log.cend());
+    QCOMPARE(refused->status, 401);
+    QVERIFY(refused->answeredMs > log.last().answeredMs);
+    QVERIFY(remote->authed());
+    QCOMPARE(remote->status(), QStringLiteral("Connected"));
+    QCOMPARE(auth.count(), accepted);
+    remote->updateMovieList();
+    QVERIFY(settle(*remote));
+    QVERIFY(remote->authed());
+    QCOMPARE(helper_->requestLog().last().status, 200);
 }
 
 void TestRemoteCommands::logoutForgetsThePassword()

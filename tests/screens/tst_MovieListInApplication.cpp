@@ -3,11 +3,14 @@
 // (after a screen reached from the navigator, after the player started from a movie's actions,
 // after logging in to a helper), and it asks the helper nothing while the login screen is up over
 // it, asking again every 2 s once it is back. A search keeps its rows across the navigator, a drag
-// down from below the rows pulls, and a click on a converting job plays while new lists land.
+// down from below the rows pulls, and a click on a converting job plays while new lists land; the
+// row the keyboard is on, in the list and in a search's results, stays while new lists land, and
+// closing a row's actions lets go of the row.
 #include "app/ReelcastApplication.h"
 #include "fixtures/MediaMaker.h"
 #include "fixtures/SampleHelper.h"
 #include "foundation/ClassyTable.h"
+#include "foundation/NSNotificationCenterQS.h"
 #include "foundation/NSUserDefaultsQS.h"
 #include "helperlink/CentralAccessFactory.h"
 #include "helperlink/Remote.h"
@@ -39,6 +42,7 @@
 #include "support/TempDataRoot.h"
 #include "support/UserDriver.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -83,6 +87,10 @@ private Q_SLOTS:
     void pullingFromBelowTheRowsRefreshes();
     void aClickOnAConvertingJobPlaysWhileListsLand_data();
     void aClickOnAConvertingJobPlaysWhileListsLand();
+    void theKeyboardsRowStaysWhileListsLand_data();
+    void theKeyboardsRowStaysWhileListsLand();
+    void closingTheActionsLetsGoOfTheRow_data();
+    void closingTheActionsLetsGoOfTheRow();
 
 private:
     QWidget *window() const { return application_->window(); }
@@ -100,6 +108,8 @@ private:
     int movieListRequests() const { return helper_->requestCount(QStringLiteral("movies")); }
     // Until no movie list is on its way from the helper.
     bool settled() const;
+    // Tab until table has the keys.
+    void tabTo(TableView *table);
 
     std::unique_ptr<TempDataRoot> root_;
     QTemporaryDir helperRoot_;
@@ -470,6 +480,131 @@ void TestMovieListInApplication::aClickOnAConvertingJobPlaysWhileListsLand()
     QTRY_VERIFY2_WITH_TIMEOUT(MainRoad::playingPicture(), qPrintable(UserDriver::shownTexts()), ScreenTimeoutMs);
     UserDriver::key(Qt::Key_Escape);
     QTRY_VERIFY_WITH_TIMEOUT(list().isAppeared(), ScreenTimeoutMs);
+}
+
+void TestMovieListInApplication::tabTo(TableView *table)
+{
+    for (int i = 0; i < 12 && QApplication::focusWidget() != table; ++i)
+        UserDriver::key(Qt::Key_Tab);
+    QTRY_VERIFY2_WITH_TIMEOUT(QApplication::focusWidget() == table, qPrintable(UserDriver::describe(QApplication::focusWidget())),
+                              ScreenTimeoutMs);
+}
+
+// While the helper converts, its list lands about every 2 s and the movie list is rebuilt. A person
+// pressing Down between the landings goes down the rows: the row the keyboard is on stays, found by
+// what it shows, also when a new job comes in, and highlighted on screen; the same in the table of a
+// search's results.
+void TestMovieListInApplication::theKeyboardsRowStaysWhileListsLand_data()
+{
+    QTest::addColumn<bool>("search");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("list, phone") << false << ScreenshotWriter::Phone;
+    QTest::newRow("list, tablet") << false << ScreenshotWriter::Tablet;
+    QTest::newRow("search results, phone") << true << ScreenshotWriter::Phone;
+    QTest::newRow("search results, tablet") << true << ScreenshotWriter::Tablet;
+}
+
+void TestMovieListInApplication::theKeyboardsRowStaysWhileListsLand()
+{
+    QFETCH(bool, search);
+    const QString tag = QString(QLatin1String(QTest::currentDataTag())).replace(QLatin1String(", "), QLatin1String("-"))
+                            .replace(QLatin1Char(' '), QLatin1Char('-'));
+    const auto entry = [](const QString &title) {
+        const QString name = QStringLiteral("keys-%1").arg(title).toLower().replace(QLatin1Char(' '), QLatin1Char('-'));
+        const QJsonObject params{{QStringLiteral("name"), title},
+                                 {QStringLiteral("file"), QStringLiteral("/m/%1.mkv").arg(title)},
+                                 {QStringLiteral("serverid"), QStringLiteral("id-") + name},
+                                 {QStringLiteral("seglen"), QStringLiteral("10")}};
+        return QJsonObject{{QStringLiteral("name"), name}, {QStringLiteral("status"), QStringLiteral("complete")},
+                           {QStringLiteral("convertedpercent"), 100}, {QStringLiteral("params"), params}};
+    };
+    for (const char *title : {"Keys one", "Keys two", "Keys three", "Keys four", "Keys five"})
+        helper_->addMovieEntry(entry(QLatin1String(title) + QLatin1Char(' ') + tag));
+    openHelperMovies();
+    if (QTest::currentTestFailed())
+        return;
+    ClassyTable *list = this->list().table();
+    TableView *table = list;
+    const auto rowCount = [&table] {
+        int rows = 0;
+        for (int section = 0; section < table->numberOfSections(); ++section)
+            rows += table->numberOfRowsInSection(section);
+        return rows;
+    };
+    if (search) {
+        tabTo(list);
+        UserDriver::key(Qt::Key_Tab);
+        QTRY_VERIFY2_WITH_TIMEOUT(qobject_cast<QLineEdit *>(QApplication::focusWidget()) && list->searching(),
+                                  qPrintable(UserDriver::describe(QApplication::focusWidget())), ScreenTimeoutMs);
+        UserDriver::type(tag);
+        table = list->currentTable();
+        QVERIFY(table != list);
+        QTRY_COMPARE_WITH_TIMEOUT(rowCount(), 5, ScreenTimeoutMs);
+    }
+    tabTo(table);
+    const auto keyboardsRow = [&table]() -> TableViewCell * {
+        return table->cellForRowAtIndexPath(table->indexPathForSelectedRow());
+    };
+    // The helper's lists as they land; the screen has redrawn when this hears of one.
+    int landed = 0;
+    QObject listener;
+    NSNotificationCenterQS::addObserverOwnedBy(&listener, Remote::MoviesChangedNotification, [&landed](const Notification &) { ++landed; });
+    // Down, and a new list with one more job lands: four times. A search shows the rows it began
+    // with, its list held still, as new lists land.
+    for (int step = 0; step < 4; ++step) {
+        const IndexPath before = table->indexPathForSelectedRow();
+        UserDriver::key(Qt::Key_Down);
+        QTRY_VERIFY(keyboardsRow() && table->indexPathForSelectedRow() != before);
+        const QString onRow = keyboardsRow()->textLabel()->text();
+        QVERIFY2(!onRow.isEmpty(), qPrintable(UserDriver::describe(keyboardsRow())));
+        const int shownAt = keyboardsRow()->mapTo(window(), QPoint()).y();
+        const int rows = rowCount();
+        const int lists = landed;
+        helper_->addMovieEntry(entry(QStringLiteral("Keys arrived %1 %2").arg(step).arg(tag)));
+        QTRY_VERIFY_WITH_TIMEOUT(landed > lists, ScreenTimeoutMs);
+        QCOMPARE(rowCount(), search ? rows : rows + 1);
+        QVERIFY2(keyboardsRow(), qPrintable(QStringLiteral("no row after a list landed on the way from \"%1\"").arg(onRow)));
+        QCOMPARE(keyboardsRow()->textLabel()->text(), onRow);
+        QVERIFY(keyboardsRow()->isSelected());
+        QCOMPARE(keyboardsRow()->mapTo(window(), QPoint()).y(), shownAt);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(table));
+    }
+    if (search)
+        UserDriver::key(Qt::Key_Escape);
+}
+
+// The menu key opens the actions of the row the keyboard is on, marking the row; closing them
+// unmarks it, and the list rebuilt a second later leaves it unmarked.
+void TestMovieListInApplication::closingTheActionsLetsGoOfTheRow_data()
+{
+    addWindowSizes();
+}
+
+void TestMovieListInApplication::closingTheActionsLetsGoOfTheRow()
+{
+    openLocalMovies();
+    ClassyTable *table = list().table();
+    tabTo(table);
+    for (int i = 0; i < 20 && !(table->cellForRowAtIndexPath(table->indexPathForSelectedRow())
+                                && table->cellForRowAtIndexPath(table->indexPathForSelectedRow())->textLabel()->text() == MovieFile);
+         ++i)
+        UserDriver::key(Qt::Key_Down);
+    TableViewCell *row = table->cellForRowAtIndexPath(table->indexPathForSelectedRow());
+    QVERIFY(row && row->textLabel()->text() == MovieFile);
+    UserDriver::key(Qt::Key_Menu);
+    QTRY_COMPARE_WITH_TIMEOUT(hub().drawerController()->openSide(), DrawerController::Side::Right, ScreenTimeoutMs);
+    QVERIFY(UserDriver::cell(MovieFile)->isSelected());
+    FakeClock clock(QDateTime::currentDateTimeUtc());
+    FakeScheduler scheduler(clock);
+    UserDriver::key(Qt::Key_Escape);
+    QTRY_COMPARE_WITH_TIMEOUT(hub().drawerController()->openSide(), DrawerController::Side::None, ScreenTimeoutMs);
+    scheduler.advance(1000);
+    QCoreApplication::processEvents();
+    QVERIFY(UserDriver::cell(MovieFile));
+    QVERIFY(!UserDriver::cell(MovieFile)->isSelected());
+    QVERIFY(!table->indexPathForSelectedRow().isValid());
+    hub().showRemotesList();
+    QTRY_VERIFY(!list().isAppeared());
 }
 
 QTEST_MAIN(TestMovieListInApplication)

@@ -2,7 +2,9 @@
 
 #include "support/ScreenshotWriter.h"
 
+#include <QCoreApplication>
 #include <QCursor>
+#include <QKeyEvent>
 #include <QDir>
 #include <QProcess>
 #include <QScreen>
@@ -48,9 +50,33 @@ bool clickAt(QWidget *widget, QPoint at, int clicks)
     return clicked;
 }
 
+namespace {
+// Counts the key releases the application's windows get.
+class Releases final : public QObject
+{
+public:
+    Releases() { QCoreApplication::instance()->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyRelease && watched->isWindowType() && !static_cast<QKeyEvent *>(event)->isAutoRepeat())
+            ++count;
+        return false;
+    }
+};
+} // namespace
+
 bool key(const QString &keyName)
 {
+    // The X server hands the keys on in its own time: the press is done once the application has
+    // had every key of it back up, so that a wait for what the key does is not met by something else.
+    Releases releases;
     const bool pressed = xdotool({QStringLiteral("key"), keyName});
+    const int keys = int(keyName.count(QLatin1Char('+'))) + 1;
+    if (!QTest::qWaitFor([&releases, keys] { return releases.count >= keys; }, 5000))
+        qWarning("XDriver: the application did not get the key %s back up within 5 s", qPrintable(keyName));
     QTest::qWait(50);
     return pressed;
 }

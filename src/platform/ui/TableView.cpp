@@ -22,6 +22,8 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <optional>
 
 QS_DEFINE_LOGGING(TableView, 7)
 
@@ -195,6 +197,15 @@ void TableView::reloadData()
     // place is shown by that same cell again.
     heldCell_ = pressedCell_;
     heldPath_ = pressedPath;
+    // The row the keyboard is on is kept too, found again by its title.
+    const IndexPath wasSelected = selected_;
+    const QString selectedTitle = selectedTitle_.isNull() && visible_.count(selected_)
+                                      ? visible_.at(selected_)->textLabel()->text()
+                                      : selectedTitle_;
+    const int selectedPlace = position(selected_);
+    // Where it shows in the viewport, when it is on screen: it stays there.
+    const std::optional<int> selectedY =
+        visible_.count(selected_) ? std::optional<int>(rectForRowAtIndexPath(selected_).top() - contentOffset()) : std::nullopt;
     for (const auto &[path, cell] : visible_)
         enqueue(cell);
     visible_.clear();
@@ -207,12 +218,19 @@ void TableView::reloadData()
     }
     headerWidgets_.clear();
     selected_ = {};
+    selectedTitle_.clear();
     pressedCell_ = nullptr;
     dragCell_ = nullptr;
     rebuildGeometry();
     updateScrollRange();
     updateSectionIndex();
     layoutContents();
+    // After the layout: a row on screen shows its title in its cell.
+    if (const IndexPath kept = rowToKeep(wasSelected, selectedPlace, selectedTitle); kept.isValid()) {
+        if (selectedY)
+            setContentOffset(rectForRowAtIndexPath(kept).top() - *selectedY);
+        select(kept, false);
+    }
     viewport()->update();
     heldCell_ = nullptr;
     heldPath_ = IndexPath();
@@ -738,10 +756,65 @@ void TableView::select(const IndexPath &path, bool notify)
             old->setSelected(false, false);
     }
     selected_ = path;
+    selectedTitle_ = rowTitle(path);
     if (TableViewCell *cell = cellForRowAtIndexPath(path))
         cell->setSelected(true, false);
     if (notify && delegate_)
         delegate_->didSelectRowAtIndexPath(this, path);
+}
+
+QString TableView::rowTitle(const IndexPath &path) const
+{
+    if (!rowExists(path))
+        return {};
+    if (dataSource_) {
+        const QString title = dataSource_->titleForRowAtIndexPath(const_cast<TableView *>(this), path);
+        if (!title.isNull())
+            return title;
+    }
+    const TableViewCell *cell = cellForRowAtIndexPath(path);
+    return cell ? cell->textLabel()->text() : QString();
+}
+
+int TableView::position(const IndexPath &path) const
+{
+    if (!rowExists(path))
+        return -1;
+    int place = path.row();
+    for (int s = 0; s < path.section(); ++s)
+        place += sections_[size_t(s)].rowCount();
+    return place;
+}
+
+IndexPath TableView::rowToKeep(const IndexPath &was, int place, const QString &title) const
+{
+    if (!was.isValid() || place < 0)
+        return {};
+    IndexPath nearest;
+    int distance = 0;
+    int count = 0;
+    for (int s = 0; s < int(sections_.size()); ++s) {
+        for (int r = 0; r < sections_[size_t(s)].rowCount(); ++r, ++count) {
+            if (title.isNull() || rowTitle(IndexPath(s, r)) != title)
+                continue;
+            if (!nearest.isValid() || std::abs(count - place) < distance) {
+                nearest = IndexPath(s, r);
+                distance = std::abs(count - place);
+            }
+        }
+    }
+    if (nearest.isValid() || count == 0)
+        return nearest;
+    // The row itself went: the one now nearest its place, in its own section while that has rows.
+    if (const int rows = numberOfRowsInSection(was.section()); rows > 0)
+        return IndexPath(was.section(), std::min(was.row(), rows - 1));
+    place = std::min(place, count - 1);
+    for (int s = 0; s < int(sections_.size()); ++s) {
+        if (place < sections_[size_t(s)].rowCount())
+            return IndexPath(s, place);
+        place -= sections_[size_t(s)].rowCount();
+    }
+    return {};
 }
 
 void TableView::selectRowAtIndexPath(const IndexPath &path, bool animated, ScrollPosition position)
@@ -758,6 +831,7 @@ void TableView::deselectRowAtIndexPath(const IndexPath &path, bool animated)
     if (path != selected_)
         return;
     selected_ = {};
+    selectedTitle_.clear();
     if (TableViewCell *cell = cellForRowAtIndexPath(path))
         cell->setSelected(false, animated);
 }

@@ -87,7 +87,8 @@ public:
     void setTopInset(int inset);
 
     // Asks the data source and delegate for everything again and shows the rows afresh.
-    // The selection is cleared.
+    // The selected row stays selected when it is still there (found by its title, the nearest of
+    // several with that title); else the row nearest its place is selected.
     virtual void reloadData();
     int numberOfSections() const { return int(sections_.size()); }
     int numberOfRowsInSection(int section) const;
@@ -213,6 +214,12 @@ private:
     EditingStyle editingStyleForRow(const IndexPath &path) const;
     IndexPath nextRow(const IndexPath &from, int step) const;
     void select(const IndexPath &path, bool notify);
+    // What the row shows as its title: the data source's answer, else its cell's while on screen.
+    QString rowTitle(const IndexPath &path) const;
+    // The row's place counting every row of the sections before it.
+    int position(const IndexPath &path) const;
+    // The row to select after a reload for the row that was at place with title.
+    IndexPath rowToKeep(const IndexPath &was, int place, const QString &title) const;
     // Holds the row at path down again after a reload, when it is the row pressed before.
     void keepPress(const IndexPath &path, const QString &title);
     // A point of cell in the cell held down.
@@ -264,6 +271,8 @@ private:
     Animations::AnimationId scrollAnimation_ = 0;
 
     IndexPath selected_;
+    // The selected row's title when it was chosen, to find it again when it is off screen.
+    QString selectedTitle_;
     QPointer<TableViewCell> pressedCell_;
     // While the rows are remade under a held button: the cell held and its row, and the row whose
     // cell the data source is asked for.

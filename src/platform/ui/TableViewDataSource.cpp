@@ -12,6 +12,11 @@ QString TableViewDataSource::titleForHeaderInSection(TableView *, int)
     return {};
 }
 
+QString TableViewDataSource::titleForRowAtIndexPath(TableView *, const IndexPath &)
+{
+    return {};
+}
+
 bool TableViewDataSource::canEditRowAtIndexPath(TableView *, const IndexPath &)
 {
     return false;

@@ -23,6 +23,9 @@ public:
     virtual TableViewCell *cellForRowAtIndexPath(TableView *tableView, const IndexPath &path) = 0;
     // A null title: the section has no title header.
     virtual QString titleForHeaderInSection(TableView *tableView, int section);
+    // The title the row shows, by which the table finds the row again after a reload. Null: not
+    // answered, the table reads the row's cell while it is on screen.
+    virtual QString titleForRowAtIndexPath(TableView *tableView, const IndexPath &path);
 
     // Whether the row takes part in editing (gutter, deletion); no row does unless answered.
     virtual bool canEditRowAtIndexPath(TableView *tableView, const IndexPath &path);

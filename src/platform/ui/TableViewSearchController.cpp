@@ -56,6 +56,8 @@ void TableViewSearchController::setActive(bool active, bool)
         delegate_->searchWillEnd(this);
     active_ = false;
     results_->hide();
+    // The next search starts with no row chosen.
+    results_->deselectRowAtIndexPath(results_->indexPathForSelectedRow(), false);
     if (searchBar_) {
         const QSignalBlocker blocker(searchBar_);
         searchBar_->setText(QString());

@@ -27,6 +27,7 @@ public:
     QStringList titles;
     QStringList indexTitles;
     QHash<IndexPath, qreal> heights;
+    bool answersTitles = false; // answers titleForRowAtIndexPath with the row's text
     bool editable = false;
     bool movable = false;
     bool headerViews = false;
@@ -60,6 +61,10 @@ public:
         return cell;
     }
     QString titleForHeaderInSection(TableView *, int section) override { return titles.value(section); }
+    QString titleForRowAtIndexPath(TableView *, const IndexPath &path) override
+    {
+        return answersTitles ? rows.value(path.section()).value(path.row()) : QString();
+    }
     bool canEditRowAtIndexPath(TableView *, const IndexPath &) override { return editable; }
     bool canMoveRowAtIndexPath(TableView *, const IndexPath &) override { return movable; }
     void commitEditingStyle(TableView *table, TableView::EditingStyle, const IndexPath &path) override
@@ -312,6 +317,128 @@ private slots:
         table->selectRowAtIndexPath(IndexPath(0, 0), false, TableView::ScrollPosition::None);
         QTest::keyClick(table.get(), Qt::Key_Delete);
         QCOMPARE(source->committed.size(), 1);
+    }
+
+    // A reload keeps the row the keyboard is on: the same row where it went, found by its title
+    // (the nearest of two with that title), else the row nearest its place; highlighted on screen.
+    void reloadKeepsTheKeyboardsRow_data()
+    {
+        QTest::addColumn<QList<QStringList>>("before");
+        QTest::addColumn<int>("downs");
+        QTest::addColumn<QList<QStringList>>("after");
+        QTest::addColumn<bool>("answersTitles");
+        QTest::addColumn<IndexPath>("kept");
+        const QList<QStringList> abcd{{"a", "b", "c", "d"}};
+        for (const bool answers : {false, true}) {
+            const QString how = answers ? QStringLiteral(", titles answered") : QStringLiteral(", titles from cells");
+            const auto row = [&how](const char *name) { return (QLatin1String(name) + how).toUtf8(); };
+            QTest::newRow(row("unchanged").constData()) << abcd << 3 << abcd << answers << IndexPath(0, 2);
+            QTest::newRow(row("rows added above").constData()) << abcd << 3 << QList<QStringList>{{"x", "y", "a", "b", "c", "d"}}
+                                                   << answers << IndexPath(0, 4);
+            QTest::newRow(row("rows gone above").constData()) << abcd << 3 << QList<QStringList>{{"c", "d"}} << answers << IndexPath(0, 0);
+            QTest::newRow(row("moved to another section").constData())
+                << abcd << 2 << QList<QStringList>{{"a", "c"}, {"d", "b"}} << answers << IndexPath(1, 1);
+            QTest::newRow(row("two with its title").constData()) << abcd << 2 << QList<QStringList>{{"b", "a", "c", "d", "b"}} << answers
+                                                     << IndexPath(0, 0);
+            QTest::newRow(row("gone: the row at its place").constData()) << abcd << 2 << QList<QStringList>{{"a", "c", "d"}} << answers
+                                                             << IndexPath(0, 1);
+            QTest::newRow(row("gone from the end").constData()) << abcd << 4 << QList<QStringList>{{"a", "b"}} << answers << IndexPath(0, 1);
+            QTest::newRow(row("its section emptied").constData()) << QList<QStringList>{{"a", "b"}, {"c", "d"}} << 3
+                                                      << QList<QStringList>{{"a", "b"}, {}, {"e"}} << answers << IndexPath(2, 0);
+            QTest::newRow(row("no rows left").constData()) << abcd << 1 << QList<QStringList>{{}} << answers << IndexPath();
+        }
+    }
+
+    void reloadKeepsTheKeyboardsRow()
+    {
+        QFETCH(QList<QStringList>, before);
+        QFETCH(int, downs);
+        QFETCH(QList<QStringList>, after);
+        QFETCH(bool, answersTitles);
+        QFETCH(IndexPath, kept);
+        source->rows = before;
+        source->answersTitles = answersTitles;
+        makeTable();
+        table->setFocus();
+        for (int i = 0; i < downs; ++i)
+            QTest::keyClick(table.get(), Qt::Key_Down);
+        const QString title = textOf(table->cellForRowAtIndexPath(table->indexPathForSelectedRow()));
+        source->rows = after;
+        table->reloadData();
+        QCOMPARE(table->indexPathForSelectedRow(), kept);
+        if (kept.isValid() && after.value(kept.section()).value(kept.row()) == title)
+            QCOMPARE(textOf(table->cellForRowAtIndexPath(kept)), title);
+        // The one row highlighted on screen is the kept one.
+        QList<IndexPath> highlighted;
+        for (TableViewCell *cell : table->visibleCells())
+            if (cell->isSelected())
+                highlighted.append(table->indexPathForCell(cell));
+        QCOMPARE(highlighted, kept.isValid() ? QList<IndexPath>{kept} : QList<IndexPath>{});
+        // The keys go on from there; nothing was chosen on the way.
+        QTest::keyClick(table.get(), Qt::Key_Up);
+        QVERIFY(source->selected.isEmpty());
+    }
+
+    // A row the keyboard left off screen (the wheel scrolled away) is found by its title too, when
+    // the data source answers it; rows that only a cell shows fall back to the place.
+    void reloadFindsARowOffScreen_data()
+    {
+        QTest::addColumn<bool>("answersTitles");
+        QTest::addColumn<IndexPath>("kept");
+        QTest::newRow("titles answered") << true << IndexPath(0, 3);
+        QTest::newRow("titles from cells") << false << IndexPath(0, 1);
+    }
+
+    void reloadFindsARowOffScreen()
+    {
+        QFETCH(bool, answersTitles);
+        QFETCH(IndexPath, kept);
+        source->rows = {numbered(200)};
+        source->answersTitles = answersTitles;
+        makeTable();
+        table->setFocus();
+        QTest::keyClick(table.get(), Qt::Key_Down);
+        QTest::keyClick(table.get(), Qt::Key_Down);
+        QCOMPARE(table->indexPathForSelectedRow(), IndexPath(0, 1));
+        table->setContentOffset(44 * 100);
+        QVERIFY(!table->cellForRowAtIndexPath(IndexPath(0, 1)));
+        source->rows[0].insert(0, QStringLiteral("new 1"));
+        source->rows[0].insert(0, QStringLiteral("new 0"));
+        table->reloadData();
+        QCOMPARE(table->indexPathForSelectedRow(), kept);
+        QCOMPARE(table->contentOffset(), 44 * 100);
+    }
+
+    // The row the keyboard is on stays where it shows when rows come or go above it.
+    void reloadLeavesTheKeyboardsRowWhereItShows_data()
+    {
+        QTest::addColumn<QStringList>("above");
+        QTest::addColumn<int>("removed");
+        QTest::newRow("rows added above") << QStringList{QStringLiteral("new 0"), QStringLiteral("new 1")} << 0;
+        QTest::newRow("rows gone above") << QStringList{} << 3;
+    }
+
+    void reloadLeavesTheKeyboardsRowWhereItShows()
+    {
+        QFETCH(QStringList, above);
+        QFETCH(int, removed);
+        source->rows = {numbered(200)};
+        makeTable();
+        table->setContentOffset(44 * 50 + 10);
+        table->setFocus();
+        table->selectRowAtIndexPath(IndexPath(0, 53), false, TableView::ScrollPosition::None);
+        QTest::keyClick(table.get(), Qt::Key_Down);
+        TableViewCell *before = table->cellForRowAtIndexPath(IndexPath(0, 54));
+        QVERIFY(before && before->isSelected());
+        const int shownAt = before->y();
+        source->rows[0].remove(0, removed);
+        for (const QString &text : above)
+            source->rows[0].prepend(text);
+        table->reloadData();
+        TableViewCell *after = table->cellForRowAtIndexPath(table->indexPathForSelectedRow());
+        QVERIFY(after && after->isSelected());
+        QCOMPARE(textOf(after), QStringLiteral("row 54"));
+        QCOMPARE(after->y(), shownAt);
     }
 
     // The context menu deletes, showing the one row as edited while it is up.

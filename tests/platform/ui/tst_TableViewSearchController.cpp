@@ -143,6 +143,46 @@ private slots:
         QTest::mouseClick(bar->cancelButton(), Qt::LeftButton, {}, bar->cancelButton()->rect().center());
         QCOMPARE(recorder.calls, (QStringList{"willEnd", "didEnd"}));
     }
+
+    // The keyboard's row in the results stays on its row as the text narrows them; a new search
+    // starts with none.
+    void resultsKeepTheKeyboardsRowUntilTheSearchEnds()
+    {
+        QWidget contents;
+        contents.resize(320, 480);
+        auto *list = new TableView(TableView::Style::Plain, &contents);
+        list->setGeometry(contents.rect());
+        auto *bar = new TableViewSearchBar;
+        list->setTableHeaderView(bar);
+        Results results;
+        Recorder recorder;
+        recorder.results = &results;
+        TableViewSearchController controller(bar, &contents);
+        controller.setDelegate(&recorder);
+        controller.setSearchResultsDataSource(&results);
+        contents.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&contents));
+        TableView *shown = controller.searchResultsTableView();
+        const auto keyboardsRow = [shown] {
+            const TableViewCell *cell = shown->cellForRowAtIndexPath(shown->indexPathForSelectedRow());
+            return cell ? cell->textLabel()->text() : QString();
+        };
+
+        controller.setActive(true);
+        bar->setText(QStringLiteral("a"));
+        shown->setFocus();
+        QTest::keyClick(shown, Qt::Key_Down);
+        QTest::keyClick(shown, Qt::Key_Down);
+        QCOMPARE(keyboardsRow(), QStringLiteral("beta"));
+        bar->setText(QStringLiteral("ta"));
+        QCOMPARE(shown->numberOfRowsInSection(0), 1);
+        QCOMPARE(keyboardsRow(), QStringLiteral("beta"));
+
+        controller.setActive(false);
+        controller.setActive(true);
+        bar->setText(QStringLiteral("a"));
+        QVERIFY(!shown->indexPathForSelectedRow().isValid());
+    }
 };
 
 QTEST_MAIN(TableViewSearchControllerTest)
