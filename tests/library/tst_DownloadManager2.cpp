@@ -455,8 +455,9 @@ private Q_SLOTS:
         QVERIFY(nowhereSocket.bind(QHostAddress::LocalHost, 0, QAbstractSocket::DontShareAddress));
         const QString nowhere = QStringLiteral("http://127.0.0.1:%1/gone/").arg(nowhereSocket.localPort());
         // Each round lets the askers make a fixed number of requests and takes the manager down
-        // half-way through them. Asking without a bound, they would give each manager all they can
-        // ask while the one before is taken down, and each take-down would outlast the one before.
+        // once a quarter of them are made, while the rest come. Asking without a bound, they would
+        // give each manager all they can ask while the one before is taken down, and each
+        // take-down would outlast the one before.
         constexpr int Askers = 4;
         constexpr int Rounds = 50;
         constexpr int RequestsPerRound = 40;
