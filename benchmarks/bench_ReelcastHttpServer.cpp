@@ -3,6 +3,7 @@
 // kept-open connection (python's server closes each one), then by two at a time as a copy does.
 // Run: ./bench_ReelcastHttpServer (needs ffmpeg, curl and python3; the media is made once per run).
 #include "BenchRun.h"
+#include "PythonHttpServer.h"
 #include "fixtures/MediaMaker.h"
 #include "library/server/ReelcastHttpServer.h"
 
@@ -10,10 +11,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QUrl>
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -66,24 +64,8 @@ struct Fixture
         QString failure;
         if (!server->start(0, &failure))
             return "the on-device server did not start: " + failure;
-        {
-            QTcpServer probe; // a free port for python
-            if (!probe.listen(QHostAddress::LocalHost))
-                return QStringLiteral("no free port");
-            pythonPort = probe.serverPort();
-        }
-        python.setStandardOutputFile(QProcess::nullDevice());
-        python.setStandardErrorFile(QProcess::nullDevice()); // a line per request
-        python.start("python3", {"-m", "http.server", QString::number(pythonPort), "--bind", "127.0.0.1",
-                                 "--directory", root.path()});
-        for (int i = 0; i < 200; ++i) {
-            QTcpSocket socket;
-            socket.connectToHost(QHostAddress::LocalHost, pythonPort);
-            if (socket.waitForConnected(100))
-                return QString();
-            QThread::msleep(50);
-        }
-        return QStringLiteral("python's server did not start");
+        pythonPort = PythonHttpServer::start(python, root.path());
+        return pythonPort != 0 ? QString() : QStringLiteral("python's server did not start");
     }
 
     QStringList urls(const QString &base) const

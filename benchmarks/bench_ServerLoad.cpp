@@ -6,6 +6,7 @@
 // memory is measured alone: resident memory when started, at its peak and after the load.
 // Run: ./bench_ServerLoad (needs ffmpeg and python3; the media is made once per run).
 #include "BenchRun.h"
+#include "PythonHttpServer.h"
 #include "fixtures/KeepAliveLoad.h"
 #include "fixtures/MediaMaker.h"
 #include "library/server/Playlist.h"
@@ -16,10 +17,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QUrl>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -51,18 +49,6 @@ double procStatus(qint64 pid, const QByteArray &field)
         return parts.value(1) == "kB" ? value / 1024.0 : value;
     }
     return -1;
-}
-
-bool waitForPort(quint16 port)
-{
-    for (int i = 0; i < 200; ++i) {
-        QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, port);
-        if (socket.waitForConnected(100))
-            return true;
-        QThread::msleep(50);
-    }
-    return false;
 }
 
 struct Fixture
@@ -137,17 +123,8 @@ struct ServerProcess
             port = quint16(process.readLine().trimmed().toUInt());
             return port != 0 ? QString() : QStringLiteral("our server did not start");
         }
-        {
-            QTcpServer probe; // a free port for python
-            if (!probe.listen(QHostAddress::LocalHost))
-                return QStringLiteral("no free port");
-            port = probe.serverPort();
-        }
-        process.setStandardOutputFile(QProcess::nullDevice());
-        process.start(QStringLiteral("python3"), {QStringLiteral("-m"), QStringLiteral("http.server"),
-                                                  QString::number(port), QStringLiteral("--bind"),
-                                                  QStringLiteral("127.0.0.1"), QStringLiteral("--directory"), root});
-        return waitForPort(port) ? QString() : QStringLiteral("python's server did not start");
+        port = PythonHttpServer::start(process, root);
+        return port != 0 ? QString() : QStringLiteral("python's server did not start");
     }
 
     ~ServerProcess()

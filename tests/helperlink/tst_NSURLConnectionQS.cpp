@@ -3,7 +3,6 @@
 #include "support/LocalHttpServer.h"
 #include "support/LogCapture.h"
 
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
 #include <QThread>
@@ -47,6 +46,7 @@ class TestNSURLConnectionQS : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase();
     void init();
     void cleanup();
     void anyStatusIsAnAnswer_data();
@@ -62,7 +62,15 @@ private:
     std::unique_ptr<FakeClock> clock_;
     std::unique_ptr<FakeScheduler> scheduler_;
     std::unique_ptr<LocalHttpServer> server_;
+    // Where nothing listens: a port held bound without listening, so that no other program can
+    // take it and a connection there is refused.
+    QTcpSocket nowhere_;
 };
+
+void TestNSURLConnectionQS::initTestCase()
+{
+    QVERIFY(nowhere_.bind(QHostAddress::LocalHost, 0, QAbstractSocket::DontShareAddress));
+}
 
 void TestNSURLConnectionQS::init()
 {
@@ -121,10 +129,7 @@ void TestNSURLConnectionQS::failuresWithoutAnAnswer_data()
 {
     QTest::addColumn<QString>("url");
     QTest::addColumn<int>("code");
-    QTcpServer closed;
-    QVERIFY(closed.listen(QHostAddress::LocalHost));
-    const QString refused = QStringLiteral("http://127.0.0.1:%1/t").arg(closed.serverPort());
-    closed.close();
+    const QString refused = QStringLiteral("http://127.0.0.1:%1/t").arg(nowhere_.localPort());
     QTest::newRow("refused") << refused << int(URLError::CannotConnectToHost);
     QTest::newRow("closed without answer") << "/close" << int(URLError::NetworkConnectionLost);
     QTest::newRow("empty text") << "" << int(URLError::BadURL);

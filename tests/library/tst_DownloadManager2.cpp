@@ -8,11 +8,14 @@
 #include "support/LogCapture.h"
 #include "support/TempDataRoot.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QMutex>
-#include <QTcpServer>
+#include <QScopeGuard>
+#include <QSemaphore>
+#include <QTcpSocket>
+#include <QThread>
 #include <QThreadPool>
 #include <QtTest>
 
@@ -445,19 +448,32 @@ private Q_SLOTS:
         // whole manager, and no watchdog outlives the manager it watches for.
         FakeClock clock;
         FakeScheduler scheduler(clock);
-        // The requests go where nothing listens and fail at once: a manager taken down never
-        // waits on a server busy with the connections of the managers before it.
-        QTcpServer probe;
-        QVERIFY(probe.listen(QHostAddress::LocalHost));
-        const QString nowhere = QStringLiteral("http://127.0.0.1:%1/gone/").arg(probe.serverPort());
-        probe.close();
+        // The requests go where nothing listens and fail at once: to a port this test keeps bound
+        // without listening, which no other program can take meanwhile. A port let go again may be
+        // handed to any other program that listens, and requests there wait on what it does.
+        QTcpSocket nowhereSocket;
+        QVERIFY(nowhereSocket.bind(QHostAddress::LocalHost, 0, QAbstractSocket::DontShareAddress));
+        const QString nowhere = QStringLiteral("http://127.0.0.1:%1/gone/").arg(nowhereSocket.localPort());
+        // Each round lets the askers make a fixed number of requests and takes the manager down
+        // once a quarter of them are made, while the rest come. Asking without a bound, they would
+        // give each manager all they can ask while the one before is taken down, and each
+        // take-down would outlast the one before.
+        constexpr int Askers = 4;
+        constexpr int Rounds = 50;
+        constexpr int RequestsPerRound = 40;
+        QSemaphore allowed;
         std::atomic<bool> asking{true};
         std::atomic<int> asked{0};
+        std::atomic<int> named{0};
         QThreadPool askers;
-        for (int thread = 0; thread < 4; ++thread) {
-            askers.start([&nowhere, thread, &asking, &asked] {
-                for (int i = 0; asking.load(); ++i) {
-                    const QString name = QStringLiteral("%1-%2.ts").arg(thread).arg(i);
+        askers.setMaxThreadCount(Askers);
+        for (int thread = 0; thread < Askers; ++thread) {
+            askers.start([&nowhere, &allowed, &asking, &asked, &named] {
+                for (;;) {
+                    allowed.acquire();
+                    if (!asking.load())
+                        return;
+                    const QString name = QStringLiteral("%1.ts").arg(named++);
                     DownloadManager2::withShared([&](DownloadManager2 &manager) {
                         manager.downloadFrom(nowhere + name, "Alien/" + name);
                     });
@@ -465,16 +481,27 @@ private Q_SLOTS:
                 }
             });
         }
-        // Enough requests to meet take-downs at every step, or ten seconds of them: on a busy
-        // machine each take-down lets the askers make a new manager, and 2000 took minutes.
-        QElapsedTimer spent;
-        spent.start();
-        for (int round = 0; round < 50 || (asked.load() < 2000 && !spent.hasExpired(10000)); ++round) {
+        const auto endAsking = [&asking, &allowed, &askers] {
+            if (asking.exchange(false))
+                allowed.release(Askers);
+            askers.waitForDone();
+        };
+        const auto endAskingOnFailure = qScopeGuard(endAsking); // before the pool waits for them
+        const auto askedReaches = [&asked](int count) {
+            const QDeadlineTimer deadline(60000);
+            while (asked.load() < count && !deadline.hasExpired())
+                QThread::yieldCurrentThread();
+            return asked.load() >= count;
+        };
+        for (int round = 0; round < Rounds; ++round) {
+            const int before = round * RequestsPerRound;
+            allowed.release(RequestsPerRound);
+            QVERIFY2(askedReaches(before + RequestsPerRound / 4), qPrintable(QString::number(asked.load())));
             DownloadManager2::resetForTesting();
             QCoreApplication::processEvents();
+            QVERIFY2(askedReaches(before + RequestsPerRound), qPrintable(QString::number(asked.load())));
         }
-        asking = false;
-        askers.waitForDone();
+        endAsking();
         DownloadManager2::resetForTesting();
         // Past every transfer's time limit: what is left would be a watchdog of a manager gone.
         scheduler.advance(3600 * 1000);
