@@ -117,7 +117,8 @@ void TestSecretServiceLockedKeyring::refusedOrDismissedPromptFails()
     QVERIFY(log.errors().constFirst().startsWith("Secret Service could not store locked-test: "));
     const KeychainWaits::Answer read = KeychainWaits::run(store, KeychainStore::Operation::CopyMatching, Saved);
     QCOMPARE(read.status, int(KeychainStore::ItemNotFound));
-    QCOMPARE(dismissing.calls(), prompts);
+    // The keyring tells the prompter to stop after it has answered the call.
+    QTRY_COMPARE_WITH_TIMEOUT(dismissing.calls(), prompts, PromptTimeoutMs);
 }
 
 // A prompt nobody answers holds the call only until the limit: then it fails, and libsecret is told
