@@ -163,9 +163,10 @@ void conclude(gpointer tag, int status, const QByteArray &data = QByteArray())
 }
 
 // A keyring waiting for its prompt may wait for good: the call is answered as failed and
-// cancelled, which makes libsecret dismiss the prompt (gnome-keyring 42 may end itself on that;
-// the session starts it again when next asked). It is out of the list before the cancel, as
-// libsecret may answer that at once.
+// cancelled, which makes libsecret dismiss the prompt (gnome-keyring 42 aborts on an assertion of
+// its own at that, and the session starts it again when next asked; libsecret 0.20, meeting the
+// vanished service, then prints GLib criticals about its own tasks). It is out of the list before
+// the cancel, as libsecret may answer that at once: the cancelled call's own answer finds none.
 void giveUp(gpointer tag)
 {
     std::optional<Call> call = take(tag);

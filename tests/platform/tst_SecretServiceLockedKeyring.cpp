@@ -1,22 +1,47 @@
 // The Secret Service store against a login keyring that is locked (a private gnome-keyring on a
 // session bus of the test's own): storing into it, or reading an item from it, makes the keyring
 // ask the person to unlock it through the system prompter: none at all, one whose dialog is
-// cancelled, or one that never answers.
+// cancelled or left open, or one that never shows it. Run with G_DEBUG=fatal-criticals: a GLib
+// critical ends it, except libsecret's own after a dismissed prompt (LibsecretDismissCriticals).
+#include <glib.h>
+
 #include "platform/SecretServiceKeychainStore.h"
 #include "support/FakeClock.h"
 #include "support/FakePrompterProcess.h"
 #include "support/FakeScheduler.h"
 #include "support/KeychainWaits.h"
+#include "support/LibsecretDismissCriticals.h"
 #include "support/LogCapture.h"
 #include "support/PrivateKeyring.h"
+#include "support/SelfAsChild.h"
 
+#include <QDBusConnectionInterface>
 #include <QTest>
+#include <cstdio>
 #include <memory>
 
 namespace {
 const KeychainQuery Saved{QStringLiteral("locked-test"), QByteArray("saved"), QString(), QByteArray()};
 const KeychainQuery Added{QStringLiteral("locked-test"), QByteArray("added"), QString(), QByteArray()};
 constexpr int PromptTimeoutMs = 30000;
+const char *const CriticalChild = "--critical-outside-libsecret";
+
+// The answers to the call given up at the limit and to the one cancelled at the end, counted to the
+// end of the program: libsecret's own answer to a cancelled call comes later.
+int givenUpAnswers = 0;
+int givenUpStatus = 1;
+int cancelledAnswers = 0;
+
+// The child's part: with libsecret's criticals tolerated, a critical raised elsewhere (here, the one
+// libsecret raises at a vanished keyring's collections) still ends the program.
+int criticalOutsideLibsecret(int, char **)
+{
+    g_log_set_always_fatal(GLogLevelFlags(G_LOG_FATAL_MASK | G_LOG_LEVEL_CRITICAL));
+    LibsecretDismissCriticals::tolerate();
+    g_variant_unref(nullptr);
+    std::puts("went on");
+    return 0;
+}
 } // namespace
 
 class TestSecretServiceLockedKeyring : public QObject
@@ -28,10 +53,17 @@ private Q_SLOTS:
     void init();
     void refusedOrDismissedPromptFails_data();
     void refusedOrDismissedPromptFails();
+    void unansweredPromptIsGivenUpAtTheLimit_data();
     void unansweredPromptIsGivenUpAtTheLimit();
     void callsWaitingAtTheEndAreCancelled();
+    void aCriticalOutsideLibsecretStaysFatal();
 
 private:
+    // Waits until the keyring has taken the dismissal of its prompt (gnome-keyring 42 ends itself at
+    // it, a later one stops its prompter), and has it back, locked: libsecret has had its say
+    // about the cancelled call meanwhile.
+    bool dismissalTaken(FakePrompterProcess &prompter);
+
     std::unique_ptr<PrivateKeyring> keyring_;
 };
 
@@ -49,6 +81,8 @@ void TestSecretServiceLockedKeyring::initTestCase()
 void TestSecretServiceLockedKeyring::cleanupTestCase()
 {
     keyring_.reset();
+    QVERIFY2(givenUpAnswers <= 1, "the call given up was answered again");
+    QCOMPARE(cancelledAnswers, 0);
 }
 
 void TestSecretServiceLockedKeyring::init()
@@ -83,31 +117,51 @@ void TestSecretServiceLockedKeyring::refusedOrDismissedPromptFails()
     QVERIFY(log.errors().constFirst().startsWith("Secret Service could not store locked-test: "));
     const KeychainWaits::Answer read = KeychainWaits::run(store, KeychainStore::Operation::CopyMatching, Saved);
     QCOMPARE(read.status, int(KeychainStore::ItemNotFound));
-    QCOMPARE(dismissing.calls(), prompts);
+    // The keyring tells the prompter to stop after it has answered the call.
+    QTRY_COMPARE_WITH_TIMEOUT(dismissing.calls(), prompts, PromptTimeoutMs);
 }
 
 // A prompt nobody answers holds the call only until the limit: then it fails, and libsecret is told
-// to stop waiting (the keyring dismisses its prompt).
+// to stop waiting (the keyring dismisses its prompt). The call is answered once: the cancelled
+// call's own late answer from libsecret goes nowhere.
+void TestSecretServiceLockedKeyring::unansweredPromptIsGivenUpAtTheLimit_data()
+{
+    QTest::addColumn<FakePrompterProcess::Mode>("mode");
+    QTest::addColumn<QString>("waitingAt"); // the prompter's call the keyring waits on
+    QTest::newRow("prompt never shown") << FakePrompterProcess::Mode::Never << QStringLiteral("BeginPrompting");
+    QTest::newRow("dialog left open") << FakePrompterProcess::Mode::Open << QStringLiteral("PerformPrompt password");
+}
+
 void TestSecretServiceLockedKeyring::unansweredPromptIsGivenUpAtTheLimit()
 {
+    QFETCH(FakePrompterProcess::Mode, mode);
+    QFETCH(QString, waitingAt);
     FakeClock clock;
     FakeScheduler scheduler(clock);
-    FakePrompterProcess silent(keyring_->bus(), FakePrompterProcess::Mode::Never);
+    FakePrompterProcess silent(keyring_->bus(), mode);
     QVERIFY2(silent.start(), qPrintable(keyring_->why()));
     LogCapture log;
     SecretServiceKeychainStore store;
-    int status = 1;
-    store.start(KeychainStore::Operation::Add, Added, "new", [&status](int answered, const QByteArray &) {
-        status = answered;
+    givenUpAnswers = 0;
+    givenUpStatus = 1;
+    store.start(KeychainStore::Operation::Add, Added, "new", [](int answered, const QByteArray &) {
+        ++givenUpAnswers;
+        givenUpStatus = answered;
     });
-    QTRY_VERIFY_WITH_TIMEOUT(silent.calls().contains(QStringLiteral("BeginPrompting")), PromptTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(silent.calls().contains(waitingAt), PromptTimeoutMs);
     scheduler.advance(SecretServiceKeychainStore::CallLimitMs - 1);
-    QCOMPARE(status, 1);
+    QCOMPARE(givenUpAnswers, 0);
     QCOMPARE(SecretServiceKeychainStore::pendingCount(), 1);
+    LibsecretDismissCriticals::tolerate();
     scheduler.advance(1);
-    QCOMPARE(status, int(KeychainStore::IOError));
+    QCOMPARE(givenUpAnswers, 1);
+    QCOMPARE(givenUpStatus, int(KeychainStore::IOError));
     QCOMPARE(SecretServiceKeychainStore::pendingCount(), 0);
     QCOMPARE(log.errors(), QStringList{"Secret Service did not answer about locked-test within 60 s: given up"});
+    QVERIFY2(dismissalTaken(silent),
+             qPrintable(QStringLiteral("the keyring did not take the dismissal: ") + keyring_->why()));
+    QCOMPARE(givenUpAnswers, 1);
+    QCOMPARE(log.errors().size(), 1);
 }
 
 // At the end of the program a call still waiting is cancelled; its answer is dropped.
@@ -118,16 +172,44 @@ void TestSecretServiceLockedKeyring::callsWaitingAtTheEndAreCancelled()
     FakePrompterProcess silent(keyring_->bus(), FakePrompterProcess::Mode::Never);
     QVERIFY2(silent.start(), qPrintable(keyring_->why()));
     SecretServiceKeychainStore store;
-    bool answered = false;
+    cancelledAnswers = 0;
     store.start(KeychainStore::Operation::CopyMatching, Saved, QByteArray(),
-                [&answered](int, const QByteArray &) { answered = true; });
+                [](int, const QByteArray &) { ++cancelledAnswers; });
     QTRY_VERIFY_WITH_TIMEOUT(silent.calls().contains(QStringLiteral("BeginPrompting")), PromptTimeoutMs);
+    LibsecretDismissCriticals::tolerate();
     SecretServiceKeychainStore::cancelAll();
     QCOMPARE(SecretServiceKeychainStore::pendingCount(), 0);
     QCOMPARE(scheduler.pendingCount(), 0); // its limit went with it
     scheduler.advance(SecretServiceKeychainStore::CallLimitMs);
-    QVERIFY(!answered);
+    QVERIFY2(dismissalTaken(silent),
+             qPrintable(QStringLiteral("the keyring did not take the dismissal: ") + keyring_->why()));
+    QCOMPARE(cancelledAnswers, 0);
 }
 
-QTEST_GUILESS_MAIN(TestSecretServiceLockedKeyring)
+bool TestSecretServiceLockedKeyring::dismissalTaken(FakePrompterProcess &prompter)
+{
+    QDBusConnectionInterface *bus = keyring_->bus().connection().interface();
+    const bool taken = QTest::qWaitFor(
+        [&] {
+            return !bus->isServiceRegistered(PrivateKeyring::SecretsName).value()
+                || prompter.calls().contains(QStringLiteral("StopPrompting"));
+        },
+        PromptTimeoutMs);
+    return taken && keyring_->lock();
+}
+
+// The tolerance of libsecret's criticals lets nothing else through.
+void TestSecretServiceLockedKeyring::aCriticalOutsideLibsecretStaysFatal()
+{
+    const SelfAsChild::Run child = SelfAsChild::run({QString::fromLatin1(CriticalChild)});
+    QVERIFY2(!child.failure.isEmpty(), "a critical raised outside libsecret was let through");
+    QVERIFY2(child.failure.contains(QLatin1String("g_variant_unref: assertion 'value != NULL' failed")),
+             qPrintable(child.failure));
+    QVERIFY(!child.lines.contains(QStringLiteral("went on")));
+}
+
+int main(int argc, char *argv[])
+{
+    return SelfAsChild::main<TestSecretServiceLockedKeyring>(argc, argv, CriticalChild, &criticalOutsideLibsecret);
+}
 #include "tst_SecretServiceLockedKeyring.moc"

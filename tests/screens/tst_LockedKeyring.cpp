@@ -142,8 +142,11 @@ void TestLockedKeyring::aPasswordTheKeyringDidNotSaveIsSaidOnce()
                               qPrintable(UserDriver::shownTexts()), ScreenTimeoutMs);
     QVERIFY(helperAcceptedLoginSince(requests));
     QTRY_VERIFY_WITH_TIMEOUT(log.contains(WriteFailed), ScreenTimeoutMs);
+    // The keyring tells the prompter to stop after it has answered the store.
     if (prompter)
-        QCOMPARE(dismissing.calls(), (QStringList{"BeginPrompting", "PerformPrompt password", "StopPrompting"}));
+        QTRY_COMPARE_WITH_TIMEOUT(dismissing.calls(),
+                                  (QStringList{"BeginPrompting", "PerformPrompt password", "StopPrompting"}),
+                                  ScreenTimeoutMs);
     // The alert comes with the failure, or never.
     AlertView *alert = UserDriver::alert(NotSavedTitle);
     QCOMPARE(bool(alert), said);

@@ -7,6 +7,19 @@
 
 namespace {
 constexpr int StartTimeoutMs = 20000;
+
+QString argument(FakePrompterProcess::Mode mode)
+{
+    switch (mode) {
+    case FakePrompterProcess::Mode::Never:
+        return QStringLiteral("never");
+    case FakePrompterProcess::Mode::Open:
+        return QStringLiteral("open");
+    case FakePrompterProcess::Mode::Dismiss:
+        break;
+    }
+    return QStringLiteral("dismiss");
+}
 } // namespace
 
 FakePrompterProcess::FakePrompterProcess(PrivateSessionBus &bus, Mode mode)
@@ -22,9 +35,7 @@ FakePrompterProcess::~FakePrompterProcess()
 
 bool FakePrompterProcess::start()
 {
-    process_ = bus_.startService(QStringLiteral(REELCAST_FAKE_PROMPTER),
-                                 {QStringLiteral("--mode"),
-                                  mode_ == Mode::Never ? QStringLiteral("never") : QStringLiteral("dismiss")});
+    process_ = bus_.startService(QStringLiteral(REELCAST_FAKE_PROMPTER), {QStringLiteral("--mode"), argument(mode_)});
     return process_ && bus_.waitForName(Name, process_);
 }
 

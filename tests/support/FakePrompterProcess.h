@@ -11,7 +11,9 @@ class PrivateSessionBus;
 class FakePrompterProcess
 {
 public:
-    enum class Mode { Never, Dismiss };
+    // Never: takes the prompt and never shows it. Open: shows the dialog, which nobody answers.
+    // Dismiss: shows the dialog, and the person cancels it.
+    enum class Mode { Never, Open, Dismiss };
     static inline const QString Name = QStringLiteral("org.gnome.keyring.SystemPrompter");
 
     FakePrompterProcess(PrivateSessionBus &bus, Mode mode);

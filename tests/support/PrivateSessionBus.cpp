@@ -129,9 +129,11 @@ bool PrivateSessionBus::start()
 QProcess *PrivateSessionBus::startService(const QString &program, const QStringList &arguments, const QByteArray &input)
 {
     auto process = std::make_unique<QProcess>();
-    // Services started on a desktop's behalf never reach for an X display of their own.
+    // Services started on a desktop's behalf never reach for an X display of their own, and run as
+    // a desktop runs them: the test's fatal GLib criticals are for the test process.
     QProcessEnvironment environment = environment_;
     environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("G_DEBUG"));
     process->setProcessEnvironment(environment);
     if (input.isEmpty())
         process->setStandardInputFile(QProcess::nullDevice());

@@ -10,7 +10,8 @@ set -u
 if [ "${1:-}" = "--inside-bus" ]; then
     shift
     printf pw >"$HOME/password"
-    gnome-keyring-daemon --foreground --unlock --components=secrets <"$HOME/password" >"$HOME/daemon.log" 2>&1 &
+    # The daemon runs as a desktop runs it: the test's fatal GLib criticals are for the test.
+    env -u G_DEBUG gnome-keyring-daemon --foreground --unlock --components=secrets <"$HOME/password" >"$HOME/daemon.log" 2>&1 &
     daemon=$!
     # A guard, not a bound: on two busy cores the daemon may take many seconds to take its name,
     # and the test half that expects it must not start before it has.
