@@ -20,6 +20,9 @@ struct URLError
 
     int code = None;
     QString description;
+    // The system's error number (errno) behind a file that could not be made or written, such as
+    // ENOSPC or EACCES; 0 for every other error.
+    int fileSystemError = 0;
 
     bool isError() const { return code != None; }
 };

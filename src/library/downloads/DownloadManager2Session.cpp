@@ -13,9 +13,12 @@
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QTemporaryFile>
+#include <cerrno>
+#include <cstring>
 #include <deque>
+#include <fcntl.h>
 #include <map>
+#include <unistd.h>
 
 QS_DEFINE_LOGGING(DownloadManager2Session, 7)
 
@@ -56,6 +59,25 @@ URLError errorForReply(const QNetworkReply *reply)
     default:
         return {URLError::Unknown, reply->errorString()};
     }
+}
+
+// Writes all of data to the file; answers 0, or the system's error number (ENOSPC, EDQUOT, EIO …).
+int writeAll(int fd, const QByteArray &data)
+{
+    const char *next = data.constData();
+    qsizetype left = data.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, next, size_t(left));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0)
+            return errno;
+        if (written == 0)
+            return EIO;
+        next += written;
+        left -= written;
+    }
+    return 0;
 }
 
 } // namespace
@@ -108,7 +130,7 @@ private:
     void startWaiting(const QString &host);
     void onReadyRead(quint64 id);
     void onFinished(quint64 id);
-    void fail(Transfer &transfer, int code, const QString &description);
+    void fail(Transfer &transfer, int code, const QString &description, int systemError = 0);
     bool openBody(Transfer &transfer);
     void complete(const std::shared_ptr<DownloadManager2Task> &task, const QString &bodyFile, const URLError &error);
     void armTimeout(const std::shared_ptr<Watch> &watch, qint64 delayMs) const;
@@ -236,42 +258,47 @@ void DownloadManager2Session::Transfers::onReadyRead(quint64 id)
     transfer.watch->lastActivityMs = Clock::current().monotonicMs();
     if (!transfer.body.isOpen() && !openBody(transfer))
         return;
-    if (transfer.body.write(data) != data.size()) {
+    if (const int systemError = writeAll(transfer.body.handle(), data)) {
         fail(transfer, CannotWriteToFile,
-             qsFormat("cannot write %@: %@", transfer.body.fileName(), transfer.body.errorString()));
+             qsFormat("cannot write %@: %@", transfer.body.fileName(), qt_error_string(systemError)), systemError);
         return;
     }
     transfer.task->addBytesReceived(data.size());
 }
 
 // A hidden file beside the destination, so placing it is a rename within one folder. The folder
-// is never made here: a copy whose folder went away gets no files.
+// is never made here: a copy whose folder went away gets no files. Made and written with the
+// system's own calls, whose error numbers tell a full disk from a folder that refuses files.
 bool DownloadManager2Session::Transfers::openBody(Transfer &transfer)
 {
     const QFileInfo destination(transfer.task->bodyPath());
-    QTemporaryFile temporary(destination.absolutePath() + QLatin1String("/.") + destination.fileName() +
-                             QLatin1String(".XXXXXX.part"));
-    temporary.setAutoRemove(false);
-    if (!temporary.open()) {
+    QByteArray path = QFile::encodeName(destination.absolutePath() + QLatin1String("/.") + destination.fileName() +
+                                        QLatin1String(".XXXXXX.part"));
+    const int made = ::mkostemps(path.data(), int(std::strlen(".part")), O_CLOEXEC);
+    if (made < 0) {
+        const int systemError = errno;
         fail(transfer, CannotCreateFile,
-             qsFormat("cannot create a file beside %@: %@", destination.filePath(), temporary.errorString()));
+             qsFormat("cannot create a file beside %@: %@", destination.filePath(), qt_error_string(systemError)),
+             systemError);
         return false;
     }
-    const QString path = temporary.fileName();
-    temporary.close();
-    transfer.body.setFileName(path);
-    if (!transfer.body.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        QFile::remove(path);
-        fail(transfer, CannotCreateFile, qsFormat("cannot open %@: %@", path, transfer.body.errorString()));
+    ::close(made);
+    transfer.body.setFileName(QFile::decodeName(path));
+    // Unbuffered: every byte goes straight to writeAll(), nothing waits in a buffer of Qt's.
+    if (!transfer.body.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        QFile::remove(transfer.body.fileName());
+        fail(transfer, CannotCreateFile,
+             qsFormat("cannot open %@: %@", transfer.body.fileName(), transfer.body.errorString()));
         return false;
     }
     return true;
 }
 
-void DownloadManager2Session::Transfers::fail(Transfer &transfer, int code, const QString &description)
+void DownloadManager2Session::Transfers::fail(Transfer &transfer, int code, const QString &description,
+                                             int systemError)
 {
     transfer.ending = Ending::Failed;
-    transfer.failure = URLError{code, description};
+    transfer.failure = URLError{code, description, systemError};
     transfer.reply->abort(); // finishes the reply at once
 }
 

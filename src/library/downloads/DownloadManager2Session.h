@@ -18,8 +18,10 @@ class SerialQueue;
 // own, at most a few connections per host (the rest wait their turn), no cache, a request that
 // receives nothing for the inactivity timeout ends timed out. A body is written to a hidden
 // temporary file beside its task's body path and handed over only when the whole reply arrived
-// with a 2xx status; anything else is an error and leaves no file. Completions come on the
-// delegate queue, one at a time. Every operation may be called from any thread.
+// with a 2xx status; anything else is an error and leaves no file. A body that cannot be made or
+// written ends its task with CannotCreateFile or CannotWriteToFile and the system's error number
+// (fileSystemError). Completions come on the delegate queue, one at a time. Every operation may
+// be called from any thread.
 class DownloadManager2Session
 {
     QS_DECLARE_LOGGING

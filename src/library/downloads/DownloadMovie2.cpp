@@ -25,7 +25,9 @@
 #include <QThread>
 #include <QThreadPool>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <utility>
 
 QS_DEFINE_LOGGING(DownloadMovie2, 7)
 
@@ -129,6 +131,21 @@ QString DownloadMovie2::folderNameForTitle(const QString &title)
         name.chop(name.size() >= 2 && name.at(name.size() - 1).isLowSurrogate() ? 2 : 1);
     name = name.trimmed();
     return name.isEmpty() ? QStringLiteral("Movie") : name;
+}
+
+DownloadMovie2::WriteFailure DownloadMovie2::writeFailureOf(const URLError &error)
+{
+    switch (error.fileSystemError) {
+    case ENOSPC:
+    case EDQUOT:
+        return NoSpace;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return FolderRefusesFiles;
+    default:
+        return Writable;
+    }
 }
 
 bool DownloadMovie2::isPlainFileName(const QString &name)
@@ -236,6 +253,11 @@ QDateTime DownloadMovie2::firstError() const
 QDateTime DownloadMovie2::lastIndexDownload() const
 {
     return fields_.get(&Fields::lastIndexDownload);
+}
+
+int DownloadMovie2::writeFailure() const
+{
+    return fields_.get(&Fields::writeFailure);
 }
 
 void DownloadMovie2::setDownloadStatus(int status)
@@ -374,7 +396,9 @@ void DownloadMovie2::runOneQueueUpdate(bool force)
     if (!onlyPlaylist && downloadStatus() == WaitingForConversion)
         setDownloadStatus(Downloading);
 
-    if (!force && (downloadStatus() == DownloadError || pauseStatus() != Running)) {
+    // While files cannot be written, only the 10 s retry asks again: a second's update would fetch
+    // a whole segment only to throw it away.
+    if (!force && (downloadStatus() == DownloadError || pauseStatus() != Running || writeFailure() != Writable)) {
         QSLogDebug("status doesn't allow download");
         return;
     }
@@ -438,12 +462,16 @@ void DownloadMovie2::retryAfterError()
 
 void DownloadMovie2::segment(const QString &path, const URLError &error)
 {
+    const QString file = path.section(QLatin1Char('/'), -1);
     if (error.isError()) {
-        downloadCompletedWithSuccess(false);
+        const WriteFailure failure = writeFailureOf(error);
+        if (failure != Writable)
+            noteWrite(file, failure);
+        downloadCompletedWithSuccess(false, failure != Writable);
         return;
     }
+    noteWrite(file, Writable);
     downloadCompletedWithSuccess(true);
-    const QString file = path.section(QLatin1Char('/'), -1);
     const QDateTime now = Clock::current().now();
     const bool playlistArrived = fields_.with([&](Fields &fields) {
         if (file != PlaylistName && path != fields.forceUpdateSegmentPath)
@@ -469,13 +497,17 @@ void DownloadMovie2::segment(const QString &path, const URLError &error)
     }
 }
 
-void DownloadMovie2::downloadCompletedWithSuccess(bool success)
+void DownloadMovie2::downloadCompletedWithSuccess(bool success, bool unwritable)
 {
     if (success) {
         int error = DownloadError;
         if (downloadStatus_.compare_exchange_strong(error, Downloading))
             notifyProgressChange();
         fields_.set(&Fields::firstError, QDateTime());
+    } else if (unwritable) {
+        // No fault of the helper's: the copy tries again every 10 s for as long as it takes, and
+        // goes on by itself once its files fit again.
+        setupPostErrorRetry();
     } else {
         const QDateTime now = Clock::current().now();
         const QDateTime first = fields_.with([&now](Fields &fields) {
@@ -489,6 +521,33 @@ void DownloadMovie2::downloadCompletedWithSuccess(bool success)
             setupPostErrorRetry();
     }
     updateProgressMessage();
+}
+
+// The row says why the copy stands still from the first file refused until a file is written
+// again; a segment refused is over only once a segment is written.
+void DownloadMovie2::noteWrite(const QString &file, WriteFailure failure)
+{
+    const bool isSegment = file != PlaylistName;
+    const std::pair<int, int> change = fields_.with([&](Fields &fields) {
+        const int before = fields.writeFailure;
+        if (failure != Writable) {
+            fields.writeFailure = failure;
+            fields.segmentUnwritten = fields.segmentUnwritten || isSegment;
+        } else if (isSegment || !fields.segmentUnwritten) {
+            fields.writeFailure = Writable;
+            fields.segmentUnwritten = false;
+        }
+        return std::pair(before, fields.writeFailure);
+    });
+    if (change.first == change.second)
+        return;
+    if (change.second == NoSpace)
+        QSLogError("no space left for the copy's files: %@", path());
+    else if (change.second == FolderRefusesFiles)
+        QSLogError("the copy's folder refuses its files: %@", path());
+    else
+        QSLogInfo("the copy's files are written again: %@", path());
+    notifyProgressChange();
 }
 
 void DownloadMovie2::setupPostErrorRetry()
@@ -635,6 +694,18 @@ QString DownloadMovie2::details()
         return localized("Paused");
     const int parts = downloadedPartsEstimate();
     const QString fetched = NSStringQS::timeStringFromSecs(qint64(parts) * segmentSeconds());
+    // Files that cannot be written stop the copy, whatever it has fetched; the error row's tap to
+    // re-try still stands above them.
+    if (downloadStatus() != DownloadError) {
+        switch (writeFailure()) {
+        case NoSpace:
+            return localized("Not enough space on this computer");
+        case FolderRefusesFiles:
+            return localized("The copy cannot be written to its folder");
+        default:
+            break;
+        }
+    }
     switch (downloadStatus()) {
     case Downloading:
         return parts < ReadyParts ? localized("Downloading") : localized("Ready to play. Tap to begin.");

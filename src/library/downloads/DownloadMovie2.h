@@ -39,6 +39,8 @@ public:
 
     enum DownloadStatus : int { Downloading = 0, WaitingForConversion = 1, DownloadError = 2 };
     enum PauseStatus : int { Running = 0, AutoPaused = 1, UserPaused = 2 };
+    // Why the copy's files cannot be written, from the last file written or refused.
+    enum WriteFailure : int { Writable = 0, NoSpace = 1, FolderRefusesFiles = 2 };
 
     // Seconds of the helper's quiet before the playlist is fetched again, the retry waits and the
     // failure span that turns into the error row.
@@ -112,6 +114,7 @@ public:
     QString forceUpdateSegmentPath() const;
     QDateTime firstError() const;
     QDateTime lastIndexDownload() const;
+    int writeFailure() const;
     double cachedDuration() const { return cachedDuration_.load(); }
     void setCachedDuration(double seconds) { cachedDuration_.store(seconds); }
     // Seconds per segment of the copy's job ("seglen" of its parameters, 10 when absent).
@@ -130,10 +133,14 @@ private:
     void start();
     std::weak_ptr<DownloadMovie2> weakSelf();
     void readSegmentLength();
+    // The kind of a file error: a full disk (ENOSPC, EDQUOT), a folder that refuses files (EACCES,
+    // EPERM, EROFS); Writable for every other error, the network's among them.
+    static WriteFailure writeFailureOf(const URLError &error);
 
     void runQueueUpdate(bool force);
     void runOneQueueUpdate(bool force);
-    void downloadCompletedWithSuccess(bool success);
+    void downloadCompletedWithSuccess(bool success, bool unwritable = false);
+    void noteWrite(const QString &file, WriteFailure failure);
     void setupPostErrorRetry();
     void checkForServerProgress();
     void retryAfterError();
@@ -163,6 +170,10 @@ private:
         QString forceUpdateSegmentPath;
         QDateTime firstError;
         QDateTime lastIndexDownload;
+        int writeFailure = Writable;
+        // A segment was refused since the last one written: the playlist, far smaller, may still
+        // fit, and its success alone says nothing of the segments'.
+        bool segmentUnwritten = false;
     };
     Guarded<Fields> fields_;
     // Main thread only.
