@@ -42,7 +42,11 @@ void AddressCheck::read()
     // Errors below 200 are the network's: the connection, the name, the proxy; no answer came.
     const QNetworkReply::NetworkError error = reply_->error();
     if (!status.isValid() && error != QNetworkReply::NoError && int(error) < 200) {
-        QSLogInfo("%@ did not answer: %@", url_.toString(QUrl::RemoveUserInfo), reply_->errorString());
+        // A password never reaches the log, nor through an error text that names the address.
+        QString why = reply_->errorString();
+        if (!url_.password().isEmpty())
+            why.replace(url_.password(), QStringLiteral("***"));
+        QSLogInfo("%@ did not answer: %@", url_.toString(QUrl::RemoveUserInfo), why);
         finish({});
         return;
     }
