@@ -47,7 +47,6 @@ public:
     // The movies loaded next are a helper computer's streams: a connection that fails is the
     // helper's, and the failure's alert says so.
     void setServedByHelper(bool servedByHelper) { servedByHelper_ = servedByHelper; }
-    bool servedByHelper() const { return servedByHelper_; }
 
     void play();
     void pause();
