@@ -199,8 +199,7 @@ void TestAVMovieViewManager::failedLoadGivesOneAlert_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("message");
-    QTest::newRow("missing") << "missing.m3u8" << "Not Found"
-                             << "The resource at the specified URL could not be loaded.";
+    QTest::newRow("missing") << "missing.m3u8" << "Not Found" << "The server could not find this movie (404).";
     QTest::newRow("not a movie") << "garbage.m3u8" << "Item cannot be played"
                                  << "The contents of the resource at the specified URL are not playable.";
 }

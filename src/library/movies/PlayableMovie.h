@@ -21,4 +21,7 @@ public:
     virtual double timePlaying() const = 0;
     // A hint the player may show when playback fails; null when the movie has none.
     virtual QString suggestionIfPlaybackFails() { return {}; }
+    // A helper computer streams the movie as it converts it: when the connection fails, the
+    // player tells the person it is the helper that stopped answering.
+    virtual bool isServedByHelper() const { return false; }
 };

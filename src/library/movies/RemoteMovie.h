@@ -54,6 +54,7 @@ public:
     float progress() override { return progress_; }
     QString progressMessage() override { return progressMessage_; }
     QString suggestionIfPlaybackFails() override;
+    bool isServedByHelper() const override { return true; }
 
     // ---- the job
     // The job's folder on the helper, also the stream's path; empty when the entry has none.

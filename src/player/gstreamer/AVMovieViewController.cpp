@@ -118,6 +118,7 @@ void AVMovieViewController::playVideo()
         QSLogError("nothing to play");
         return;
     }
+    movieViewManager_->setServedByHelper(movie->isServedByHelper());
     movieViewManager_->setURL(movie->movieURLWithWorkaroundForNoWifiLocalPlayback(), movie->savedPosition());
     movieViewManager_->play();
 }

@@ -2,11 +2,12 @@
 
 #include "foundation/NSNotificationCenterQS.h"
 #include "foundation/QSBlockAlertView.h"
+#include "platform/QsFormat.h"
 #include "platform/SettingsStore.h"
 #include "player/gstreamer/APLPlayerView.h"
 
 #include <QCoreApplication>
-#include <gst/gst.h>
+#include <QPair>
 
 QS_DEFINE_LOGGING(AVMovieViewManager, 7)
 
@@ -16,14 +17,43 @@ QString localized(const char *text)
     return QCoreApplication::translate("AVMovieViewManager", text);
 }
 
-// Errors of the stream itself (no demuxer or decoder for it, damaged data) mean the contents
-// are not playable; the others mean they could not be had.
-bool isUnplayableContent(const GstEngine::Failure &failure)
+using Cause = GstEngine::Failure::Cause;
+
+// The alert's title and sentence for a failure, in a person's words: what happened, never how
+// GStreamer put it. fromHelper: the movie is a helper computer's stream.
+QPair<QString, QString> alertTexts(const GstEngine::Failure &failure, bool fromHelper)
 {
-    if (failure.domain == QLatin1String(g_quark_to_string(GST_STREAM_ERROR)))
-        return true;
-    return failure.domain == QLatin1String(g_quark_to_string(GST_CORE_ERROR))
-           && failure.code == GST_CORE_ERROR_MISSING_PLUGIN;
+    switch (failure.cause) {
+    case Cause::NotPlayable:
+        return {localized("Item cannot be played"),
+                localized("The contents of the resource at the specified URL are not playable.")};
+    case Cause::CannotConnect: {
+        const char *sentence = nullptr;
+        if (fromHelper)
+            sentence = failure.afterStart ? QT_TRANSLATE_NOOP("AVMovieViewManager", "The helper computer stopped answering.")
+                                          : QT_TRANSLATE_NOOP("AVMovieViewManager", "The helper computer did not answer.");
+        else
+            sentence = failure.afterStart ? QT_TRANSLATE_NOOP("AVMovieViewManager", "The server stopped answering.")
+                                          : QT_TRANSLATE_NOOP("AVMovieViewManager", "The server did not answer.");
+        return {localized("Cannot Connect"), localized(sentence)};
+    }
+    case Cause::NotFound: {
+        if (failure.httpStatus == 0) {
+            return {localized("Not Found"), failure.partOfMovie ? localized("A file of this movie could not be found.")
+                                                                : localized("The movie's file could not be found.")};
+        }
+        const QString sentence = failure.partOfMovie ? localized("The server could not find part of this movie (%d).")
+                                                     : localized("The server could not find this movie (%d).");
+        return {localized("Not Found"), qsFormat(sentence, failure.httpStatus)};
+    }
+    case Cause::CannotOpen:
+        break;
+    }
+    if (failure.httpStatus == 0)
+        return {localized("Cannot Open"), localized("The movie could not be opened.")};
+    const QString sentence = failure.partOfMovie ? localized("The server could not send part of this movie (%d).")
+                                                 : localized("The server could not send this movie (%d).");
+    return {localized("Cannot Open"), qsFormat(sentence, failure.httpStatus)};
 }
 } // namespace
 
@@ -178,12 +208,7 @@ void AVMovieViewManager::assetFailedToPrepareForPlayback(const GstEngine::Failur
     if (failureAlerted_)
         return;
     failureAlerted_ = true;
-    QString title = failure.message;
-    QString reason = localized("The resource at the specified URL could not be loaded.");
-    if (isUnplayableContent(failure)) {
-        title = localized("Item cannot be played");
-        reason = localized("The contents of the resource at the specified URL are not playable.");
-    }
+    const auto [title, reason] = alertTexts(failure, servedByHelper_);
     QSBlockAlertView::alertWithTitle(title, reason, localized("Ok"))->show();
     for (const GstEngine::Failure &event : errorLog_)
         QSLogInfo("comment:%@ event:%@", event.message, event.detail);

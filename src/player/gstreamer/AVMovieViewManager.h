@@ -13,7 +13,8 @@ class QWidget;
 // the loading status (0 to 6) that the screen's HUD, the overlay and the adaptor follow. Each
 // change of status is posted as "QS_AVMovieStatusChanged" with the manager as sender. The player
 // is playbin (GstEngine); the slow-start timer, the position checks and stall detection run in
-// it. Main thread only.
+// it. A load that fails gets one alert that says in a person's words what went wrong (a short
+// title and one sentence); GStreamer's own message and detail go to the log. Main thread only.
 class AVMovieViewManager final : public QObject
 {
     Q_OBJECT
@@ -43,6 +44,9 @@ public:
     // loaded again: replaying a movie that ended starts it anew.
     void setURL(const QUrl &url, double startTime = 1.0);
     QUrl URL() const { return url_; }
+    // The movies loaded next are a helper computer's streams: a connection that fails is the
+    // helper's, and the failure's alert says so.
+    void setServedByHelper(bool servedByHelper) { servedByHelper_ = servedByHelper; }
 
     void play();
     void pause();
@@ -77,5 +81,6 @@ private:
     double startTime_ = 0;
     int stalls_ = 0;
     bool failureAlerted_ = false;
+    bool servedByHelper_ = false;
     QList<GstEngine::Failure> errorLog_;
 };

@@ -1,6 +1,7 @@
 #include "player/gstreamer/GstEngine.h"
 
 #include "platform/BackgroundStops.h"
+#include "player/gstreamer/AddressCheck.h"
 #include "player/vlc/VLCStreamLengthCalculator.h"
 #include "player/VideoPictureWidget.h"
 
@@ -41,6 +42,7 @@ GstEngine::GstEngine(VideoPictureWidget *picture, QObject *parent)
 
 GstEngine::~GstEngine()
 {
+    cancelCheck();
     Scheduler::current().cancel(positionPoll_);
     Scheduler::current().cancel(slowStartTimer_);
     lengthPoller_.reset();
@@ -98,6 +100,7 @@ void GstEngine::retirePipeline()
 
 void GstEngine::setUrl(const QUrl &url, double startSeconds)
 {
+    cancelCheck();
     retirePipeline();
     // The last movie's picture is not this one's: black until its own first picture.
     picture_->clear();
@@ -125,8 +128,11 @@ void GstEngine::setUrl(const QUrl &url, double startSeconds)
             setPlaybackStatus(SlowStart);
     }, this);
     g_object_set(playbin_, "uri", url.toEncoded().constData(), nullptr);
-    if (gst_element_set_state(playbin_, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE)
-        fail({{}, 0, QStringLiteral("The address cannot be opened"), {}});
+    if (gst_element_set_state(playbin_, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE) {
+        Failure failure;
+        failure.message = QStringLiteral("The address cannot be opened");
+        fail(failure);
+    }
 }
 
 void GstEngine::play()
@@ -147,6 +153,7 @@ void GstEngine::pause()
 
 void GstEngine::stop()
 {
+    cancelCheck();
     autoPlay_ = false;
     holding_ = false;
     lengthPoller_.reset();
@@ -374,7 +381,7 @@ void GstEngine::holdUntilData()
     gst_element_set_state(playbin_, GST_STATE_PAUSED);
 }
 
-void GstEngine::fail(const Failure &failure)
+void GstEngine::fail(const Failure &failure, bool certain)
 {
     autoPlay_ = false;
     setPlaybackStatus(Failed);
@@ -383,7 +390,82 @@ void GstEngine::fail(const Failure &failure)
     failureReported_ = true;
     lastFailure_ = failure;
     QSLogError("playback failed: %@", failure.message);
+    const QString scheme = url_.scheme().toLower();
+    if (certain || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+        report(lastFailure_);
+        return;
+    }
+    // The error does not tell whether the server still answers: a demuxer reports a playlist it
+    // could no longer fetch as a stream error, a segment cut off by a lost connection as damaged
+    // data. Asking the address again tells.
+    check_ = new AddressCheck(url_, [this](const AddressCheck::Answer &answer) {
+        check_ = nullptr;
+        const GstFailureCause::Reading reading = GstFailureCause::afterAsking(
+            {lastFailure_.cause, lastFailure_.httpStatus, false}, answer.answered, answer.httpStatus);
+        // An error status is the movie's own address's.
+        if (reading.httpStatus != lastFailure_.httpStatus)
+            lastFailure_.partOfMovie = false;
+        lastFailure_.cause = reading.cause;
+        lastFailure_.httpStatus = reading.httpStatus;
+        report(lastFailure_);
+    }, this);
+}
+
+void GstEngine::report(const Failure &failure)
+{
+    QSLogError("failed: %@, HTTP status %d%@%@", GstFailureCause::name(failure.cause), failure.httpStatus,
+               failure.partOfMovie ? QStringLiteral(", a part of the movie") : QString(),
+               failure.afterStart ? QStringLiteral(", after its start") : QString());
     Q_EMIT failed(failure.message);
+}
+
+void GstEngine::cancelCheck()
+{
+    delete check_.data();
+    check_ = nullptr;
+}
+
+GstEngine::Failure GstEngine::failureOf(GstMessage *message, bool *certain) const
+{
+    GError *error = nullptr;
+    gchar *debug = nullptr;
+    gst_message_parse_error(message, &error, &debug);
+    Failure failure;
+    failure.message = QString::fromUtf8(error ? error->message : "unknown error");
+    failure.domain = QString::fromUtf8(error ? g_quark_to_string(error->domain) : "");
+    failure.code = error ? error->code : 0;
+    failure.detail = QString::fromUtf8(debug ? debug : "");
+    g_clear_error(&error);
+    g_free(debug);
+    // Both may quote the address (a demuxer puts its source's detail into its message): a
+    // password in it is never logged.
+    for (const QString &secret : {url_.password(QUrl::FullyDecoded), url_.password(QUrl::FullyEncoded)}) {
+        if (secret.isEmpty())
+            continue;
+        failure.message.replace(secret, QStringLiteral("***"));
+        failure.detail.replace(secret, QStringLiteral("***"));
+    }
+    // souphttpsrc gives the status it was answered as a detail of its own error; a demuxer that
+    // passes the error on keeps only its text.
+    const GstStructure *details = nullptr;
+    gst_message_parse_error_details(message, &details);
+    guint status = 0;
+    if (!details || !gst_structure_get_uint(details, "http-status-code", &status))
+        status = guint(GstFailureCause::soupStatus(failure.message + QLatin1Char('\n') + failure.detail));
+    const GstFailureCause::Reading reading = GstFailureCause::read(failure.domain, failure.code, int(status));
+    failure.cause = reading.cause;
+    failure.httpStatus = reading.httpStatus;
+    *certain = reading.certain;
+    // playbin's source reads the movie's address; whatever else fails to fetch read what it led to.
+    if (failure.cause != Failure::Cause::NotPlayable) {
+        GstElement *source = nullptr;
+        g_object_get(playbin_, "source", &source, nullptr);
+        failure.partOfMovie = !source || GST_MESSAGE_SRC(message) != reinterpret_cast<GstObject *>(source);
+        if (source)
+            gst_object_unref(source);
+    }
+    failure.afterStart = prerolled_;
+    return failure;
 }
 
 gboolean GstEngine::onBusMessage(GstBus *, GstMessage *message, gpointer self)
@@ -418,24 +500,12 @@ void GstEngine::handle(GstMessage *message)
             setPlaybackStatus(Ended);
         break;
     case GST_MESSAGE_ERROR: {
-        GError *error = nullptr;
-        gchar *debug = nullptr;
-        gst_message_parse_error(message, &error, &debug);
-        Failure failure;
-        failure.message = QString::fromUtf8(error ? error->message : "unknown error");
-        failure.domain = QString::fromUtf8(error ? g_quark_to_string(error->domain) : "");
-        failure.code = error ? error->code : 0;
-        failure.detail = QString::fromUtf8(debug ? debug : "");
-        // The detail may quote the address: a password in it is never logged.
-        for (const QString &secret : {url_.password(QUrl::FullyDecoded), url_.password(QUrl::FullyEncoded)}) {
-            if (!secret.isEmpty())
-                failure.detail.replace(secret, QStringLiteral("***"));
-        }
+        bool certain = false;
+        const Failure failure = failureOf(message, &certain);
         QSLogDebug("GStreamer error detail: %@", failure.detail);
-        g_clear_error(&error);
-        g_free(debug);
+        // The first error is the one that stopped the movie; what follows it is its consequence.
         if (status_ != Failed)
-            fail(failure);
+            fail(failure, certain);
         break;
     }
     case GST_MESSAGE_BUFFERING: {

@@ -2,13 +2,16 @@
 #include "platform/Guarded.h"
 #include "platform/Logger.h"
 #include "platform/Scheduler.h"
+#include "player/gstreamer/GstFailureCause.h"
 #include <QObject>
+#include <QPointer>
 #include <QUrl>
 #include <memory>
 #include <optional>
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
 
+class AddressCheck;
 class VLCStreamLengthCalculator;
 class VideoPictureWidget;
 
@@ -80,19 +83,32 @@ public:
     bool loop() const { return loop_; }
 
     // What went wrong in the last failed load: GStreamer's error domain and code (empty and 0 when
-    // the address could not be handed to playbin at all), its message and its debugging detail.
+    // the address could not be handed to playbin at all), its message and its debugging detail
+    // (for the log: they are GStreamer's words, not a person's), and what they mean.
     struct Failure
     {
+        using Cause = GstFailureCause::Cause;
         QString domain;
         int code = 0;
         QString message;
         QString detail;
+        Cause cause = Cause::CannotOpen;
+        // The HTTP status the server answered, when that is what failed; else 0.
+        int httpStatus = 0;
+        // What failed was a part of the movie its address led to (a segment of its playlist),
+        // not the address itself.
+        bool partOfMovie = false;
+        // The movie had been opened (its start was read) before it failed.
+        bool afterStart = false;
     };
     Failure lastFailure() const { return lastFailure_; }
 
 Q_SIGNALS:
     void playbackStatusChanged(int status);
-    // Once per load that fails: the engine's description of what went wrong.
+    // Once per load that fails, once its cause is known (lastFailure()): GStreamer's message.
+    // When GStreamer's error leaves the cause open for a network address, the address is asked
+    // again first (AddressCheck), so this may come up to AddressCheck::timeoutMs after the
+    // status has become Failed.
     void failed(const QString &description);
 
 private:
@@ -114,7 +130,13 @@ private:
     void setPlaybackStatus(int status);
     void pollPosition();
     void holdUntilData();
-    void fail(const Failure &failure);
+    // certain: the cause is known; else a network address is asked again before the report.
+    void fail(const Failure &failure, bool certain = true);
+    // The failure GStreamer's error message describes; certain as for fail().
+    Failure failureOf(GstMessage *message, bool *certain) const;
+    void report(const Failure &failure);
+    // Drops a check of the address still under way: its load is over.
+    void cancelCheck();
     void seekTo(double seconds, float rate);
     // The pipeline has reached the state it was last sent to, with none pending.
     bool settled() const;
@@ -132,6 +154,7 @@ private:
     bool prerolled_ = false;
     bool failureReported_ = false;
     Failure lastFailure_;
+    QPointer<AddressCheck> check_;
     float rate_ = 1.0f;
     double startTime_ = 0;
     // Where the last seek (or the load's start) sends the movie, until the pipeline has settled.

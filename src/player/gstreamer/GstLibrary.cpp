@@ -44,11 +44,6 @@ GstCaps *gst_caps_from_string(const gchar *string)
     FORWARD(gst_caps_from_string, string);
 }
 
-GQuark gst_core_error_quark()
-{
-    FORWARD(gst_core_error_quark);
-}
-
 GstElement *gst_element_factory_make(const gchar *factoryname, const gchar *name)
 {
     FORWARD(gst_element_factory_make, factoryname, name);
@@ -104,6 +99,11 @@ void gst_message_parse_error(GstMessage *message, GError **gerror, gchar **debug
     FORWARD(gst_message_parse_error, message, gerror, debug);
 }
 
+void gst_message_parse_error_details(GstMessage *message, const GstStructure **structure)
+{
+    FORWARD(gst_message_parse_error_details, message, structure);
+}
+
 void gst_mini_object_unref(GstMiniObject *mini_object)
 {
     FORWARD(gst_mini_object_unref, mini_object);
@@ -154,9 +154,9 @@ GstCaps *gst_sample_get_caps(GstSample *sample)
     FORWARD(gst_sample_get_caps, sample);
 }
 
-GQuark gst_stream_error_quark()
+gboolean gst_structure_get_uint(const GstStructure *structure, const gchar *fieldname, guint *value)
 {
-    FORWARD(gst_stream_error_quark);
+    FORWARD(gst_structure_get_uint, structure, fieldname, value);
 }
 
 gboolean gst_video_frame_map(GstVideoFrame *frame, const GstVideoInfo *info, GstBuffer *buffer, GstMapFlags flags)

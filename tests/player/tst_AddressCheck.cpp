@@ -1,0 +1,111 @@
+#include "player/gstreamer/AddressCheck.h"
+
+#include "support/FakeClock.h"
+#include "support/FakeScheduler.h"
+#include "support/PlaybackHttpServer.h"
+
+#include <QFile>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <optional>
+
+// Asking a movie's address again, of a real server on loopback: what it answers, or that it does
+// not, within the time allowed on a fake clock.
+class TestAddressCheck : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void tellsTheAnswer_data();
+    void tellsTheAnswer();
+    void anAnswerTooLateIsNone();
+    void destroyedFirstTellsNothing();
+
+private:
+    QTemporaryDir dir_;
+};
+
+void TestAddressCheck::initTestCase()
+{
+    QVERIFY(dir_.isValid());
+    QFile movie(dir_.filePath(QStringLiteral("movie.m3u8")));
+    QVERIFY(movie.open(QIODevice::WriteOnly));
+    movie.write("#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:2.0,\nmovie0.ts\n#EXT-X-ENDLIST\n");
+}
+
+void TestAddressCheck::tellsTheAnswer_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("listening");
+    QTest::addColumn<bool>("answered");
+    QTest::addColumn<int>("httpStatus");
+    QTest::newRow("there") << "movie.m3u8" << true << true << 200;
+    QTest::newRow("missing") << "gone.m3u8" << true << true << 404;
+    QTest::newRow("nothing listens") << "movie.m3u8" << false << false << 0;
+}
+
+void TestAddressCheck::tellsTheAnswer()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, listening);
+    QFETCH(bool, answered);
+    QFETCH(int, httpStatus);
+    FakeClock clock;
+    FakeScheduler scheduler(clock);
+    auto server = std::make_unique<PlaybackHttpServer>(dir_.path());
+    const QUrl url = server->url(name);
+    if (!listening)
+        server.reset();
+    std::optional<AddressCheck::Answer> answer;
+    int reports = 0;
+    QPointer<AddressCheck> check = new AddressCheck(url, [&](const AddressCheck::Answer &told) {
+        answer = told;
+        ++reports;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(answer.has_value(), 20000);
+    QCOMPARE(answer->answered, answered);
+    QCOMPARE(answer->httpStatus, httpStatus);
+    if (server)
+        QCOMPARE(server->requested, QStringList{name});
+    // It goes once it has told, and tells once.
+    QTRY_VERIFY(!check);
+    scheduler.advance(AddressCheck::timeoutMs);
+    QCOMPARE(reports, 1);
+}
+
+void TestAddressCheck::anAnswerTooLateIsNone()
+{
+    FakeClock clock;
+    FakeScheduler scheduler(clock);
+    PlaybackHttpServer server(dir_.path());
+    server.holdBack(QStringLiteral("movie.m3u8"), 600000);
+    std::optional<AddressCheck::Answer> answer;
+    new AddressCheck(server.url(QStringLiteral("movie.m3u8")), [&](const AddressCheck::Answer &told) { answer = told; });
+    QTRY_VERIFY_WITH_TIMEOUT(server.requested.contains(QStringLiteral("movie.m3u8")), 20000);
+    scheduler.advance(AddressCheck::timeoutMs - 1);
+    QTest::qWait(200); // proves that nothing is told before the time is up
+    QVERIFY(!answer);
+    scheduler.advance(1);
+    QVERIFY(answer);
+    QVERIFY(!answer->answered);
+    QCOMPARE(answer->httpStatus, 0);
+}
+
+void TestAddressCheck::destroyedFirstTellsNothing()
+{
+    FakeClock clock;
+    FakeScheduler scheduler(clock);
+    PlaybackHttpServer server(dir_.path());
+    server.holdBack(QStringLiteral("movie.m3u8"), 5000);
+    bool told = false;
+    auto *check = new AddressCheck(server.url(QStringLiteral("movie.m3u8")), [&](const AddressCheck::Answer &) { told = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(server.requested.contains(QStringLiteral("movie.m3u8")), 20000);
+    delete check;
+    scheduler.advance(AddressCheck::timeoutMs);
+    QTest::qWait(200); // proves that the answer arriving now is told to nobody
+    QVERIFY(!told);
+}
+
+QTEST_MAIN(TestAddressCheck)
+#include "tst_AddressCheck.moc"
