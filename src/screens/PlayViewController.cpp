@@ -25,6 +25,7 @@
 #include "platform/ui/PickerView.h"
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TabBarItem.h"
+#include "platform/ui/View.h"
 #include "screens/CancellableProgressHUD.h"
 #include "screens/MovieListPoll.h"
 #include "screens/style/UIButtonReelcastStyling.h"
@@ -44,7 +45,8 @@ constexpr int advancedWidth = 90;
 constexpr int simpleWidth = 270;
 constexpr int rowHeight = 70;
 constexpr int labelWidth = 75;
-constexpr int labelSpacing = 100;
+// Above and below a heading's text, so that its plate frames the text.
+constexpr int headingInset = 2;
 
 PlayViewController *&instance()
 {
@@ -158,18 +160,23 @@ void PlayViewController::loadView()
     picker_->setDelegate(this);
     picker_->setBackgroundColor(QColor(0, 0, 0, 128));
     picker_->setBorder(0.5, QColor(128, 128, 128, 128));
+    // The Advanced tab's headings stand on the wheels' top edge, just above it: inside, the focus
+    // ring drawn round the wheels would cut them, and the row above the chosen one lies under them.
+    headings_ = new View;
     for (const QString &text : {QStringLiteral("Width"), QStringLiteral("Video bitrate"), QStringLiteral("Audio bitrate")}) {
-        auto *label = new InsetLabel(text, picker_);
+        auto *label = new InsetLabel(text, headings_);
         label->setTextColor(Qt::white);
         label->setFont(Fonts::systemFont(10));
-        label->setTextAlignment(Qt::AlignHCenter);
+        label->setTextAlignment(Qt::AlignCenter);
         label->setBackgroundColor(Qt::darkGray);
         label->setCornerRadius(2);
         label->setBorder(1, Qt::black);
-        label->setEdgeInsets(QMargins(5, 0, 5, 0));
+        label->setEdgeInsets(QMargins(5, headingInset, 5, headingInset));
         label->hide();
         pickerLabels_ << label;
     }
+    // The strip keeps its height on every tab, so that the wheels do not move as the tabs change.
+    headings_->setFixedHeight(pickerLabels_.constFirst()->intrinsicContentSize().height());
 
     tabBar_ = new TabBar;
     tabBar_->setTintColor(UIColorReelcast2Styling::blueReelcast());
@@ -196,8 +203,10 @@ void PlayViewController::loadView()
     buttonsRow->addWidget(buttonsSqueezer);
     column->addLayout(buttonsRow);
     column->addSpacing(margin);
+    column->addWidget(headings_);
     // The wheel keeps its own height (less where the window has no room for it), right under the
-    // buttons: a taller one would only add empty wheel above the first row and below the last.
+    // buttons and its headings: a taller one would only add empty wheel above the first row and
+    // below the last.
     picker_->setMaximumHeight(picker_->intrinsicContentSize().height());
     column->addWidget(picker_);
     column->addStretch(1);
@@ -206,7 +215,7 @@ void PlayViewController::loadView()
 
     navigationItem()->setLeftBarButtonItem(
         new BarButtonItem(BarButtonItem::SystemItem::Done, this, [this] { close(); }, this));
-    // The labels sit on the picker's top edge over the three wheels.
+    // The headings follow the wheels across the picker's width.
     picker_->installEventFilter(this);
 }
 
@@ -368,13 +377,15 @@ void PlayViewController::updateForMode()
 
 void PlayViewController::layoutPickerLabels()
 {
-    const int centre = picker_->width() / 2;
+    const bool advanced = tabChoice_ == TabAdvanced;
     for (int i = 0; i < pickerLabels_.size(); ++i) {
         InsetLabel *label = pickerLabels_[i];
-        label->setGeometry(centre + (i - 1) * labelSpacing - labelWidth / 2, 0, labelWidth,
-                           label->intrinsicContentSize().height());
-        label->setVisible(tabChoice_ == TabAdvanced);
-        label->raise();
+        label->setVisible(advanced);
+        if (!advanced)
+            continue;
+        // Each over the middle of its wheel.
+        const int centre = picker_->x() + picker_->selectionRect(i).center().x() - headings_->x();
+        label->setGeometry(centre - labelWidth / 2, 0, labelWidth, headings_->height());
     }
 }
 

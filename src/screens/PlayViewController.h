@@ -21,6 +21,7 @@ class Params;
 class PickerView;
 class TabBar;
 class TabBarItem;
+class View;
 
 // "Streaming Quality": the play options of one file of the helper's folder browser. Shows the
 // file's name and length, lets the user choose the quality (a simple preset, or width and bitrates
@@ -126,6 +127,7 @@ private:
     Label *titleLabel_ = nullptr;
     Label *length_ = nullptr;
     PickerView *picker_ = nullptr;
+    View *headings_ = nullptr;
     Button *watchButton_ = nullptr;
     Button *copyButton_ = nullptr;
     QPointer<CancellableProgressHUD> hud_;

@@ -165,7 +165,6 @@ void SetupInstructionsVC::loadView()
     View *root = UIViewControllerQS::initialiseFlexibleView(this);
     root->setBackgroundColor(Qt::black);
     UIViewReelcastStyling::qsSetBackground(root);
-    const bool tablet = DeviceProfile::sharedInstance().idiom() == DeviceProfile::Idiom::Tablet;
 
     welcomeLabel_ = addBasicLabel(root, SetupStrings::mainTitle(), 24, Qt::white);
     welcomeLabel_->setFont(pointFont(24, true));
@@ -174,11 +173,14 @@ void SetupInstructionsVC::loadView()
     // The title over the offer; the e-mail panel, made when first shown, lies over the same place
     // (and over the title on a phone), so that the two panels fade into each other.
     auto *layout = new QGridLayout(root);
-    layout->setContentsMargins(tablet ? 20 : 0, 20, tablet ? 20 : 0, 20);
     layout->setSpacing(10);
     layout->addWidget(welcomeLabel_, 0, 0);
-    layout->addWidget(makeOfferView(root, tablet), 1, 0);
+    layout->addWidget(makeOfferView(root), 1, 0);
     layout->setRowStretch(1, 1);
+    applySizeClass();
+    // The screen lives for the process and its window may change size under it: it follows the
+    // window's size class, so that a phone-sized window never shows the tablet's margins.
+    root->installEventFilter(this);
     showEmailView(false, false);
     // From the keyboard: the choices take the keys first (arrows and Return); Escape leaves the
     // e-mail panel for the offer, and the offer as its skip row does.
@@ -203,19 +205,75 @@ void SetupInstructionsVC::skip()
     cancel();
 }
 
-View *SetupInstructionsVC::makeOfferView(View *root, bool tablet)
+bool SetupInstructionsVC::eventFilter(QObject *watched, QEvent *event)
+{
+    // The window's new size class is known once the window has taken its new size, which it does
+    // after the layer it holds has resized this screen: the check waits for that.
+    if (event->type() == QEvent::Resize && isViewLoaded() && watched == view() && !sizeClassCheckPosted_) {
+        sizeClassCheckPosted_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                sizeClassCheckPosted_ = false;
+                if (tablet_ != isTabletSized())
+                    applySizeClass();
+            },
+            Qt::QueuedConnection);
+    }
+    return Screen::eventFilter(watched, event);
+}
+
+bool SetupInstructionsVC::isTabletSized()
+{
+    return DeviceProfile::sharedInstance().idiom() == DeviceProfile::Idiom::Tablet;
+}
+
+void SetupInstructionsVC::applySizeClass()
+{
+    tablet_ = isTabletSized();
+    const bool tablet = tablet_;
+    auto *grid = qobject_cast<QGridLayout *>(view()->layout());
+    if (!grid)
+        return;
+    grid->setContentsMargins(tablet ? 20 : 0, 20, tablet ? 20 : 0, 20);
+
+    const int offerMargin = tablet ? 60 : 20;
+    offerLayout_->setContentsMargins(offerMargin, tablet ? 10 : 5, offerMargin, 10);
+    offerLayout_->setSpacing(tablet ? 20 : 10);
+    questionGap_->changeSize(0, questionToChoices - offerLayout_->spacing(), QSizePolicy::Minimum, QSizePolicy::Fixed);
+    tabletTitle_->setVisible(tablet);
+    offerLayout_->invalidate();
+
+    if (emailView_) {
+        const int emailMargin = tablet ? 40 : 20;
+        emailLayout_->setContentsMargins(emailMargin, tablet ? 10 : 5, emailMargin, 10);
+        emailLayout_->setSpacing(tablet ? 10 : 5);
+        for (QSpacerItem *gap : std::as_const(emailGaps_))
+            gap->changeSize(0, tablet ? 20 : 10, QSizePolicy::Minimum, QSizePolicy::Fixed);
+        emailLayout_->invalidate();
+        // On a phone the e-mail panel covers the title too.
+        grid->removeWidget(emailView_);
+        grid->addWidget(emailView_, tablet ? 1 : 0, 0, tablet ? 1 : 2, 1);
+        if (emailShown_ && !fade_)
+            welcomeLabel_->setAlpha(welcomeAlpha());
+    }
+}
+
+qreal SetupInstructionsVC::welcomeAlpha() const
+{
+    return emailShown_ && !tablet_ ? 0.0 : 1.0;
+}
+
+View *SetupInstructionsVC::makeOfferView(View *root)
 {
     offerView_ = new View(root);
-    const int margin = tablet ? 60 : 20;
     auto *layout = new QVBoxLayout(offerView_);
-    layout->setContentsMargins(margin, tablet ? 10 : 5, margin, 10);
-    layout->setSpacing(tablet ? 20 : 10);
-    if (tablet) {
-        Label *subtitle = addBasicLabel(offerView_, SetupStrings::iPadTitle(), 24, SetupStrings::actionColour());
-        subtitle->setFont(pointFont(24, true));
-        subtitle->setTextAlignment(Qt::AlignCenter);
-        layout->addWidget(subtitle);
-    }
+    offerLayout_ = layout;
+    // Shown on tablet-sized windows only.
+    tabletTitle_ = addBasicLabel(offerView_, SetupStrings::iPadTitle(), 24, SetupStrings::actionColour());
+    tabletTitle_->setFont(pointFont(24, true));
+    tabletTitle_->setTextAlignment(Qt::AlignCenter);
+    layout->addWidget(tabletTitle_);
     const Image lineImage = ReelcastImages::named(QStringLiteral("setupLine.png"));
     auto *line = new ImageView(lineImage, offerView_);
     line->setContentMode(ImageView::ContentMode::ScaleToFill);
@@ -240,12 +298,22 @@ View *SetupInstructionsVC::makeOfferView(View *root, bool tablet)
     layout->addWidget(addBasicLabel(offerView_,
                                     text("Would you like to receive the link and complete instructions by email?"),
                                     15, SetupStrings::textColour()));
-    layout->addSpacing(questionToChoices - layout->spacing());
+    questionGap_ = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    layout->addSpacerItem(questionGap_);
 
     table_ = new ClassyTable(QRect(0, 0, tableWidth, tableHeight), TableView::Style::Plain, offerView_);
-    table_->setFixedSize(tableWidth, tableHeight);
+    // The plate takes the panel's width up to its own, centred between two stretches that share
+    // what is left: a narrow window must not push it past the panel's edge.
+    table_->setFixedHeight(tableHeight);
+    table_->setMaximumWidth(tableWidth);
+    table_->setMinimumWidth(0);
     initialiseTable();
-    layout->addWidget(table_, 0, Qt::AlignHCenter);
+    auto *plateRow = new QHBoxLayout;
+    plateRow->setSpacing(0);
+    plateRow->addStretch();
+    plateRow->addWidget(table_, 1);
+    plateRow->addStretch();
+    layout->addLayout(plateRow);
     layout->addStretch(1);
     return offerView_;
 }
@@ -285,19 +353,19 @@ void SetupInstructionsVC::initialiseTable()
     table_->reloadData();
 }
 
-View *SetupInstructionsVC::makeEmailView(QWidget *root, bool tablet)
+View *SetupInstructionsVC::makeEmailView(QWidget *root)
 {
     emailView_ = new View(root);
-    const int margin = tablet ? 40 : 20;
     auto *layout = new QVBoxLayout(emailView_);
-    layout->setContentsMargins(margin, tablet ? 10 : 5, margin, 10);
-    layout->setSpacing(tablet ? 10 : 5);
+    emailLayout_ = layout;
+    emailGaps_.clear();
 
     Label *title = addBasicLabel(emailView_, text("Receive setup instructions by email"), 24, SetupStrings::actionColour());
     title->setFont(pointFont(24, true));
     title->setTextAlignment(Qt::AlignCenter);
     layout->addWidget(title);
-    layout->addSpacing(tablet ? 20 : 10);
+    emailGaps_ << new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    layout->addSpacerItem(emailGaps_.constLast());
     layout->addWidget(addBasicLabel(emailView_, text("Please enter your email address:"), 15, Qt::white));
 
     emailField_ = new TextField(emailView_);
@@ -327,7 +395,8 @@ View *SetupInstructionsVC::makeEmailView(QWidget *root, bool tablet)
     consent->addWidget(addBasicLabel(emailView_, text("Send me info on updates and new iPhone apps"), 10, Qt::white), 1,
                        Qt::AlignVCenter);
     layout->addLayout(consent);
-    layout->addSpacing(tablet ? 20 : 10);
+    emailGaps_ << new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    layout->addSpacerItem(emailGaps_.constLast());
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(6);
@@ -429,19 +498,14 @@ void SetupInstructionsVC::showEmailView(bool show, bool animate)
     view();
     if (show)
         QSAnalytics::trackScreen(EmailScreenName);
-    const bool tablet = DeviceProfile::sharedInstance().idiom() == DeviceProfile::Idiom::Tablet;
     // The email page is made when it first shows: most first launches never open it, and the
-    // set-up screen comes up with the program's first window. On a phone it covers the title too.
+    // set-up screen comes up with the program's first window.
     if (show && !emailView_) {
-        if (auto *layout = qobject_cast<QGridLayout *>(view()->layout())) {
-            if (tablet)
-                layout->addWidget(makeEmailView(view(), tablet), 1, 0);
-            else
-                layout->addWidget(makeEmailView(view(), tablet), 0, 0, 2, 1);
-        }
-        if (emailView_)
-            emailView_->setAlpha(0);
+        makeEmailView(view());
+        emailView_->setAlpha(0);
+        applySizeClass();
     }
+    emailShown_ = show;
     Animations::cancel(fade_);
     fade_ = 0;
     // Both show while they fade; the one coming lies on top and takes the clicks.
@@ -471,7 +535,7 @@ void SetupInstructionsVC::showEmailView(bool show, bool animate)
     };
     const QList<Fade> fades{{offerView_.data(), offerView_->alpha(), show ? 0.0 : 1.0},
                             {emailView_.data(), emailView_ ? emailView_->alpha() : 0.0, show ? 1.0 : 0.0},
-                            {welcomeLabel_.data(), welcomeLabel_->alpha(), show && !tablet ? 0.0 : 1.0}};
+                            {welcomeLabel_.data(), welcomeLabel_->alpha(), welcomeAlpha()}};
     const auto apply = [fades](qreal t) {
         for (const Fade &fade : fades) {
             if (fade.view)

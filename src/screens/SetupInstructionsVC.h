@@ -13,7 +13,11 @@
 #include "platform/ui/View.h"
 #include "screens/shell/QSCanPresentModally.h"
 
+#include <QList>
 #include <QPointer>
+
+class QSpacerItem;
+class QVBoxLayout;
 
 // Tells a new user to run the helper on a computer, names where to download it and offers to have
 // the link and full instructions e-mailed by the maker's set-up service. It keeps the set-up flags
@@ -98,12 +102,19 @@ public:
 protected:
     void loadView() override;
     void viewWillAppear(bool animated) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     SetupInstructionsVC() = default;
     void initialiseTable();
-    View *makeOfferView(View *root, bool tablet);
-    View *makeEmailView(QWidget *root, bool tablet);
+    View *makeOfferView(View *root);
+    View *makeEmailView(QWidget *root);
+    static bool isTabletSized();
+    // Margins, spacings, the tablet's own title and where the e-mail panel lies, for the size class
+    // of the window the screen is in now.
+    void applySizeClass();
+    // The title's opacity: on a phone the e-mail panel covers it.
+    qreal welcomeAlpha() const;
     Label *addBasicLabel(QWidget *parent, const QString &text, double points, const QColor &colour);
     void serviceUnavailable();
     void probeAddressBook();
@@ -119,6 +130,14 @@ private:
     QPointer<Button> cancelButton_;
     QPointer<Button> contactsButton_;
     QPointer<PeoplePickerNavigationController> picker_;
+    QPointer<Label> tabletTitle_;
+    QPointer<QVBoxLayout> offerLayout_;
+    QSpacerItem *questionGap_ = nullptr; // owned by offerLayout_
+    QPointer<QVBoxLayout> emailLayout_;
+    QList<QSpacerItem *> emailGaps_; // owned by emailLayout_
+    bool tablet_ = false; // the size class the screen is laid out for
+    bool emailShown_ = false;
+    bool sizeClassCheckPosted_ = false;
     bool addressBookAvailable_ = false;
     quint64 fade_ = 0;
     quint64 probe_ = 0;

@@ -10,6 +10,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/ui/Animations.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/FocusRing.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/PickerView.h"
 #include "platform/ui/TabBar.h"
@@ -28,7 +29,9 @@
 #include "support/TempDataRoot.h"
 #include "support/WholeOnScreen.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QFontMetrics>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -55,6 +58,8 @@ private Q_SLOTS:
     void copyToNamesTheKindOfMachine();
     void wheelsMarkTheChoiceAndShowEveryTextWhole_data();
     void wheelsMarkTheChoiceAndShowEveryTextWhole();
+    void headingsStandWholeOverTheirWheels_data();
+    void headingsStandWholeOverTheirWheels();
     void screenshots();
 
 private:
@@ -513,6 +518,76 @@ void TestPlayViewController::wheelsMarkTheChoiceAndShowEveryTextWhole()
         const QString suffix = QString(QTest::currentDataTag()).section(QLatin1Char(','), 0, 0);
         QVERIFY(!ScreenshotWriter::write(play_->view(), QStringLiteral("PlayViewController-wheels"), size, suffix).isEmpty());
     }
+}
+
+void TestPlayViewController::headingsStandWholeOverTheirWheels_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("phone") << ScreenshotWriter::Phone;
+    QTest::newRow("tablet") << ScreenshotWriter::Tablet;
+}
+
+// The Advanced tab's headings, with the keyboard on the wheels (their focus ring shown) and a row
+// above the chosen one in view: each heading as high as its text's line, centred over its wheel,
+// and neither under the ring nor over a row's texts.
+void TestPlayViewController::headingsStandWholeOverTheirWheels()
+{
+    QFETCH(QSize, size);
+    openFile(QStringLiteral("clip.mkv"), size);
+    giveInfo(600, 2, 2);
+    clickTab(PlayViewController::TabAdvanced);
+    PickerView *picker = play_->picker();
+    QTRY_COMPARE(picker->numberOfComponents(), 3);
+    // The video bitrate's second row chosen: its first row stands above it.
+    QTest::mouseClick(picker, Qt::LeftButton, {}, picker->rectForRow(1, 1).center());
+    QCOMPARE(picker->selectedRowInComponent(1), 1);
+    // Tab round the screen until the wheels have the focus again, as a person's keys bring it there;
+    // the mouse afterwards, so that the next tests see no ring.
+    QWidget *view = play_->view();
+    const auto mouseAgain = qScopeGuard([view] { QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(1, 1)); });
+    int tabs = 0;
+    do {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : view, Qt::Key_Tab);
+    } while (++tabs < 10 && QApplication::focusWidget() != picker);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(picker));
+    QTRY_VERIFY(picker->showsFocusMark());
+    auto *ring = picker->findChild<FocusRing *>();
+    QVERIFY(ring && ring->isVisible());
+    const auto inView = [view](QWidget *widget) { return QRect(widget->mapTo(view, QPoint(0, 0)), widget->size()); };
+    const auto describe = [](const QRect &r) { return QStringLiteral("(%1,%2 %3x%4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()); };
+    const QRect ringRect = inView(ring);
+
+    QStringList faults;
+    const QStringList names{QStringLiteral("Width"), QStringLiteral("Video bitrate"), QStringLiteral("Audio bitrate")};
+    for (int i = 0; i < names.size(); ++i) {
+        InsetLabel *heading = play_->pickerLabels().at(i);
+        const QString fault = WholeOnScreen::labelFaults(heading, names.at(i));
+        if (!fault.isEmpty())
+            faults << fault;
+        const QRect shown = inView(heading);
+        const int line = QFontMetrics(heading->displayedFont()).height();
+        if (shown.height() < line)
+            faults << QStringLiteral("\"%1\" is %2 high, its line %3").arg(names.at(i)).arg(shown.height()).arg(line);
+        if (shown.intersects(ringRect))
+            faults << QStringLiteral("\"%1\" %2 lies under the focus ring %3").arg(names.at(i), describe(shown), describe(ringRect));
+        const int wheelCentre = picker->mapTo(view, picker->selectionRect(i).center()).x();
+        if (qAbs(shown.center().x() - wheelCentre) > 1)
+            faults << QStringLiteral("\"%1\" is centred at %2, its wheel at %3").arg(names.at(i)).arg(shown.center().x()).arg(wheelCentre);
+        for (int c = 0; c < picker->numberOfComponents(); ++c) {
+            for (int row = 0; row < picker->numberOfRowsInComponent(c); ++row) {
+                auto *entry = qobject_cast<VidPickerView *>(picker->viewForRow(row, c));
+                if (!entry || !entry->isVisible())
+                    continue;
+                for (Label *text : {entry->main(), entry->detail()}) {
+                    if (!text->text().isEmpty() && shown.intersects(inView(text) & inView(picker)))
+                        faults << QStringLiteral("\"%1\" %2 lies over \"%3\" %4")
+                                      .arg(names.at(i), describe(shown), text->text().simplified(), describe(inView(text)));
+                }
+            }
+        }
+    }
+    QVERIFY(!ScreenshotWriter::write(view, QStringLiteral("PlayViewController-headings"), size, QTest::currentDataTag()).isEmpty());
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
 }
 
 QTEST_MAIN(TestPlayViewController)
