@@ -239,12 +239,13 @@ void TestRemoteCommands::refusalOfAnEarlierPasswordLeavesTheLogin()
     remote->updateMovieList();
     QTRY_COMPARE(helper_->requestCount(QStringLiteral("movies")), 1);
     helper_->setPassword(changed);
-    Recorder auth(Remote::AuthChangedNotification, remote.get());
+    // Whether the remote was logged in at each change of its login heard from here on.
+    QList<bool> loggedIn;
+    const NotificationCenter::Token token = NotificationCenter::defaultCenter().addObserverForName(
+        Remote::AuthChangedNotification, remote.get(), [&loggedIn, &remote](const Notification &) { loggedIn << remote->authed(); });
     remote->setPassword(changed);
-    QTRY_COMPARE(helper_->requestLog().last().status, 200);
-    QTRY_VERIFY(remote->authed());
-    const int accepted = auth.count();
     QVERIFY(settle(*remote));
+    NotificationCenter::defaultCenter().removeObserver(token);
     const auto log = helper_->requestLog();
     const auto refused = std::find_if(log.cbegin(), log.cend(), [](const auto &request) {
         return request.command == QLatin1String("movies");
@@ -254,7 +255,8 @@ void TestRemoteCommands::refusalOfAnEarlierPasswordLeavesTheLogin()
     QVERIFY(refused->answeredMs > log.last().answeredMs);
     QVERIFY(remote->authed());
     QCOMPARE(remote->status(), QStringLiteral("Connected"));
-    QCOMPARE(auth.count(), accepted);
+    QVERIFY(!loggedIn.isEmpty());
+    QVERIFY2(!loggedIn.contains(false), "the refusal of the earlier password logged the remote out");
     remote->updateMovieList();
     QVERIFY(settle(*remote));
     QVERIFY(remote->authed());
