@@ -89,35 +89,12 @@ QStringList partFilesIn(const QString &folder)
     return QDir(folder).entryList({QStringLiteral(".*.part")}, QDir::Files | QDir::Hidden);
 }
 
-// Takes `bytes` of the disk in a new file, or all that is left of it when it has fewer.
-void fill(const QString &path, qint64 bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return;
-    const QByteArray block(64 * 1024, 'f');
-    for (qint64 left = bytes; left > 0;) {
-        const qint64 written = file.write(block.constData(), std::min<qint64>(left, block.size()));
-        if (written <= 0)
-            return;
-        left -= written;
-    }
-}
-
 QString secondsText(const QList<int> &seconds)
 {
     QStringList texts;
     for (const int second : seconds)
         texts.append(QString::number(second));
     return QStringLiteral("asked again at %1 s").arg(texts.join(QLatin1Char(' ')));
-}
-
-qint64 folderBytes(const QString &folder)
-{
-    qint64 total = 0;
-    for (const QFileInfo &file : QDir(folder).entryInfoList(QDir::Files))
-        total += file.size();
-    return total;
 }
 
 } // namespace
@@ -258,7 +235,7 @@ void TestSegmentCopyUnwritable::unwritableCopySaysSoAndGoesOnByItself()
     QFETCH(QString, kind);
     QFETCH(QString, details);
     const QString folder = MovieController::localMovieFolder();
-    const qint64 movieBytes = folderBytes(jobFolder());
+    const qint64 movieBytes = PrivateTmpfs::folderBytes(jobFolder());
 
     // The local movie folder on a tmpfs with room for the copy and a little more; a filler
     // leaves the copy room for about two thirds of the movie.
@@ -270,7 +247,7 @@ void TestSegmentCopyUnwritable::unwritableCopySaysSoAndGoesOnByItself()
     }
     const QString filler = folder + QStringLiteral("/filler");
     if (kind == QLatin1String("full")) {
-        fill(filler, disk->freeBytes() - movieBytes * 2 / 3);
+        PrivateTmpfs::fill(filler, disk->freeBytes() - movieBytes * 2 / 3);
         QVERIFY2(disk->freeBytes() > 2 * SegmentBytes && disk->freeBytes() < movieBytes, "the movie must not fit");
     }
     makeCopy();
@@ -294,7 +271,7 @@ void TestSegmentCopyUnwritable::unwritableCopySaysSoAndGoesOnByItself()
     QVERIFY(delegate_.refused() > 0);
     if (kind == QLatin1String("full")) {
         // What room the copy left is taken too: no segment squeezes in between the retries.
-        fill(filler + QStringLiteral("-rest"), disk->freeBytes());
+        PrivateTmpfs::fill(filler + QStringLiteral("-rest"), disk->freeBytes());
         QVERIFY(disk->freeBytes() < SegmentBytes / 2);
         QVERIFY2(int(segmentsIn(copyFolder()).size()) >= 2, "the disk filled up before the copy began");
     }

@@ -50,6 +50,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -518,8 +519,11 @@ void TestMovieListInApplication::theKeyboardsRowStaysWhileListsLand()
         return QJsonObject{{QStringLiteral("name"), name}, {QStringLiteral("status"), QStringLiteral("complete")},
                            {QStringLiteral("convertedpercent"), 100}, {QStringLiteral("params"), params}};
     };
-    for (const char *title : {"Keys one", "Keys two", "Keys three", "Keys four", "Keys five"})
-        helper_->addMovieEntry(entry(QLatin1String(title) + QLatin1Char(' ') + tag));
+    QStringList added;
+    for (const char *title : {"Keys one", "Keys two", "Keys three", "Keys four", "Keys five"}) {
+        added << QLatin1String(title) + QLatin1Char(' ') + tag;
+        helper_->addMovieEntry(entry(added.last()));
+    }
     openHelperMovies();
     if (QTest::currentTestFailed())
         return;
@@ -531,6 +535,16 @@ void TestMovieListInApplication::theKeyboardsRowStaysWhileListsLand()
             rows += table->numberOfRowsInSection(section);
         return rows;
     };
+    // The list with the jobs just added has landed.
+    const auto listed = [list] {
+        QStringList titles;
+        for (int section = 0; section < list->numberOfSections(); ++section)
+            for (int row = 0; row < list->numberOfRowsInSection(section); ++row)
+                titles << list->titleForRowAtIndexPath(list, IndexPath(section, row));
+        return titles;
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(std::all_of(added.cbegin(), added.cend(), [&listed](const QString &title) { return listed().contains(title); }),
+                              qPrintable(listed().join(QLatin1Char('\n'))), ScreenTimeoutMs);
     if (search) {
         tabTo(list);
         UserDriver::key(Qt::Key_Tab);

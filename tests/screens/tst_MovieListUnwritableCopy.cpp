@@ -45,29 +45,6 @@ namespace
 const QString NoSpace = QStringLiteral("Not enough space on this computer");
 constexpr int MovieSeconds = 12;
 
-// Takes `bytes` of the disk in a new file, or all that is left of it when it has fewer.
-void fill(const QString &path, qint64 bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return;
-    const QByteArray block(64 * 1024, 'f');
-    for (qint64 left = bytes; left > 0;) {
-        const qint64 written = file.write(block.constData(), std::min<qint64>(left, block.size()));
-        if (written <= 0)
-            return;
-        left -= written;
-    }
-}
-
-qint64 folderBytes(const QString &folder)
-{
-    qint64 total = 0;
-    for (const QFileInfo &file : QDir(folder).entryInfoList(QDir::Files))
-        total += file.size();
-    return total;
-}
-
 } // namespace
 
 class TestMovieListUnwritableCopy : public QObject
@@ -158,13 +135,13 @@ void TestMovieListUnwritableCopy::rowSaysTheDiskIsFullUntilThereIsRoom()
     scheduler_ = std::make_unique<FakeScheduler>(*clock_);
     const QString folder = MovieController::localMovieFolder();
     QVERIFY(Paths::ensureDir(folder));
-    const qint64 movieBytes = folderBytes(jobs_.filePath(QStringLiteral("Film")));
+    const qint64 movieBytes = PrivateTmpfs::folderBytes(jobs_.filePath(QStringLiteral("Film")));
     PrivateTmpfs disk(folder, movieBytes + 512 * 1024);
     if (!disk.active())
         QSKIP(qPrintable(disk.why()));
     // Room for about two thirds of the movie.
     const QString filler = folder + QStringLiteral("/.filler");
-    fill(filler, disk.freeBytes() - movieBytes * 2 / 3);
+    PrivateTmpfs::fill(filler, disk.freeBytes() - movieBytes * 2 / 3);
     QVERIFY(disk.freeBytes() < movieBytes);
 
     SampleHelper::Options options;
@@ -202,7 +179,7 @@ void TestMovieListUnwritableCopy::rowSaysTheDiskIsFullUntilThereIsRoom()
         QVERIFY(tick());
     QCOMPARE(rowDetails(), NoSpace);
     // What room the copy left is taken too; the row keeps saying so over the retries.
-    fill(filler + QStringLiteral("-rest"), disk.freeBytes());
+    PrivateTmpfs::fill(filler + QStringLiteral("-rest"), disk.freeBytes());
     for (int i = 0; i < 25; ++i) {
         QVERIFY(tick());
         QCOMPARE(rowDetails(), NoSpace);

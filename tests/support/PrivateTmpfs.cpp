@@ -1,6 +1,9 @@
 #include "support/PrivateTmpfs.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <sched.h>
@@ -62,4 +65,26 @@ qint64 PrivateTmpfs::freeBytes() const
     if (!active_ || ::statvfs(folder_.constData(), &info) != 0)
         return 0;
     return qint64(info.f_bavail) * qint64(info.f_frsize);
+}
+
+void PrivateTmpfs::fill(const QString &path, qint64 bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return;
+    const QByteArray block(64 * 1024, 'f');
+    for (qint64 left = bytes; left > 0;) {
+        const qint64 written = file.write(block.constData(), std::min<qint64>(left, block.size()));
+        if (written <= 0)
+            return;
+        left -= written;
+    }
+}
+
+qint64 PrivateTmpfs::folderBytes(const QString &folder)
+{
+    qint64 total = 0;
+    for (const QFileInfo &file : QDir(folder).entryInfoList(QDir::Files))
+        total += file.size();
+    return total;
 }

@@ -27,6 +27,11 @@ public:
     // Bytes still free on it.
     qint64 freeBytes() const;
 
+    // Takes `bytes` of the disk in a new file at path, or all that is left of it when it has fewer.
+    static void fill(const QString &path, qint64 bytes);
+    // The bytes of the files directly in folder.
+    static qint64 folderBytes(const QString &folder);
+
 private:
     QByteArray folder_;
     bool active_ = false;

@@ -57,6 +57,30 @@ public:
     void searchDidEnd(TableViewSearchController *) override { calls << QStringLiteral("didEnd"); }
 };
 
+// A list with a search bar over a view, searched with a controller whose results come from
+// Results, every call recorded.
+struct Search
+{
+    QWidget contents;
+    TableView *list = new TableView(TableView::Style::Plain, &contents);
+    TableViewSearchBar *bar = new TableViewSearchBar;
+    Results results;
+    Recorder recorder;
+    TableViewSearchController controller{bar, &contents};
+
+    Search()
+    {
+        contents.resize(320, 480);
+        list->setGeometry(contents.rect());
+        list->setTableHeaderView(bar);
+        recorder.results = &results;
+        controller.setDelegate(&recorder);
+        controller.setSearchResultsDataSource(&results);
+        contents.show();
+    }
+    bool shown() { return QTest::qWaitForWindowExposed(&contents); }
+};
+
 } // namespace
 
 class TableViewSearchControllerTest : public QObject
@@ -91,20 +115,12 @@ private slots:
 
     void searchRunsFromBeginToEnd()
     {
-        QWidget contents;
-        contents.resize(320, 480);
-        auto *list = new TableView(TableView::Style::Plain, &contents);
-        list->setGeometry(contents.rect());
-        auto *bar = new TableViewSearchBar;
-        list->setTableHeaderView(bar);
-        Results results;
-        Recorder recorder;
-        recorder.results = &results;
-        TableViewSearchController controller(bar, &contents);
-        controller.setDelegate(&recorder);
-        controller.setSearchResultsDataSource(&results);
-        contents.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&contents));
+        Search search;
+        QVERIFY(search.shown());
+        TableViewSearchBar *bar = search.bar;
+        TableViewSearchController &controller = search.controller;
+        Recorder &recorder = search.recorder;
+        Results &results = search.results;
 
         QFocusEvent focus(QEvent::FocusIn, Qt::MouseFocusReason);
         QCoreApplication::sendEvent(bar->textField(), &focus);
@@ -148,20 +164,10 @@ private slots:
     // starts with none.
     void resultsKeepTheKeyboardsRowUntilTheSearchEnds()
     {
-        QWidget contents;
-        contents.resize(320, 480);
-        auto *list = new TableView(TableView::Style::Plain, &contents);
-        list->setGeometry(contents.rect());
-        auto *bar = new TableViewSearchBar;
-        list->setTableHeaderView(bar);
-        Results results;
-        Recorder recorder;
-        recorder.results = &results;
-        TableViewSearchController controller(bar, &contents);
-        controller.setDelegate(&recorder);
-        controller.setSearchResultsDataSource(&results);
-        contents.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&contents));
+        Search search;
+        QVERIFY(search.shown());
+        TableViewSearchBar *bar = search.bar;
+        TableViewSearchController &controller = search.controller;
         TableView *shown = controller.searchResultsTableView();
         const auto keyboardsRow = [shown] {
             const TableViewCell *cell = shown->cellForRowAtIndexPath(shown->indexPathForSelectedRow());
