@@ -16,6 +16,7 @@
 #include "platform/Paths.h"
 #include "support/LogCapture.h"
 #include "support/PrivateTmpfs.h"
+#include "support/SettledCopies.h"
 #include "support/ReadOnlyFolder.h"
 #include "support/SyncedStoresFixture.h"
 
@@ -187,14 +188,7 @@ void TestSegmentCopyUnwritable::makeCopy()
 
 bool TestSegmentCopyUnwritable::settle()
 {
-    for (int i = 0; i < 4; ++i) {
-        QThreadPool::globalInstance()->waitForDone();
-        // A transfer reaches the copy through the creation and delegate queues, then the main thread.
-        if (!QTest::qWaitFor([] { return DownloadManager2::sharedInstance()->liveTaskCount() == 0; }, 60000))
-            return false;
-        QTest::qWait(25);
-    }
-    return true;
+    return SettledCopies::wait();
 }
 
 bool TestSegmentCopyUnwritable::tick()

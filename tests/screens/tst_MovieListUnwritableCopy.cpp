@@ -24,6 +24,7 @@
 #include "screens/style/UIViewReelcastStyling.h"
 #include "support/FakeScheduler.h"
 #include "support/PrivateTmpfs.h"
+#include "support/SettledCopies.h"
 #include "support/ScreenshotWriter.h"
 #include "support/TempDataRoot.h"
 
@@ -119,13 +120,7 @@ QString TestMovieListUnwritableCopy::rowDetails() const
 bool TestMovieListUnwritableCopy::tick()
 {
     scheduler_->advance(1000);
-    for (int i = 0; i < 4; ++i) {
-        QThreadPool::globalInstance()->waitForDone();
-        if (!QTest::qWaitFor([] { return DownloadManager2::sharedInstance()->liveTaskCount() == 0; }, 60000))
-            return false;
-        QTest::qWait(25);
-    }
-    return true;
+    return SettledCopies::wait();
 }
 
 void TestMovieListUnwritableCopy::rowSaysTheDiskIsFullUntilThereIsRoom()
