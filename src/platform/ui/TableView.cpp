@@ -204,8 +204,8 @@ void TableView::reloadData()
                                       : selectedTitle_;
     const int selectedPlace = position(selected_);
     // Where it shows in the viewport, when it is on screen: it stays there.
-    const std::optional<int> selectedY =
-        visible_.count(selected_) ? std::optional<int>(rectForRowAtIndexPath(selected_).top() - contentOffset()) : std::nullopt;
+    const bool selectedShown = visible_.count(selected_) > 0;
+    const int selectedY = selectedShown ? rectForRowAtIndexPath(selected_).top() - contentOffset() : 0;
     for (const auto &[path, cell] : visible_)
         enqueue(cell);
     visible_.clear();
@@ -227,8 +227,8 @@ void TableView::reloadData()
     layoutContents();
     // After the layout: a row on screen shows its title in its cell.
     if (const IndexPath kept = rowToKeep(wasSelected, selectedPlace, selectedTitle); kept.isValid()) {
-        if (selectedY)
-            setContentOffset(rectForRowAtIndexPath(kept).top() - *selectedY);
+        if (selectedShown)
+            setContentOffset(rectForRowAtIndexPath(kept).top() - selectedY);
         select(kept, false);
     }
     viewport()->update();
