@@ -7,7 +7,9 @@
 // (goal: under 60 MB); beside them, what malloc says after play 30: the bytes in use, the free
 // bytes it holds, and its arenas (the main one and one per group of threads) with their size.
 // Run: ./bench_RepeatedPlays (offscreen unless QT_QPA_PLATFORM is set; needs ffmpeg). One engine's
-// plays alone, a line per play: ./bench_RepeatedPlays --plays-in=vlc|platform [--plays=N].
+// plays alone, a line per play: ./bench_RepeatedPlays --plays-in=vlc|platform [--plays=N] [--stay]; with
+// --stay it goes on idling after the last play until it is killed, so that a heap profiler
+// (heaptrack) sees what the plays left held rather than what the end of the program frees.
 #include "BenchRun.h"
 #include "app/ReelcastApplication.h"
 #include "fixtures/MediaMaker.h"
@@ -47,6 +49,7 @@ constexpr int Plays = 30;
 constexpr int ClipSeconds = 4;
 const QString EngineOption = QStringLiteral("--plays-in=");
 const QString PlaysOption = QStringLiteral("--plays=");
+const QString StayOption = QStringLiteral("--stay");
 
 // What the process holds after one play.
 struct Figures
@@ -117,7 +120,7 @@ bool spinUntil(const std::function<bool()> &done, int ms)
 // The child: the application plays the copy `plays` times in one engine, a line per play on
 // standard output ("play N rss used free arenas threadArenas", megabytes); 1 when a play did not
 // start or end.
-int playsIn(const QString &engine, int plays, int argc, char **argv)
+int playsIn(const QString &engine, int plays, bool stay, int argc, char **argv)
 {
     const BenchRun run;
     run.silenceSound();
@@ -186,6 +189,8 @@ int playsIn(const QString &engine, int plays, int argc, char **argv)
             std::fprintf(stderr, "no movie for %s\n", qPrintable(folder));
             status = 1;
         }
+        while (stay && status == 0)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         reelcast.window()->hide();
         BackgroundStops::sharedInstance().finishAll(BackgroundStops::ExitLimitMs);
     }
@@ -264,15 +269,18 @@ int main(int argc, char **argv)
 {
     QString engine;
     int plays = Plays;
+    bool stay = false;
     for (int i = 1; i < argc; ++i) {
         const QString argument = QString::fromLocal8Bit(argv[i]);
         if (argument.startsWith(EngineOption))
             engine = argument.mid(EngineOption.size());
         else if (argument.startsWith(PlaysOption))
             plays = argument.mid(PlaysOption.size()).toInt();
+        else if (argument == StayOption)
+            stay = true;
     }
     if (engine == QLatin1String("vlc") || engine == QLatin1String("platform"))
-        return playsIn(engine, plays, argc, argv);
+        return playsIn(engine, plays, stay, argc, argv);
     if (!engine.isEmpty()) {
         std::fprintf(stderr, "engines: vlc, platform\n");
         return 1;
