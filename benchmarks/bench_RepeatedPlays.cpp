@@ -3,9 +3,10 @@
 // and plays it again, 30 times, in each engine (libvlc, and the platform player on GStreamer).
 // Each engine runs in a process of its own (this program started again with --plays-in=ENGINE),
 // so that neither inherits the other's memory. Reported: the resident size (VmRSS) after plays 1,
-// 5 and 30, the growth per play from play 5 to 30 (goal: under 0.3 MB) and from play 1 to 30
-// (goal: under 60 MB); beside them, what malloc says after play 30: the bytes in use, the free
-// bytes it holds, and its arenas (the main one and one per group of threads) with their size.
+// 5 and 30, the growth per play from play 5 to 30 (goal: under 0.3 MB; also as the slope of the
+// line fitted through plays 5 to 30) and from play 1 to 30 (goal: under 60 MB); beside them, what malloc says after play 30: the bytes in use, the free
+// bytes it holds, and its arenas (the main one and one per group of threads) with their size; and
+// the processor time each play took (user and system, all threads) from play 5 to 30.
 // Run: ./bench_RepeatedPlays (offscreen unless QT_QPA_PLATFORM is set; needs ffmpeg). One engine's
 // plays alone, a line per play: ./bench_RepeatedPlays --plays-in=vlc|platform [--plays=N] [--stay]; with
 // --stay it goes on idling after the last play until it is killed, so that a heap profiler
@@ -40,6 +41,7 @@
 #include <cstring>
 #include <functional>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <string>
 #include <vector>
 
@@ -59,6 +61,7 @@ struct Figures
     double freeHeldMB = 0; // freed, but kept by malloc in its arenas
     int arenas = 0;
     double threadArenasMB = 0; // the size of the arenas other than the main one
+    double cpuSeconds = 0;     // the process's processor time so far, user and system
 };
 
 double residentMB()
@@ -96,6 +99,11 @@ Figures measure()
         }
     }
     std::free(text);
+    rusage usage{};
+    if (getrusage(RUSAGE_SELF, &usage) == 0) {
+        figures.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+            + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    }
     return figures;
 }
 
@@ -118,8 +126,8 @@ bool spinUntil(const std::function<bool()> &done, int ms)
 }
 
 // The child: the application plays the copy `plays` times in one engine, a line per play on
-// standard output ("play N rss used free arenas threadArenas", megabytes); 1 when a play did not
-// start or end.
+// standard output ("play N rss used free arenas threadArenas cpu", megabytes and seconds); 1 when a
+// play did not start or end.
 int playsIn(const QString &engine, int plays, bool stay, int argc, char **argv)
 {
     const BenchRun run;
@@ -181,8 +189,8 @@ int playsIn(const QString &engine, int plays, bool stay, int argc, char **argv)
             }
             spin(300); // the deferred deletions and the repaint of the list
             const Figures f = measure();
-            std::printf("play %d %.2f %.2f %.2f %d %.2f\n", play, f.rssMB, f.usedMB, f.freeHeldMB, f.arenas,
-                        f.threadArenasMB);
+            std::printf("play %d %.2f %.2f %.2f %d %.2f %.3f\n", play, f.rssMB, f.usedMB, f.freeHeldMB, f.arenas,
+                        f.threadArenasMB, f.cpuSeconds);
             std::fflush(stdout);
         }
         if (!movie) {
@@ -210,16 +218,38 @@ std::vector<Figures> playsInChild(const QString &engine, QString *error)
     }
     for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
         const QList<QByteArray> words = line.trimmed().split(' ');
-        if (words.size() != 7 || words[0] != "play")
+        if (words.size() != 8 || words[0] != "play")
             continue;
         figures.push_back({words[2].toDouble(), words[3].toDouble(), words[4].toDouble(), words[5].toInt(),
-                           words[6].toDouble()});
+                           words[6].toDouble(), words[7].toDouble()});
     }
     if (int(figures.size()) != Plays) {
         *error = QStringLiteral("%1 plays reported in %2").arg(figures.size()).arg(engine);
         return {};
     }
+    // The whole course, for a person to look at beside the counters.
+    QStringList course;
+    for (const Figures &f : figures)
+        course << QString::number(f.rssMB, 'f', 1);
+    std::fprintf(stderr, "resident MB after each play in %s: %s\n", qPrintable(engine), qPrintable(course.join(' ')));
     return figures;
+}
+
+// The least-squares slope of the resident size over plays first..last (numbered from 1): one play's
+// figure moves by a few megabytes either way with what the engines' threads happen to hold, so the
+// line through all of them says more than its two ends.
+double fittedSlope(const std::vector<Figures> &figures, int first, int last)
+{
+    const int n = last - first + 1;
+    double sx = 0, sy = 0, sxx = 0, sxy = 0;
+    for (int play = first; play <= last; ++play) {
+        const double y = figures[size_t(play - 1)].rssMB;
+        sx += play;
+        sy += y;
+        sxx += double(play) * play;
+        sxy += play * y;
+    }
+    return (n * sxy - sx * sy) / (n * sxx - sx * sx);
 }
 
 void repeatedPlays(benchmark::State &state, const QString &engine)
@@ -240,12 +270,14 @@ void repeatedPlays(benchmark::State &state, const QString &engine)
         state.counters["RSS 5 MB"] = fifth.rssMB;
         state.counters["RSS 30 MB"] = last.rssMB;
         state.counters["MB/play 5-30"] = perPlay;
+        state.counters["fit MB/play 5-30"] = fittedSlope(figures, 5, Plays);
         state.counters["MB 1-30"] = growth;
         state.counters["used 1 MB"] = first.usedMB;
         state.counters["used 30 MB"] = last.usedMB;
         state.counters["free held 30 MB"] = last.freeHeldMB;
         state.counters["arenas 30"] = last.arenas;
         state.counters["thread arenas 30 MB"] = last.threadArenasMB;
+        state.counters["CPU s/play 5-30"] = (last.cpuSeconds - fifth.cpuSeconds) / double(Plays - 5);
         const bool met = perPlay < 0.3 && growth < 60;
         state.SetLabel(met ? "goals met" : "over the goals (0.3 MB per play, 60 MB in all)");
     }
