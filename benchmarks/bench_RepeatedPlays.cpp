@@ -31,9 +31,11 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -107,22 +109,28 @@ Figures measure()
     return figures;
 }
 
-void spin(int ms)
-{
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
+// Runs a main loop, as the program's exec() does, until done() holds or ms have passed; false then.
+// A running loop, not bare processEvents() calls: what is deleted later (a banner's old tagline,
+// the list's old headers) goes only from a running loop, and would pile up as it never does in
+// the program.
 bool spinUntil(const std::function<bool()> &done, int ms)
 {
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
+    const QDeadlineTimer deadline(ms);
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done() || deadline.hasExpired())
+            loop.quit();
+    });
+    poll.start(5);
+    if (!done())
+        loop.exec();
+    return done();
+}
+
+void spin(int ms)
+{
+    spinUntil([] { return false; }, ms);
 }
 
 // The child: the application plays the copy `plays` times in one engine, a line per play on
@@ -197,8 +205,8 @@ int playsIn(const QString &engine, int plays, bool stay, int argc, char **argv)
             std::fprintf(stderr, "no movie for %s\n", qPrintable(folder));
             status = 1;
         }
-        while (stay && status == 0)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (stay && status == 0)
+            QEventLoop().exec();
         reelcast.window()->hide();
         BackgroundStops::sharedInstance().finishAll(BackgroundStops::ExitLimitMs);
     }
