@@ -1,5 +1,6 @@
 #include "platform/BackgroundStops.h"
 
+#include "platform/AllocatorPolicy.h"
 #include "platform/MainThread.h"
 #include "platform/Scheduler.h"
 
@@ -105,6 +106,9 @@ void BackgroundStops::run(const QString &name, std::function<void()> stop)
     std::thread thread([state, id, name, stop = std::move(stop)]() mutable {
         stop();
         stop = nullptr; // what the stop held goes on this thread too
+        // An engine's threads have freed their pictures and buffers by now: the heaps hand the
+        // pages back rather than keep them for threads that may never come again.
+        AllocatorPolicy::releaseFreePages();
         QSLogInfo("%@ stopped", name);
         QMutexLocker marking(&state->lock);
         auto it = state->stops.find(id);

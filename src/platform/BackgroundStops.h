@@ -7,7 +7,8 @@
 
 // Stops that may block for long run here, each on a thread of its own: stopping a playback
 // engine joins its threads, and one of them may sit in a network read that only ends when the
-// peer answers. The main thread hands the stop over and moves on; it never waits for one. A
+// peer answers. The main thread hands the stop over and moves on; it never waits for one. Once a
+// stop has let go, the free pages of the heaps go back to the system (AllocatorPolicy). A
 // finished stop's thread is joined from the main run loop. Before the program ends, finishAll()
 // lets the run loop go on until every stop is done; whatever is still running when the
 // application object goes is joined there. Main thread only, apart from the stops themselves.

@@ -4,6 +4,7 @@
 #include "foundation/QSCloudDefaults.h"
 #include "foundation/QSGroupUserDefaults.h"
 #include "platform/AppLifecycle.h"
+#include "platform/BackgroundStops.h"
 #include "platform/SettingsStore.h"
 #include "platform/ui/ProgressHUD.h"
 #include "player/gstreamer/APLPlayerView.h"
@@ -77,6 +78,7 @@ private Q_SLOTS:
     void stallShowsBufferingUntilPlayingAgain();
     void scalingModeIsAppliedAndStored();
     void quittingKeepsThePlaceAndStops();
+    void endedMovieLetsGoOfItsPlaybin();
 
 private:
     void show(const QUrl &url, double saved = 1.0);
@@ -499,6 +501,29 @@ void TestAVMovieViewController::quittingKeepsThePlaceAndStops()
     leave();
     NSNotificationCenterQS::postNotificationName(AppLifecycle::WillTerminateNotification, nullptr);
     QCOMPARE(movie_->saves.size(), 1);
+}
+
+// A movie played to its end leaves the screen, its place kept; then its playbin lets go, in the
+// background, rather than hold its threads and buffers until the next movie.
+void TestAVMovieViewController::endedMovieLetsGoOfItsPlaybin()
+{
+    show(server_->url(QStringLiteral("long.m3u8")), 8.0);
+    AVMovieAdaptor *adaptor = screen_->adaptor();
+    QTRY_COMPARE_WITH_TIMEOUT(adaptor->playbackStatus(), std::optional<int>(GstEngine::Playing), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(host_->pops.size() == 1, 30000);
+    QCOMPARE(movie_->ends, 1);
+    QCOMPARE(movie_->saves.size(), 1);
+    QVERIFY(qAbs(movie_->saves[0].second - 12.0) < 0.5);
+    // No movie is loaded any more: the engine knows of no length.
+    GstEngine *engine = screen_->movieViewManager()->player();
+    QCOMPARE(engine->duration(), 0.0);
+    QVERIFY(!adaptor->isPlaying());
+    QTRY_COMPARE_WITH_TIMEOUT(BackgroundStops::sharedInstance().pendingCount(), 0, 30000);
+    // The same movie plays again on a playbin of its own.
+    show(server_->url(QStringLiteral("long.m3u8")), 8.0);
+    QTRY_COMPARE_WITH_TIMEOUT(adaptor->playbackStatus(), std::optional<int>(GstEngine::Playing), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(host_->pops.size() == 2, 30000);
+    QCOMPARE(engine->duration(), 0.0);
 }
 
 QTEST_MAIN(TestAVMovieViewController)

@@ -9,6 +9,7 @@
 #include <QMutex>
 #include <QPair>
 #include <QPainter>
+#include <QSet>
 #include <QtMath>
 
 #include <algorithm>
@@ -81,6 +82,38 @@ QCache<Rendition, QImage> &renditions()
 {
     static QCache<Rendition, QImage> cache(16 * 1024);
     return cache;
+}
+
+// The pictures renditions() were drawn from, by cache key: a copy of each shares its pixels, and
+// once no one else holds them the picture is gone and its drawings can never be asked for again.
+QHash<qint64, QImage> &drawnPictures()
+{
+    static QHash<qint64, QImage> pictures;
+    return pictures;
+}
+
+// Drops the drawings of pictures that are gone. A picture made for a moment (the house banner's
+// flip folds a picture of the old tagline through twenty widths, a new one each time) would
+// otherwise fill the cache with drawings of nothing, pushing out the ones still shown.
+void forgetGonePictures()
+{
+    QSet<qint64> gone;
+    QHash<qint64, QImage> &pictures = drawnPictures();
+    for (auto it = pictures.begin(); it != pictures.end();) {
+        if (it->isDetached()) {
+            gone.insert(it.key());
+            it = pictures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (gone.isEmpty())
+        return;
+    const QList<Rendition> keys = renditions().keys();
+    for (const Rendition &key : keys) {
+        if (gone.contains(key.source))
+            renditions().remove(key);
+    }
 }
 
 // Images found, by name and screen scale: a screen asks for the same art for each row it shows,
@@ -313,6 +346,7 @@ void Image::draw(QPainter &painter, const QRectF &target, const QColor &tint) co
         paint(painter, target, tint);
         return;
     }
+    forgetGonePictures();
     const Rendition key{pixels_.cacheKey(), pixels, mode_ == RenderingMode::AlwaysTemplate ? tint.rgba() : 0,
                         stretchable_ ? caps_ : QMargins(), scale_};
     if (const QImage *drawn = renditions().object(key)) {
@@ -328,6 +362,12 @@ void Image::draw(QPainter &painter, const QRectF &target, const QColor &tint) co
     painter.drawImage(target.topLeft(), *drawn);
     // One larger than the whole cache is not kept (the cache deletes it at once).
     renditions().insert(key, drawn, int(std::max<qsizetype>(1, drawn->sizeInBytes() / 1024)));
+    drawnPictures().insert(key.source, pixels_);
+}
+
+int Image::keptRenditions()
+{
+    return int(renditions().count());
 }
 
 bool Image::operator==(const Image &other) const

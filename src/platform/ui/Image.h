@@ -57,6 +57,8 @@ public:
     // Draws into target (points): nine-slice when stretchable, else scaled to the target; a
     // template image is filled with tint (black when tint is invalid).
     void draw(QPainter &painter, const QRectF &target, const QColor &tint = {}) const;
+    // How many drawings at a size are kept to be copied when drawn again.
+    static int keptRenditions();
 
     bool operator==(const Image &other) const;
     bool operator!=(const Image &other) const { return !(*this == other); }

@@ -202,4 +202,8 @@ void AVMovieViewController::playbackEnded()
         movieViewManager_->dumpLogs();
     hideHud();
     helper()->playbackEnded();
+    // The place is kept and the screen left: the ended movie's playbin lets go now (in the
+    // background) rather than hold its threads and buffers until the next movie.
+    if (movieViewManager_)
+        movieViewManager_->stop();
 }

@@ -39,7 +39,7 @@ public:
     void showHud();
     void hideHud();
     void movieStatusChanged();
-    // The end of the movie: logs, HUD away, then the end-of-play sequence.
+    // The end of the movie: logs, HUD away, the end-of-play sequence, then the engine stops.
     void playbackEnded();
 
 protected:

@@ -22,6 +22,7 @@ private Q_SLOTS:
     void olderCapsLeaveOnePointInTheMiddle();
     void templateIsDrawnInTheTint();
     void drawingAgainGivesTheSamePixels();
+    void drawingsGoWithTheirPicture();
     void oneColumnMiddleStretchesAsSmoothly_data();
     void oneColumnMiddleStretchesAsSmoothly();
     void namedImagesFollowTheSearchFolders();
@@ -169,6 +170,37 @@ void TestImage::drawingAgainGivesTheSamePixels()
     QVERIFY(drawn(Image(pixels).stretchable(QMargins(1, 1, 1, 1)), QColor()) != first);
     QCOMPARE(drawn(shape, Qt::blue).pixelColor(20, 13), QColor(Qt::blue));
     QCOMPARE(drawn(shape, Qt::magenta).pixelColor(20, 13), QColor(Qt::magenta));
+}
+
+void TestImage::drawingsGoWithTheirPicture()
+{
+    // A picture folding away (the house banner's flip) is drawn at a run of widths, and a new
+    // picture folds at the next flip: its drawings are kept while it is there, and go with it.
+    const Image bar = Image(framed()).stretchable(QMargins(3, 3, 3, 3));
+    const auto drawBar = [&bar] {
+        QImage canvas = solid(QSize(300, 40), Qt::white);
+        QPainter painter(&canvas);
+        bar.draw(painter, QRectF(0, 0, 100, 40));
+        painter.end();
+        QCOMPARE(canvas.pixelColor(50, 20), QColor(Qt::green));
+    };
+    drawBar();
+    const int before = Image::keptRenditions();
+    {
+        const Image card(framed());
+        QImage canvas = solid(QSize(300, 40), Qt::white);
+        for (int width = 300; width > 0; width -= 15) {
+            for (int again = 0; again < 2; ++again) {
+                QPainter painter(&canvas);
+                card.draw(painter, QRectF(0, 0, width, 40));
+            }
+        }
+        QCOMPARE(canvas.pixelColor(2, 2), QColor(Qt::red));
+        QCOMPARE(Image::keptRenditions(), before + 20);
+    }
+    // The next drawing finds the card gone; the bar's own drawing stays.
+    drawBar();
+    QCOMPARE(Image::keptRenditions(), before);
 }
 
 void TestImage::oneColumnMiddleStretchesAsSmoothly_data()
