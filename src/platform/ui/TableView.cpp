@@ -199,12 +199,11 @@ void TableView::reloadData()
     heldPath_ = pressedPath;
     // The row the keyboard is on is kept too, found again by its title.
     const IndexPath wasSelected = selected_;
-    const QString selectedTitle = selectedTitle_.isNull() && visible_.count(selected_)
-                                      ? visible_.at(selected_)->textLabel()->text()
-                                      : selectedTitle_;
+    const bool selectedShown = visible_.count(selected_) > 0;
+    const QString selectedTitle =
+        selectedTitle_.isNull() && selectedShown ? visible_.at(selected_)->textLabel()->text() : selectedTitle_;
     const int selectedPlace = position(selected_);
     // Where it shows in the viewport, when it is on screen: it stays there.
-    const bool selectedShown = visible_.count(selected_) > 0;
     const int selectedY = selectedShown ? rectForRowAtIndexPath(selected_).top() - contentOffset() : 0;
     for (const auto &[path, cell] : visible_)
         enqueue(cell);
