@@ -9,6 +9,8 @@
 // pictures come out of the heaps of whichever threads allocate them (one heap per group of
 // threads, some forty of them with two engines' threads), and each heap keeps up to two pictures'
 // worth at its top for good: resident memory climbed by megabytes with every movie played.
+//
+// Under AddressSanitizer, whose allocator serves every block, both do nothing.
 class AllocatorPolicy final
 {
 public:

@@ -41,11 +41,35 @@ class TestBackgroundStops : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    // First: the stops' first ends in the process are the ones that race.
+    void manyStopsEndAtOnce();
     void aStopBlocksNeitherTheCallerNorOtherStops();
     void theEndKeepsTheRunLoopGoingUntilEveryStopIsDone();
     void theEndGivesUpOnAStopAtItsLimit();
     void aStopHandedOverAfterTheEndRunsAtOnce();
 };
+
+// Each ended stop hands the heaps' free pages back; stops ending together must not trip on each
+// other doing it, whichever allocator serves the process.
+void TestBackgroundStops::manyStopsEndAtOnce()
+{
+    BackgroundStops &stops = BackgroundStops::sharedInstance();
+    constexpr int Count = 32;
+    QSemaphore started;
+    QSemaphore release;
+    QSemaphore ended;
+    for (int i = 0; i < Count; ++i) {
+        stops.run(QStringLiteral("stop %1").arg(i), [&] {
+            started.release();
+            release.acquire();
+            ended.release();
+        });
+    }
+    QVERIFY(started.tryAcquire(Count, 30000));
+    release.release(Count);
+    QTRY_COMPARE_WITH_TIMEOUT(stops.pendingCount(), 0, 30000);
+    QCOMPARE(ended.available(), Count);
+}
 
 void TestBackgroundStops::aStopBlocksNeitherTheCallerNorOtherStops()
 {
