@@ -1,5 +1,7 @@
 #include "platform/AllocatorPolicy.h"
 
+#include <cstdlib> // names the C library (__GLIBC__)
+
 // Under AddressSanitizer its own allocator serves every block: glibc's heaps stay unused and
 // uninitialised, and malloc_trim() from two threads at once would race to initialise them (a
 // crash or a heap lock never given back). The policy is glibc's allocator's alone.
