@@ -162,10 +162,10 @@ QString Remote::password()
     return CentralAccessFactory::sharedFactory().passwordForKey(remoteId());
 }
 
-void Remote::setPassword(const QString &password)
+void Remote::setPassword(const QString &password, PasswordChecked checked)
 {
     CentralAccessFactory::sharedFactory().setPassword(password, remoteId());
-    connection_.checkPassword();
+    connection_.checkPassword(std::move(checked));
 }
 
 // ---- requests

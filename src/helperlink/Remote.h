@@ -42,6 +42,7 @@ public:
     using MovieList = RemoteMovieList::MovieList;
     using Success = HelperRequest::Success;
     using Failure = HelperRequest::Failure;
+    using PasswordChecked = RemoteConnection::PasswordChecked;
 
     static inline const QString AuthChangedNotification = QStringLiteral("QS_RemoteAuthChanged");
     static inline const QString StatusChangedNotification = QStringLiteral("QS_RemoteStatusChanged");
@@ -97,8 +98,9 @@ public:
     // ---- password
     // The stored digest for this remote, or null.
     QString password();
-    // Stores the digest of the typed text (null removes it), then checks it with the helper.
-    void setPassword(const QString &password);
+    // Stores the digest of the typed text (null removes it), then checks it with the helper;
+    // checked hears how that check ended.
+    void setPassword(const QString &password, PasswordChecked checked = {});
 
     // ---- requests
     // GET of "<host>/<partialPath>" (the path carries its escaped query). Null when there is no
@@ -194,7 +196,7 @@ public:
     void updateServerInfo() { jobCommands_.updateServerInfo(); }
 
     // ---- password check
-    void checkPassword() { connection_.checkPassword(); }
+    void checkPassword(PasswordChecked checked = {}) { connection_.checkPassword(std::move(checked)); }
     void logout() { connection_.logout(); }
 
     QString description() const;

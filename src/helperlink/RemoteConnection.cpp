@@ -105,10 +105,11 @@ void RemoteConnection::defaultFailureWithOperation(HelperRequest *request)
     QSLogError("failed operation: %@", request->description());
 }
 
-void RemoteConnection::checkPassword()
+void RemoteConnection::checkPassword(PasswordChecked checked)
 {
     sendPasswordCommand(QStringLiteral("secure?command=getpath&dir=")
-                        + NSStringQS::fullyEscapedStringForUrl(QStringLiteral("...home...")));
+                            + NSStringQS::fullyEscapedStringForUrl(QStringLiteral("...home...")),
+                        std::move(checked));
 }
 
 void RemoteConnection::logout()
@@ -117,7 +118,7 @@ void RemoteConnection::logout()
     sendPasswordCommand(QStringLiteral("secure?command=logout"));
 }
 
-void RemoteConnection::sendPasswordCommand(const QString &partialPath)
+void RemoteConnection::sendPasswordCommand(const QString &partialPath, PasswordChecked checked)
 {
     // Only the newest check may say whether the password works: a reply to an older one (a
     // logout, a timed check) that arrives later must not flip the state back.
@@ -125,11 +126,14 @@ void RemoteConnection::sendPasswordCommand(const QString &partialPath)
     QPointer<Remote> self(&remote_);
     remote_.getJSONWithPartialPath(
         partialPath, Remote::RequestOther, true, QString(),
-        [self](HelperRequest *, const QVariant &) {
-            if (self)
-                self->connected(true, true);
+        [self, this, generation, checked](HelperRequest *, const QVariant &) {
+            if (!self)
+                return;
+            self->connected(true, true);
+            if (checked && generation == passwordCheckGeneration_)
+                checked(nullptr);
         },
-        [self, this, generation](HelperRequest *request) {
+        [self, this, generation, checked](HelperRequest *request) {
             if (!self)
                 return;
             if (generation != passwordCheckGeneration_) {
@@ -137,5 +141,7 @@ void RemoteConnection::sendPasswordCommand(const QString &partialPath)
                 return;
             }
             defaultFailureWithOperation(request);
+            if (checked && !request->isCancelled())
+                checked(request);
         });
 }

@@ -13,6 +13,11 @@ class Remote;
 class RemoteConnection
 {
 public:
+    // Told how a password check ended: null when the helper took the password, else the failed
+    // request (a refused password has status 401). Not told when a newer check overtook it, nor
+    // when the check was cancelled.
+    using PasswordChecked = std::function<void(const HelperRequest *failed)>;
+
     // `dropped` runs when enough failures in a row drop the remote, before the status is posted.
     RemoteConnection(Remote &remote, std::function<void()> dropped);
 
@@ -31,12 +36,12 @@ public:
     // A refused password marks the remote unauthorised; any other failure counts as a lost
     // connection. A cancelled request changes nothing.
     void defaultFailureWithOperation(HelperRequest *request);
-    void checkPassword();
+    void checkPassword(PasswordChecked checked = {});
     void logout();
 
 private:
-    // A request whose failure counts only while no newer password check or logout was sent.
-    void sendPasswordCommand(const QString &partialPath);
+    // A request whose outcome counts only while no newer password check or logout was sent.
+    void sendPasswordCommand(const QString &partialPath, PasswordChecked checked = {});
 
     Remote &remote_;
     std::function<void()> dropped_;

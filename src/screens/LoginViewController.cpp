@@ -11,6 +11,7 @@
 #include "foundation/UIFontQS.h"
 #include "foundation/UIViewControllerQS.h"
 #include "helperlink/CentralAccessFactory.h"
+#include "helperlink/HelperRequest.h"
 #include "helperlink/Remote.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Popover.h"
 #include "platform/ui/View.h"
+#include "screens/WrappingLabel.h"
 #include "screens/shell/HubController.h"
 #include "screens/shell/QSDrawerController.h"
 #include "screens/shell/QSNavigationController.h"
@@ -38,6 +40,25 @@ LoginViewController *&instance()
 constexpr int margin = 10;
 constexpr int largeMargin = 20;
 constexpr int textFieldHeight = 35;
+
+// What to say of a login that failed for another reason than the password; empty for a refused
+// password, whose text the remote's status gives.
+QString failureText(const HelperRequest &request)
+{
+    switch (request.error()) {
+    case HelperRequest::Error::TimedOut:
+    case HelperRequest::Error::Transport:
+        return LoginViewController::NoAnswerText;
+    case HelperRequest::Error::HttpStatus:
+        return request.httpStatus() == 401 ? QString() : LoginViewController::ErrorAnswerText;
+    case HelperRequest::Error::BadBody:
+        return LoginViewController::ErrorAnswerText;
+    case HelperRequest::Error::None:
+    case HelperRequest::Error::Cancelled:
+        break;
+    }
+    return {};
+}
 } // namespace
 
 LoginViewController &LoginViewController::sharedInstance()
@@ -62,10 +83,10 @@ void LoginViewController::loadView()
     navigationItem()->setRightBarButtonItem(new BarButtonItem(
         BarButtonItem::SystemItem::Cancel, this, [self] { if (self) self->cancel(); }, this));
 
-    status_ = new Label(root);
+    // A status of two lines (a long failure) pushes the field down rather than being cut.
+    status_ = new WrappingLabel(root);
     status_->setTextColor(Qt::white);
     status_->setFont(UIFontQS::qsPreferredFontForTextStyle(3));
-    status_->setNumberOfLines(0);
 
     passwordField_ = new QSInsetTextField(root);
     passwordField_->setPlaceholder(QStringLiteral("Please enter your password"));
@@ -129,14 +150,29 @@ void LoginViewController::viewDidDisappear(bool animated)
 {
     QSRotatingVC::viewDidDisappear(animated);
     NSNotificationCenterQS::removeObserverOnMainThread(this);
-    // A typed password does not outlive the screen.
+    // A typed password does not outlive the screen, nor what its login came to.
     passwordField_->setText(QString());
+    loginFailure_.clear();
 }
 
 void LoginViewController::login()
 {
-    if (auto remote = CentralAccessFactory::sharedFactory().currentRemote())
-        remote->setPassword(passwordField_->text());
+    auto remote = CentralAccessFactory::sharedFactory().currentRemote();
+    if (!remote)
+        return;
+    QPointer<LoginViewController> self(this);
+    remote->setPassword(passwordField_->text(), [self](const HelperRequest *failed) {
+        if (self)
+            self->loginChecked(failed);
+    });
+}
+
+void LoginViewController::loginChecked(const HelperRequest *failed)
+{
+    auto remote = CentralAccessFactory::sharedFactory().currentRemote();
+    loginFailure_ = failed ? failureText(*failed) : QString();
+    statusAtFailure_ = remote ? remote->status() : QString();
+    updateStatus();
 }
 
 void LoginViewController::lostPassword()
@@ -157,7 +193,10 @@ void LoginViewController::updateStatus()
 {
     view();
     auto remote = CentralAccessFactory::sharedFactory().currentRemote();
-    status_->setText(remote ? remote->status() : QString());
+    const QString status = remote ? remote->status() : QString();
+    if (status != statusAtFailure_)
+        loginFailure_.clear();
+    status_->setText(loginFailure_.isEmpty() ? status : loginFailure_);
 }
 
 void LoginViewController::updateAuth()
