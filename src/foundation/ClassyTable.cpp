@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QInputEvent>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -475,6 +476,25 @@ void ClassyTable::searchDidEnd(TableViewSearchController *controller)
 {
     if (ctSearchDelegate_)
         ctSearchDelegate_->searchDidEnd(controller);
+}
+
+// ---- keys
+
+void ClassyTable::keyPressEvent(QKeyEvent *event)
+{
+    // The arrows pressed in the search bar (its field, its Cancel) reach the table without its
+    // focus: they take the keys into the list they move through, the results once some show, so
+    // that Return then acts on the row the focus ring shows rather than on the bar.
+    if ((event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) && !hasFocus()) {
+        TableView *results = searchController_ ? searchController_->searchResultsTableView() : nullptr;
+        TableView *list = searching_ && results && results->isVisible() ? results : this;
+        list->setFocus(Qt::OtherFocusReason);
+        if (list != this) {
+            QCoreApplication::sendEvent(list, event);
+            return;
+        }
+    }
+    TableView::keyPressEvent(event);
 }
 
 // ---- touches

@@ -12,6 +12,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/TableViewCell.h"
+#include "platform/ui/TableViewSearchController.h"
 #include "platform/ui/TextField.h"
 #include "screens/AdminViewController.h"
 #include "screens/AnalyticsOptOutController.h"
@@ -111,6 +112,9 @@ public:
     Q_ENUM(Click)
     enum class List { Movies, Computers, Navigator, Settings };
     Q_ENUM(List)
+    // Where in a list's search bar the arrow is pressed.
+    enum class BarPart { Cancel, FieldWithResults };
+    Q_ENUM(BarPart)
 
 private Q_SLOTS:
     void initTestCase();
@@ -118,6 +122,8 @@ private Q_SLOTS:
     void cleanup();
     void returnPlaysTheRowTheKeyboardIsOn_data();
     void returnPlaysTheRowTheKeyboardIsOn();
+    void arrowFromTheSearchBarMovesTheFocusIntoTheList_data();
+    void arrowFromTheSearchBarMovesTheFocusIntoTheList();
     void escapeLeavesEveryScreen_data();
     void escapeLeavesEveryScreen();
     void ringShowsOnlyOnceTheKeyboardIsUsed_data();
@@ -366,6 +372,69 @@ void TestKeyboardInApplication::returnPlaysTheRowTheKeyboardIsOn()
     }
     TableViewCell *cell = arrowTo(table, MovieFile);
     QVERIFY2(cell && cell->isVisible(), qPrintable(UserDriver::describe(selectedCell(table))));
+    press(Qt::Key_Return);
+    QTRY_VERIFY2_WITH_TIMEOUT(MainRoad::playingPicture(), qPrintable(UserDriver::shownTexts()), ScreenTimeoutMs);
+    press(Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(movieList().isAppeared(), ScreenTimeoutMs);
+}
+
+// Down in a movie list's search bar takes the keys into the list it moves through: from the bar's
+// Cancel (Tab three times from the list, Shift+Tab back) into the list, from the field with a
+// search typed into its results. The row highlighted is in the list with the focus and its ring,
+// and Return plays that row instead of pressing what the focus was on before.
+void TestKeyboardInApplication::arrowFromTheSearchBarMovesTheFocusIntoTheList_data()
+{
+    QTest::addColumn<BarPart>("from");
+    QTest::addColumn<bool>("helpers");
+    QTest::addColumn<QSize>("size");
+    for (const BarPart from : {BarPart::Cancel, BarPart::FieldWithResults}) {
+        for (const bool helpers : {false, true}) {
+            const QString name = QLatin1String(helpers ? "helper's list, " : "this computer's list, ")
+                                 + QLatin1String(from == BarPart::Cancel ? "from Cancel" : "from the field with results");
+            QTest::newRow(qPrintable(name + QStringLiteral(", phone"))) << from << helpers << ScreenshotWriter::Phone;
+            QTest::newRow(qPrintable(name + QStringLiteral(", tablet"))) << from << helpers << ScreenshotWriter::Tablet;
+        }
+    }
+}
+
+void TestKeyboardInApplication::arrowFromTheSearchBarMovesTheFocusIntoTheList()
+{
+    QFETCH(BarPart, from);
+    QFETCH(bool, helpers);
+    QFETCH(QSize, size);
+    setSize(size);
+    if (helpers)
+        openHelpersMovies();
+    else
+        openThisComputersMovies();
+    if (QTest::currentTestFailed())
+        return;
+    ClassyTable *table = movieList().table();
+    for (int i = 0; i < 12 && focus() != table; ++i)
+        press(Qt::Key_Tab);
+    QVERIFY2(focus() == table, qPrintable(focusName()));
+    TableView *list = table;
+    if (from == BarPart::Cancel) {
+        press(Qt::Key_Tab);
+        press(Qt::Key_Tab);
+        press(Qt::Key_Tab);
+        press(Qt::Key_Backtab);
+        QCOMPARE(FocusStops::name(focus()), QStringLiteral("Cancel"));
+    } else {
+        press(Qt::Key_Tab);
+        QVERIFY2(qobject_cast<QLineEdit *>(focus()), qPrintable(focusName()));
+        UserDriver::type(MovieFile.left(4));
+        list = table->searchController()->searchResultsTableView();
+        QTRY_VERIFY(list->isVisible());
+    }
+    press(Qt::Key_Down);
+    QCOMPARE(focus(), static_cast<QWidget *>(list));
+    QVERIFY(selectedCell(list));
+    QVERIFY2(ringsShown(window()) == QStringList{UserDriver::describe(list)},
+             qPrintable(ringsShown(window()).join(QLatin1Char(',')) + QStringLiteral(", focus on ") + focusName()));
+    TableViewCell *cell = arrowTo(list, MovieFile);
+    QVERIFY2(cell && cell->isVisible(), qPrintable(UserDriver::describe(selectedCell(list))));
+    save(QStringLiteral("Keyboard-DownFromTheSearchBar-") + (from == BarPart::Cancel ? QStringLiteral("Cancel") : QStringLiteral("Field")));
     press(Qt::Key_Return);
     QTRY_VERIFY2_WITH_TIMEOUT(MainRoad::playingPicture(), qPrintable(UserDriver::shownTexts()), ScreenTimeoutMs);
     press(Qt::Key_Escape);
