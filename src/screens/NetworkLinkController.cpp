@@ -142,8 +142,10 @@ void NetworkLinkController::viewWillAppear(bool animated)
     QSRotatingVC::viewWillAppear(animated);
     QSAnalytics::trackScreen(QStringLiteral("NetworkLinkController"));
     initialiseStructure();
-    // An address can be typed at once.
+    // An address can be typed at once; one kept from before is selected, so that typing replaces
+    // it rather than adding to its end.
     urlField_->becomeFirstResponder();
+    urlField_->lineEdit()->selectAll();
 }
 
 QSOrderedMutableDictionary NetworkLinkController::streams() const

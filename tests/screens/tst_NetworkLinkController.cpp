@@ -30,6 +30,8 @@
 #include "support/ScreenshotWriter.h"
 #include "support/TempDataRoot.h"
 
+#include <QApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -48,6 +50,7 @@ private Q_SLOTS:
     void cleanup();
     void aValidAddressPlaysAndIsRemembered_data();
     void aValidAddressPlaysAndIsRemembered();
+    void aKeptAddressIsReplacedByTyping();
     void addressesThatAreNoStreamsSayDoh_data();
     void addressesThatAreNoStreamsSayDoh();
     void sectionsFollowDebugMode_data();
@@ -184,6 +187,39 @@ void TestNetworkLinkController::aValidAddressPlaysAndIsRemembered()
     QCOMPARE(TableReading::cellTitled(table(), title)->detailTextLabel()->text(), address.toString());
     if (!name.isEmpty())
         QVERIFY(ScreenshotWriter::writePhoneAndTablet(&QSWindow::sharedInstance(), QStringLiteral("NetworkLink")));
+}
+
+// The address field keeps the address played last; opened again, the screen gives the field the
+// keys with that address selected, so that an address typed at once (and sent with Return)
+// replaces it rather than being added to its end.
+void TestNetworkLinkController::aKeptAddressIsReplacedByTyping()
+{
+    QVERIFY(QFile::exists(media_.filePath(QStringLiteral("again.ts")))
+            || QFile::copy(media_.filePath(QStringLiteral("clip.ts")), media_.filePath(QStringLiteral("again.ts"))));
+    PlaybackHttpServer server(media_.path());
+    const QStringList addresses{server.url(QStringLiteral("clip.ts")).toString(),
+                                server.url(QStringLiteral("again.ts")).toString()};
+    HubController &hub = HubController::sharedInstance();
+    QStringList played;
+    for (const QString &address : addresses) {
+        present();
+        QLineEdit *field = screen().URLField()->lineEdit();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(field));
+        QTest::keyClicks(field, address);
+        QTest::keyClick(field, Qt::Key_Return);
+        QTRY_VERIFY(!screen().isAppeared());
+        played.prepend(address);
+        QTRY_COMPARE_WITH_TIMEOUT(historyAddresses().size(), int(played.size()), 20000);
+        QCOMPARE(historyAddresses(), played);
+        VLCMovieViewController *player = VLCMovieViewController::sharedInstance();
+        QTRY_COMPARE(hub.mainNavController()->topViewController(), player);
+        QTest::keyClick(player->view(), Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(hub.mainNavController()->topViewController() != player, 20000);
+    }
+    present();
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(screen().URLField()->lineEdit()));
+    QCOMPARE(screen().URLField()->lineEdit()->selectedText(), addresses.last());
+    QVERIFY(ScreenshotWriter::writePhoneAndTablet(&QSWindow::sharedInstance(), QStringLiteral("NetworkLink-kept")));
 }
 
 void TestNetworkLinkController::addressesThatAreNoStreamsSayDoh_data()
