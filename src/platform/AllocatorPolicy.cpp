@@ -1,41 +1,60 @@
 #include "platform/AllocatorPolicy.h"
 
+#include <atomic>
 #include <cstdlib> // names the C library (__GLIBC__)
 
-// Under AddressSanitizer its own allocator serves every block: glibc's heaps stay unused and
-// uninitialised, and malloc_trim() from two threads at once would race to initialise them (a
-// crash or a heap lock never given back). The policy is glibc's allocator's alone.
-#if defined(__SANITIZE_ADDRESS__)
-#define REELCAST_SANITIZER_ALLOCATOR 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define REELCAST_SANITIZER_ALLOCATOR 1
-#endif
-#endif
-
-#if defined(__GLIBC__) && !defined(REELCAST_SANITIZER_ALLOCATOR)
-#define REELCAST_GLIBC_ALLOCATOR 1
+#if defined(__GLIBC__)
+#include <dlfcn.h>
+#include <gnu/lib-names.h>
 #include <malloc.h>
+#endif
 
 namespace {
+std::atomic<bool> applied{false};
+
+#if defined(__GLIBC__)
 // glibc's own starting values of both thresholds (DEFAULT_MMAP_THRESHOLD_MIN, DEFAULT_TRIM_THRESHOLD).
 constexpr int StartingThreshold = 128 * 1024;
-} // namespace
 #endif
+} // namespace
 
-void AllocatorPolicy::holdThresholds()
+bool AllocatorPolicy::glibcServesMalloc()
 {
-#if defined(REELCAST_GLIBC_ALLOCATOR)
+#if defined(__GLIBC__)
+    // The malloc every call of the process reaches, beside the C library's own: a sanitizer's or
+    // a preloaded allocator comes first in the lookup and answers instead.
+    void *libc = dlopen(LIBC_SO, RTLD_NOW | RTLD_NOLOAD);
+    if (!libc)
+        return false;
+    void *own = dlsym(libc, "malloc");
+    dlclose(libc);
+    return own && own == dlsym(RTLD_DEFAULT, "malloc");
+#else
+    return false;
+#endif
+}
+
+bool AllocatorPolicy::apply()
+{
+    if (applied)
+        return true;
+    if (!glibcServesMalloc())
+        return false;
+#if defined(__GLIBC__)
     // Setting either one stops glibc raising both; each is set, as a block freed before this call
     // may have raised them already.
-    mallopt(M_MMAP_THRESHOLD, StartingThreshold);
-    mallopt(M_TRIM_THRESHOLD, StartingThreshold);
+    if (mallopt(M_MMAP_THRESHOLD, StartingThreshold) != 1 || mallopt(M_TRIM_THRESHOLD, StartingThreshold) != 1)
+        return false;
+    applied = true;
 #endif
+    return applied;
 }
 
 void AllocatorPolicy::releaseFreePages()
 {
-#if defined(REELCAST_GLIBC_ALLOCATOR)
-    malloc_trim(0);
+#if defined(__GLIBC__)
+    // What the heaps hold free, their tops and the pages inside them: freed pictures included.
+    if (applied)
+        malloc_trim(0);
 #endif
 }

@@ -10,16 +10,20 @@
 // threads, some forty of them with two engines' threads), and each heap keeps up to two pictures'
 // worth at its top for good: resident memory climbed by megabytes with every movie played.
 //
-// Under AddressSanitizer, whose allocator serves every block, both do nothing.
+// The policy is glibc's allocator's alone. Another allocator (a sanitizer's, one preloaded or
+// linked in ahead of the C library) keeps its own ways: glibc's heaps are unused there, and
+// trimming them from several threads at once races to set them up.
 class AllocatorPolicy final
 {
 public:
-    // Holds both thresholds at glibc's own starting values, so that picture-sized blocks stay
-    // mappings of their own, handed back when freed, and every heap gives back its top. The
-    // program's start does it once, before any playback.
-    static void holdThresholds();
+    // Whether the process's malloc is glibc's own, asked of the dynamic linker at run time.
+    static bool glibcServesMalloc();
+    // The program's main() sets the policy, once, before any playback: the thresholds held, when
+    // glibc's own allocator serves the process. Answers whether it did.
+    static bool apply();
     // Hands the free pages inside every heap back to the system: what an engine that has just
-    // stopped let go of. Takes each heap's lock in turn for a moment; for a worker thread.
+    // stopped let go of. Takes each heap's lock in turn; for a worker thread, one at a time.
+    // Nothing unless the policy is applied.
     static void releaseFreePages();
 
     AllocatorPolicy() = delete;
