@@ -13,8 +13,16 @@ namespace {
 std::atomic<bool> applied{false};
 
 #if defined(__GLIBC__)
-// glibc's own starting values of both thresholds (DEFAULT_MMAP_THRESHOLD_MIN, DEFAULT_TRIM_THRESHOLD).
-constexpr int StartingThreshold = 128 * 1024;
+// The engines allocate and free decoded pictures, their pools and codec buffers of 128 KiB to
+// some megabytes many times a play (GStreamer copies out every decoded picture). As mappings of
+// their own, each cost a fresh mapping, its page faults and an unmap that stops every core the
+// process runs on: blocks up to the largest size glibc's own rule ever raises the threshold to
+// (DEFAULT_MMAP_THRESHOLD_MAX, 32 MiB on 64 bits) come from the heaps instead.
+constexpr int HeapBlockLimit = int(4 * 1024 * 1024 * sizeof(long));
+// A heap gives back its free top past this: above two decoded 1080p pictures, so that a picture
+// freed and allocated again each frame does not hand its pages back and fault them in anew each
+// time. What the heaps hold beyond their tops goes back after each stop (releaseFreePages).
+constexpr int TrimThreshold = 8 * 1024 * 1024;
 #endif
 } // namespace
 
@@ -41,9 +49,8 @@ bool AllocatorPolicy::apply()
     if (!glibcServesMalloc())
         return false;
 #if defined(__GLIBC__)
-    // Setting either one stops glibc raising both; each is set, as a block freed before this call
-    // may have raised them already.
-    if (mallopt(M_MMAP_THRESHOLD, StartingThreshold) != 1 || mallopt(M_TRIM_THRESHOLD, StartingThreshold) != 1)
+    // Setting either threshold also stops glibc from raising both as blocks are freed.
+    if (mallopt(M_MMAP_THRESHOLD, HeapBlockLimit) != 1 || mallopt(M_TRIM_THRESHOLD, TrimThreshold) != 1)
         return false;
     applied = true;
 #endif
@@ -53,7 +60,7 @@ bool AllocatorPolicy::apply()
 void AllocatorPolicy::releaseFreePages()
 {
 #if defined(__GLIBC__)
-    // What the heaps hold free, their tops and the pages inside them: freed pictures included.
+    // The free pages inside every heap, freed pictures included, and the main heap's free top.
     if (applied)
         malloc_trim(0);
 #endif

@@ -21,9 +21,10 @@ void TestAllocatorPolicy::appliedOnlyWhereGlibcServesMalloc_data()
     QTest::addColumn<QStringList>("said");
     const QString plain = QStringLiteral(REELCAST_ALLOCATOR_CHILD_PLAIN);
     const QStringList leftAlone{"left alone"};
-    // A picture-sized block is a mapping of its own, handed back when freed.
+    // Pictures come from the heaps, which the program trims after each stop, rather than each
+    // being mapped and unmapped anew.
     QTest::newRow("glibc's own") << plain << QString()
-                                 << QStringList{"applied", "a picture-sized block mapped"};
+                                 << QStringList{"applied", "a picture-sized block from a heap"};
     QTest::newRow("an allocator preloaded") << plain << QStringLiteral(REELCAST_BUMP_ALLOCATOR) << leftAlone;
     QTest::newRow("AddressSanitizer") << QStringLiteral(REELCAST_ALLOCATOR_CHILD_ADDRESS) << QString() << leftAlone;
     QTest::newRow("ThreadSanitizer") << QStringLiteral(REELCAST_ALLOCATOR_CHILD_THREAD) << QString() << leftAlone;
