@@ -9,7 +9,6 @@
 #include "library/controller/MovieController.h"
 #include "library/downloads/DownloadManager.h"
 #include "library/server/LocalServerControl.h"
-#include "platform/AllocatorPolicy.h"
 #include "platform/SecretServiceKeychainStore.h"
 #include "screens/FirstPaintReporter.h"
 #include "screens/UrlDropTarget.h"
@@ -25,8 +24,6 @@
 ReelcastApplication::ReelcastApplication()
     : addressBook_(EdsAddressBook::defaultProgram())
 {
-    // Before any movie plays: the engines' picture buffers must not settle in the heaps for good.
-    AllocatorPolicy::holdThresholds();
     AppController::initialize();
     FirstPaintReporter::reportPhase("defaults");
     // The icons the screens name come from the desktop style where the application has no file.

@@ -1,5 +1,6 @@
 #include "app/ReelcastApplication.h"
 
+#include "platform/AllocatorPolicy.h"
 #include "platform/BackgroundStops.h"
 #include "platform/Paths.h"
 #include "platform/SingleInstance.h"
@@ -25,7 +26,13 @@ void raise(QWidget *window)
 int main(int argc, char *argv[])
 {
     FirstPaintReporter::reportPhase("main");
+    // Before any thread or movie: the engines' picture buffers must not settle in the heaps for
+    // good. The program's own choice, set here only: tests and measurements that make the
+    // application's objects keep the allocator they run with.
+    const bool allocatorPolicy = AllocatorPolicy::apply();
     QApplication app(argc, argv);
+    if (allocatorPolicy)
+        BackgroundStops::sharedInstance().setAfterStops(&AllocatorPolicy::releaseFreePages);
     FirstPaintReporter::reportPhase("qapplication");
     QApplication::setApplicationName(QStringLiteral("Reelcast"));
     QApplication::setApplicationVersion(QStringLiteral(REELCAST_VERSION));

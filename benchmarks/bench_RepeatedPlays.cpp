@@ -1,21 +1,26 @@
 // Resident memory over repeated plays of one short local copy: the real application (window,
-// movie list, on-device server) plays a 4 s 1280x720 copy to its end, leaves the player by itself
-// and plays it again, 30 times, in each engine (libvlc, and the platform player on GStreamer).
-// Each engine runs in a process of its own (this program started again with --plays-in=ENGINE),
-// so that neither inherits the other's memory. Reported: the resident size (VmRSS) after plays 1,
-// 5 and 30, the growth per play from play 5 to 30 (goal: under 0.3 MB; also as the slope of the
-// line fitted through plays 5 to 30) and from play 1 to 30 (goal: under 60 MB); beside them, what malloc says after play 30: the bytes in use, the free
-// bytes it holds, and its arenas (the main one and one per group of threads) with their size; and
-// the processor time each play took (user and system, all threads) from play 5 to 30.
-// Run: ./bench_RepeatedPlays (offscreen unless QT_QPA_PLATFORM is set; needs ffmpeg). One engine's
-// plays alone, a line per play: ./bench_RepeatedPlays --plays-in=vlc|platform [--plays=N] [--stay]; with
-// --stay it goes on idling after the last play until it is killed, so that a heap profiler
-// (heaptrack) sees what the plays left held rather than what the end of the program frees.
+// movie list, on-device server) plays a 4 s copy (1280x720, and 1920x1080) to its end, leaves the
+// player by itself and plays it again, 30 times, in each engine (libvlc, and the platform player
+// on GStreamer), with the allocator policy the program's main() sets (AllocatorPolicy).
+// Each engine and size runs in a process of its own (this program started again with
+// --plays-in=ENGINE --height=H), so that none inherits another's memory. Reported: the resident
+// size (VmRSS) after plays 1, 5 and 30, the growth per play from play 5 to 30 (goal: under 0.3 MB;
+// also as the slope of the line fitted through plays 5 to 30) and from play 1 to 30 (goal: under
+// 60 MB); beside them, what malloc says after play 30: the bytes in use, the free bytes it holds,
+// and its arenas (the main one and one per group of threads) with their size; and the processor
+// time each play took (user and system, all threads) from play 5 to 30.
+// Run: ./bench_RepeatedPlays [--no-policy] (offscreen unless QT_QPA_PLATFORM is set; needs
+// ffmpeg); --no-policy leaves glibc's allocator as it comes, for the policy's cost beside it. One
+// engine's plays alone, a line per play: ./bench_RepeatedPlays --plays-in=vlc|platform
+// [--height=720|1080] [--no-policy] [--plays=N] [--stay]; with --stay it goes on idling after the
+// last play until it is killed, so that a heap profiler (heaptrack) sees what the plays left held
+// rather than what the end of the program frees.
 #include "BenchRun.h"
 #include "app/ReelcastApplication.h"
 #include "fixtures/MediaMaker.h"
 #include "library/movies/LocalFolderMovie.h"
 #include "library/movies/Movie.h"
+#include "platform/AllocatorPolicy.h"
 #include "platform/BackgroundStops.h"
 #include "platform/Paths.h"
 #include "platform/SettingsStore.h"
@@ -54,6 +59,18 @@ constexpr int ClipSeconds = 4;
 const QString EngineOption = QStringLiteral("--plays-in=");
 const QString PlaysOption = QStringLiteral("--plays=");
 const QString StayOption = QStringLiteral("--stay");
+const QString HeightOption = QStringLiteral("--height=");
+const QString NoPolicyOption = QStringLiteral("--no-policy");
+
+// How one process plays.
+struct PlayOptions
+{
+    QString engine;
+    int height = 720; // of a 16:9 copy
+    int plays = Plays;
+    bool policy = true;
+    bool stay = false;
+};
 
 // What the process holds after one play.
 struct Figures
@@ -136,15 +153,21 @@ void spin(int ms)
 // The child: the application plays the copy `plays` times in one engine, a line per play on
 // standard output ("play N rss used free arenas threadArenas cpu", megabytes and seconds); 1 when a
 // play did not start or end.
-int playsIn(const QString &engine, int plays, bool stay, int argc, char **argv)
+int playsIn(const PlayOptions &options, int argc, char **argv)
 {
+    // As the program's main() does.
+    const bool allocatorPolicy = options.policy && AllocatorPolicy::apply();
     const BenchRun run;
     run.silenceSound();
     QApplication application(argc, argv);
-    const bool vlc = engine == QLatin1String("vlc");
+    if (allocatorPolicy)
+        BackgroundStops::sharedInstance().setAfterStops(&AllocatorPolicy::releaseFreePages);
+    const bool vlc = options.engine == QLatin1String("vlc");
+    const int plays = options.plays;
     const QString folder = QDir(Paths::documentsDir()).filePath(QStringLiteral("Clip"));
     QString error;
-    if (!MediaMaker::makeHls(folder, QStringLiteral("stream"), ClipSeconds, 1280, 720, &error)) {
+    if (!MediaMaker::makeHls(folder, QStringLiteral("stream"), ClipSeconds, options.height * 16 / 9, options.height,
+                             &error)) {
         std::fprintf(stderr, "the clip was not made: %s\n", qPrintable(error));
         return 1;
     }
@@ -205,7 +228,7 @@ int playsIn(const QString &engine, int plays, bool stay, int argc, char **argv)
             std::fprintf(stderr, "no movie for %s\n", qPrintable(folder));
             status = 1;
         }
-        if (stay && status == 0)
+        if (options.stay && status == 0)
             QEventLoop().exec();
         reelcast.window()->hide();
         BackgroundStops::sharedInstance().finishAll(BackgroundStops::ExitLimitMs);
@@ -213,12 +236,19 @@ int playsIn(const QString &engine, int plays, bool stay, int argc, char **argv)
     return status;
 }
 
-// The parent: one engine's plays in a child; its figures after each play, or an empty list.
-std::vector<Figures> playsInChild(const QString &engine, QString *error)
+// Whether the children run with the allocator policy (the parent's --no-policy says no).
+bool withPolicy = true;
+
+// The parent: one engine's plays of one size in a child; its figures after each play, or an
+// empty list.
+std::vector<Figures> playsInChild(const QString &engine, int height, QString *error)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(), {EngineOption + engine});
+    QStringList arguments{EngineOption + engine, HeightOption + QString::number(height)};
+    if (!withPolicy)
+        arguments << NoPolicyOption;
+    child.start(QCoreApplication::applicationFilePath(), arguments);
     std::vector<Figures> figures;
     if (!child.waitForFinished(15 * 60 * 1000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
         *error = QStringLiteral("the plays in %1 did not end well (exit %2)").arg(engine).arg(child.exitCode());
@@ -239,7 +269,8 @@ std::vector<Figures> playsInChild(const QString &engine, QString *error)
     QStringList course;
     for (const Figures &f : figures)
         course << QString::number(f.rssMB, 'f', 1);
-    std::fprintf(stderr, "resident MB after each play in %s: %s\n", qPrintable(engine), qPrintable(course.join(' ')));
+    std::fprintf(stderr, "resident MB after each play in %s at %dp: %s\n", qPrintable(engine), height,
+                 qPrintable(course.join(' ')));
     return figures;
 }
 
@@ -262,9 +293,10 @@ double fittedSlope(const std::vector<Figures> &figures, int first, int last)
 
 void repeatedPlays(benchmark::State &state, const QString &engine)
 {
+    const int height = int(state.range(0));
     for (auto _ : state) {
         QString error;
-        const std::vector<Figures> figures = playsInChild(engine, &error);
+        const std::vector<Figures> figures = playsInChild(engine, height, &error);
         if (figures.empty()) {
             state.SkipWithError(error.toStdString().c_str());
             return;
@@ -287,7 +319,8 @@ void repeatedPlays(benchmark::State &state, const QString &engine)
         state.counters["thread arenas 30 MB"] = last.threadArenasMB;
         state.counters["CPU s/play 5-30"] = (last.cpuSeconds - fifth.cpuSeconds) / double(Plays - 5);
         const bool met = perPlay < 0.3 && growth < 60;
-        state.SetLabel(met ? "goals met" : "over the goals (0.3 MB per play, 60 MB in all)");
+        const std::string policy = withPolicy ? "with the allocator policy: " : "without the allocator policy: ";
+        state.SetLabel(policy + (met ? "goals met" : "over the goals (0.3 MB per play, 60 MB in all)"));
     }
 }
 
@@ -295,36 +328,50 @@ void BM_RepeatedPlaysLibvlc(benchmark::State &state)
 {
     repeatedPlays(state, QStringLiteral("vlc"));
 }
-BENCHMARK(BM_RepeatedPlaysLibvlc)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_RepeatedPlaysLibvlc)->ArgName("height")->Arg(720)->Arg(1080)->Iterations(1)->Unit(benchmark::kSecond);
 
 void BM_RepeatedPlaysPlatform(benchmark::State &state)
 {
     repeatedPlays(state, QStringLiteral("platform"));
 }
-BENCHMARK(BM_RepeatedPlaysPlatform)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_RepeatedPlaysPlatform)->ArgName("height")->Arg(720)->Arg(1080)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QString engine;
-    int plays = Plays;
-    bool stay = false;
+    PlayOptions options;
+    // Google Benchmark is given the arguments that are not ours.
+    std::vector<char *> rest{argv[0]};
     for (int i = 1; i < argc; ++i) {
         const QString argument = QString::fromLocal8Bit(argv[i]);
         if (argument.startsWith(EngineOption))
-            engine = argument.mid(EngineOption.size());
+            options.engine = argument.mid(EngineOption.size());
+        else if (argument.startsWith(HeightOption))
+            options.height = argument.mid(HeightOption.size()).toInt();
         else if (argument.startsWith(PlaysOption))
-            plays = argument.mid(PlaysOption.size()).toInt();
+            options.plays = argument.mid(PlaysOption.size()).toInt();
         else if (argument == StayOption)
-            stay = true;
+            options.stay = true;
+        else if (argument == NoPolicyOption)
+            options.policy = false;
+        else
+            rest.push_back(argv[i]);
     }
-    if (engine == QLatin1String("vlc") || engine == QLatin1String("platform"))
-        return playsIn(engine, plays, stay, argc, argv);
-    if (!engine.isEmpty()) {
+    if (options.engine == QLatin1String("vlc") || options.engine == QLatin1String("platform")) {
+        if (options.height < 90 || options.height > 2160) {
+            std::fprintf(stderr, "heights: 90 to 2160\n");
+            return 1;
+        }
+        return playsIn(options, argc, argv);
+    }
+    if (!options.engine.isEmpty()) {
         std::fprintf(stderr, "engines: vlc, platform\n");
         return 1;
     }
+    withPolicy = options.policy;
+    argc = int(rest.size());
+    argv = rest.data();
     const BenchRun run;
     QCoreApplication application(argc, argv);
     return BenchRun::measure(argc, argv);

@@ -1,41 +1,67 @@
 #include "platform/AllocatorPolicy.h"
 
+#include <atomic>
 #include <cstdlib> // names the C library (__GLIBC__)
 
-// Under AddressSanitizer its own allocator serves every block: glibc's heaps stay unused and
-// uninitialised, and malloc_trim() from two threads at once would race to initialise them (a
-// crash or a heap lock never given back). The policy is glibc's allocator's alone.
-#if defined(__SANITIZE_ADDRESS__)
-#define REELCAST_SANITIZER_ALLOCATOR 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define REELCAST_SANITIZER_ALLOCATOR 1
-#endif
-#endif
-
-#if defined(__GLIBC__) && !defined(REELCAST_SANITIZER_ALLOCATOR)
-#define REELCAST_GLIBC_ALLOCATOR 1
+#if defined(__GLIBC__)
+#include <dlfcn.h>
+#include <gnu/lib-names.h>
 #include <malloc.h>
+#endif
 
 namespace {
-// glibc's own starting values of both thresholds (DEFAULT_MMAP_THRESHOLD_MIN, DEFAULT_TRIM_THRESHOLD).
-constexpr int StartingThreshold = 128 * 1024;
-} // namespace
-#endif
+std::atomic<bool> applied{false};
 
-void AllocatorPolicy::holdThresholds()
-{
-#if defined(REELCAST_GLIBC_ALLOCATOR)
-    // Setting either one stops glibc raising both; each is set, as a block freed before this call
-    // may have raised them already.
-    mallopt(M_MMAP_THRESHOLD, StartingThreshold);
-    mallopt(M_TRIM_THRESHOLD, StartingThreshold);
+#if defined(__GLIBC__)
+// The engines allocate and free decoded pictures, their pools and codec buffers of 128 KiB to
+// some megabytes many times a play (GStreamer copies out every decoded picture). As mappings of
+// their own, each cost a fresh mapping, its page faults and an unmap that stops every core the
+// process runs on: blocks up to the largest size glibc's own rule ever raises the threshold to
+// (DEFAULT_MMAP_THRESHOLD_MAX, 32 MiB on 64 bits) come from the heaps instead.
+constexpr int HeapBlockLimit = int(4 * 1024 * 1024 * sizeof(long));
+// A heap gives back its free top past this: above two decoded 1080p pictures, so that a picture
+// freed and allocated again each frame does not hand its pages back and fault them in anew each
+// time. What the heaps hold beyond their tops goes back after each stop (releaseFreePages).
+constexpr int TrimThreshold = 8 * 1024 * 1024;
 #endif
+} // namespace
+
+bool AllocatorPolicy::glibcServesMalloc()
+{
+#if defined(__GLIBC__)
+    // The malloc every call of the process reaches, beside the C library's own: a sanitizer's or
+    // a preloaded allocator comes first in the lookup and answers instead.
+    void *libc = dlopen(LIBC_SO, RTLD_NOW | RTLD_NOLOAD);
+    if (!libc)
+        return false;
+    void *own = dlsym(libc, "malloc");
+    dlclose(libc);
+    return own && own == dlsym(RTLD_DEFAULT, "malloc");
+#else
+    return false;
+#endif
+}
+
+bool AllocatorPolicy::apply()
+{
+    if (applied)
+        return true;
+    if (!glibcServesMalloc())
+        return false;
+#if defined(__GLIBC__)
+    // Setting either threshold also stops glibc from raising both as blocks are freed.
+    if (mallopt(M_MMAP_THRESHOLD, HeapBlockLimit) != 1 || mallopt(M_TRIM_THRESHOLD, TrimThreshold) != 1)
+        return false;
+    applied = true;
+#endif
+    return applied;
 }
 
 void AllocatorPolicy::releaseFreePages()
 {
-#if defined(REELCAST_GLIBC_ALLOCATOR)
-    malloc_trim(0);
+#if defined(__GLIBC__)
+    // The free pages inside every heap, freed pictures included, and the main heap's free top.
+    if (applied)
+        malloc_trim(0);
 #endif
 }

@@ -2,24 +2,32 @@
 
 // What the program asks of the C library's allocator, for a process that plays movies.
 //
-// The playback engines allocate picture-sized blocks (a few megabytes each) when a movie starts
-// and free them when it stops, on threads that last one movie. glibc starts by giving blocks of
+// The playback engines allocate picture-sized blocks (a few megabytes each), many times a play
+// and again with every movie, on threads that last one movie. glibc starts by giving blocks of
 // 128 KiB and more mappings of their own, but the first such block freed raises that threshold to
 // its size, and the threshold for giving back the top of a heap to twice that. From then on the
 // pictures come out of the heaps of whichever threads allocate them (one heap per group of
-// threads, some forty of them with two engines' threads), and each heap keeps up to two pictures'
-// worth at its top for good: resident memory climbed by megabytes with every movie played.
+// threads, some thirty of them with two engines' threads), and each heap kept pictures' worth of
+// free memory for good: resident memory climbed by megabytes with every movie played. Held at
+// glibc's starting values instead, every picture was mapped and unmapped anew, at a cost in
+// processor time. The policy holds both thresholds where pictures come from the heaps and a
+// heap's top keeps a couple of them, and hands back what the heaps hold free once an engine has
+// stopped.
 //
-// Under AddressSanitizer, whose allocator serves every block, both do nothing.
+// The policy is glibc's allocator's alone. Another allocator (a sanitizer's, one preloaded or
+// linked in ahead of the C library) keeps its own ways: glibc's heaps are unused there, and
+// trimming them from several threads at once races to set them up.
 class AllocatorPolicy final
 {
 public:
-    // Holds both thresholds at glibc's own starting values, so that picture-sized blocks stay
-    // mappings of their own, handed back when freed, and every heap gives back its top. The
-    // program's start does it once, before any playback.
-    static void holdThresholds();
+    // Whether the process's malloc is glibc's own, asked of the dynamic linker at run time.
+    static bool glibcServesMalloc();
+    // The program's main() sets the policy, once, before any thread or playback: both thresholds
+    // held, when glibc's own allocator serves the process. Answers whether it did.
+    static bool apply();
     // Hands the free pages inside every heap back to the system: what an engine that has just
-    // stopped let go of. Takes each heap's lock in turn for a moment; for a worker thread.
+    // stopped let go of. Takes each heap's lock in turn; for a worker thread, one at a time.
+    // Nothing unless the policy is applied.
     static void releaseFreePages();
 
     AllocatorPolicy() = delete;

@@ -1,6 +1,5 @@
 #include "platform/BackgroundStops.h"
 
-#include "platform/AllocatorPolicy.h"
 #include "platform/MainThread.h"
 #include "platform/Scheduler.h"
 
@@ -8,6 +7,7 @@
 #include <QMutex>
 #include <map>
 #include <thread>
+#include <utility>
 #include <vector>
 
 QS_DEFINE_LOGGING(BackgroundStops, 7)
@@ -27,6 +27,38 @@ struct BackgroundStops::State
     quint64 nextId = 1;
     // Set when the application object goes: finished stops no longer post to its run loop.
     bool closing = false;
+    // What runs once a stop has let go, one run at a time (see runAfterStop).
+    std::function<void()> afterStops;
+    bool afterStopsRunning = false;
+    // A stop ended while a run was under way: that run's thread runs it once more.
+    bool afterStopsAgain = false;
+
+    // A stop's thread, its stop done. Stops ending together run the work once or twice, not once
+    // each: the work (the heaps' free pages handed back) covers what every stop before it freed,
+    // and each run holds locks the other threads need.
+    void runAfterStop()
+    {
+        std::function<void()> work;
+        {
+            QMutexLocker locker(&lock);
+            if (!afterStops)
+                return;
+            if (afterStopsRunning) {
+                afterStopsAgain = true;
+                return;
+            }
+            afterStopsRunning = true;
+            work = afterStops;
+        }
+        for (;;) {
+            work();
+            QMutexLocker locker(&lock);
+            if (!std::exchange(afterStopsAgain, false)) {
+                afterStopsRunning = false;
+                return;
+            }
+        }
+    }
 
     // Main thread: joins the threads of the stops that have finished (each has left its work).
     void reap()
@@ -106,9 +138,8 @@ void BackgroundStops::run(const QString &name, std::function<void()> stop)
     std::thread thread([state, id, name, stop = std::move(stop)]() mutable {
         stop();
         stop = nullptr; // what the stop held goes on this thread too
-        // An engine's threads have freed their pictures and buffers by now: the heaps hand the
-        // pages back rather than keep them for threads that may never come again.
-        AllocatorPolicy::releaseFreePages();
+        // An engine's threads have freed their pictures and buffers by now.
+        state->runAfterStop();
         QSLogInfo("%@ stopped", name);
         QMutexLocker marking(&state->lock);
         auto it = state->stops.find(id);
@@ -118,6 +149,12 @@ void BackgroundStops::run(const QString &name, std::function<void()> stop)
             runOnMain([state] { state->reap(); });
     });
     state->stops.emplace(id, State::Stop{name, std::move(thread), false});
+}
+
+void BackgroundStops::setAfterStops(std::function<void()> work)
+{
+    QMutexLocker locker(&state_->lock);
+    state_->afterStops = std::move(work);
 }
 
 int BackgroundStops::pendingCount() const

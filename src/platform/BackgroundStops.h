@@ -8,8 +8,9 @@
 // Stops that may block for long run here, each on a thread of its own: stopping a playback
 // engine joins its threads, and one of them may sit in a network read that only ends when the
 // peer answers. The main thread hands the stop over and moves on; it never waits for one. Once a
-// stop has let go, the free pages of the heaps go back to the system (AllocatorPolicy). A
-// finished stop's thread is joined from the main run loop. Before the program ends, finishAll()
+// stop has let go, the work set with setAfterStops runs (the program's main() hands the free pages
+// of the heaps back to the system there, AllocatorPolicy). A finished stop's thread is joined
+// from the main run loop. Before the program ends, finishAll()
 // lets the run loop go on until every stop is done; whatever is still running when the
 // application object goes is joined there. Main thread only, apart from the stops themselves.
 class BackgroundStops final
@@ -26,6 +27,10 @@ public:
     // application object has gone (or where there is none), the stop runs to its end, still on a
     // thread of its own, before this returns.
     void run(const QString &name, std::function<void()> stop);
+    // Work for a stop's thread once its stop has let go, before the stop counts as finished; none
+    // unless set. It runs one at a time: a stop that ends while it runs leaves it to that run's
+    // thread, which runs it once more afterwards, so stops ending together run it once or twice.
+    void setAfterStops(std::function<void()> work);
     // Stops handed over whose threads have not been joined yet.
     int pendingCount() const;
     // Lets the main run loop go on (events, painting) until every stop has finished and its

@@ -5,8 +5,10 @@
 
 #include "platform/ProcessTeardown.h"
 
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QTest>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -41,34 +43,72 @@ class TestBackgroundStops : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    // First: the stops' first ends in the process are the ones that race.
-    void manyStopsEndAtOnce();
+    void stopsEndingTogetherRunTheWorkAfterThemOnceOrTwice_data();
+    void stopsEndingTogetherRunTheWorkAfterThemOnceOrTwice();
     void aStopBlocksNeitherTheCallerNorOtherStops();
     void theEndKeepsTheRunLoopGoingUntilEveryStopIsDone();
     void theEndGivesUpOnAStopAtItsLimit();
     void aStopHandedOverAfterTheEndRunsAtOnce();
 };
 
-// Each ended stop hands the heaps' free pages back; stops ending together must not trip on each
-// other doing it, whichever allocator serves the process.
-void TestBackgroundStops::manyStopsEndAtOnce()
+// The work after stops (the program hands the heaps' free pages back there) holds locks every
+// thread needs: stops ending together run it one at a time, and once or twice in all, not once
+// each. The first run is held until every other stop has ended, as a long one would be.
+void TestBackgroundStops::stopsEndingTogetherRunTheWorkAfterThemOnceOrTwice_data()
 {
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("expectedRuns");
+    QTest::newRow("one stop") << 1 << 1;
+    QTest::newRow("32 stops") << 32 << 2;
+}
+
+void TestBackgroundStops::stopsEndingTogetherRunTheWorkAfterThemOnceOrTwice()
+{
+    QFETCH(int, count);
+    QFETCH(int, expectedRuns);
     BackgroundStops &stops = BackgroundStops::sharedInstance();
-    constexpr int Count = 32;
+    std::atomic<int> runs{0};
+    std::atomic<int> running{0};
+    std::atomic<int> mostAtOnce{0};
+    QSemaphore firstRunStarted;
+    QSemaphore firstRunGoesOn;
+    stops.setAfterStops([&] {
+        const int now = ++running;
+        for (int most = mostAtOnce; now > most && !mostAtOnce.compare_exchange_weak(most, now);) {
+        }
+        if (++runs == 1) {
+            firstRunStarted.release();
+            firstRunGoesOn.acquire();
+        }
+        --running;
+    });
     QSemaphore started;
     QSemaphore release;
     QSemaphore ended;
-    for (int i = 0; i < Count; ++i) {
+    // Whatever happens, nothing is left waiting on what this function holds.
+    const auto cleanUp = qScopeGuard([&] {
+        release.release(count);
+        firstRunGoesOn.release();
+        stops.finishAll(30000);
+        stops.setAfterStops(nullptr);
+    });
+    for (int i = 0; i < count; ++i) {
         stops.run(QStringLiteral("stop %1").arg(i), [&] {
             started.release();
             release.acquire();
             ended.release();
         });
     }
-    QVERIFY(started.tryAcquire(Count, 30000));
-    release.release(Count);
+    QVERIFY(started.tryAcquire(count, 30000));
+    release.release(count);
+    QVERIFY(firstRunStarted.tryAcquire(1, 30000));
+    // Every other stop has ended and been joined while the first run still went on.
+    QTRY_COMPARE_WITH_TIMEOUT(stops.pendingCount(), 1, 30000);
+    firstRunGoesOn.release();
     QTRY_COMPARE_WITH_TIMEOUT(stops.pendingCount(), 0, 30000);
-    QCOMPARE(ended.available(), Count);
+    QCOMPARE(ended.available(), count);
+    QCOMPARE(runs.load(), expectedRuns);
+    QCOMPARE(mostAtOnce.load(), 1);
 }
 
 void TestBackgroundStops::aStopBlocksNeitherTheCallerNorOtherStops()
