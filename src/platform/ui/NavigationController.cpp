@@ -85,13 +85,15 @@ bool NavigationController::eventFilter(QObject *watched, QEvent *event)
             auto *key = static_cast<QKeyEvent *>(event);
             const bool escape = key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier;
             const bool back = escape || (key->key() == Qt::Key_Left && key->modifiers() == Qt::AltModifier);
-            // A screen that shows its own Cancel or Done in the bar is closed by it, as a tap would.
-            if (BarButtonItem *closing = escape ? closingItem() : nullptr) {
-                closing->trigger();
-                return true;
-            }
+            // One Escape closes one screen: a pushed one goes back, whatever its bar's Done would
+            // close with it (the play options' Done closes the whole browser under them).
             if (back && count() > 1) {
                 popViewController(true);
+                return true;
+            }
+            // A root screen that shows its own Cancel or Done in the bar is closed by it, as a tap would.
+            if (BarButtonItem *closing = escape ? closingItem() : nullptr) {
+                closing->trigger();
                 return true;
             }
             if (escape && isPresented()) {
