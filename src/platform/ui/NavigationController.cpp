@@ -252,11 +252,12 @@ void NavigationController::changeTop(Screen *from, Screen *to, bool forward, boo
             }
             self->layoutContent();
             // The keys the stack had stay with it: with the screen now on top, rather than with the
-            // bar, whatever followed the screen that left or that screen's hidden widgets (a screen
-            // that took them as it appeared keeps them; one presented over the stack has them).
+            // bar, whatever followed the screen that left, that screen's hidden widgets or the layer
+            // the stack is presented in (a screen that took them as it appeared keeps them; one
+            // presented over the stack has them).
             const QWidget *keys = QApplication::focusWidget();
             if (hadKeys && toGuard && toGuard->isViewLoaded()
-                && (!keys || !keys->isVisible()
+                && (!keys || !keys->isVisible() || keys->isAncestorOf(self->view())
                     || (self->view()->isAncestorOf(keys) && !toGuard->view()->isAncestorOf(keys))))
                 toGuard->takeKeys(Qt::OtherFocusReason);
             emit self->viewControllersChanged();
