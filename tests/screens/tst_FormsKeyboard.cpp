@@ -1,7 +1,8 @@
 // The forms from the keyboard, each presented as the application presents it, in phone- and
 // tablet-sized windows: typing goes into the form's first field without a click, Tab goes round
 // the form's fields and buttons (never to what lies under the form) and marks each, Escape closes
-// the form as its Cancel (or Done) does, and Return in the last field sends the form.
+// the form as its Cancel (or Done) does (a form pushed over another screen goes back to it first),
+// and Return in the last field sends the form.
 #include "foundation/WidgetAlertPresenter.h"
 #include "helperlink/CentralAccessFactory.h"
 #include "helperlink/Remote.h"
@@ -280,7 +281,8 @@ void TestFormsKeyboard::tabGoesRoundTheFormAndMarksEachStop()
     QCOMPARE(FocusStops::name(focus()), before);
 }
 
-// Escape closes a presented form as the Cancel (or Done) of its bar does.
+// Escape closes a presented form as the Cancel (or Done) of its bar does; the play options, pushed
+// over the folder browser, go back to the browser alone, whose Escape then closes the stack.
 void TestFormsKeyboard::escapeClosesAsTheBarsCancelDoes_data()
 {
     addForms({Form::Login, Form::AddComputer, Form::SavedRemote, Form::PlayOptions, Form::InternetStreams});
@@ -300,6 +302,12 @@ void TestFormsKeyboard::escapeClosesAsTheBarsCancelDoes()
         QTest::keyClicks(focus(), QStringLiteral("Never saved"));
     QWidget *target = focus() ? focus() : stack->view();
     QTest::keyClick(target, Qt::Key_Escape);
+    if (Form(form) == Form::PlayOptions) {
+        QTRY_VERIFY(browser_->isAppeared());
+        QVERIFY(!screen->isAppeared());
+        QCOMPARE(presentedStack(), stack.data());
+        QTest::keyClick(focus() ? focus() : browser_->view(), Qt::Key_Escape);
+    }
     QTRY_VERIFY2(!presentedStack(), qPrintable(screen->title()));
     QTRY_VERIFY(!screen->isAppeared());
     QVERIFY(harness_->navigation()->topViewController()->isAppeared());

@@ -17,6 +17,7 @@
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
+#include "screens/BrowseViewController.h"
 #include "screens/LoginViewController.h"
 #include "screens/PlayViewController.h"
 #include "screens/SavedViewController.h"
@@ -294,8 +295,8 @@ void TestFormsUnderX::addComputerFromTheKeyboard()
 }
 
 // The play options of a helper's file (logged in with the keyboard the first time): Tab goes round
-// the bar's Done, "Watch!", "Copy to", the picker and the tab bar with the ring on each button, and
-// Escape closes the folder browser as Done does.
+// the bar's Done, "Watch!", "Copy to", the picker and the tab bar with the ring on each button;
+// Escape goes back to the folder browser, and a second Escape closes the browser.
 void TestFormsUnderX::playOptionsFromTheKeyboard_data()
 {
     addWindowSizes();
@@ -339,7 +340,9 @@ void TestFormsUnderX::playOptionsFromTheKeyboard()
     }
     tabRound(&play, {"Done", "Watch!", "Copy to", "PickerView", "TabBar"}, QStringLiteral("PlayOptionsTab"));
     QVERIFY(XDriver::key(QStringLiteral("Escape")));
-    QTRY_VERIFY_WITH_TIMEOUT(!play.isAppeared(), ScreenTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!play.isAppeared() && BrowseViewController::sharedInstance().isAppeared(), ScreenTimeoutMs);
+    QVERIFY(browser && browser->presentingScreen());
+    QVERIFY(XDriver::key(QStringLiteral("Escape")));
     QTRY_VERIFY_WITH_TIMEOUT(!browser || !browser->presentingScreen(), ScreenTimeoutMs);
     QTRY_VERIFY2_WITH_TIMEOUT(movieList() && UserDriver::onTop(movieList()), qPrintable(UserDriver::shownTexts()),
                               ScreenTimeoutMs);

@@ -22,6 +22,8 @@
 #include "screens/shell/QSWindow.h"
 #include "support/ApplicationScreens.h"
 #include "support/MainRoad.h"
+#include "support/FakeClock.h"
+#include "support/FakeScheduler.h"
 #include "support/ScreenshotWriter.h"
 #include "support/TempDataRoot.h"
 #include "support/UserDriver.h"
@@ -30,8 +32,12 @@
 #include <QAbstractButton>
 #include <QPushButton>
 #include <QDir>
+#include <QScopeGuard>
+#include <QSlider>
 #include <QGuiApplication>
 #include <QTest>
+#include <cmath>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -83,8 +89,11 @@ private Q_SLOTS:
     void restingPointerLosesNoClick();
     void settingsDrawerBesideTheBanner_data();
     void settingsDrawerBesideTheBanner();
+    void clickOnTheTimeTrackSeeks();
 
 private:
+    // Waits for the condition; on the test's fake time, as fast as real time goes.
+    bool waitFor(const std::function<bool()> &condition, int timeoutMs);
     void addEngines();
     void play(const QString &title);
     void openSettingsDrawer();
@@ -94,6 +103,7 @@ private:
 
     std::unique_ptr<TempDataRoot> root_;
     std::unique_ptr<ReelcastApplication> application_;
+    FakeScheduler *scheduler_ = nullptr;
 };
 
 void TestPlayerUnderX::initTestCase()
@@ -138,10 +148,18 @@ void TestPlayerUnderX::addEngines()
     QTest::newRow("platform") << PlatformMovie;
 }
 
+bool TestPlayerUnderX::waitFor(const std::function<bool()> &condition, int timeoutMs)
+{
+    if (scheduler_)
+        return scheduler_->followRealTimeUntil(condition, timeoutMs);
+    return QTest::qWaitFor(condition, timeoutMs);
+}
+
 void TestPlayerUnderX::clickRow(const QString &title)
 {
-    QTRY_VERIFY2_WITH_TIMEOUT(UserDriver::cell(title) && UserDriver::onTop(UserDriver::cell(title)),
-                              qPrintable(UserDriver::shownTexts()), ScreenTimeoutMs);
+    QVERIFY2(waitFor([&title] { return UserDriver::cell(title) && UserDriver::onTop(UserDriver::cell(title)); },
+                     ScreenTimeoutMs),
+             qPrintable(UserDriver::shownTexts()));
     QVERIFY(restThenClick(UserDriver::cell(title)));
 }
 
@@ -150,8 +168,8 @@ void TestPlayerUnderX::play(const QString &title)
 {
     clickRow(QStringLiteral("Movies on this computer"));
     clickRow(title);
-    QTRY_VERIFY2_WITH_TIMEOUT(MainRoad::playingPicture() && isPlaying(), qPrintable(UserDriver::shownTexts()),
-                              ScreenTimeoutMs);
+    QVERIFY2(waitFor([] { return MainRoad::playingPicture() && isPlaying(); }, ScreenTimeoutMs),
+             qPrintable(UserDriver::shownTexts()));
 }
 
 // One click on the top bar's settings button opens the drawer.
@@ -255,6 +273,60 @@ void TestPlayerUnderX::settingsDrawerBesideTheBanner()
     const QString name = QStringLiteral("UnderX-PlayerDrawer-") + QString(QTest::currentDataTag());
     QVERIFY(XDriver::saveOnScreen(window(), name));
     window()->resize(1024, 700);
+}
+
+// One click on the time track, away from the knob, puts the knob there and the movie plays from
+// there; the controls stay for 5 s from each click, on the test's fake time.
+void TestPlayerUnderX::clickOnTheTimeTrackSeeks()
+{
+    FakeClock clock(QDateTime::currentDateTimeUtc());
+    FakeScheduler scheduler(clock);
+    scheduler_ = &scheduler;
+    const auto done = qScopeGuard([this] { scheduler_ = nullptr; });
+    play(VlcMovie);
+    if (QTest::currentTestFailed())
+        return;
+    MovieControlView *overlay = controls();
+    QVERIFY(overlay);
+    BaseMovieAdaptor *adaptor = overlay->movieAdaptor();
+    QVERIFY(adaptor);
+    auto *track = overlay->findChild<QSlider *>(QStringLiteral("positionSlider"));
+    QVERIFY(track);
+    if (!overlay->controlsShown()) {
+        QVERIFY(restThenClick(MainRoad::playingPicture()));
+        QVERIFY(waitFor([overlay] { return overlay->controlsShown(); }, KeyTimeoutMs));
+    }
+    QVERIFY(waitFor([track] { return UserDriver::onTop(track) && track->maximum() >= 100000; }, ScreenTimeoutMs));
+    const double length = adaptor->duration();
+    QVERIFY2(length >= 100, qPrintable(QString::number(length)));
+
+    // Each click lands far from where the knob is; time stands still meanwhile but for the steps said.
+    const auto clickAt = [&](double fraction) {
+        const int place = int(track->width() * fraction);
+        QVERIFY(XDriver::clickAt(track, QPoint(place, track->height() / 2)));
+        const auto near = [fraction, length](double seconds) { return std::abs(seconds - fraction * length) < 0.1 * length; };
+        QTRY_VERIFY2_WITH_TIMEOUT(near(track->value() / 1000.0) && !track->isSliderDown(),
+                                  qPrintable(QStringLiteral("knob at %1 s").arg(track->value() / 1000.0)), KeyTimeoutMs);
+        QTRY_VERIFY2_WITH_TIMEOUT(near(adaptor->currentPlaybackTime()),
+                                  qPrintable(QStringLiteral("playing at %1 s").arg(adaptor->currentPlaybackTime())),
+                                  ScreenTimeoutMs);
+    };
+    clickAt(0.75);
+    if (QTest::currentTestFailed())
+        return;
+    scheduler.advance(3000);
+    QVERIFY(overlay->controlsShown());
+    clickAt(0.25);
+    if (QTest::currentTestFailed())
+        return;
+    // Past the 5 s of the first click, within those of the second.
+    scheduler.advance(MovieControlView::HideControlsMs - 100);
+    QVERIFY(overlay->controlsShown());
+    scheduler.advance(200);
+    QVERIFY(!overlay->controlsShown());
+    // Off the player before the fake time goes: its timers go with it.
+    QVERIFY(XDriver::key(QStringLiteral("Escape")));
+    QVERIFY(waitFor([] { return !controls(); }, ScreenTimeoutMs));
 }
 
 QTEST_MAIN(TestPlayerUnderX)

@@ -72,13 +72,21 @@ bool key(const QString &keyName)
 {
     // The X server hands the keys on in its own time: the press is done once the application has
     // had every key of it back up, so that a wait for what the key does is not met by something else.
+    // A key that never came back up is a failed press: what the test waits for next would wait on
+    // a key that is still down, or on nothing at all.
     Releases releases;
-    const bool pressed = xdotool({QStringLiteral("key"), keyName});
+    if (!xdotool({QStringLiteral("key"), keyName})) {
+        qWarning("XDriver: xdotool could not press the key %s", qPrintable(keyName));
+        return false;
+    }
     const int keys = int(keyName.count(QLatin1Char('+'))) + 1;
-    if (!QTest::qWaitFor([&releases, keys] { return releases.count >= keys; }, 5000))
-        qWarning("XDriver: the application did not get the key %s back up within 5 s", qPrintable(keyName));
+    if (!QTest::qWaitFor([&releases, keys] { return releases.count >= keys; }, 5000)) {
+        qWarning("XDriver: the application got %d of the %d key releases of %s within 5 s: the key press failed",
+                 releases.count, keys, qPrintable(keyName));
+        return false;
+    }
     QTest::qWait(50);
-    return pressed;
+    return true;
 }
 
 bool type(const QString &text)

@@ -16,7 +16,9 @@ bool xdotool(const QStringList &arguments);
 bool pointAt(QWidget *widget, QPoint at = QPoint(-1, -1));
 // A real click of the left button there, `clicks` times (two make Qt's own double click).
 bool clickAt(QWidget *widget, QPoint at = QPoint(-1, -1), int clicks = 1);
-// Presses and releases a key by its X name ("Return", "Escape", "Tab", "shift+Tab", "space").
+// Presses and releases a key by its X name ("Return", "Escape", "Tab", "shift+Tab", "space");
+// true once the application has had every key of it back up, false (with a warning saying why)
+// when xdotool failed or a release did not reach the application within 5 s.
 bool key(const QString &keyName);
 // Types text into whatever has the keyboard focus.
 bool type(const QString &text);

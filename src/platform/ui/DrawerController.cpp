@@ -446,9 +446,11 @@ bool DrawerController::eventFilter(QObject *watched, QEvent *event)
         if (watched == view())
             layoutViews();
         break;
-    case QEvent::KeyPress:
-        if (watched == view() && isOpenOrOpening()
-            && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+    case QEvent::KeyPress: {
+        if (watched != view())
+            break;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (isOpenOrOpening() && key->key() == Qt::Key_Escape) {
             QPointer<DrawerController> self(this);
             closeDrawerAnimated(true, [self](bool) {
                 if (self)
@@ -456,7 +458,10 @@ bool DrawerController::eventFilter(QObject *watched, QEvent *event)
             });
             return true;
         }
+        if (key->key() == Qt::Key_F10 && key->modifiers() == Qt::NoModifier && toggleLeftFromKeyboard())
+            return true;
         break;
+    }
     case QEvent::MouseButtonPress:
     case QEvent::MouseMove:
     case QEvent::MouseButtonRelease:
@@ -465,6 +470,21 @@ bool DrawerController::eventFilter(QObject *watched, QEvent *event)
         break;
     }
     return Screen::eventFilter(watched, event);
+}
+
+bool DrawerController::toggleLeftFromKeyboard()
+{
+    if (!left_ || openingSide_ != Side::None)
+        return false;
+    if (openSide_ == Side::Left) {
+        closeDrawerAnimated(true);
+        return true;
+    }
+    // Only where a gesture could open it too: not over a player, not beside the right drawer.
+    if (openSide_ != Side::None || openMask_ == OpenNone)
+        return false;
+    openDrawerSide(Side::Left, true);
+    return true;
 }
 
 BarButtonItem *DrawerController::menuButtonItem(QObject *target, std::function<void()> action, QObject *parent)

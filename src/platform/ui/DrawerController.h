@@ -12,7 +12,9 @@ class View;
 // A centre screen with a drawer screen on either side. Opening a side slides the centre over to
 // uncover that drawer; while a drawer is open a transparent layer over the centre catches clicks
 // (a click closes). Mouse drags on the centre or its navigation bar open and close the drawers as
-// the gesture masks allow; Escape closes an open drawer. Main thread only.
+// the gesture masks allow; Escape closes an open drawer; F10, the desktop's key for an
+// application's main menu, opens the left drawer where a gesture may and closes it again. Main
+// thread only.
 class DrawerController : public Screen
 {
     Q_OBJECT
@@ -116,6 +118,8 @@ private:
     bool startDrag(QObject *watched, QEvent *event);
     void endDrag();
     void runGestureCompletion();
+    // F10: the left drawer closes when open, opens when the open gestures allow; false when neither.
+    bool toggleLeftFromKeyboard();
     void updateOverlay();
     // Where the keys go back to in the centre as a drawer closes; null when they stay put.
     QWidget *keysToGiveBack() const;

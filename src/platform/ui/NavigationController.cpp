@@ -85,13 +85,15 @@ bool NavigationController::eventFilter(QObject *watched, QEvent *event)
             auto *key = static_cast<QKeyEvent *>(event);
             const bool escape = key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier;
             const bool back = escape || (key->key() == Qt::Key_Left && key->modifiers() == Qt::AltModifier);
-            // A screen that shows its own Cancel or Done in the bar is closed by it, as a tap would.
-            if (BarButtonItem *closing = escape ? closingItem() : nullptr) {
-                closing->trigger();
-                return true;
-            }
+            // One Escape closes one screen: a pushed one goes back, whatever its bar's Done would
+            // close with it (the play options' Done closes the whole browser under them).
             if (back && count() > 1) {
                 popViewController(true);
+                return true;
+            }
+            // A root screen that shows its own Cancel or Done in the bar is closed by it, as a tap would.
+            if (BarButtonItem *closing = escape ? closingItem() : nullptr) {
+                closing->trigger();
                 return true;
             }
             if (escape && isPresented()) {
@@ -250,11 +252,12 @@ void NavigationController::changeTop(Screen *from, Screen *to, bool forward, boo
             }
             self->layoutContent();
             // The keys the stack had stay with it: with the screen now on top, rather than with the
-            // bar, whatever followed the screen that left or that screen's hidden widgets (a screen
-            // that took them as it appeared keeps them; one presented over the stack has them).
+            // bar, whatever followed the screen that left, that screen's hidden widgets or the layer
+            // the stack is presented in (a screen that took them as it appeared keeps them; one
+            // presented over the stack has them).
             const QWidget *keys = QApplication::focusWidget();
             if (hadKeys && toGuard && toGuard->isViewLoaded()
-                && (!keys || !keys->isVisible()
+                && (!keys || !keys->isVisible() || keys->isAncestorOf(self->view())
                     || (self->view()->isAncestorOf(keys) && !toGuard->view()->isAncestorOf(keys))))
                 toGuard->takeKeys(Qt::OtherFocusReason);
             emit self->viewControllersChanged();

@@ -13,9 +13,9 @@ class View;
 // A stack of screens under a navigation bar: the top screen's view fills the room below the bar
 // (or the whole view while the bar is hidden). Pushes slide in from the right and pops slide back;
 // every change runs the appearance transitions of the screens leaving and arriving and then its
-// completion. The bar's back button, Escape and Alt+Left pop; Escape on a screen whose bar shows a
-// Cancel (else a Done) system item triggers that item instead, and at the root of a presented stack
-// closes it. A stack that had the keys gives them to the screen arriving on top. Main thread only.
+// completion. The bar's back button, Escape and Alt+Left pop, one screen at a time; Escape on the
+// root screen triggers a Cancel (else a Done) system item of its bar, else at the root of a presented
+// stack closes it. A stack that had the keys gives them to the screen arriving on top. Main thread only.
 class NavigationController : public Screen
 {
     Q_OBJECT
@@ -62,7 +62,7 @@ protected:
 private:
     void layoutContent();
     QRect contentRect() const;
-    // The top screen's bar item that Escape triggers: its Cancel item, else its Done item.
+    // The root screen's bar item that Escape triggers: its Cancel item, else its Done item.
     BarButtonItem *closingItem() const;
     // Whether this stack is presented, on its own or inside a presented screen.
     bool isPresented() const;

@@ -1,9 +1,11 @@
 #include "platform/DeviceProfile.h"
 #include "platform/ui/Animations.h"
+#include "platform/ui/BarButtonItem.h"
 #include "platform/ui/BarItemButton.h"
 #include "platform/ui/ModalPresenter.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/Popover.h"
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/Window.h"
@@ -60,6 +62,7 @@ private Q_SLOTS:
     void initTestCase();
     void cleanup();
     void backButtonAndKeysPop();
+    void escapeClosesOneScreen();
     void replacingTheStackRunsTheCompletion();
     void screenPushedBackDuringItsPopSlideStaysShown();
     void phoneModalCoversTheWindow();
@@ -124,6 +127,33 @@ void TestContainers::backButtonAndKeysPop()
     QTest::keyClick(root->view(), Qt::Key_Escape);
     QCOMPARE(nav.count(), 1);
     QCOMPARE(nav.popViewController(false), nullptr);
+}
+
+// A pushed screen whose Done would close more than itself goes back alone on Escape; at the root,
+// Escape is the Done of its bar.
+void TestContainers::escapeClosesOneScreen()
+{
+    auto *root = new Screen(this);
+    auto *pushed = new Screen(this);
+    int rootDone = 0;
+    int pushedDone = 0;
+    root->navigationItem()->setLeftBarButtonItem(
+        new BarButtonItem(BarButtonItem::SystemItem::Done, this, [&rootDone] { ++rootDone; }, root));
+    pushed->navigationItem()->setLeftBarButtonItem(
+        new BarButtonItem(BarButtonItem::SystemItem::Done, this, [&pushedDone] { ++pushedDone; }, pushed));
+    NavigationController nav(root);
+    makeWindow(QSize(375, 667), &nav);
+    nav.pushViewController(pushed, false);
+    QTRY_VERIFY(pushed->isAppeared());
+    QTest::keyClick(pushed->view(), Qt::Key_Escape);
+    QTRY_COMPARE(nav.topViewController(), root);
+    QTRY_VERIFY(root->isAppeared());
+    QCOMPARE(pushedDone, 0);
+    QCOMPARE(rootDone, 0);
+    QTest::keyClick(root->view(), Qt::Key_Escape);
+    QCOMPARE(rootDone, 1);
+    QCOMPARE(pushedDone, 0);
+    QCOMPARE(nav.count(), 1);
 }
 
 void TestContainers::replacingTheStackRunsTheCompletion()

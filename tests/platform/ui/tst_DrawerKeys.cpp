@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTest>
 #include <memory>
 
@@ -32,7 +33,8 @@ protected:
 } // namespace
 
 // Where the keys go as the drawer container closes a drawer: back to the centre's widget that had
-// them before the drawer took them; a close with no drawer open leaves them where they are.
+// them before the drawer took them; a close with no drawer open leaves them where they are. F10
+// opens the left drawer where a drag may open it, and closes it again.
 class TestDrawerKeys : public QObject
 {
     Q_OBJECT
@@ -40,6 +42,8 @@ private Q_SLOTS:
     void initTestCase();
     void closingWithNoDrawerOpenLeavesTheKeys();
     void closingTheDrawerGivesTheKeysBack();
+    void f10WorksTheLeftDrawer_data();
+    void f10WorksTheLeftDrawer();
 
 private:
     void show();
@@ -48,6 +52,7 @@ private:
     std::unique_ptr<Window> window_;
     FieldsScreen *centre_ = nullptr;
     FieldsScreen *drawer_ = nullptr;
+    FieldsScreen *left_ = nullptr;
     DrawerController *container_ = nullptr;
 };
 
@@ -59,7 +64,8 @@ void TestDrawerKeys::initTestCase()
     DeviceProfile::sharedInstance().setIdiom(DeviceProfile::idiomForSize(window_->size()));
     centre_ = new FieldsScreen(window_.get());
     drawer_ = new FieldsScreen(window_.get());
-    container_ = new DrawerController(centre_, nullptr, drawer_, window_.get());
+    left_ = new FieldsScreen(window_.get());
+    container_ = new DrawerController(centre_, left_, drawer_, window_.get());
     window_->setRootScreen(container_);
     window_->makeKeyAndVisible();
     window_->activateWindow();
@@ -94,6 +100,45 @@ void TestDrawerKeys::closingTheDrawerGivesTheKeysBack()
     QCOMPARE(QApplication::focusWidget(), centre_->second);
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ok"));
     QCOMPARE(centre_->second->text(), QStringLiteral("ok"));
+}
+
+void TestDrawerKeys::f10WorksTheLeftDrawer_data()
+{
+    using Side = DrawerController::Side;
+    QTest::addColumn<Side>("open");
+    QTest::addColumn<bool>("drags");
+    QTest::addColumn<Side>("after");
+    QTest::newRow("closed, drags open it") << Side::None << true << Side::Left;
+    QTest::newRow("closed, no drag opens it (a player)") << Side::None << false << Side::None;
+    QTest::newRow("left open") << Side::Left << true << Side::None;
+    QTest::newRow("left open, no drag opens it") << Side::Left << false << Side::None;
+    QTest::newRow("right open") << Side::Right << true << Side::Right;
+}
+
+void TestDrawerKeys::f10WorksTheLeftDrawer()
+{
+    using Side = DrawerController::Side;
+    QFETCH(Side, open);
+    QFETCH(bool, drags);
+    QFETCH(Side, after);
+    container_->setOpenDrawerGestureModeMask(drags ? unsigned(DrawerController::OpenAll) : unsigned(DrawerController::OpenNone));
+    const auto noDrags = qScopeGuard([this] { container_->setOpenDrawerGestureModeMask(DrawerController::OpenNone); });
+    centre_->first->setFocus();
+    if (open != Side::None) {
+        bool opened = false;
+        container_->openDrawerSide(open, true, [&opened](bool) { opened = true; });
+        QTRY_VERIFY(opened);
+    }
+    QWidget *keys = QApplication::focusWidget();
+    QVERIFY(keys);
+    QTest::keyClick(keys, Qt::Key_F10);
+    QTRY_COMPARE(container_->openSide(), after);
+    // Nothing more follows the key.
+    QTest::qWait(100);
+    QCOMPARE(container_->openSide(), after);
+    if (after == Side::Left)
+        QTRY_VERIFY(left_->view()->isAncestorOf(QApplication::focusWidget()));
+    close();
 }
 
 QTEST_MAIN(TestDrawerKeys)
