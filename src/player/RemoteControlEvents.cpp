@@ -3,8 +3,10 @@
 #include "player/MprisPlayerAdaptor.h"
 #include "player/MprisRootAdaptor.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <utility>
 
 QS_DEFINE_LOGGING(RemoteControlEvents, 7)
 
@@ -50,7 +52,7 @@ void RemoteControlEvents::deliverCode(int code)
 
 void RemoteControlEvents::publish()
 {
-    if (published_)
+    if (isPublished())
         return;
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
@@ -66,20 +68,24 @@ void RemoteControlEvents::publish()
         QSLogWarn("could not register the remote-control object: %@", bus.lastError().message());
         return;
     }
-    if (!bus.registerService(ServiceName)) {
-        QSLogWarn("could not take the name %@: %@", ServiceName, bus.lastError().message());
-        bus.unregisterObject(ObjectPath);
-        return;
+    // Another Reelcast on the same desktop (another data folder) may hold the plain name: this one
+    // then takes a name of its own, as MPRIS names each further instance of a player.
+    const QString instanceName = ServiceName + QStringLiteral(".instance%1").arg(QCoreApplication::applicationPid());
+    for (const QString &name : {ServiceName, instanceName}) {
+        if (bus.registerService(name)) {
+            publishedName_ = name;
+            return;
+        }
     }
-    published_ = true;
+    QSLogWarn("could not take the name %@: %@", instanceName, bus.lastError().message());
+    bus.unregisterObject(ObjectPath);
 }
 
 void RemoteControlEvents::unpublish()
 {
-    if (!published_)
+    if (!isPublished())
         return;
     QDBusConnection bus = QDBusConnection::sessionBus();
-    bus.unregisterService(ServiceName);
+    bus.unregisterService(std::exchange(publishedName_, QString()));
     bus.unregisterObject(ObjectPath);
-    published_ = false;
 }

@@ -10,7 +10,8 @@
 class QDBusConnection;
 
 // Remote-control events for the player shown: a desktop media controller or media keys reach us
-// over MPRIS on the session bus ("org.mpris.MediaPlayer2.reelcast") while a receiver is
+// over MPRIS on the session bus ("org.mpris.MediaPlayer2.reelcast", or, while another Reelcast
+// holds that name, "org.mpris.MediaPlayer2.reelcast.instance<pid>") while a receiver is
 // registered. Without a session bus the events simply never come. Main thread only.
 class RemoteControlEvents final : public QObject
 {
@@ -30,7 +31,9 @@ public:
     void endReceivingRemoteControlEvents(QObject *owner);
     bool isReceiving() const { return !owner_.isNull(); }
     // Whether the MPRIS service is on the session bus now.
-    bool isPublished() const { return published_; }
+    bool isPublished() const { return !publishedName_.isEmpty(); }
+    // The name it has there; empty when it is not published.
+    QString publishedName() const { return publishedName_; }
 
     // Hands an event to the receiver, if any.
     void deliver(const RemoteControlEvent &event);
@@ -44,5 +47,5 @@ private:
     QPointer<QObject> owner_;
     Receiver receiver_;
     QObject *mprisObject_ = nullptr;
-    bool published_ = false;
+    QString publishedName_;
 };

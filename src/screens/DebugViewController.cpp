@@ -108,7 +108,9 @@ void DebugViewController::startTest()
     view();
     outputLabel_->clear();
     addLine(Clock::current().now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss +0000")));
-    LocalServerControl::startServer();
+    // The probes ask this server on its own port, even when it has gone by the time they are sent:
+    // the default port may belong to another program (another Reelcast's server).
+    const long port = long(LocalServerControl::startServer()->listeningPort());
     const QString server = LocalServerControl::localhost();
     addLine(QStringLiteral("server ") + server);
     addLine(qsFormat("wifi availablity: %d", int(QSReachabilityChecker::wifiIsAvailable())));
@@ -120,8 +122,6 @@ void DebugViewController::startTest()
         addLine(qsFormat("%@ - %@", name, address));
     addLine(QStringLiteral("\nstarting testing"));
 
-    ReelcastHttpServer *running = LocalServerControl::server();
-    const long port = running ? long(running->listeningPort()) : long(LocalServerControl::DefaultPort);
     QPointer<DebugViewController> self(this);
     for (const auto &entry : table) {
         const QString address = entry.second;

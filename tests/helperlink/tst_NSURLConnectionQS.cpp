@@ -2,8 +2,8 @@
 #include "support/FakeScheduler.h"
 #include "support/LocalHttpServer.h"
 #include "support/LogCapture.h"
+#include "support/RefusedPort.h"
 
-#include <QTcpSocket>
 #include <QTest>
 #include <QThread>
 
@@ -62,14 +62,13 @@ private:
     std::unique_ptr<FakeClock> clock_;
     std::unique_ptr<FakeScheduler> scheduler_;
     std::unique_ptr<LocalHttpServer> server_;
-    // Where nothing listens: a port held bound without listening, so that no other program can
-    // take it and a connection there is refused.
-    QTcpSocket nowhere_;
+    // Where nothing listens.
+    RefusedPort nowhere_;
 };
 
 void TestNSURLConnectionQS::initTestCase()
 {
-    QVERIFY(nowhere_.bind(QHostAddress::LocalHost, 0, QAbstractSocket::DontShareAddress));
+    QVERIFY(nowhere_.isHeld());
 }
 
 void TestNSURLConnectionQS::init()
@@ -129,7 +128,7 @@ void TestNSURLConnectionQS::failuresWithoutAnAnswer_data()
 {
     QTest::addColumn<QString>("url");
     QTest::addColumn<int>("code");
-    const QString refused = QStringLiteral("http://127.0.0.1:%1/t").arg(nowhere_.localPort());
+    const QString refused = nowhere_.url(QStringLiteral("/t")).toString();
     QTest::newRow("refused") << refused << int(URLError::CannotConnectToHost);
     QTest::newRow("closed without answer") << "/close" << int(URLError::NetworkConnectionLost);
     QTest::newRow("empty text") << "" << int(URLError::BadURL);

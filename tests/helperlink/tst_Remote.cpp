@@ -9,6 +9,8 @@
 #include "support/FakeNetService.h"
 #include "support/SyncedStoresFixture.h"
 
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 namespace {
@@ -84,6 +86,7 @@ private Q_SLOTS:
     void setHostAddsScheme_data();
     void setHostAddsScheme();
     void namesPortsAndVersions();
+    void fakeHelperWithoutAPortAnswersNowhere();
     void hostFromService();
     void remoteIdAndArchive();
     void firstSuccessPostsAndSecondOnlyAuth();
@@ -162,7 +165,7 @@ void TestRemote::setHostAddsScheme()
 
 void TestRemote::namesPortsAndVersions()
 {
-    BonjourService den(std::make_shared<FakeNetService>(QVariantMap{}, QStringLiteral("Den"), QStringLiteral("host.local"), 54340));
+    BonjourService den(FakeNetService::asRecorded(QVariantMap{}, QStringLiteral("Den"), QStringLiteral("host.local"), 54340));
     Remote found;
     found.setService(&den);
     QCOMPARE(found.name(), QStringLiteral("Den"));
@@ -187,6 +190,24 @@ void TestRemote::namesPortsAndVersions()
 
     Remote nameless;
     QCOMPARE(nameless.name(), QStringLiteral("Unnamed computer"));
+}
+
+// A helper published without a port is on 54340, where the on-device server of a Reelcast running
+// on the same machine listens too (a server of the test's own here, unless another program has
+// the port already): the tests' stand-in for such a helper reaches nothing instead.
+void TestRemote::fakeHelperWithoutAPortAnswersNowhere()
+{
+    QTcpServer reelcastBeside;
+    static_cast<void>(reelcastBeside.listen(QHostAddress::LocalHost, 54340));
+    BonjourService den(std::make_shared<FakeNetService>(QVariantMap{}));
+    Remote remote;
+    remote.setService(&den);
+    const QUrl host(remote.host());
+    QCOMPARE(host.host(), QStringLiteral("127.0.0.1"));
+    QTcpSocket socket;
+    socket.connectToHost(host.host(), quint16(host.port()));
+    QVERIFY2(!socket.waitForConnected(10000), qPrintable(remote.host() + QStringLiteral(" answered")));
+    QCOMPARE(socket.error(), QAbstractSocket::ConnectionRefusedError);
 }
 
 void TestRemote::hostFromService()

@@ -6,6 +6,7 @@
 #include "support/FakeScheduler.h"
 #include "support/FileHostServer.h"
 #include "support/LogCapture.h"
+#include "support/RefusedPort.h"
 #include "support/TempDataRoot.h"
 
 #include <QDeadlineTimer>
@@ -14,7 +15,6 @@
 #include <QMutex>
 #include <QScopeGuard>
 #include <QSemaphore>
-#include <QTcpSocket>
 #include <QThread>
 #include <QThreadPool>
 #include <QtTest>
@@ -448,12 +448,11 @@ private Q_SLOTS:
         // whole manager, and no watchdog outlives the manager it watches for.
         FakeClock clock;
         FakeScheduler scheduler(clock);
-        // The requests go where nothing listens and fail at once: to a port this test keeps bound
-        // without listening, which no other program can take meanwhile. A port let go again may be
+        // The requests go where nothing listens and fail at once. A port let go again may be
         // handed to any other program that listens, and requests there wait on what it does.
-        QTcpSocket nowhereSocket;
-        QVERIFY(nowhereSocket.bind(QHostAddress::LocalHost, 0, QAbstractSocket::DontShareAddress));
-        const QString nowhere = QStringLiteral("http://127.0.0.1:%1/gone/").arg(nowhereSocket.localPort());
+        const RefusedPort refused;
+        QVERIFY(refused.isHeld());
+        const QString nowhere = refused.url(QStringLiteral("/gone/")).toString();
         // Each round lets the askers make a fixed number of requests and takes the manager down
         // once a quarter of them are made, while the rest come. Asking without a bound, they would
         // give each manager all they can ask while the one before is taken down, and each

@@ -2,9 +2,11 @@
 // session bus of the test's own): storing into it, or reading an item from it, makes the keyring
 // ask the person to unlock it through the system prompter: none at all, one whose dialog is
 // cancelled or left open, or one that never shows it. Run with G_DEBUG=fatal-criticals: a GLib
-// critical ends it, except libsecret's own after a dismissed prompt (LibsecretDismissCriticals).
-#include <glib.h>
+// critical ends it, except libsecret's own after a dismissed prompt (LibsecretDismissCriticals),
+// in the cases that dismiss one, counted there.
+#include <gio/gio.h>
 
+#include "platform/SecretLibrary.h"
 #include "platform/SecretServiceKeychainStore.h"
 #include "support/FakeClock.h"
 #include "support/FakePrompterProcess.h"
@@ -32,13 +34,19 @@ int givenUpAnswers = 0;
 int givenUpStatus = 1;
 int cancelledAnswers = 0;
 
-// The child's part: with libsecret's criticals tolerated, a critical raised elsewhere (here, the one
-// libsecret raises at a vanished keyring's collections) still ends the program.
+// The child's part: with libsecret's criticals tolerated, the same critical raised elsewhere (here,
+// the one libsecret raises when it answers a task with no error) still ends the program.
 int criticalOutsideLibsecret(int, char **)
 {
+    // GIO is the program's to load, as libsecret brings it in (SecretLibrary).
+    LazyLibrary &gio = SecretLibrary::library();
+    const auto newTask = gio.function<GTask *(*)(gpointer, GCancellable *, GAsyncReadyCallback, gpointer)>("g_task_new");
+    const auto returnError = gio.function<void (*)(GTask *, GError *)>("g_task_return_error");
+    if (!newTask || !returnError)
+        return 1;
     g_log_set_always_fatal(GLogLevelFlags(G_LOG_FATAL_MASK | G_LOG_LEVEL_CRITICAL));
-    LibsecretDismissCriticals::tolerate();
-    g_variant_unref(nullptr);
+    const LibsecretDismissCriticals tolerance;
+    returnError(newTask(nullptr, nullptr, nullptr, nullptr), nullptr);
     std::puts("went on");
     return 0;
 }
@@ -59,10 +67,13 @@ private Q_SLOTS:
     void aCriticalOutsideLibsecretStaysFatal();
 
 private:
+    enum class Dismissal { NotTaken, KeyringEnded, PrompterStopped };
     // Waits until the keyring has taken the dismissal of its prompt (gnome-keyring 42 ends itself at
-    // it, a later one stops its prompter), and has it back, locked: libsecret has had its say
-    // about the cancelled call meanwhile.
-    bool dismissalTaken(FakePrompterProcess &prompter);
+    // it, a later one stops its prompter), and has it back, locked; says how it took it.
+    Dismissal dismissalTaken(FakePrompterProcess &prompter);
+    // libsecret's own critical about the call given up: one when the keyring ended itself (see
+    // LibsecretDismissCriticals), none when it only stopped its prompter.
+    static int criticalsFor(Dismissal dismissal) { return dismissal == Dismissal::KeyringEnded ? 1 : 0; }
 
     std::unique_ptr<PrivateKeyring> keyring_;
 };
@@ -152,14 +163,16 @@ void TestSecretServiceLockedKeyring::unansweredPromptIsGivenUpAtTheLimit()
     scheduler.advance(SecretServiceKeychainStore::CallLimitMs - 1);
     QCOMPARE(givenUpAnswers, 0);
     QCOMPARE(SecretServiceKeychainStore::pendingCount(), 1);
-    LibsecretDismissCriticals::tolerate();
+    const LibsecretDismissCriticals tolerance;
     scheduler.advance(1);
     QCOMPARE(givenUpAnswers, 1);
     QCOMPARE(givenUpStatus, int(KeychainStore::IOError));
     QCOMPARE(SecretServiceKeychainStore::pendingCount(), 0);
     QCOMPARE(log.errors(), QStringList{"Secret Service did not answer about locked-test within 60 s: given up"});
-    QVERIFY2(dismissalTaken(silent),
+    const Dismissal dismissal = dismissalTaken(silent);
+    QVERIFY2(dismissal != Dismissal::NotTaken,
              qPrintable(QStringLiteral("the keyring did not take the dismissal: ") + keyring_->why()));
+    QTRY_COMPARE_WITH_TIMEOUT(tolerance.tolerated(), criticalsFor(dismissal), PromptTimeoutMs);
     QCOMPARE(givenUpAnswers, 1);
     QCOMPARE(log.errors().size(), 1);
 }
@@ -176,26 +189,32 @@ void TestSecretServiceLockedKeyring::callsWaitingAtTheEndAreCancelled()
     store.start(KeychainStore::Operation::CopyMatching, Saved, QByteArray(),
                 [](int, const QByteArray &) { ++cancelledAnswers; });
     QTRY_VERIFY_WITH_TIMEOUT(silent.calls().contains(QStringLiteral("BeginPrompting")), PromptTimeoutMs);
-    LibsecretDismissCriticals::tolerate();
+    const LibsecretDismissCriticals tolerance;
     SecretServiceKeychainStore::cancelAll();
     QCOMPARE(SecretServiceKeychainStore::pendingCount(), 0);
     QCOMPARE(scheduler.pendingCount(), 0); // its limit went with it
     scheduler.advance(SecretServiceKeychainStore::CallLimitMs);
-    QVERIFY2(dismissalTaken(silent),
+    const Dismissal dismissal = dismissalTaken(silent);
+    QVERIFY2(dismissal != Dismissal::NotTaken,
              qPrintable(QStringLiteral("the keyring did not take the dismissal: ") + keyring_->why()));
+    QTRY_COMPARE_WITH_TIMEOUT(tolerance.tolerated(), criticalsFor(dismissal), PromptTimeoutMs);
     QCOMPARE(cancelledAnswers, 0);
 }
 
-bool TestSecretServiceLockedKeyring::dismissalTaken(FakePrompterProcess &prompter)
+TestSecretServiceLockedKeyring::Dismissal TestSecretServiceLockedKeyring::dismissalTaken(FakePrompterProcess &prompter)
 {
     QDBusConnectionInterface *bus = keyring_->bus().connection().interface();
-    const bool taken = QTest::qWaitFor(
+    Dismissal dismissal = Dismissal::NotTaken;
+    static_cast<void>(QTest::qWaitFor(
         [&] {
-            return !bus->isServiceRegistered(PrivateKeyring::SecretsName).value()
-                || prompter.calls().contains(QStringLiteral("StopPrompting"));
+            if (!bus->isServiceRegistered(PrivateKeyring::SecretsName).value())
+                dismissal = Dismissal::KeyringEnded;
+            else if (prompter.calls().contains(QStringLiteral("StopPrompting")))
+                dismissal = Dismissal::PrompterStopped;
+            return dismissal != Dismissal::NotTaken;
         },
-        PromptTimeoutMs);
-    return taken && keyring_->lock();
+        PromptTimeoutMs));
+    return dismissal != Dismissal::NotTaken && keyring_->lock() ? dismissal : Dismissal::NotTaken;
 }
 
 // The tolerance of libsecret's criticals lets nothing else through.
@@ -203,7 +222,7 @@ void TestSecretServiceLockedKeyring::aCriticalOutsideLibsecretStaysFatal()
 {
     const SelfAsChild::Run child = SelfAsChild::run({QString::fromLatin1(CriticalChild)});
     QVERIFY2(!child.failure.isEmpty(), "a critical raised outside libsecret was let through");
-    QVERIFY2(child.failure.contains(QLatin1String("g_variant_unref: assertion 'value != NULL' failed")),
+    QVERIFY2(child.failure.contains(QLatin1String("g_task_return_error: assertion 'error != NULL' failed")),
              qPrintable(child.failure));
     QVERIFY(!child.lines.contains(QStringLiteral("went on")));
 }

@@ -17,6 +17,7 @@
 #include "support/LogCapture.h"
 #include "support/PlaybackHttpServer.h"
 #include "support/RecordingMovieScreens.h"
+#include "support/RefusedPort.h"
 #include "support/RecordingPlayerHost.h"
 #include "support/ScreenshotWriter.h"
 #include "support/TempDataRoot.h"
@@ -172,12 +173,10 @@ void TestAVMovieFailureAlerts::alertSaysWhatWentWrong()
     QFETCH(QString, sentence);
 
     LogCapture log;
-    auto server = std::make_unique<PlaybackHttpServer>(dir_.path());
-    QUrl base = server->url(QString());
-    if (nobodyListens) {
-        // The port a server had a moment ago: nothing listens there now.
-        server.reset();
-    }
+    PlaybackHttpServer server(dir_.path());
+    const RefusedPort nowhere;
+    QVERIFY(nowhere.isHeld());
+    QUrl base = nobodyListens ? nowhere.url() : server.url(QString());
 
     // A helper's movie asks for its player (with its stream's address) as it does in the
     // application; an internet stream is handed to the player as the hub hands it.
@@ -207,8 +206,8 @@ void TestAVMovieFailureAlerts::alertSaysWhatWentWrong()
         QTRY_COMPARE_WITH_TIMEOUT(adaptor->playbackStatus(), std::optional<int>(GstEngine::Playing), 60000);
         // A helper's stream has all it lists so far: only what the helper has not made yet is to come.
         if (fromHelper)
-            QTRY_VERIFY_WITH_TIMEOUT(server->requested.contains(QStringLiteral("Converting/part3.ts")), 30000);
-        server.reset();
+            QTRY_VERIFY_WITH_TIMEOUT(server.requested.contains(QStringLiteral("Converting/part3.ts")), 30000);
+        server.stopListening();
     }
 
     QTRY_COMPARE_WITH_TIMEOUT(AlertView::visibleAlerts().size(), 1, 90000);

@@ -3,6 +3,7 @@
 #include "support/FakeClock.h"
 #include "support/FakeScheduler.h"
 #include "support/PlaybackHttpServer.h"
+#include "support/RefusedPort.h"
 
 #include <QFile>
 #include <QPointer>
@@ -53,10 +54,10 @@ void TestAddressCheck::tellsTheAnswer()
     QFETCH(int, httpStatus);
     FakeClock clock;
     FakeScheduler scheduler(clock);
-    auto server = std::make_unique<PlaybackHttpServer>(dir_.path());
-    const QUrl url = server->url(name);
-    if (!listening)
-        server.reset();
+    PlaybackHttpServer server(dir_.path());
+    const RefusedPort nowhere;
+    QVERIFY(nowhere.isHeld());
+    const QUrl url = listening ? server.url(name) : nowhere.url(QLatin1Char('/') + name);
     std::optional<AddressCheck::Answer> answer;
     int reports = 0;
     QPointer<AddressCheck> check = new AddressCheck(url, [&](const AddressCheck::Answer &told) {
@@ -66,8 +67,7 @@ void TestAddressCheck::tellsTheAnswer()
     QTRY_VERIFY_WITH_TIMEOUT(answer.has_value(), 20000);
     QCOMPARE(answer->answered, answered);
     QCOMPARE(answer->httpStatus, httpStatus);
-    if (server)
-        QCOMPARE(server->requested, QStringList{name});
+    QCOMPARE(server.requested, listening ? QStringList{name} : QStringList());
     // It goes once it has told, and tells once.
     QTRY_VERIFY(!check);
     scheduler.advance(AddressCheck::timeoutMs);
@@ -97,13 +97,24 @@ void TestAddressCheck::destroyedFirstTellsNothing()
     FakeClock clock;
     FakeScheduler scheduler(clock);
     PlaybackHttpServer server(dir_.path());
-    server.holdBack(QStringLiteral("movie.m3u8"), 5000);
+    const qint64 heldMs = 5000;
+    server.holdBack(QStringLiteral("movie.m3u8"), heldMs);
+    const QUrl url = server.url(QStringLiteral("movie.m3u8"));
     bool told = false;
-    auto *check = new AddressCheck(server.url(QStringLiteral("movie.m3u8")), [&](const AddressCheck::Answer &) { told = true; });
-    QTRY_VERIFY_WITH_TIMEOUT(server.requested.contains(QStringLiteral("movie.m3u8")), 20000);
+    auto *check = new AddressCheck(url, [&](const AddressCheck::Answer &) { told = true; });
+    QTRY_COMPARE_WITH_TIMEOUT(server.requested.size(), 1, 20000);
+    // A second check of the same address is answered at the same moment as the first: once it has
+    // heard its answer, the first one's has come and gone.
+    std::optional<AddressCheck::Answer> second;
+    new AddressCheck(url, [&](const AddressCheck::Answer &heard) { second = heard; });
+    QTRY_COMPARE_WITH_TIMEOUT(server.requested.size(), 2, 20000);
     delete check;
+    scheduler.advance(heldMs);
+    QTRY_VERIFY_WITH_TIMEOUT(second.has_value(), 20000);
+    QVERIFY(second->answered);
+    QCOMPARE(second->httpStatus, 200);
+    // Nor does its time limit tell anything.
     scheduler.advance(AddressCheck::timeoutMs);
-    QTest::qWait(200); // proves that the answer arriving now is told to nobody
     QVERIFY(!told);
 }
 

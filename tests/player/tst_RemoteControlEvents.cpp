@@ -1,5 +1,6 @@
 #include "player/RemoteControlEvents.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -19,10 +20,12 @@ private Q_SLOTS:
     void requestsBecomeCodes_data();
     void requestsBecomeCodes();
     void identityAndLeaving();
+    void anotherReelcastHoldsTheName();
 
 private:
-    QDBusMessage call(const QString &interface, const QString &method, const QVariantList &args = {});
-    bool nameOnBus();
+    QDBusMessage call(const QString &interface, const QString &method, const QVariantList &args = {},
+                      const QString &service = RemoteControlEvents::ServiceName);
+    bool nameOnBus(const QString &name = RemoteControlEvents::ServiceName);
 
     QProcess bus_;
     QString address_;
@@ -48,12 +51,12 @@ void TestRemoteControlEvents::cleanupTestCase()
     bus_.waitForFinished(5000);
 }
 
-QDBusMessage TestRemoteControlEvents::call(const QString &interface, const QString &method, const QVariantList &args)
+QDBusMessage TestRemoteControlEvents::call(const QString &interface, const QString &method, const QVariantList &args,
+                                           const QString &service)
 {
     // Another connection, as a desktop media controller would use.
     QDBusConnection client = QDBusConnection::connectToBus(address_, QStringLiteral("client"));
-    QDBusMessage message = QDBusMessage::createMethodCall(RemoteControlEvents::ServiceName,
-                                                          RemoteControlEvents::ObjectPath, interface, method);
+    QDBusMessage message = QDBusMessage::createMethodCall(service, RemoteControlEvents::ObjectPath, interface, method);
     message.setArguments(args);
     // The service answers on this (main) thread: wait without blocking it.
     QDBusPendingCall pending = client.asyncCall(message);
@@ -62,10 +65,10 @@ QDBusMessage TestRemoteControlEvents::call(const QString &interface, const QStri
     return pending.reply();
 }
 
-bool TestRemoteControlEvents::nameOnBus()
+bool TestRemoteControlEvents::nameOnBus(const QString &name)
 {
     QDBusConnection client = QDBusConnection::connectToBus(address_, QStringLiteral("client"));
-    return client.interface()->isServiceRegistered(RemoteControlEvents::ServiceName).value();
+    return client.interface()->isServiceRegistered(name).value();
 }
 
 void TestRemoteControlEvents::requestsBecomeCodes_data()
@@ -125,6 +128,43 @@ void TestRemoteControlEvents::identityAndLeaving()
     }
     events.deliverCode(104);
     QCOMPARE(received, 0);
+}
+
+// A second Reelcast on the same desktop (another data folder) still gets its media keys: the first
+// keeps the player's name, and this one takes a name of its own.
+void TestRemoteControlEvents::anotherReelcastHoldsTheName()
+{
+    RemoteControlEvents &events = RemoteControlEvents::sharedInstance();
+    // Left by a receiver that went without ending.
+    events.endReceivingRemoteControlEvents(nullptr);
+    QVERIFY(!nameOnBus());
+    QDBusConnection first = QDBusConnection::connectToBus(address_, QStringLiteral("first"));
+    QVERIFY(first.registerService(RemoteControlEvents::ServiceName));
+    const QString instance = RemoteControlEvents::ServiceName
+        + QStringLiteral(".instance%1").arg(QCoreApplication::applicationPid());
+    QObject owner;
+    QList<int> received;
+    events.beginReceivingRemoteControlEvents(&owner, [&](const RemoteControlEvent &event) { received.append(event.subtype); });
+    QVERIFY(events.isPublished());
+    QVERIFY(nameOnBus(instance));
+    const QDBusMessage reply = call(QStringLiteral("org.mpris.MediaPlayer2.Player"), QStringLiteral("Next"), {}, instance);
+    QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
+    QCOMPARE(received, QList<int>{104});
+    QDBusConnection client = QDBusConnection::connectToBus(address_, QStringLiteral("client"));
+    QCOMPARE(client.interface()->serviceOwner(RemoteControlEvents::ServiceName).value(), first.baseService());
+
+    events.endReceivingRemoteControlEvents(&owner);
+    QVERIFY(!events.isPublished());
+    QVERIFY(!nameOnBus(instance));
+    QVERIFY(nameOnBus());
+    // Once the first has let it go, the plain name is this one's again.
+    QVERIFY(first.unregisterService(RemoteControlEvents::ServiceName));
+    QVERIFY(!nameOnBus());
+    events.beginReceivingRemoteControlEvents(&owner, [&](const RemoteControlEvent &event) { received.append(event.subtype); });
+    QVERIFY(nameOnBus());
+    QVERIFY(!nameOnBus(instance));
+    events.endReceivingRemoteControlEvents(&owner);
+    QDBusConnection::disconnectFromBus(QStringLiteral("first"));
 }
 
 QTEST_GUILESS_MAIN(TestRemoteControlEvents)

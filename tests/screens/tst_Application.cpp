@@ -10,13 +10,14 @@
 #include <memory>
 
 namespace {
-QProcessEnvironment childEnvironment()
+QProcessEnvironment childEnvironment(const QString &dataRoot)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
-    // The single-instance socket goes in the data root, and no desktop session is touched.
+    // The single-instance socket goes in the data root, and no desktop session is touched: the
+    // session bus is an address where none listens (without one, D-Bus would find the desktop's).
     environment.remove("XDG_RUNTIME_DIR");
-    environment.remove("DBUS_SESSION_BUS_ADDRESS");
+    environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + dataRoot + "/no-session-bus");
     return environment;
 }
 
@@ -52,7 +53,7 @@ void TestApplication::cleanup()
 std::unique_ptr<QProcess> TestApplication::start(const QStringList &arguments)
 {
     auto process = std::make_unique<QProcess>();
-    process->setProcessEnvironment(childEnvironment());
+    process->setProcessEnvironment(childEnvironment(root_->path()));
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process->start(QStringLiteral(REELCAST_APP_BINARY), arguments);
     return process;

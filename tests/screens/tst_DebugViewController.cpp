@@ -7,11 +7,14 @@
 #include "support/FakeClock.h"
 #include "support/FakeScheduler.h"
 #include "support/FakeNetworkInterfaces.h"
+#include "support/LocalHttpServer.h"
 #include "support/RecordingAnalytics.h"
 #include "support/RecordingMailComposer.h"
+#include "support/RefusedPort.h"
 #include "support/ScreenHarness.h"
 #include "support/TempDataRoot.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -55,30 +58,42 @@ private slots:
     void reportWithTheServerNotListening()
     {
         FakeNetworkInterfaces interfaces;
+        // Another Reelcast's server on the default port (a stand-in of the test's own, unless another
+        // program has the port already): the screen's server takes another port, and the probes of
+        // a server that has gone must not be answered there.
+        LocalHttpServer otherReelcast(QHostAddress::LocalHost, LocalServerControl::DefaultPort);
+        otherReelcast.setReply(LocalHttpServer::Reply(200, "test"));
         ScreenHarness harness(QSize(375, 667));
         DebugViewController &screen = DebugViewController::sharedInstance();
         const QStringList addresses{QStringLiteral("127.0.0.1"), QStringLiteral("localhost"), QStringLiteral("[::1]")};
         // The screen starts the server, lists the addresses, then sends its probes: the server goes
-        // while the addresses are listed, so that no probe can reach it, on the port it had.
-        quint16 listenedOn = 0;
-        DebugViewController::setAddressTableForTesting([&listenedOn] {
-            listenedOn = LocalServerControl::server()->listeningPort();
+        // while the addresses are listed, so that no probe can reach it, on the port it had. That port
+        // stays held, never listening, so that nothing else takes it up meanwhile.
+        std::unique_ptr<RefusedPort> gone;
+        DebugViewController::setAddressTableForTesting([&gone] {
+            const quint16 port = LocalServerControl::server()->listeningPort();
             LocalServerControl::stopServer();
+            gone = std::make_unique<RefusedPort>(RefusedPort::Sharing::WithAServer, port);
             return QList<QPair<QString, QString>>{{QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.1")},
                                                   {QStringLiteral("localhost"), QStringLiteral("localhost")},
                                                   {QStringLiteral("ipv6"), QStringLiteral("[::1]")}};
         });
         harness.push(&screen);
-        QCOMPARE(listenedOn, LocalServerControl::DefaultPort);
+        QVERIFY(gone && gone->isHeld());
+        QVERIFY(gone->port() != LocalServerControl::DefaultPort);
         QTRY_COMPARE_WITH_TIMEOUT(lines(screen).filter(QStringLiteral(" responded : ")).size(), 3, HangGuardMs);
         const QStringList report = lines(screen);
+        QCOMPARE(report.value(1), QStringLiteral("server http://127.0.0.1:%1").arg(gone->port()));
         for (const QString &address : addresses) {
-            const qsizetype at = report.indexOf(address + QStringLiteral(" responded : "));
+            const QString responded = address + QStringLiteral(" responded : ");
+            const qsizetype at = report.indexOf(QRegularExpression(QRegularExpression::escape(responded) + ".*"));
             QVERIFY2(at > 0, qPrintable(address));
+            QCOMPARE(report.at(at), responded);
             QVERIFY(!report.at(at + 1).isEmpty());
             QVERIFY(report.at(at + 1) != QStringLiteral("no error"));
             QVERIFY(!report.at(at + 1).contains(QStringLiteral("expected")));
         }
+        QVERIFY(otherReelcast.requests.isEmpty());
     }
 
     void reportWithTheServerListening_data()

@@ -19,10 +19,10 @@ struct Known
 const Known KnownCriticals[] = {
     {"GLib-GIO", "g_task_return_error: assertion '!task->ever_returned' failed"},
     {"GLib-GIO", "g_task_return_error: assertion 'error != NULL' failed"},
-    {"GLib", "g_variant_unref: assertion 'value != NULL' failed"},
 };
 
 std::atomic<int> toleratedCount{0};
+std::atomic<bool> tolerating{false};
 
 QByteArray objectOf(void *address)
 {
@@ -77,12 +77,21 @@ gboolean staysFatal(const gchar *domain, GLogLevelFlags level, const gchar *mess
 }
 } // namespace
 
-void LibsecretDismissCriticals::tolerate()
+LibsecretDismissCriticals::LibsecretDismissCriticals()
 {
+    if (tolerating.exchange(true))
+        qFatal("LibsecretDismissCriticals: one at a time");
+    toleratedCount = 0;
     g_test_log_set_fatal_handler(&staysFatal, nullptr);
 }
 
-int LibsecretDismissCriticals::tolerated()
+LibsecretDismissCriticals::~LibsecretDismissCriticals()
+{
+    g_test_log_set_fatal_handler(nullptr, nullptr);
+    tolerating = false;
+}
+
+int LibsecretDismissCriticals::tolerated() const
 {
     return toleratedCount;
 }

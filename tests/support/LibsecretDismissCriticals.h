@@ -4,19 +4,22 @@
 // is not ours to mend. When the store gives up a call whose unlock prompt is still up (or cancels it
 // at the end), libsecret asks gnome-keyring to dismiss the prompt; gnome-keyring 42 then aborts on
 // its own assertion ("perform_next_unlock: assertion failed: (!self->current)"), and libsecret 0.20,
-// meeting the vanished service, says so in criticals of its own: it answers its prompt's task twice
-// (after the prompt's Completed signal, with the Dismiss call's "NoReply" error), answers the task
-// above it with no error when the name went first, and reads the vanished service's collections
-// when the keyring comes back.
+// meeting the vanished service, says so in a critical of its own: it answers its prompt's task
+// twice (after the prompt's Completed signal, with the Dismiss call's "NoReply" error), or answers
+// the task above it with no error when the name went first.
 //
-// tolerate() makes exactly those three messages non-fatal, and only when libsecret's own code raised
-// them (the first caller outside GLib is libsecret), for the rest of the program: they come late,
-// often while the next test starts the keyring again. Each one still prints, and is counted. Any
-// other critical, and those messages raised by anything else, stay fatal.
+// While one of these lives, exactly those two messages are not fatal, and only when libsecret's
+// own code raised them (the first caller outside GLib is libsecret). Each one still prints, and is
+// counted for the test to check. Any other critical, and those messages raised by anything else,
+// stay fatal. One at a time.
 class LibsecretDismissCriticals
 {
 public:
-    static void tolerate();
-    // How many were let through so far.
-    static int tolerated();
+    LibsecretDismissCriticals();
+    ~LibsecretDismissCriticals();
+    LibsecretDismissCriticals(const LibsecretDismissCriticals &) = delete;
+    LibsecretDismissCriticals &operator=(const LibsecretDismissCriticals &) = delete;
+
+    // How many were let through since this was made.
+    int tolerated() const;
 };

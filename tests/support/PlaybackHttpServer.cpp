@@ -10,9 +10,10 @@
 
 PlaybackHttpServer::PlaybackHttpServer(const QString &folder)
     : root_(folder)
+    , port_(RefusedPort::Sharing::WithAServer)
     , server_(new QTcpServer(this))
 {
-    server_->listen(QHostAddress::LocalHost);
+    server_->listen(QHostAddress::LocalHost, port_.port());
     connect(server_, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket *socket = server_->nextPendingConnection()) {
             connect(socket, &QTcpSocket::readyRead, this, [this, socket] { answer(socket); });
@@ -26,7 +27,13 @@ PlaybackHttpServer::~PlaybackHttpServer() = default;
 
 QUrl PlaybackHttpServer::url(const QString &name) const
 {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(server_->serverPort()).arg(name));
+    return QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(port_.port()).arg(name));
+}
+
+void PlaybackHttpServer::stopListening()
+{
+    // Its connections go with it.
+    delete std::exchange(server_, nullptr);
 }
 
 void PlaybackHttpServer::holdBack(const QString &name, qint64 delayMs)

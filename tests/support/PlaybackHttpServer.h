@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/RefusedPort.h"
+
 #include <QHash>
 #include <QObject>
 #include <QPair>
@@ -13,7 +15,8 @@ class QTcpSocket;
 // Serves the files of one folder over HTTP/1.1 on 127.0.0.1 (any free port) for playback tests,
 // one request per connection; anything missing is answered 404. One file can be held back for a
 // while on the current Scheduler (so a fake clock decides when it arrives), as a helper that
-// falls behind would. Runs on the thread that made it.
+// falls behind would. It can stop as a helper computer that goes away does, keeping its port so
+// that a connection there is refused. Runs on the thread that made it.
 class PlaybackHttpServer final : public QObject
 {
     Q_OBJECT
@@ -29,6 +32,9 @@ public:
     void holdBack(const QString &name, qint64 delayMs);
     // The held-back file has not been answered yet.
     bool isHoldingBack() const { return heldMs_ > 0; }
+    // Ends its open connections and listens no more: a connection to its port is refused from
+    // now on, and the port stays held, so that no other program can take it up meanwhile.
+    void stopListening();
 
     // The names asked for, in order.
     QStringList requested;
@@ -37,6 +43,8 @@ private:
     void answer(QTcpSocket *socket);
 
     QString root_;
+    // Held beneath the server from before it listens: the port is never free, even once it goes.
+    RefusedPort port_;
     QTcpServer *server_;
     QHash<QTcpSocket *, QByteArray> pending_;
     QString heldName_;

@@ -1,4 +1,9 @@
+// Before Qt's headers, whose "signals" GLib's headers use as a name.
+#include <libsecret/secret.h>
+
 #include "support/PrivateKeyring.h"
+
+#include "platform/SecretLibrary.h"
 
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
@@ -16,6 +21,8 @@ const QString ServicePath = QStringLiteral("/org/freedesktop/secrets");
 const QString ServiceInterface = QStringLiteral("org.freedesktop.Secret.Service");
 const QString LoginCollection = QStringLiteral("/org/freedesktop/secrets/collection/login");
 const QByteArray KeyringPassword = "keyring password";
+// A guard against a hang only: a busy machine may take its time.
+constexpr int StartGuardMs = 90000;
 
 // The Secret Service's secret: a session, its parameters, the value and its content type.
 struct Secret
@@ -43,6 +50,35 @@ const QDBusArgument &operator>>(const QDBusArgument &argument, Secret &secret)
 }
 
 using Attributes = QMap<QString, QString>;
+
+// Whether libsecret's view of the Secret Service, the one every libsecret call of this process
+// shares, has read the properties of the keyring now on the bus. Until it has, a signal of the
+// keyring (locking its collection changes it) finds no properties there, and libsecret 0.20 raises
+// a critical over it.
+// (libsecret and GIO are the program's to load, when first asked: SecretLibrary.)
+bool libsecretHasTakenItIn()
+{
+    LazyLibrary &library = SecretLibrary::library();
+    static const auto getService =
+        library.function<SecretService *(*)(SecretServiceFlags, GCancellable *, GError **)>("secret_service_get_sync");
+    static const auto cachedProperty =
+        library.function<GVariant *(*)(GDBusProxy *, const gchar *)>("g_dbus_proxy_get_cached_property");
+    static const auto release = library.function<void (*)(gpointer)>("g_object_unref");
+    if (!getService || !cachedProperty || !release)
+        return false;
+    GError *error = nullptr;
+    SecretService *service = getService(SECRET_SERVICE_NONE, nullptr, &error);
+    if (!service) {
+        g_clear_error(&error);
+        return false;
+    }
+    GVariant *collections = cachedProperty(reinterpret_cast<GDBusProxy *>(service), "Collections");
+    const bool taken = collections != nullptr;
+    if (collections)
+        g_variant_unref(collections);
+    release(service);
+    return taken;
+}
 
 // The activation that never completes leaves its pid here, for the take-down.
 QString activatedPidFile(const PrivateSessionBus &bus)
@@ -144,8 +180,15 @@ bool PrivateKeyring::lock()
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (attempt > 0)
             static_cast<void>(QTest::qWaitFor([bus] { return !bus->isServiceRegistered(SecretsName).value(); }, 20000));
-        if (!bus->isServiceRegistered(SecretsName).value() && !startDaemon())
-            return false;
+        if (!bus->isServiceRegistered(SecretsName).value()) {
+            if (!startDaemon())
+                return false;
+            if (!QTest::qWaitFor(&libsecretHasTakenItIn, StartGuardMs)) {
+                why_ = QStringLiteral("libsecret did not take in the keyring started again within %1 s")
+                           .arg(StartGuardMs / 1000);
+                return false;
+            }
+        }
         QList<QVariant> locked;
         if (!call(ServicePath, ServiceInterface, QStringLiteral("Lock"),
                   {QVariant::fromValue(QList<QDBusObjectPath>{QDBusObjectPath(LoginCollection)})}, &locked))

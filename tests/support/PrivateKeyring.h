@@ -33,7 +33,8 @@ public:
     // with its attributes, replacing an equal one).
     bool store(const QString &label, const QMap<QString, QString> &attributes, const QByteArray &secret);
     // Locks the login keyring, starting the daemon again first when it has gone (gnome-keyring may
-    // end itself when a caller dismisses its unlock prompt).
+    // end itself when a caller dismisses its unlock prompt); a keyring started again is locked only
+    // once libsecret in this process has taken it in.
     bool lock();
     // Whether the bus has started the Secret Service that never comes (someone asked for it).
     bool activationAsked() const;
