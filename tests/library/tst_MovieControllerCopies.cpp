@@ -69,8 +69,10 @@ void TestMovieControllerCopies::cleanup()
     DownloadManager2::resetForTesting();
     MovieController::resetForTesting();
     QThreadPool::globalInstance()->waitForDone();
-    // Copies last held off the main thread are deleted there, by calls posted to it.
+    // Copies last held off the main thread are deleted there, by calls posted to it; a finished
+    // copy's posted call asks for the controller again, which then has to go before the data root.
     QCoreApplication::sendPostedEvents();
+    MovieController::resetForTesting();
     remote_.reset();
     LibraryFactories::uninstall();
     CentralAccessFactory::resetForTesting();
