@@ -1,6 +1,7 @@
 #include "player/gstreamer/GstEngine.h"
 
 #include "platform/BackgroundStops.h"
+#include "platform/LogMasking.h"
 #include "player/gstreamer/AddressCheck.h"
 #include "player/vlc/VLCStreamLengthCalculator.h"
 #include "player/VideoPictureWidget.h"
@@ -439,12 +440,8 @@ GstEngine::Failure GstEngine::failureOf(GstMessage *message, bool *certain) cons
     g_free(debug);
     // Both may quote the address (a demuxer puts its source's detail into its message): a
     // password in it is never logged.
-    for (const QString &secret : {url_.password(QUrl::FullyDecoded), url_.password(QUrl::FullyEncoded)}) {
-        if (secret.isEmpty())
-            continue;
-        failure.message.replace(secret, QStringLiteral("***"));
-        failure.detail.replace(secret, QStringLiteral("***"));
-    }
+    failure.message = LogMasking::withoutPasswords(failure.message, url_);
+    failure.detail = LogMasking::withoutPasswords(failure.detail, url_);
     // souphttpsrc gives the status it was answered as a detail of its own error; a demuxer that
     // passes the error on keeps only its text.
     const GstStructure *details = nullptr;
