@@ -1,9 +1,11 @@
 #include "player/vlc/VlcEngine.h"
 
+#include "foundation/NSNotificationCenterQS.h"
 #include "platform/BackgroundStops.h"
 #include "platform/Guarded.h"
 #include "platform/MainThread.h"
 #include "player/VideoPictureWidget.h"
+#include "player/vlc/VlcLog.h"
 
 #include <QMetaObject>
 #include <algorithm>
@@ -20,8 +22,25 @@ namespace {
 // from our own leaks.
 libvlc_instance_t *sharedInstance()
 {
-    static libvlc_instance_t *const instance = libvlc_new(0, nullptr);
+    static libvlc_instance_t *const instance = [] {
+        libvlc_instance_t *made = libvlc_new(0, nullptr);
+        if (made)
+            VlcLog::attach(made);
+        return made;
+    }();
     return instance;
+}
+
+// The pictures of libvlc's hardware decoders (VA-API, VDPAU) stay in the graphics card: no
+// converter turns them into the RV32 we draw, and libvlc tries every chain of converters it has
+// before it decodes in software instead. Refused at once, it goes straight to software.
+bool isHardwareChroma(const char *chroma)
+{
+    for (const char *hardware : {"VAOP", "VAO0", "VDV0", "VDV2", "VDV4"}) {
+        if (std::memcmp(chroma, hardware, 4) == 0)
+            return true;
+    }
+    return false;
 }
 
 const libvlc_event_type_t playerEvents[] = {
@@ -96,6 +115,8 @@ struct VlcEngine::Playback
     libvlc_media_t *media = nullptr;
     // Asked to play once (main thread): playing again needs a new player.
     bool started = false;
+    // Plays to libvlc's silent output: no sound output could be opened (main thread).
+    bool silent = false;
     // The decoder's: it fills a buffer of its own, handed to the view under the outlet's lock.
     QImage decoded;
     unsigned frameWidth = 0;
@@ -118,11 +139,23 @@ VlcEngine::VlcEngine(VideoPictureWidget *picture, QObject *parent)
         return;
     }
     connect(picture, &VideoPictureWidget::goingAway, this, &VlcEngine::dropPicture, Qt::DirectConnection);
+    NSNotificationCenterQS::addObserverOwnedBy(this, VlcLog::SoundOutputFailedNotification,
+                                               [this](const Notification &) { playSilently(); });
 }
 
 VlcEngine::~VlcEngine()
 {
+    NSNotificationCenterQS::removeObserver(this);
     retire();
+}
+
+void VlcEngine::playSilently()
+{
+    if (!playback_ || !playback_->started || playback_->silent)
+        return;
+    playback_->silent = true;
+    libvlc_audio_output_set(playback_->player, "adummy");
+    QSLogWarn("no sound output could be opened; playing %@ without sound", url_.toString(QUrl::RemoveUserInfo));
 }
 
 void VlcEngine::dropPicture()
@@ -580,6 +613,8 @@ unsigned VlcEngine::onFormat(void **opaque, char *chroma, unsigned *width, unsig
                              unsigned *pitches, unsigned *lines)
 {
     auto *playback = static_cast<Playback *>(*opaque);
+    if (isHardwareChroma(chroma))
+        return 0;
     // 32-bit RGB is QImage's RGB32 byte for byte.
     std::memcpy(chroma, "RV32", 4);
     const quint64 parsed = playback->parsedSize.load();

@@ -139,6 +139,9 @@ private:
     void post(unsigned generation, std::function<void()> fn);
     void handleState(VlcStateTranslator::Event event, float cache);
     void handleParsed();
+    // The play goes on without sound once a sound output has failed to open: libvlc would try
+    // again for every block of sound.
+    void playSilently();
     void updatePictureSize();
     void dropPicture();
 
