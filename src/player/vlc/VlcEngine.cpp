@@ -7,6 +7,8 @@
 #include "player/VideoPictureWidget.h"
 #include "player/vlc/VlcLog.h"
 
+#include <QCoreApplication>
+#include <QLocale>
 #include <QMetaObject>
 #include <algorithm>
 #include <atomic>
@@ -56,6 +58,39 @@ QList<VlcEngine::Track> tracksFrom(libvlc_track_description_t *list)
     for (libvlc_track_description_t *t = list; t; t = t->p_next)
         tracks.append({t->i_id, QString::fromUtf8(t->psz_name ? t->psz_name : "")});
     libvlc_track_description_list_release(list);
+    return tracks;
+}
+
+// The language's name in English ("French" for "fre" or "fr"), the code itself when it names none
+// known, empty for none or "undetermined".
+QString languageName(const QString &code)
+{
+    if (code.isEmpty() || code == QLatin1String("und"))
+        return {};
+    const QLocale::Language language = QLocale::codeToLanguage(code);
+    return language == QLocale::AnyLanguage ? code : QLocale::languageToString(language);
+}
+
+// libvlc numbers a track in its name ("Track 2 - [French]") by the streams it has opened so far,
+// the picture's included, and an HLS stream opens its streams again at each seek: the only sound
+// of a movie was offered as "Track 2", then "Track 4". A track is named here by what libvlc says of
+// it, its description and its language, as libvlc would, else numbered from 1 in the list's order.
+QList<VlcEngine::Track> namedInOrder(QList<VlcEngine::Track> tracks, const QList<VlcEngine::MediaTrack> &streams)
+{
+    int number = 0;
+    for (VlcEngine::Track &track : tracks) {
+        if (track.id < 0) // "Disable", in libvlc's words
+            continue;
+        ++number;
+        const auto stream = std::find_if(streams.begin(), streams.end(),
+                                         [&track](const VlcEngine::MediaTrack &s) { return s.id == track.id; });
+        const QString description = stream == streams.end() ? QString() : stream->description;
+        const QString language = stream == streams.end() ? QString() : languageName(stream->language);
+        const QString name = description.isEmpty()
+                                 ? QCoreApplication::translate("VlcEngine", "Track %1").arg(number)
+                                 : description;
+        track.name = language.isEmpty() ? name : QStringLiteral("%1 - [%2]").arg(name, language);
+    }
     return tracks;
 }
 } // namespace
@@ -388,7 +423,9 @@ void VlcEngine::setRepeatMode(int mode)
 
 QList<VlcEngine::Track> VlcEngine::audioTracks() const
 {
-    return playback_ ? tracksFrom(libvlc_audio_get_track_description(playback_->player)) : QList<Track>();
+    if (!playback_)
+        return {};
+    return namedInOrder(tracksFrom(libvlc_audio_get_track_description(playback_->player)), mediaTracks());
 }
 
 int VlcEngine::audioTrack() const

@@ -90,6 +90,8 @@ public:
     void setRepeatMode(int mode);
     int repeatMode() const { return repeatMode_; }
 
+    // Named by their description and language, else "Track <n>" numbered from 1 in their order;
+    // "Disable" (id -1) first.
     QList<Track> audioTracks() const;
     int audioTrack() const;
     void setAudioTrack(int id);
