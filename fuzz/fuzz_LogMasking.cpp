@@ -23,6 +23,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (!password.isEmpty() && !password.contains(QLatin1Char('*')))
             FUZZ_CHECK(!masked.contains(password), masked);
     }
+    // A request quoted with the address's own credentials keeps none of them, whatever the
+    // password: the Base64 leaves every "Authorization: Basic" header, and appears no more often
+    // elsewhere than the input had it.
+    if (!address.password().isEmpty()) {
+        const QString credentials = QString::fromLatin1(
+            (address.userName(QUrl::FullyDecoded) + QLatin1Char(':') + address.password(QUrl::FullyDecoded)).toUtf8().toBase64());
+        const QRegularExpression header(QStringLiteral("authorization:[ \\t]*Basic[ \\t]+")
+                                            + QRegularExpression::escape(credentials),
+                                        QRegularExpression::CaseInsensitiveOption);
+        qsizetype headers = 0;
+        for (auto it = header.globalMatch(text); it.hasNext(); it.next())
+            ++headers;
+        FUZZ_CHECK(masked.count(credentials) <= text.count(credentials) - headers, masked);
+    }
     // Whatever address the line quotes keeps no password.
     static const QRegularExpression quoted(QStringLiteral(R"(//[^\s/@:'"]*:([^\s/@'"]*)@)"));
     for (const QRegularExpressionMatch &match : quoted.globalMatch(masked))

@@ -35,6 +35,11 @@ void TestLogMasking::masksPasswords_data()
            "Accept: */*\r\n"
         << QUrl()
         << "outgoing request:\nGET /a.m3u8 HTTP/1.1\r\nHost: 127.0.0.1:8080\r\nAuthorization: Basic ***\r\nAccept: */*\r\n";
+    // The credentials go before the password is looked for: a password the header's words hold
+    // would break them up and leave the Base64 of "user:password" in the line.
+    QTest::newRow("a password the header's name holds")
+        << "Authorization: Basic YW5uOm8=" << QUrl(QStringLiteral("http://ann:o@127.0.0.1:8080/a.m3u8"))
+        << "Auth***rizati***n: Basic ***";
     QTest::newRow("a proxy's digest") << "proxy-authorization: Digest username=\"ann\", response=\"6629fae4\"" << QUrl()
                                       << "proxy-authorization: Digest ***";
     QTest::newRow("credentials without a scheme") << "Authorization: YW5uOnMzY3JldA==" << QUrl() << "Authorization: ***";

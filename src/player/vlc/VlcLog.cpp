@@ -45,12 +45,8 @@ void VlcLog::onMessage(void *, int level, const vlc_log_t *context, const char *
     if (error && text == QLatin1String("failed to create audio output"))
         NSNotificationCenterQS::postNotificationName(SoundOutputFailedNotification, nullptr);
     const char *module = nullptr;
-    const char *file = nullptr;
-    unsigned line = 0;
-    libvlc_log_get_context(context, &module, &file, &line);
+    libvlc_log_get_context(context, &module, nullptr, nullptr);
     const char *object = nullptr;
-    const char *header = nullptr;
-    uintptr_t id = 0;
-    libvlc_log_get_object(context, &object, &header, &id);
+    libvlc_log_get_object(context, &object, nullptr, nullptr);
     QS_LOG_AT(flag, "libvlc %@ %@: %@", module, object, text);
 }
