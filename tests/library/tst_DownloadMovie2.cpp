@@ -608,7 +608,8 @@ void TestDownloadMovie2::playNeedsFiveParts()
     copy_->updateDownloadQueue(true);
     settle();
     QCOMPARE(copy_->downloadedPartsEstimate(), 5);
-    QSCloudDefaults::setDouble(3000, copy_->savedPositionKey());
+    // A place in the movie (100 s long) well past what has arrived.
+    QSCloudDefaults::setDouble(60, copy_->savedPositionKey());
     QCOMPARE(copy_->savedPosition(), 16.0); // 80 % of 5 parts of the job's 4 s
     copy_->playMovie();
     QCOMPARE(screens.playerShows.size(), 1);

@@ -64,6 +64,8 @@ private slots:
     void savedPosition_data();
     void savedPosition();
     void ignoreSavedPosition();
+    void placeAtTheEndStartsOver_data();
+    void placeAtTheEndStartsOver();
     void savePosition_data();
     void savePosition();
     void watched();
@@ -156,6 +158,40 @@ void TestMovieBase::ignoreSavedPosition()
     QCOMPARE(TestMovie::withServerId(QStringLiteral("srv1"))->savedPosition(), 1.0);
     NSUserDefaultsQS::setBool(false, Movie::IgnoreSavedPositionKey);
     QCOMPARE(TestMovie::withServerId(QStringLiteral("srv1"))->savedPosition(), 500.0);
+}
+
+void TestMovieBase::placeAtTheEndStartsOver_data()
+{
+    QTest::addColumn<double>("stored");
+    QTest::addColumn<double>("duration");
+    QTest::addColumn<double>("position");
+    QTest::addColumn<QString>("details");
+    // Two helpers may number their jobs alike: a place saved for a longer movie of the same id.
+    QTest::newRow("past the end") << 121.0 << 90.0 << 1.0 << "1 minute";
+    QTest::newRow("at the end") << 90.0 << 90.0 << 1.0 << "1 minute";
+    QTest::newRow("in the last 30 s") << 5380.0 << 5400.0 << 1.0 << "90 minutes";
+    QTest::newRow("30 s before the end") << 5370.0 << 5400.0 << 5370.0 << "89 / 90 minutes watched";
+    QTest::newRow("length not known") << 121.0 << 0.0 << 121.0 << "2 watched";
+}
+
+// A place at the end of the movie, past it or in its last 30 s is not resumed, and the row says
+// the length rather than more minutes watched than the movie has; the place stays stored under the
+// same key, and the movie still counts as watched.
+void TestMovieBase::placeAtTheEndStartsOver()
+{
+    QFETCH(double, stored);
+    QFETCH(double, duration);
+    QFETCH(double, position);
+    QFETCH(QString, details);
+    SyncedStoresFixture stores;
+    QSCloudDefaults::setDouble(stored, PositionKey);
+    const auto movie = TestMovie::withServerId(QStringLiteral("srv1"), duration);
+    QCOMPARE(movie->details(), details);
+    QCOMPARE(movie->savedPosition(), position);
+    QVERIFY2(movie->percentageWatched() <= 1.0f, qPrintable(QString::number(movie->percentageWatched())));
+    QVERIFY(movie->hasBeenWatched());
+    QCOMPARE(movie->savedPositionKey(), PositionKey);
+    QCOMPARE(QSCloudDefaults::doubleForKey(PositionKey), stored);
 }
 
 void TestMovieBase::savePosition_data()

@@ -217,6 +217,12 @@ double Movie::savedPosition()
     // Only a stored value that could have been saved counts; anything else starts from the top.
     if (!std::isfinite(stored) || stored <= 0)
         return 1.0;
+    // Nor does a place past the end of this movie or in its last 30 s, where ending stores none: it
+    // was saved for another movie of the same id (two helpers may number their jobs alike), and
+    // resuming there would end the play at once.
+    const double length = duration();
+    if (length > 0 && length - stored < 30)
+        return 1.0;
     return stored;
 }
 

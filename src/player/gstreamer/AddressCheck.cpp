@@ -1,5 +1,7 @@
 #include "player/gstreamer/AddressCheck.h"
 
+#include "platform/LogMasking.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -43,10 +45,8 @@ void AddressCheck::read()
     const QNetworkReply::NetworkError error = reply_->error();
     if (!status.isValid() && error != QNetworkReply::NoError && int(error) < 200) {
         // A password never reaches the log, nor through an error text that names the address.
-        QString why = reply_->errorString();
-        if (!url_.password().isEmpty())
-            why.replace(url_.password(), QStringLiteral("***"));
-        QSLogInfo("%@ did not answer: %@", url_.toString(QUrl::RemoveUserInfo), why);
+        QSLogInfo("%@ did not answer: %@", url_.toString(QUrl::RemoveUserInfo),
+                  LogMasking::withoutPasswords(reply_->errorString(), url_));
         finish({});
         return;
     }

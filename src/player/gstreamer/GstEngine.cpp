@@ -1,6 +1,7 @@
 #include "player/gstreamer/GstEngine.h"
 
 #include "platform/BackgroundStops.h"
+#include "platform/LogMasking.h"
 #include "player/gstreamer/AddressCheck.h"
 #include "player/vlc/VLCStreamLengthCalculator.h"
 #include "player/VideoPictureWidget.h"
@@ -439,12 +440,8 @@ GstEngine::Failure GstEngine::failureOf(GstMessage *message, bool *certain) cons
     g_free(debug);
     // Both may quote the address (a demuxer puts its source's detail into its message): a
     // password in it is never logged.
-    for (const QString &secret : {url_.password(QUrl::FullyDecoded), url_.password(QUrl::FullyEncoded)}) {
-        if (secret.isEmpty())
-            continue;
-        failure.message.replace(secret, QStringLiteral("***"));
-        failure.detail.replace(secret, QStringLiteral("***"));
-    }
+    failure.message = LogMasking::withoutPasswords(failure.message, url_);
+    failure.detail = LogMasking::withoutPasswords(failure.detail, url_);
     // souphttpsrc gives the status it was answered as a detail of its own error; a demuxer that
     // passes the error on keeps only its text.
     const GstStructure *details = nullptr;
@@ -484,7 +481,16 @@ void GstEngine::handle(GstMessage *message)
             prerolled_ = true;
             // Always sought, also to 0: playbin would start a playlist without its end marker
             // near its live edge.
-            const double start = std::floor(std::max(0.0, startTime_));
+            double start = std::floor(std::max(0.0, startTime_));
+            // A place at the end or past it (saved for another movie of the same id) would end the
+            // play before its first picture: the movie plays from the top. Only a whole movie's
+            // length is its end (a growing playlist has none yet).
+            gint64 length = 0;
+            if (gst_element_query_duration(playbin_, GST_FORMAT_TIME, &length) && length > 0
+                && start >= toSeconds(length)) {
+                QSLogInfo("start %f is at the end of %f: playing from the start", start, toSeconds(length));
+                start = 1;
+            }
             seekTo(start, rate_);
             // Landing on the start position is not progress.
             positionAtLastStatusChange_ = start;

@@ -92,13 +92,20 @@ double VLCMovieAdaptor::currentPlaybackTime()
     if (result != 0 && requestedStartTime_ != 0 && e->isSeekable()) {
         const double requested = requestedStartTime_;
         requestedStartTime_ = 0;
-        QPointer<VLCMovieAdaptor> self(this);
-        QMetaObject::invokeMethod(this, [self, requested] {
-            if (!self)
-                return;
-            QSLogInfo("following request - set playback time to %f", requested);
-            self->setCurrentPlaybackTime(requested);
-        }, Qt::QueuedConnection);
+        // A place at the end or past it (saved for another movie of the same id) would end the
+        // play at once: the movie plays from the top. Only a whole movie's length is its end.
+        const double length = double(e->lengthMs() / 1000);
+        if (length > 0 && requested >= length) {
+            QSLogInfo("resume place %f is at the end of %f: playing from the start", requested, length);
+        } else {
+            QPointer<VLCMovieAdaptor> self(this);
+            QMetaObject::invokeMethod(this, [self, requested] {
+                if (!self)
+                    return;
+                QSLogInfo("following request - set playback time to %f", requested);
+                self->setCurrentPlaybackTime(requested);
+            }, Qt::QueuedConnection);
+        }
     }
     lastKnownTime_ = result;
     return result;

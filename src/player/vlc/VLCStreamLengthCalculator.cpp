@@ -1,5 +1,7 @@
 #include "player/vlc/VLCStreamLengthCalculator.h"
 
+#include "platform/LogMasking.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -38,10 +40,8 @@ void VLCStreamLengthCalculator::getPlaylist()
         // An error page is not a playlist: it must not reset a length already known.
         if (body.isEmpty() || reply->error() != QNetworkReply::NoError) {
             // A stream's password never reaches the log, nor through the error text naming it.
-            QString error = reply->errorString();
-            if (!streamUrl_.password().isEmpty())
-                error.replace(streamUrl_.password(), QStringLiteral("***"));
-            QSLogWarn("failed getting playlist: %@, with error: %@", streamUrl_.toString(QUrl::RemovePassword), error);
+            QSLogWarn("failed getting playlist: %@, with error: %@", streamUrl_.toString(QUrl::RemovePassword),
+                      LogMasking::withoutPasswords(reply->errorString(), streamUrl_));
             pollAgainIn(10);
             return;
         }

@@ -1,10 +1,14 @@
 #include "player/vlc/VlcEngine.h"
 
+#include "foundation/NSNotificationCenterQS.h"
 #include "platform/BackgroundStops.h"
 #include "platform/Guarded.h"
 #include "platform/MainThread.h"
 #include "player/VideoPictureWidget.h"
+#include "player/vlc/VlcLog.h"
 
+#include <QCoreApplication>
+#include <QLocale>
 #include <QMetaObject>
 #include <algorithm>
 #include <atomic>
@@ -20,8 +24,25 @@ namespace {
 // from our own leaks.
 libvlc_instance_t *sharedInstance()
 {
-    static libvlc_instance_t *const instance = libvlc_new(0, nullptr);
+    static libvlc_instance_t *const instance = [] {
+        libvlc_instance_t *made = libvlc_new(0, nullptr);
+        if (made)
+            VlcLog::attach(made);
+        return made;
+    }();
     return instance;
+}
+
+// The pictures of libvlc's hardware decoders (VA-API, VDPAU) stay in the graphics card: no
+// converter turns them into the RV32 we draw, and libvlc tries every chain of converters it has
+// before it decodes in software instead. Refused at once, it goes straight to software.
+bool isHardwareChroma(const char *chroma)
+{
+    for (const char *hardware : {"VAOP", "VAO0", "VDV0", "VDV2", "VDV4"}) {
+        if (std::memcmp(chroma, hardware, 4) == 0)
+            return true;
+    }
+    return false;
 }
 
 const libvlc_event_type_t playerEvents[] = {
@@ -37,6 +58,39 @@ QList<VlcEngine::Track> tracksFrom(libvlc_track_description_t *list)
     for (libvlc_track_description_t *t = list; t; t = t->p_next)
         tracks.append({t->i_id, QString::fromUtf8(t->psz_name ? t->psz_name : "")});
     libvlc_track_description_list_release(list);
+    return tracks;
+}
+
+// The language's name in English ("French" for "fre" or "fr"), the code itself when it names none
+// known, empty for none or "undetermined".
+QString languageName(const QString &code)
+{
+    if (code.isEmpty() || code == QLatin1String("und"))
+        return {};
+    const QLocale::Language language = QLocale::codeToLanguage(code);
+    return language == QLocale::AnyLanguage ? code : QLocale::languageToString(language);
+}
+
+// libvlc numbers a track in its name ("Track 2 - [French]") by the streams it has opened so far,
+// the picture's included, and an HLS stream opens its streams again at each seek: the only sound
+// of a movie was offered as "Track 2", then "Track 4". A track is named here by what libvlc says of
+// it, its description and its language, as libvlc would, else numbered from 1 in the list's order.
+QList<VlcEngine::Track> namedInOrder(QList<VlcEngine::Track> tracks, const QList<VlcEngine::MediaTrack> &streams)
+{
+    int number = 0;
+    for (VlcEngine::Track &track : tracks) {
+        if (track.id < 0) // "Disable", in libvlc's words
+            continue;
+        ++number;
+        const auto stream = std::find_if(streams.begin(), streams.end(),
+                                         [&track](const VlcEngine::MediaTrack &s) { return s.id == track.id; });
+        const QString description = stream == streams.end() ? QString() : stream->description;
+        const QString language = stream == streams.end() ? QString() : languageName(stream->language);
+        const QString name = description.isEmpty()
+                                 ? QCoreApplication::translate("VlcEngine", "Track %1").arg(number)
+                                 : description;
+        track.name = language.isEmpty() ? name : QStringLiteral("%1 - [%2]").arg(name, language);
+    }
     return tracks;
 }
 } // namespace
@@ -96,6 +150,8 @@ struct VlcEngine::Playback
     libvlc_media_t *media = nullptr;
     // Asked to play once (main thread): playing again needs a new player.
     bool started = false;
+    // Plays to libvlc's silent output: no sound output could be opened (main thread).
+    bool silent = false;
     // The decoder's: it fills a buffer of its own, handed to the view under the outlet's lock.
     QImage decoded;
     unsigned frameWidth = 0;
@@ -118,11 +174,23 @@ VlcEngine::VlcEngine(VideoPictureWidget *picture, QObject *parent)
         return;
     }
     connect(picture, &VideoPictureWidget::goingAway, this, &VlcEngine::dropPicture, Qt::DirectConnection);
+    NSNotificationCenterQS::addObserverOwnedBy(this, VlcLog::SoundOutputFailedNotification,
+                                               [this](const Notification &) { playSilently(); });
 }
 
 VlcEngine::~VlcEngine()
 {
+    NSNotificationCenterQS::removeObserver(this);
     retire();
+}
+
+void VlcEngine::playSilently()
+{
+    if (!playback_ || !playback_->started || playback_->silent)
+        return;
+    playback_->silent = true;
+    libvlc_audio_output_set(playback_->player, "adummy");
+    QSLogWarn("no sound output could be opened; playing %@ without sound", url_.toString(QUrl::RemoveUserInfo));
 }
 
 void VlcEngine::dropPicture()
@@ -355,7 +423,9 @@ void VlcEngine::setRepeatMode(int mode)
 
 QList<VlcEngine::Track> VlcEngine::audioTracks() const
 {
-    return playback_ ? tracksFrom(libvlc_audio_get_track_description(playback_->player)) : QList<Track>();
+    if (!playback_)
+        return {};
+    return namedInOrder(tracksFrom(libvlc_audio_get_track_description(playback_->player)), mediaTracks());
 }
 
 int VlcEngine::audioTrack() const
@@ -580,6 +650,8 @@ unsigned VlcEngine::onFormat(void **opaque, char *chroma, unsigned *width, unsig
                              unsigned *pitches, unsigned *lines)
 {
     auto *playback = static_cast<Playback *>(*opaque);
+    if (isHardwareChroma(chroma))
+        return 0;
     // 32-bit RGB is QImage's RGB32 byte for byte.
     std::memcpy(chroma, "RV32", 4);
     const quint64 parsed = playback->parsedSize.load();

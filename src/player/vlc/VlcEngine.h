@@ -90,6 +90,8 @@ public:
     void setRepeatMode(int mode);
     int repeatMode() const { return repeatMode_; }
 
+    // Named by their description and language, else "Track <n>" numbered from 1 in their order;
+    // "Disable" (id -1) first.
     QList<Track> audioTracks() const;
     int audioTrack() const;
     void setAudioTrack(int id);
@@ -139,6 +141,9 @@ private:
     void post(unsigned generation, std::function<void()> fn);
     void handleState(VlcStateTranslator::Event event, float cache);
     void handleParsed();
+    // The play goes on without sound once a sound output has failed to open: libvlc would try
+    // again for every block of sound.
+    void playSilently();
     void updatePictureSize();
     void dropPicture();
 

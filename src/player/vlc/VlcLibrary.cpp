@@ -21,6 +21,11 @@ libvlc_track_description_t *libvlc_audio_get_track_description(libvlc_media_play
     FORWARD(libvlc_audio_get_track_description, p_mi);
 }
 
+int libvlc_audio_output_set(libvlc_media_player_t *p_mi, const char *psz_name)
+{
+    FORWARD(libvlc_audio_output_set, p_mi, psz_name);
+}
+
 int libvlc_audio_set_track(libvlc_media_player_t *p_mi, int i_track)
 {
     FORWARD(libvlc_audio_set_track, p_mi, i_track);
@@ -44,6 +49,21 @@ int libvlc_event_attach(libvlc_event_manager_t *p_event_manager, libvlc_event_ty
 void libvlc_event_detach(libvlc_event_manager_t *p_event_manager, libvlc_event_type_t i_event_type, libvlc_callback_t f_callback, void *p_user_data)
 {
     FORWARD(libvlc_event_detach, p_event_manager, i_event_type, f_callback, p_user_data);
+}
+
+void libvlc_log_get_context(const libvlc_log_t *ctx, const char **module, const char **file, unsigned *line)
+{
+    FORWARD(libvlc_log_get_context, ctx, module, file, line);
+}
+
+void libvlc_log_get_object(const libvlc_log_t *ctx, const char **name, const char **header, uintptr_t *id)
+{
+    FORWARD(libvlc_log_get_object, ctx, name, header, id);
+}
+
+void libvlc_log_set(libvlc_instance_t *p_instance, libvlc_log_cb cb, void *data)
+{
+    FORWARD(libvlc_log_set, p_instance, cb, data);
 }
 
 libvlc_event_manager_t *libvlc_media_event_manager(libvlc_media_t *p_md)
