@@ -159,7 +159,7 @@ void TestSegmentCopyUnwritable::init()
 void TestSegmentCopyUnwritable::cleanup()
 {
     copy_.reset();
-    QThreadPool::globalInstance()->waitForDone();
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(60000));
     DownloadManager2::setDelegate(nullptr);
     DownloadManager2::resetForTesting();
     MovieController::resetForTesting();
@@ -256,13 +256,16 @@ void TestSegmentCopyUnwritable::unwritableCopySaysSoAndGoesOnByItself()
             QSKIP("cannot make a folder read-only here");
     }
 
-    // The copy runs until a file cannot be written.
+    // The copy runs until its files cannot be written. Two files are on their way at once: one
+    // refused may free the room the other needs, whose arrival then says there is room again.
+    // Only what the copy says once nothing is on its way counts.
     LogCapture log;
     copy_->restartDownload();
     QVERIFY(settle());
-    for (int i = 0; i < 30 && delegate_.refused() == 0; ++i)
+    for (int i = 0; i < 30 && copy_->details() != details; ++i)
         QVERIFY(tick());
     QVERIFY(delegate_.refused() > 0);
+    QCOMPARE(copy_->details(), details);
     if (kind == QLatin1String("full")) {
         // What room the copy left is taken too: no segment squeezes in between the retries.
         PrivateTmpfs::fill(filler + QStringLiteral("-rest"), disk->freeBytes());

@@ -89,7 +89,7 @@ void TestMovieListUnwritableCopy::cleanup()
 {
     MovieListViewController::resetForTesting();
     list_ = nullptr;
-    QThreadPool::globalInstance()->waitForDone();
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(60000));
     DownloadManager2::resetForTesting();
     MovieController::resetForTesting();
     QCoreApplication::sendPostedEvents();

@@ -373,8 +373,7 @@ void DownloadMovie2::runOneQueueUpdate(bool force)
         setDownloadStatus(DownloadError);
 
     const bool onlyPlaylist = list.size() == 1 && list.first() == PlaylistName;
-    const QDateTime lastFetch = lastIndexDownload();
-    const bool tooSoon = lastFetch.isValid() && lastFetch.msecsTo(Clock::current().now()) < PlaylistRefetchMs;
+    const bool tooSoon = playlistFetchedRecently();
     if (onlyPlaylist && tooSoon) {
         const std::weak_ptr<DownloadMovie2> weak = weakSelf();
         runOnMain([weak] {
@@ -423,6 +422,21 @@ void DownloadMovie2::runOneQueueUpdate(bool force)
         haveRequestedAll_.store(true);
 }
 
+bool DownloadMovie2::playlistFetchedRecently() const
+{
+    const QDateTime lastFetch = lastIndexDownload();
+    return lastFetch.isValid() && lastFetch.msecsTo(Clock::current().now()) < PlaylistRefetchMs;
+}
+
+bool DownloadMovie2::stillWants(const QString &file) const
+{
+    if (completed_.load())
+        return false;
+    if (file == PlaylistName)
+        return !playlistFetchedRecently();
+    return !QFileInfo(path() + QLatin1Char('/') + file).isFile();
+}
+
 void DownloadMovie2::downloadSegment(const QString &file, bool forceUpdateOnCompletion)
 {
     const QString destination = folderName() + QLatin1Char('/') + file;
@@ -437,12 +451,14 @@ void DownloadMovie2::downloadSegment(const QString &file, bool forceUpdateOnComp
         QSLogError("no address to fetch %@ from", file);
         return;
     }
-    // On the copy's queue: the manager stays while it takes the request. A segment, unlike the
-    // playlist, never changes once fetched: one that arrived since the playlist was read is not
-    // fetched again.
-    const bool unlessPresent = file != PlaylistName;
-    DownloadManager2::withShared([&source, &destination, unlessPresent](DownloadManager2 &manager) {
-        manager.downloadFrom(source, destination, unlessPresent);
+    // On the copy's queue: the manager stays while it takes the request. The request may be taken
+    // up after the file arrived for an earlier one: it then asks for nothing.
+    const std::weak_ptr<DownloadMovie2> weak = weakSelf();
+    DownloadManager2::withShared([&source, &destination, &weak, &file](DownloadManager2 &manager) {
+        manager.downloadFrom(source, destination, [weak, file] {
+            const auto self = weak.lock();
+            return self && self->stillWants(file);
+        });
     });
 }
 
