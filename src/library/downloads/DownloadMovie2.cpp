@@ -411,6 +411,14 @@ void DownloadMovie2::runOneQueueUpdate(bool force)
     QStringList requests = list;
     if (tooSoon)
         requests.removeAll(PlaylistName);
+    // While its files cannot be written, the copy asks for one: asking for every missing file would
+    // fetch each only to throw it away. Its arrival (as the last file asked for) updates the queue,
+    // which then asks for the rest.
+    const bool probing = writeFailure() != Writable && requests.size() > 1;
+    if (probing) {
+        QSLogInfo("files cannot be written - asking for one to try");
+        requests = requests.mid(0, 1);
+    }
     for (qsizetype i = 0; i < requests.size(); ++i) {
         if (pauseStatus() != Running) {
             QSLogInfo("Downloader paused - stopping task update");
@@ -418,7 +426,7 @@ void DownloadMovie2::runOneQueueUpdate(bool force)
         }
         downloadSegment(requests.at(i), i == requests.size() - 1);
     }
-    if (playlistIsComplete())
+    if (playlistIsComplete() && !probing)
         haveRequestedAll_.store(true);
 }
 
