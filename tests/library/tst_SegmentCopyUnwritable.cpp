@@ -431,7 +431,8 @@ void TestSegmentCopyUnwritable::retryOfALongMovieAsksForOneFile()
     const QHash<QString, int> asked = hlsRequestsByFile();
     QCOMPARE(asked.size(), LongMovieSegments);
     for (const QString &name : segments) {
-        QVERIFY2(asked.value(name) == 1, qPrintable(QStringLiteral("%1 asked %2 times").arg(name).arg(asked.value(name))));
+        QVERIFY2(asked.value(name) == 1,
+                 qPrintable(QStringLiteral("%1 asked %2 times").arg(name).arg(asked.value(name))));
         QCOMPARE(readFile(copyFolder() + QLatin1Char('/') + name), readFile(job + QLatin1Char('/') + name));
     }
     QCOMPARE(readFile(copyFolder() + QStringLiteral("/stream.m3u8")), readFile(job + QStringLiteral("/stream.m3u8")));

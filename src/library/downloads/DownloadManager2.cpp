@@ -158,7 +158,8 @@ void DownloadManager2::downloadFrom(const QString &source, const QString &destin
         return;
     }
     // As urgent as a cancellation, so that a cancellation never overtakes an earlier request.
-    onCreationQueue(NSOperationQueueQS::QueuePriorityHigh, [this, source, destination, stillWanted = std::move(stillWanted)] {
+    onCreationQueue(NSOperationQueueQS::QueuePriorityHigh, [this, source, destination,
+                                                           stillWanted = std::move(stillWanted)] {
         if (liveDownloadTasks_.contains(source))
             return; // already on its way, whatever destination this request names
         // Asked here: a finished transfer leaves the table only after its copy has been told, so
