@@ -346,10 +346,10 @@ void TestSegmentCopyUnwritable::unwritableCopySaysSoAndGoesOnByItself()
     else
         refusing.reset();
     const int asked = hlsRequests();
-    for (int i = 0; i < 10; ++i) {
+    // After each second, until the retry's request reaches the helper or nothing is on its way.
+    for (int i = 0; i < 10 && hlsRequests() == asked; ++i) {
         stores_->scheduler.advance(1000);
-        if (QTest::qWaitFor([&] { return hlsRequests() > asked; }, 250))
-            break;
+        QVERIFY(QTest::qWaitFor([&] { return hlsRequests() > asked || SettledCopies::quiet(); }, 60000));
     }
     QVERIFY(hlsRequests() > asked);
     QTRY_VERIFY_WITH_TIMEOUT(copy_->details() != details, 30000);

@@ -32,22 +32,27 @@ private:
 
 } // namespace
 
-bool wait(int heldTransfers)
+bool quiet(int heldTransfers)
 {
-    MainThreadPosts posts;
     DownloadManager2 &manager = *DownloadManager2::sharedInstance();
     // The manager forgets a transfer only after its copy has been told, and a copy starts its
     // next update before that returns; counting the table waits for every request asked before.
     // So a pool seen idle, then a table of held transfers alone, twice over, leaves nothing that
     // could still ask or report, but what it posted to this thread.
-    const auto quiet = [&manager, heldTransfers] {
+    const auto once = [&manager, heldTransfers] {
         return QThreadPool::globalInstance()->activeThreadCount() == 0 && manager.liveTaskCount() == heldTransfers;
     };
+    return once() && once();
+}
+
+bool wait(int heldTransfers)
+{
+    MainThreadPosts posts;
     return QTest::qWaitFor(
         [&] {
             QCoreApplication::sendPostedEvents();
             const quint64 before = posts.delivered();
-            const bool stillNow = quiet() && quiet();
+            const bool stillNow = quiet(heldTransfers);
             QCoreApplication::sendPostedEvents();
             return stillNow && posts.delivered() == before;
         },

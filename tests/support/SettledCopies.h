@@ -7,4 +7,7 @@
 // holds on purpose, which never end. False when that did not come within a minute.
 namespace SettledCopies {
 bool wait(int heldTransfers = 0);
+// Whether nothing a copy started is on its way now, leaving aside what it posted to the main
+// thread: for a test that waits for a transfer to begin, or for the sign that none will.
+bool quiet(int heldTransfers = 0);
 } // namespace SettledCopies
