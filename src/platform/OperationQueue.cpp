@@ -7,6 +7,7 @@ void OperationQueue::addOperationWithPriority(int priority, std::function<void()
     {
         QMutexLocker locker(&lock_);
         pending_[priority].push_back(std::move(operation));
+        ++unfinished_;
     }
     runner_.async([this] { runNext(); });
 }
@@ -25,9 +26,14 @@ void OperationQueue::runNext()
             pending_.erase(first);
     }
     operation();
+    QMutexLocker locker(&lock_);
+    if (--unfinished_ == 0)
+        done_.wakeAll();
 }
 
 void OperationQueue::waitForDone()
 {
-    runner_.waitForDone();
+    QMutexLocker locker(&lock_);
+    while (unfinished_ > 0)
+        done_.wait(&lock_);
 }

@@ -3,6 +3,7 @@
 #include "platform/SerialQueue.h"
 
 #include <QMutex>
+#include <QWaitCondition>
 #include <deque>
 #include <functional>
 #include <map>
@@ -26,6 +27,11 @@ private:
     void runNext();
 
     QMutex lock_;
+    QWaitCondition done_;
     std::map<int, std::deque<std::function<void()>>, std::greater<int>> pending_;
+    // Operations given and not yet run to their end. Counted rather than left to the runner: a
+    // turn takes the most urgent operation waiting, which may be one whose own turn another thread
+    // is still handing over, so the runner can be idle with an operation waiting.
+    int unfinished_ = 0;
     SerialQueue runner_; // one turn per operation; each turn runs the most urgent one waiting
 };

@@ -20,6 +20,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -35,6 +36,8 @@ public:
 
     void segmentCompleted(const QString &description, const URLError &error) override
     {
+        if (whileTold)
+            whileTold(description);
         QMutexLocker locker(&lock_);
         completions_.append({description, error});
     }
@@ -55,6 +58,8 @@ public:
     }
 
     std::atomic<int> queueUpdates{0};
+    // Runs on the delegate queue as a completion is told, before it is recorded.
+    std::function<void(const QString &description)> whileTold;
 
 private:
     mutable QMutex lock_;
@@ -148,7 +153,7 @@ private Q_SLOTS:
         QCOMPARE(fileBytes("Alien/stream-2.ts"), QByteArray::fromStdString(small));
         QCOMPARE(fileBytes("Alien/stream.m3u8"), QByteArray("#EXTM3U\nstream-1.ts\n"));
         QCOMPARE(entries("Alien"), QStringList({"stream-1.ts", "stream-2.ts", "stream.m3u8"}));
-        QCOMPARE(manager().liveTaskCount(), 0);
+        QTRY_COMPARE(manager().liveTaskCount(), 0); // an entry goes after the delegate is told
 
         // Fetched again once its entry has gone.
         manager().downloadFrom(url("job/stream-2.ts"), "Alien/stream-2.ts");
@@ -188,22 +193,47 @@ private Q_SLOTS:
     {
         serve("job/stream-1.ts", 200, segmentBytes(1, 5000));
         serve("job/stream-2.ts", 200, segmentBytes(2, 5000));
-        manager().downloadFrom(url("job/stream-1.ts"), "Alien/stream-1.ts", true);
+        // What a copy asks when its request is taken up, for a file that never changes once there.
+        const auto unlessPresent = [this](const QString &relative) {
+            return [path = docs_ + QLatin1Char('/') + relative] { return !QFileInfo::exists(path); };
+        };
+        manager().downloadFrom(url("job/stream-1.ts"), "Alien/stream-1.ts", unlessPresent("Alien/stream-1.ts"));
         QTRY_COMPARE_WITH_TIMEOUT(delegate_->count(), 1, 20000);
-        QCOMPARE(manager().liveTaskCount(), 0);
+        QTRY_COMPARE(manager().liveTaskCount(), 0); // an entry goes after the delegate is told
 
         // Asked again by a copy that read its playlist before the file arrived: nothing is fetched.
-        manager().downloadFrom(url("job/stream-1.ts"), "Alien/stream-1.ts", true);
+        manager().downloadFrom(url("job/stream-1.ts"), "Alien/stream-1.ts", unlessPresent("Alien/stream-1.ts"));
         QCOMPARE(manager().liveTaskCount(), 0); // the request has been looked at
         QVERIFY(!manager().isFetching(url("job/stream-1.ts")));
         QCOMPARE(server_->requestCount("/job/stream-1.ts"), 1);
 
         // A file that changes (the playlist) is fetched again; a missing one is fetched.
         manager().downloadFrom(url("job/stream-1.ts"), "Alien/stream-1.ts");
-        manager().downloadFrom(url("job/stream-2.ts"), "Alien/stream-2.ts", true);
+        manager().downloadFrom(url("job/stream-2.ts"), "Alien/stream-2.ts", unlessPresent("Alien/stream-2.ts"));
         QTRY_COMPARE_WITH_TIMEOUT(delegate_->count(), 3, 20000);
         QCOMPARE(server_->requestCount("/job/stream-1.ts"), 2);
         QCOMPARE(fileBytes("Alien/stream-2.ts"), QByteArray::fromStdString(segmentBytes(2, 5000)));
+    }
+
+    void endIsToldBeforeTheAddressIsFree()
+    {
+        // A copy told that its file arrived may ask for it at once again, as one whose update read
+        // its folder before the file came does: until the copy has been told, the file is still on
+        // its way for the manager, and no second transfer fetches it.
+        serve("job/stream.m3u8", 200, "#EXTM3U\nstream-1.ts\n");
+        const QString source = url("job/stream.m3u8");
+        const auto askedAgain = std::make_shared<std::atomic<int>>(0);
+        delegate_->whileTold = [source, askedAgain](const QString &description) {
+            if ((*askedAgain)++ == 0)
+                manager().downloadFrom(source, description);
+        };
+        manager().downloadFrom(source, "Alien/stream.m3u8");
+        QTRY_COMPARE_WITH_TIMEOUT(delegate_->count(), 1, 20000);
+        QTRY_COMPARE(manager().liveTaskCount(), 0);
+        QCOMPARE(server_->requestCount("/job/stream.m3u8"), 1);
+        QCOMPARE(delegate_->count(), 1);
+        QCOMPARE(askedAgain->load(), 1);
+        QCOMPARE(fileBytes("Alien/stream.m3u8"), QByteArray("#EXTM3U\nstream-1.ts\n"));
     }
 
     void atMostTwoConnectionsPerHost()
@@ -257,7 +287,7 @@ private Q_SLOTS:
             QCOMPARE(delegate_->completions().first().error.description, QStringLiteral("Quellmoor-NoData"));
         QCOMPARE(entries("Alien"), QStringList({"stream.m3u8"}));
         QCOMPARE(fileBytes("Alien/stream.m3u8"), QByteArray("#EXTM3U\n"));
-        QCOMPARE(manager().liveTaskCount(), 0);
+        QTRY_COMPARE(manager().liveTaskCount(), 0); // an entry goes after the delegate is told
     }
 
     void fileThatCannotBePlacedIsAFailure()
@@ -268,6 +298,8 @@ private Q_SLOTS:
         QVERIFY(delegate_->completions().first().error.isError());
         QVERIFY(!QFileInfo::exists(docs_ + "/Deleted copy")); // never made for a copy that went away
 
+        QTRY_COMPARE(manager().liveTaskCount(), 0); // an entry goes after the delegate is told
+
         // The rename into place fails: a folder stands where the file should go.
         QVERIFY(QDir().mkpath(docs_ + "/Alien/stream-1.ts/inside"));
         manager().downloadFrom(url("job/stream-1.ts"), "Alien/stream-1.ts");
@@ -275,7 +307,7 @@ private Q_SLOTS:
         QCOMPARE(delegate_->completions().last().error.code, DownloadManager2::CannotMoveFile);
         QCOMPARE(entries("Alien"), QStringList()); // no temporary left beside it
         QVERIFY(QFileInfo(docs_ + "/Alien/stream-1.ts").isDir());
-        QCOMPARE(manager().liveTaskCount(), 0);
+        QTRY_COMPARE(manager().liveTaskCount(), 0); // an entry goes after the delegate is told
     }
 
     void unsafeOrBadRequestsAreRefused_data()
@@ -437,7 +469,7 @@ private Q_SLOTS:
         else
             QVERIFY(error.code == DownloadManager2Session::BadServerResponse || error.code == URLError::TimedOut);
         QVERIFY(entries("Alien").isEmpty());
-        QCOMPARE(manager().liveTaskCount(), 0);
+        QTRY_COMPARE(manager().liveTaskCount(), 0); // an entry goes after the delegate is told
         DownloadManager2::resetForTesting(); // before the fake scheduler goes
     }
 

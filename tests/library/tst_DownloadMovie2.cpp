@@ -15,6 +15,7 @@
 #include "support/LocalHttpServer.h"
 #include "support/LogCapture.h"
 #include "support/RecordingMovieScreens.h"
+#include "support/SettledCopies.h"
 #include "support/SyncedStoresFixture.h"
 
 #include <QDir>
@@ -90,16 +91,6 @@ QByteArray readFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Lets queued updates, transfers and main-thread posts run, without moving the fake clock.
-void settle(int rounds = 8)
-{
-    for (int i = 0; i < rounds; ++i) {
-        QThreadPool::globalInstance()->waitForDone();
-        QTest::qWait(25); // transfers under way reach the copy through two queues: no single state says all is quiet
-        DownloadManager2::sharedInstance()->liveTaskCount();
-    }
-}
-
 } // namespace
 
 class TestDownloadMovie2 : public QObject
@@ -115,6 +106,8 @@ private slots:
     void creationWritesStateAndKeepsFolders();
     void firstUpdateAsksForThePlaylistAloneThenCompletes();
     void waitingForConversionThenAskingAgain();
+    void fileThatArrivedSinceTheUpdateReadIsNotAskedAgain_data();
+    void fileThatArrivedSinceTheUpdateReadIsNotAskedAgain();
     void playlistNotAskedAgainWithinThreeSecondsOfItsFetch();
     void updateAskedForDuringAnotherRunsWhenItEnds();
     void estimateWindow_data();
@@ -170,7 +163,7 @@ void TestDownloadMovie2::init()
 void TestDownloadMovie2::cleanup()
 {
     copy_.reset();
-    settle(2);
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(60000));
     DownloadManager2::setDelegate(nullptr);
     DownloadManager2::resetForTesting();
     MovieController::resetForTesting();
@@ -332,11 +325,11 @@ void TestDownloadMovie2::firstUpdateAsksForThePlaylistAloneThenCompletes()
     for (const QString &part : {QStringLiteral("/stream-001.ts"), QStringLiteral("/stream-002.ts"),
                                 QStringLiteral("/stream-003.ts")})
         QTRY_VERIFY(delegate_.seen().contains({copy_->folderName() + part, 0}));
-    settle();
+    QVERIFY(SettledCopies::wait());
     // Two at a time, the last one asked for may land first: its recount misses the one still on
     // its way, whose own number is then no raise. The next 1 s update counts what is there.
     stores_->scheduler.advance(1000);
-    settle();
+    QVERIFY(SettledCopies::wait());
     QCOMPARE(copy_->downloadedPartsEstimate(), 3);
     // The playlist first, then its segments (two at a time, in either order) and the playlist again.
     const QStringList requests = hlsRequests();
@@ -353,7 +346,7 @@ void TestDownloadMovie2::firstUpdateAsksForThePlaylistAloneThenCompletes()
     QVERIFY(writeFile(copyFolder() + QStringLiteral("/cachedSize"), "12"));
     for (int i = 0; i < 20 && !copy_->isComplete(); ++i) {
         stores_->scheduler.advance(1000);
-        settle(2);
+        QVERIFY(SettledCopies::wait());
     }
     QVERIFY(copy_->isComplete());
     QTRY_VERIFY(!QFile::exists(copyFolder() + QStringLiteral("/cachedSize")));
@@ -372,7 +365,7 @@ void TestDownloadMovie2::waitingForConversionThenAskingAgain()
     writeLocal(2, false, 4, 2);
     // The playlist just arrived and offers nothing new: wait, ask for nothing.
     copy_->segment(copy_->folderName() + QStringLiteral("/stream.m3u8"), URLError());
-    settle();
+    QVERIFY(SettledCopies::wait());
     QCOMPARE(copy_->downloadStatus(), int(DownloadMovie2::WaitingForConversion));
     QCOMPARE(copy_->status(), 3);
     QCOMPARE(copy_->details(), QStringLiteral("Waiting for conversion - 00:08"));
@@ -380,9 +373,32 @@ void TestDownloadMovie2::waitingForConversionThenAskingAgain()
 
     // 3 s after that fetch the playlist is asked for again.
     stores_->scheduler.advance(3000);
-    settle();
+    QVERIFY(SettledCopies::wait());
     QTRY_VERIFY(hlsRequests().contains(QStringLiteral("/Film/stream.m3u8")));
     QCOMPARE(hlsRequests().size(), 1);
+}
+
+void TestDownloadMovie2::fileThatArrivedSinceTheUpdateReadIsNotAskedAgain_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("the playlist") << "stream.m3u8";
+    QTest::newRow("a segment") << "stream-003.ts";
+}
+
+void TestDownloadMovie2::fileThatArrivedSinceTheUpdateReadIsNotAskedAgain()
+{
+    // An update that read the copy's folder before the file arrived asks for it only after the
+    // copy has been told of it: the request finds the file no longer wanted.
+    QFETCH(QString, file);
+    writeHelperJob(3, false, 4);
+    QVERIFY(makeCopy());
+    writeLocal(3, false, 4, 3);
+    copy_->segment(copy_->folderName() + QLatin1Char('/') + file, URLError());
+    QVERIFY(SettledCopies::wait());
+    QVERIFY(hlsRequests().isEmpty());
+    copy_->downloadSegment(file, true);
+    QVERIFY(SettledCopies::wait());
+    QCOMPARE(hlsRequests(), QStringList());
 }
 
 void TestDownloadMovie2::playlistNotAskedAgainWithinThreeSecondsOfItsFetch()
@@ -403,13 +419,13 @@ void TestDownloadMovie2::playlistNotAskedAgainWithinThreeSecondsOfItsFetch()
     copy_->restartDownload();
     QTRY_COMPARE(server.held.size(), 1);
     QTRY_VERIFY(delegate_.seen().contains({copy_->folderName() + QStringLiteral("/stream.m3u8"), 0}));
-    settle();
+    QVERIFY(SettledCopies::wait(1)); // the held transfer stays
     QCOMPARE(playlistRequests(), 1);
 
     // The 1 s updates within 3 s of the fetch ask for no playlist, nor for the segment again.
     for (int i = 0; i < 2; ++i) {
         stores_->scheduler.advance(1000);
-        settle();
+        QVERIFY(SettledCopies::wait(1)); // the held transfer stays
     }
     QCOMPARE(playlistRequests(), 1);
     QCOMPARE(server.requests.size(), 2);
@@ -419,7 +435,7 @@ void TestDownloadMovie2::playlistNotAskedAgainWithinThreeSecondsOfItsFetch()
     stores_->scheduler.advance(1000);
     QTRY_COMPARE(playlistRequests(), 2);
     QTRY_COMPARE(delegate_.seen().count({copy_->folderName() + QStringLiteral("/stream.m3u8"), 0}), 2);
-    settle();
+    QVERIFY(SettledCopies::wait(1)); // the held transfer stays
     QCOMPARE(playlistRequests(), 2);
     QCOMPARE(server.held.size(), 1);
 }
@@ -477,7 +493,7 @@ void TestDownloadMovie2::updateAskedForDuringAnotherRunsWhenItEnds()
     QTRY_COMPARE(asked("/Film/stream-001.ts"), 1);
     QTRY_COMPARE(asked("/Film/stream-003.ts"), 1);
     QTRY_VERIFY(QFile::exists(copyFolder() + QStringLiteral("/stream-003.ts")));
-    settle();
+    QVERIFY(SettledCopies::wait(1)); // the held transfer stays
     QCOMPARE(asked("/Film/stream-001.ts"), 1);
     QCOMPARE(asked("/Film/stream-002.ts"), 1);
     QCOMPARE(asked("/Film/stream-003.ts"), 1);
@@ -504,7 +520,7 @@ void TestDownloadMovie2::estimateWindow()
     writeLocal(20, false, 4, present);
     copy_->pauseDownload(); // nothing fetched meanwhile
     copy_->updateDownloadQueue(false);
-    settle();
+    QVERIFY(SettledCopies::wait());
     QCOMPARE(copy_->downloadedPartsEstimate(), present);
     copy_->segment(copy_->folderName() + QLatin1Char('/') + file, URLError());
     QCOMPARE(copy_->downloadedPartsEstimate(), estimate);
@@ -595,7 +611,7 @@ void TestDownloadMovie2::playNeedsFiveParts()
     writeLocal(20, false, 4, 4);
     copy_->pauseDownload();
     copy_->updateDownloadQueue(true);
-    settle();
+    QVERIFY(SettledCopies::wait());
     QCOMPARE(copy_->downloadedPartsEstimate(), 4);
     QCOMPARE(copy_->details(), QStringLiteral("Paused"));
     copy_->playMovie();
@@ -606,7 +622,7 @@ void TestDownloadMovie2::playNeedsFiveParts()
 
     writeLocal(20, false, 4, 5);
     copy_->updateDownloadQueue(true);
-    settle();
+    QVERIFY(SettledCopies::wait());
     QCOMPARE(copy_->downloadedPartsEstimate(), 5);
     // A place in the movie (100 s long) well past what has arrived.
     QSCloudDefaults::setDouble(60, copy_->savedPositionKey());
@@ -623,7 +639,7 @@ void TestDownloadMovie2::refusedSegmentNamesAreNeverFetched()
     QTRY_VERIFY(QFile::exists(copyFolder() + QStringLiteral("/stream.m3u8")));
     for (int i = 0; i < 5; ++i) {
         stores_->scheduler.advance(1000);
-        settle(2);
+        QVERIFY(SettledCopies::wait());
     }
     QVERIFY(!copy_->isComplete());
     QVERIFY(QFile::exists(copy_->downloaderSettingsPath()));
@@ -641,7 +657,7 @@ void TestDownloadMovie2::completePlaylistWithoutSegmentsIsNotComplete()
     QTRY_VERIFY(QFile::exists(copyFolder() + QStringLiteral("/stream.m3u8")));
     for (int i = 0; i < 5; ++i) {
         stores_->scheduler.advance(1000);
-        settle(2);
+        QVERIFY(SettledCopies::wait());
     }
     QVERIFY(!copy_->isComplete());
     QVERIFY(!copy_->playlistIsComplete());
@@ -668,7 +684,7 @@ void TestDownloadMovie2::helperErrorsLeaveNoFile()
     helper_->setStatus(QStringLiteral("hls"), status, body);
     copy_->restartDownload();
     QTRY_VERIFY(delegate_.seen().size() >= 2);
-    settle();
+    QVERIFY(SettledCopies::wait());
     for (const auto &[description, code] : delegate_.seen())
         QVERIFY2(code != 0, qPrintable(description));
     const QStringList files = QDir(copyFolder()).entryList(QDir::Files | QDir::Hidden);

@@ -1,8 +1,8 @@
 // A copy whose files cannot be written, against the real sample helper on loopback and real files:
 // a disk that fills up (a small tmpfs in the test's own mount namespace), one that turns read-only,
 // and a folder that refuses new files. The row says why the copy stands still while it tries again
-// every 10 s, nothing copied so far is lost or spoilt, and the copy goes on by itself once its
-// files fit again. Time runs on the fake clock; the transfers are real.
+// every 10 s, asking for one file each time, nothing copied so far is lost or spoilt, and the copy
+// goes on by itself once its files fit again. Time runs on the fake clock; the transfers are real.
 #include "fixtures/MediaMaker.h"
 #include "fixtures/SampleHelper.h"
 #include "helperlink/CentralAccessFactory.h"
@@ -22,6 +22,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QMutex>
 #include <QTemporaryDir>
 #include <QTest>
@@ -43,6 +44,10 @@ const QString ReadyToPlay = QStringLiteral("Ready to play. Tap to begin.");
 // The helper's movie: 12 segments of 1 s at 1 Mbit/s, about 1.6 MB.
 constexpr int MovieSeconds = 12;
 constexpr qint64 SegmentBytes = 125000;
+// A long movie of small files: 200 segments of 2 s of a tiny picture.
+constexpr int LongMovieSeconds = 400;
+constexpr int LongMovieSegments = 200;
+constexpr qint64 PageBytes = 4096;
 
 // Hands every finished file to the one copy under test, as the movie controller does.
 class RoutingDelegate final : public DownloadManager2Delegate
@@ -85,6 +90,15 @@ QStringList segmentsIn(const QString &folder)
     return QDir(folder).entryList({QStringLiteral("stream-*.ts")}, QDir::Files, QDir::Name);
 }
 
+// What the files of a folder take on a tmpfs, which gives each file whole pages.
+qint64 pagesBytes(const QString &folder)
+{
+    qint64 total = 0;
+    for (const QFileInfo &file : QDir(folder).entryInfoList(QDir::Files))
+        total += (file.size() + PageBytes - 1) / PageBytes * PageBytes;
+    return total;
+}
+
 QStringList partFilesIn(const QString &folder)
 {
     return QDir(folder).entryList({QStringLiteral(".*.part")}, QDir::Files | QDir::Hidden);
@@ -109,12 +123,19 @@ private slots:
     void cleanup();
     void unwritableCopySaysSoAndGoesOnByItself_data();
     void unwritableCopySaysSoAndGoesOnByItself();
+    void retryOfALongMovieAsksForOneFile_data();
+    void retryOfALongMovieAsksForOneFile();
 
 private:
-    QString jobFolder() const { return helper_->jobsFolder() + QStringLiteral("/Film"); }
+    QString jobFolder(const QString &name = QStringLiteral("Film")) const
+    {
+        return helper_->jobsFolder() + QLatin1Char('/') + name;
+    }
     QString copyFolder() const { return copy_->path(); }
     int hlsRequests() const { return helper_->requestCount(QStringLiteral("hls")); }
-    void makeCopy();
+    // How often each file was asked of the helper since its log was last cleared.
+    QHash<QString, int> hlsRequestsByFile() const;
+    void makeCopy(const QString &name = QStringLiteral("Film"), int seconds = MovieSeconds, int seglen = 1);
     // Lets the copy's updates, transfers and main-thread posts run, without moving the fake
     // clock, until nothing it asked for is on its way; false when something stays on its way.
     bool settle();
@@ -139,6 +160,11 @@ void TestSegmentCopyUnwritable::initTestCase()
     QVERIFY2(MediaMaker::makeConstantRateHls(jobs_.filePath(QStringLiteral("Film")), MovieSeconds, 1, 1, &error),
              qPrintable(error));
     QCOMPARE(segmentsIn(jobs_.filePath(QStringLiteral("Film"))).size(), MovieSeconds);
+    const QString longJob = jobs_.filePath(QStringLiteral("Long"));
+    QVERIFY2(MediaMaker::makeHls(longJob, QStringLiteral("stream-"), LongMovieSeconds, 64, 36, &error),
+             qPrintable(error));
+    QVERIFY(QFile::rename(longJob + QStringLiteral("/stream-.m3u8"), longJob + QStringLiteral("/stream.m3u8")));
+    QCOMPARE(segmentsIn(longJob).size(), LongMovieSegments);
 }
 
 void TestSegmentCopyUnwritable::init()
@@ -159,7 +185,7 @@ void TestSegmentCopyUnwritable::init()
 void TestSegmentCopyUnwritable::cleanup()
 {
     copy_.reset();
-    QThreadPool::globalInstance()->waitForDone();
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(60000));
     DownloadManager2::setDelegate(nullptr);
     DownloadManager2::resetForTesting();
     MovieController::resetForTesting();
@@ -171,13 +197,22 @@ void TestSegmentCopyUnwritable::cleanup()
     delegate_.refusedWrites = 0;
 }
 
-void TestSegmentCopyUnwritable::makeCopy()
+QHash<QString, int> TestSegmentCopyUnwritable::hlsRequestsByFile() const
 {
-    const QVariantMap params{{QStringLiteral("name"), QStringLiteral("Film")},
+    QHash<QString, int> counts;
+    for (const SampleHelper::LoggedRequest &request : helper_->requestLog())
+        if (request.command == QLatin1String("hls"))
+            ++counts[request.target.section(QLatin1Char('/'), -1)];
+    return counts;
+}
+
+void TestSegmentCopyUnwritable::makeCopy(const QString &name, int seconds, int seglen)
+{
+    const QVariantMap params{{QStringLiteral("name"), name},
                              {QStringLiteral("serverid"), QStringLiteral("job12")},
-                             {QStringLiteral("seglen"), QStringLiteral("1")},
-                             {QStringLiteral("movieinfo"), QVariantMap{{QStringLiteral("duration"), MovieSeconds}}}};
-    RemoteMovie movie(QVariantMap{{QStringLiteral("name"), QStringLiteral("Film")},
+                             {QStringLiteral("seglen"), QString::number(seglen)},
+                             {QStringLiteral("movieinfo"), QVariantMap{{QStringLiteral("duration"), seconds}}}};
+    RemoteMovie movie(QVariantMap{{QStringLiteral("name"), name},
                                   {QStringLiteral("status"), QStringLiteral("complete")},
                                   {QStringLiteral("params"), params}},
                       remote_.get());
@@ -256,13 +291,16 @@ void TestSegmentCopyUnwritable::unwritableCopySaysSoAndGoesOnByItself()
             QSKIP("cannot make a folder read-only here");
     }
 
-    // The copy runs until a file cannot be written.
+    // The copy runs until its files cannot be written. Two files are on their way at once: one
+    // refused may free the room the other needs, whose arrival then says there is room again.
+    // Only what the copy says once nothing is on its way counts.
     LogCapture log;
     copy_->restartDownload();
     QVERIFY(settle());
-    for (int i = 0; i < 30 && delegate_.refused() == 0; ++i)
+    for (int i = 0; i < 30 && copy_->details() != details; ++i)
         QVERIFY(tick());
     QVERIFY(delegate_.refused() > 0);
+    QCOMPARE(copy_->details(), details);
     if (kind == QLatin1String("full")) {
         // What room the copy left is taken too: no segment squeezes in between the retries.
         PrivateTmpfs::fill(filler + QStringLiteral("-rest"), disk->freeBytes());
@@ -308,10 +346,10 @@ void TestSegmentCopyUnwritable::unwritableCopySaysSoAndGoesOnByItself()
     else
         refusing.reset();
     const int asked = hlsRequests();
-    for (int i = 0; i < 10; ++i) {
+    // After each second, until the retry's request reaches the helper or nothing is on its way.
+    for (int i = 0; i < 10 && hlsRequests() == asked; ++i) {
         stores_->scheduler.advance(1000);
-        if (QTest::qWaitFor([&] { return hlsRequests() > asked; }, 250))
-            break;
+        QVERIFY(QTest::qWaitFor([&] { return hlsRequests() > asked || SettledCopies::quiet(); }, 60000));
     }
     QVERIFY(hlsRequests() > asked);
     QTRY_VERIFY_WITH_TIMEOUT(copy_->details() != details, 30000);
@@ -329,6 +367,76 @@ void TestSegmentCopyUnwritable::unwritableCopySaysSoAndGoesOnByItself()
              readFile(jobFolder() + QStringLiteral("/stream.m3u8")));
     QCOMPARE(partFilesIn(copyFolder()), QStringList());
     QVERIFY(!QFile::exists(copy_->downloaderSettingsPath()));
+}
+
+void TestSegmentCopyUnwritable::retryOfALongMovieAsksForOneFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("details");
+    QTest::newRow("full disk") << "full" << NoSpace;
+    QTest::newRow("read-only disk") << "readOnly" << Unwritable;
+}
+
+void TestSegmentCopyUnwritable::retryOfALongMovieAsksForOneFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, details);
+    const QString folder = MovieController::localMovieFolder();
+    const QString job = jobFolder(QStringLiteral("Long"));
+    // Room for the whole copy, page by page, and its small files.
+    PrivateTmpfs disk(folder, pagesBytes(job) + 512 * 1024);
+    if (!disk.active())
+        QSKIP(qPrintable(disk.why()));
+    makeCopy(QStringLiteral("Long"), LongMovieSeconds, 2);
+    // The copy has its playlist, fetched before its files stopped fitting, and none of its segments.
+    QVERIFY(QFile::copy(job + QStringLiteral("/stream.m3u8"), copyFolder() + QStringLiteral("/stream.m3u8")));
+    const QString filler = folder + QStringLiteral("/filler");
+    if (kind == QLatin1String("full")) {
+        PrivateTmpfs::fill(filler, disk.freeBytes());
+        QCOMPARE(disk.freeBytes(), qint64(0));
+    } else {
+        QCOMPARE(::mount(nullptr, QFile::encodeName(folder).constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+    }
+
+    // The first update after the restart asks for every missing file; the copy learns that they
+    // cannot be written.
+    copy_->restartDownload();
+    QVERIFY(settle());
+    QCOMPARE(copy_->details(), details);
+    QCOMPARE(segmentsIn(copyFolder()), QStringList());
+
+    // Each retry asks for one file.
+    QList<int> perRetry;
+    for (int second = 1; second <= 60 && perRetry.size() < 3; ++second) {
+        const int asked = hlsRequests();
+        QVERIFY(tick());
+        if (hlsRequests() > asked)
+            perRetry.append(hlsRequests() - asked);
+        QCOMPARE(copy_->details(), details);
+    }
+    QCOMPARE(perRetry, QList<int>({1, 1, 1}));
+
+    // Room again: the next retry's file is written and every other missing file is asked for,
+    // each once, and arrives whole.
+    helper_->clearRequestLog();
+    if (kind == QLatin1String("full"))
+        QVERIFY(QFile::remove(filler));
+    else
+        QCOMPARE(::mount(nullptr, QFile::encodeName(folder).constData(), nullptr, MS_REMOUNT, nullptr), 0);
+    for (int i = 0; i < 30 && !copy_->isComplete(); ++i)
+        QVERIFY(tick());
+    QVERIFY(copy_->isComplete());
+    const QStringList segments = segmentsIn(job);
+    QCOMPARE(segmentsIn(copyFolder()), segments);
+    const QHash<QString, int> asked = hlsRequestsByFile();
+    QCOMPARE(asked.size(), LongMovieSegments);
+    for (const QString &name : segments) {
+        QVERIFY2(asked.value(name) == 1,
+                 qPrintable(QStringLiteral("%1 asked %2 times").arg(name).arg(asked.value(name))));
+        QCOMPARE(readFile(copyFolder() + QLatin1Char('/') + name), readFile(job + QLatin1Char('/') + name));
+    }
+    QCOMPARE(readFile(copyFolder() + QStringLiteral("/stream.m3u8")), readFile(job + QStringLiteral("/stream.m3u8")));
+    QCOMPARE(partFilesIn(copyFolder()), QStringList());
 }
 
 int main(int argc, char **argv)

@@ -5,6 +5,9 @@
 #include <QStringList>
 #include <QtTest>
 
+#include <atomic>
+#include <thread>
+
 // One at a time, the most urgent first, in order of arrival within a priority.
 class TestOperationQueue : public QObject
 {
@@ -56,6 +59,39 @@ private Q_SLOTS:
             queue.waitForDone();
             QCOMPARE(ran, QStringList({"first", "second"}));
         }
+    }
+
+    // Every operation given has run when waitForDone() returns, also while another thread is giving
+    // a more urgent one at that moment (which the turn handed over for the first may run instead).
+    void waitForDoneWaitsForEveryOperationGiven()
+    {
+        OperationQueue queue;
+        QSemaphore go, given;
+        std::atomic<bool> stop{false};
+        std::thread urgent([&] {
+            for (;;) {
+                go.acquire();
+                if (stop)
+                    return;
+                queue.addOperationWithPriority(4, [] {});
+                given.release();
+            }
+        });
+        int missed = 0;
+        for (int round = 0; round < 20000; ++round) {
+            std::atomic<bool> ran{false};
+            queue.addOperationWithPriority(-4, [&ran] { ran = true; });
+            go.release();
+            queue.waitForDone();
+            if (!ran.load())
+                ++missed;
+            given.acquire();
+            queue.waitForDone();
+        }
+        stop = true;
+        go.release();
+        urgent.join();
+        QCOMPARE(missed, 0);
     }
 
     void operationsAddedByOperationsAreWaitedFor()

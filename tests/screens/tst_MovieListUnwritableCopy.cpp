@@ -89,7 +89,7 @@ void TestMovieListUnwritableCopy::cleanup()
 {
     MovieListViewController::resetForTesting();
     list_ = nullptr;
-    QThreadPool::globalInstance()->waitForDone();
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(60000));
     DownloadManager2::resetForTesting();
     MovieController::resetForTesting();
     QCoreApplication::sendPostedEvents();
@@ -190,10 +190,12 @@ void TestMovieListUnwritableCopy::rowSaysTheDiskIsFullUntilThereIsRoom()
     // (slowly, so that it is seen on its way), and the copy ends.
     helper_->setDelay(QStringLiteral("hls"), 1000ms);
     QVERIFY(QFile::remove(filler) && QFile::remove(filler + QStringLiteral("-rest")));
-    for (int i = 0; i < 11; ++i) {
+    // After each second, until the retry's request reaches the helper or nothing is on its way.
+    const int asked = helper_->requestCount(QStringLiteral("hls"));
+    for (int i = 0; i < 11 && helper_->requestCount(QStringLiteral("hls")) == asked; ++i) {
         scheduler_->advance(1000);
-        if (QTest::qWaitFor([this] { return rowDetails() != NoSpace; }, 250))
-            break;
+        QVERIFY(QTest::qWaitFor(
+            [&] { return helper_->requestCount(QStringLiteral("hls")) > asked || SettledCopies::quiet(); }, 60000));
     }
     QTRY_VERIFY_WITH_TIMEOUT(rowDetails() != NoSpace, 30000);
     const QString details = rowDetails();

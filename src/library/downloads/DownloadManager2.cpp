@@ -11,7 +11,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSemaphore>
 #include <QUrl>
@@ -152,19 +151,20 @@ bool DownloadManager2::isSafeDestination(const QString &destination)
     return true;
 }
 
-void DownloadManager2::downloadFrom(const QString &source, const QString &destination, bool unlessPresent)
+void DownloadManager2::downloadFrom(const QString &source, const QString &destination, StillWanted stillWanted)
 {
     if (!isSafeDestination(destination)) {
         QSLogError("refusing destination outside a copy folder: %@ (for %@)", destination, source);
         return;
     }
     // As urgent as a cancellation, so that a cancellation never overtakes an earlier request.
-    onCreationQueue(NSOperationQueueQS::QueuePriorityHigh, [this, source, destination, unlessPresent] {
+    onCreationQueue(NSOperationQueueQS::QueuePriorityHigh, [this, source, destination,
+                                                           stillWanted = std::move(stillWanted)] {
         if (liveDownloadTasks_.contains(source))
             return; // already on its way, whatever destination this request names
-        // Looked at here: a finished transfer leaves the table only after its file is in place, so
+        // Asked here: a finished transfer leaves the table only after its copy has been told, so
         // a request made on a reading that the transfer outdated meanwhile does not fetch it again.
-        if (unlessPresent && QFileInfo::exists(Paths::documentsDir() + QLatin1Char('/') + destination))
+        if (stillWanted && !stillWanted())
             return;
         auto info = std::make_shared<TaskInfo>(destination);
         liveDownloadTasks_.insert(source, info);
@@ -256,14 +256,16 @@ void DownloadManager2::taskCompleted(const std::shared_ptr<DownloadManager2Task>
     if (error.isError())
         QSLogVerbose("URLSession:task:didCompleteWithError:%@", error.description);
 
+    // The copy is told before the address is free. Until then a request for it is taken for
+    // this transfer; once it is free, the copy knows the file came and asks for it no more.
+    if (DownloadManager2Delegate *d = delegate())
+        d->segmentCompleted(description, error);
     // Only the entry that holds this transfer goes: a newer request for the address stays.
     onCreationQueue(NSOperationQueueQS::QueuePriorityHigh, [this, task] {
         const auto it = liveDownloadTasks_.constFind(task->originalSource());
         if (it != liveDownloadTasks_.constEnd() && it.value()->task() == task)
             liveDownloadTasks_.erase(it);
     });
-    if (DownloadManager2Delegate *d = delegate())
-        d->segmentCompleted(description, error);
     setLastActivity(Clock::current().now());
 }
 

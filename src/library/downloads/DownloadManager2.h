@@ -54,10 +54,13 @@ public:
     static void setDelegate(DownloadManager2Delegate *delegate);
     static DownloadManager2Delegate *delegate();
 
+    // Asked when a request is taken up, on the manager's own queue: whether its copy still wants
+    // the file. The copy may have moved on since it asked (the file arrived meanwhile).
+    using StillWanted = std::function<bool()>;
     // Fetches source into destination ("<copy folder>/<file>", relative to the local movie
-    // folder), unless source is already being fetched (for whatever destination) or, with
-    // unlessPresent (a file that never changes once there), a file is at the destination.
-    void downloadFrom(const QString &source, const QString &destination, bool unlessPresent = false);
+    // folder), unless source is already being fetched (for whatever destination) or, when the
+    // request is taken up, stillWanted answers false.
+    void downloadFrom(const QString &source, const QString &destination, StillWanted stillWanted = {});
     // Cancels every live request whose destination lies in that copy folder.
     void cancelTasksCopyingTo(const QString &folderName);
     // Cancels every transfer and asks every copy to look again at what it misses.

@@ -373,8 +373,7 @@ void DownloadMovie2::runOneQueueUpdate(bool force)
         setDownloadStatus(DownloadError);
 
     const bool onlyPlaylist = list.size() == 1 && list.first() == PlaylistName;
-    const QDateTime lastFetch = lastIndexDownload();
-    const bool tooSoon = lastFetch.isValid() && lastFetch.msecsTo(Clock::current().now()) < PlaylistRefetchMs;
+    const bool tooSoon = playlistFetchedRecently();
     if (onlyPlaylist && tooSoon) {
         const std::weak_ptr<DownloadMovie2> weak = weakSelf();
         runOnMain([weak] {
@@ -412,6 +411,14 @@ void DownloadMovie2::runOneQueueUpdate(bool force)
     QStringList requests = list;
     if (tooSoon)
         requests.removeAll(PlaylistName);
+    // While its files cannot be written, the copy asks for one: asking for every missing file would
+    // fetch each only to throw it away. Its arrival (as the last file asked for) updates the queue,
+    // which then asks for the rest.
+    const bool probing = writeFailure() != Writable && requests.size() > 1;
+    if (probing) {
+        QSLogInfo("files cannot be written - asking for one to try");
+        requests = requests.mid(0, 1);
+    }
     for (qsizetype i = 0; i < requests.size(); ++i) {
         if (pauseStatus() != Running) {
             QSLogInfo("Downloader paused - stopping task update");
@@ -419,8 +426,23 @@ void DownloadMovie2::runOneQueueUpdate(bool force)
         }
         downloadSegment(requests.at(i), i == requests.size() - 1);
     }
-    if (playlistIsComplete())
+    if (playlistIsComplete() && !probing)
         haveRequestedAll_.store(true);
+}
+
+bool DownloadMovie2::playlistFetchedRecently() const
+{
+    const QDateTime lastFetch = lastIndexDownload();
+    return lastFetch.isValid() && lastFetch.msecsTo(Clock::current().now()) < PlaylistRefetchMs;
+}
+
+bool DownloadMovie2::stillWants(const QString &file) const
+{
+    if (completed_.load())
+        return false;
+    if (file == PlaylistName)
+        return !playlistFetchedRecently();
+    return !QFileInfo(path() + QLatin1Char('/') + file).isFile();
 }
 
 void DownloadMovie2::downloadSegment(const QString &file, bool forceUpdateOnCompletion)
@@ -437,12 +459,14 @@ void DownloadMovie2::downloadSegment(const QString &file, bool forceUpdateOnComp
         QSLogError("no address to fetch %@ from", file);
         return;
     }
-    // On the copy's queue: the manager stays while it takes the request. A segment, unlike the
-    // playlist, never changes once fetched: one that arrived since the playlist was read is not
-    // fetched again.
-    const bool unlessPresent = file != PlaylistName;
-    DownloadManager2::withShared([&source, &destination, unlessPresent](DownloadManager2 &manager) {
-        manager.downloadFrom(source, destination, unlessPresent);
+    // On the copy's queue: the manager stays while it takes the request. The request may be taken
+    // up after the file arrived for an earlier one: it then asks for nothing.
+    const std::weak_ptr<DownloadMovie2> weak = weakSelf();
+    DownloadManager2::withShared([&source, &destination, &weak, &file](DownloadManager2 &manager) {
+        manager.downloadFrom(source, destination, [weak, file] {
+            const auto self = weak.lock();
+            return self && self->stillWants(file);
+        });
     });
 }
 

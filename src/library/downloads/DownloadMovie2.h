@@ -137,6 +137,13 @@ private:
     // EPERM, EROFS); Writable for every other error, the network's among them.
     static WriteFailure writeFailureOf(const URLError &error);
 
+    // The playlist, or the last file an update asked for, arrived less than 3 s ago.
+    bool playlistFetchedRecently() const;
+    // Whether a file asked for is still to be fetched when the download manager takes the request
+    // up: a segment not yet in the folder, the playlist not fetched within its 3 s; nothing once
+    // the copy is over.
+    bool stillWants(const QString &file) const;
+
     void runQueueUpdate(bool force);
     void runOneQueueUpdate(bool force);
     void downloadCompletedWithSuccess(bool success, bool unwritable = false);
