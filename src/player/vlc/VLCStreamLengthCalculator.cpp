@@ -1,11 +1,11 @@
 #include "player/vlc/VLCStreamLengthCalculator.h"
 
+#include "player/MediaPlaylist.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QRegularExpression>
-#include <cmath>
 
 QS_DEFINE_LOGGING(VLCStreamLengthCalculator, 7)
 
@@ -61,27 +61,8 @@ void VLCStreamLengthCalculator::getPlaylist()
 
 VLCStreamLengthCalculator::Playlist VLCStreamLengthCalculator::parsePlaylist(const QString &text)
 {
-    static const QRegularExpression leadingNumber(
-        QStringLiteral("^\\s*[-+]?(\\d+\\.?\\d*|\\.\\d+)([eE][-+]?\\d+)?"));
-    Playlist playlist;
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    for (QString line : lines) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        if (line.startsWith(QLatin1String("#EXTINF:"))) {
-            const QString rest = line.mid(8);
-            const QRegularExpressionMatch match = leadingNumber.match(rest);
-            if (!match.hasMatch())
-                continue;
-            const double seconds = match.captured(0).trimmed().toDouble();
-            // A negative or absurd duration is a broken line, not a shorter stream.
-            if (seconds > 0 && std::isfinite(seconds))
-                playlist.length += seconds;
-        } else if (line.startsWith(QLatin1String("#EXT-X-ENDLIST"))) {
-            playlist.complete = true;
-        }
-    }
-    return playlist;
+    const MediaPlaylist playlist = MediaPlaylist::read(text);
+    return {playlist.length(), playlist.complete};
 }
 
 void VLCStreamLengthCalculator::apply(const Playlist &playlist)
