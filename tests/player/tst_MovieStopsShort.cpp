@@ -6,6 +6,7 @@
 #include "helperlink/Remote.h"
 #include "library/movies/LocalFolderMovie.h"
 #include "library/movies/RemoteMovie.h"
+#include "library/movies/StreamMovie.h"
 #include "library/server/LocalServerControl.h"
 #include "platform/CloudKeyValueStore.h"
 #include "platform/Paths.h"
@@ -14,7 +15,10 @@
 #include "player/BaseMovieVCHelper.h"
 #include "player/gstreamer/AVMovieViewController.h"
 #include "player/vlc/VLCMovieViewController.h"
+#include "support/FakeClock.h"
+#include "support/FakeScheduler.h"
 #include "support/FolderHttpServer.h"
+#include "support/LogCapture.h"
 #include "support/RecordingAlertPresenter.h"
 #include "support/RecordingMovieScreens.h"
 #include "support/RecordingPlayerHost.h"
@@ -75,6 +79,8 @@ private Q_SLOTS:
     void cleanup();
     void stopShortOfTheEnd_data();
     void stopShortOfTheEnd();
+    void aFailedStreamIsAskedNoMore_data();
+    void aFailedStreamIsAskedNoMore();
 
 private:
     // Shows the engine's player screen playing the movie, as the shell does.
@@ -270,6 +276,48 @@ void TestMovieStopsShort::stopShortOfTheEnd()
     QVERIFY2(stored >= 2 && std::abs(stored - stoppedAt) < 1.5,
              qPrintable(QStringLiteral("stored %1, stopped at %2").arg(stored).arg(stoppedAt)));
     QVERIFY2(movie->percentageWatched() < 0.25, qPrintable(QString::number(movie->percentageWatched())));
+}
+
+void TestMovieStopsShort::aFailedStreamIsAskedNoMore_data()
+{
+    QTest::addColumn<Engine>("engine");
+    QTest::newRow("libvlc") << Engine::Vlc;
+    QTest::newRow("platform") << Engine::Platform;
+}
+
+// An internet stream that fails at once (its address answers 404) has no length to poll for: once
+// its failure is told, nothing asks it again, neither from the player that still shows the failure
+// (the platform player's stays until Done) nor once the player is closed.
+void TestMovieStopsShort::aFailedStreamIsAskedNoMore()
+{
+    QFETCH(Engine, engine);
+    FakeClock clock;
+    FakeScheduler scheduler(clock);
+    LogCapture log;
+    FolderHttpServer server(dir_.path());
+    const QUrl address = server.url(QStringLiteral("nothing-here.m3u8"));
+    BaseMovieViewController *screen = show(engine, std::make_shared<StreamMovie>(address, QStringLiteral("Stream")));
+    BaseMovieAdaptor *adaptor = screen->helper()->adaptor();
+    QVERIFY(scheduler.followRealTimeUntil([this] { return !alerts_->alertShows.isEmpty(); }, 60000));
+    const auto polls = [&log] { return log.lines().filter(QStringLiteral("failed getting playlist")).size(); };
+    // A minute of the player's time, each fetch given the time to come back.
+    const auto aMinuteLater = [&scheduler] {
+        for (int step = 0; step < 12; ++step) {
+            scheduler.advance(5000);
+            QTest::qWait(100); // lets a fetch under way be answered and logged
+        }
+    };
+    QVERIFY(alerts_->tapAlertButton(0));
+    if (host_->pops.isEmpty()) {
+        const qsizetype before = polls();
+        aMinuteLater();
+        QCOMPARE(polls(), before);
+        adaptor->done();
+    }
+    QCOMPARE(host_->pops.size(), 1);
+    const qsizetype before = polls();
+    aMinuteLater();
+    QCOMPARE(polls(), before);
 }
 
 QTEST_MAIN(TestMovieStopsShort)

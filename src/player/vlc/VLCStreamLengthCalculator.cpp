@@ -78,8 +78,17 @@ void VLCStreamLengthCalculator::apply(const Playlist &playlist)
         pollAgainIn(repollDelaySeconds(playlist.length));
 }
 
+void VLCStreamLengthCalculator::stopPolling()
+{
+    stopped_ = true;
+    Scheduler::current().cancel(repoll_);
+    repoll_ = 0;
+}
+
 void VLCStreamLengthCalculator::pollAgainIn(int seconds)
 {
+    if (stopped_)
+        return;
     Scheduler::current().cancel(repoll_);
     repoll_ = Scheduler::current().schedule(qint64(seconds) * 1000, [this] {
         repoll_ = 0;
