@@ -22,6 +22,7 @@
 #include "support/RecordingAlertPresenter.h"
 #include "support/RecordingMovieScreens.h"
 #include "support/RecordingPlayerHost.h"
+#include "support/ScreenshotWriter.h"
 #include "support/SilentSound.h"
 #include "support/TempDataRoot.h"
 
@@ -38,7 +39,8 @@ enum class Engine { Vlc, Platform };
 enum class Fault {
     None,          // it plays to its end
     Status,        // parts of it answer an error status
-    StopsAnswering, // the helper stops answering once it plays
+    StopsAnswering, // the helper stops answering once it plays: its connections are refused
+    HangsUp,       // its connections are taken and closed without an answer
     CutShort,      // a copy whose parts end well before the movie does
 };
 
@@ -186,6 +188,8 @@ void TestMovieStopsShort::stopShortOfTheEnd_data()
             << engine << Fault::Status << 500 << "Cannot Open" << "The server could not send part of this movie (500).";
         QTest::addRow("%s, the helper stops answering", name)
             << engine << Fault::StopsAnswering << 0 << "Cannot Connect" << "The helper computer stopped answering.";
+        QTest::addRow("%s, the helper hangs up", name)
+            << engine << Fault::HangsUp << 0 << "Cannot Connect" << "The helper computer stopped answering.";
         QTest::addRow("%s, a copy cut short", name)
             << engine << Fault::CutShort << 0 << "Not Found" << "A file of this movie could not be found.";
         QTest::addRow("%s, played to its end", name) << engine << Fault::None << 0 << "" << "";
@@ -225,6 +229,7 @@ void TestMovieStopsShort::stopShortOfTheEnd()
         movie = std::make_shared<RemoteMovie>(job(QStringLiteral("Brief"), 6), &remote);
         break;
     case Fault::StopsAnswering:
+    case Fault::HangsUp:
         movie = std::make_shared<RemoteMovie>(job(QStringLiteral("Converting"), 60, QStringLiteral("segments-5")), &remote);
         break;
     case Fault::Status:
@@ -242,11 +247,16 @@ void TestMovieStopsShort::stopShortOfTheEnd()
     BaseMovieAdaptor *adaptor = screen->helper()->adaptor();
     QVERIFY(adaptor);
 
-    if (fault == Fault::StopsAnswering) {
+    if (fault == Fault::StopsAnswering || fault == Fault::HangsUp) {
         // It plays what the helper has made so far and waits for more, saying so; then the
         // helper goes away.
         QTRY_COMPARE_WITH_TIMEOUT(hudTexts(screen), QStringList({"Buffering", "Please wait..."}), 60000);
-        server.stopAnswering();
+        QVERIFY(ScreenshotWriter::writePhoneAndTablet(
+            screen->view(), QStringLiteral("MovieStopsShort-waiting-%1").arg(engine == Engine::Vlc ? "libvlc" : "platform")));
+        if (fault == Fault::HangsUp)
+            server.hangUp();
+        else
+            server.stopAnswering();
     }
 
     QTRY_VERIFY_WITH_TIMEOUT(!host_->pops.isEmpty() || !alerts_->alertShows.isEmpty(), 120000);

@@ -124,6 +124,10 @@ void FolderHttpServer::answer(QTcpSocket *socket)
         }
     }
     pending_.remove(socket);
+    if (hangingUp_) {
+        socket->disconnectFromHost();
+        return;
+    }
     socket->write(status ? "HTTP/1.1 " + QByteArray::number(status) + " Failed\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"
                          : FolderHttpReply::replyFor(root_, *name));
     socket->disconnectFromHost();

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QThread>
 #include <QUrl>
+#include <atomic>
 
 class QTcpServer;
 class QTcpSocket;
@@ -37,6 +38,8 @@ public:
     // From now on nothing answers, as when a helper was stopped: connections under way are cut
     // and new ones refused. The port stays taken, so nothing else answers on it either.
     void stopAnswering();
+    // From now on connections are taken and closed without an answer.
+    void hangUp() { hangingUp_ = true; }
 
 private:
     void answer(QTcpSocket *socket);
@@ -50,6 +53,7 @@ private:
     QList<QByteArray> agents_;
     QStringList requested_;
     QList<QPair<QRegularExpression, int>> failures_;
+    std::atomic<bool> hangingUp_{false};
     int refusingSocket_ = -1; // bound to the port, never listening
 
 };

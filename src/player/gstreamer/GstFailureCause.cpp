@@ -29,6 +29,9 @@ bool isUnreachable(int soupCode)
     }
 }
 
+// libsoup 2.4's code for a reply it could not read.
+constexpr int malformedSoupCode = 8;
+
 // GStreamer's error domains by name: reading an error needs no GStreamer loaded.
 const QLatin1String CoreErrors("gst-core-error-quark");
 const QLatin1String StreamErrors("gst-stream-error-quark");
@@ -55,6 +58,10 @@ GstFailureCause::Reading GstFailureCause::read(const QString &domain, int code, 
 {
     if (soupStatus >= 100 && soupStatus <= 599)
         return {isGone(soupStatus) ? Cause::NotFound : Cause::CannotOpen, soupStatus, true};
+    // libsoup calls a connection closed before any answer bad data: whether the server still
+    // answers is for asking the address again to tell.
+    if (soupStatus == malformedSoupCode)
+        return {Cause::CannotOpen, 0, false};
     if (soupStatus > 0 && soupStatus < 100)
         return {isUnreachable(soupStatus) ? Cause::CannotConnect : Cause::CannotOpen, 0, true};
     if (domain == CoreErrors && code == GST_CORE_ERROR_MISSING_PLUGIN)
