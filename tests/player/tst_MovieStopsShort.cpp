@@ -83,6 +83,7 @@ private Q_SLOTS:
     void stopShortOfTheEnd();
     void aFailedStreamIsAskedNoMore_data();
     void aFailedStreamIsAskedNoMore();
+    void anInternetStreamWhoseServerHangsUp();
 
 private:
     // Shows the engine's player screen playing the movie, as the shell does.
@@ -248,9 +249,15 @@ void TestMovieStopsShort::stopShortOfTheEnd()
     QVERIFY(adaptor);
 
     if (fault == Fault::StopsAnswering || fault == Fault::HangsUp) {
-        // It plays what the helper has made so far and waits for more, saying so; then the
-        // helper goes away.
-        QTRY_COMPARE_WITH_TIMEOUT(hudTexts(screen), QStringList({"Buffering", "Please wait..."}), 60000);
+        // It plays what the helper has made so far (10 s) and waits for more, saying so; then the
+        // helper goes away. A busy machine may make it wait before then as well.
+        QTRY_VERIFY2_WITH_TIMEOUT(server.requested().contains(QStringLiteral("Converting/part4.ts"))
+                                      && adaptor->currentPlaybackTime() >= 4
+                                      && hudTexts(screen) == QStringList({"Buffering", "Please wait..."}),
+                                  qPrintable(QStringLiteral("at %1 s, HUD %2")
+                                                 .arg(adaptor->currentPlaybackTime())
+                                                 .arg(hudTexts(screen).join(QStringLiteral(" / ")))),
+                                  60000);
         QVERIFY(ScreenshotWriter::writePhoneAndTablet(
             screen->view(), QStringLiteral("MovieStopsShort-waiting-%1").arg(engine == Engine::Vlc ? "libvlc" : "platform")));
         if (fault == Fault::HangsUp)
@@ -328,6 +335,23 @@ void TestMovieStopsShort::aFailedStreamIsAskedNoMore()
     const qsizetype before = polls();
     aMinuteLater();
     QCOMPARE(polls(), before);
+}
+
+// An internet stream whose server hangs up mid-movie, which libsoup reports as a message it could
+// not read, is told as a server that stopped answering, not as a movie that could not be opened.
+void TestMovieStopsShort::anInternetStreamWhoseServerHangsUp()
+{
+    FolderHttpServer server(dir_.path());
+    QVERIFY(server.isListening());
+    BaseMovieViewController *screen
+        = show(Engine::Platform, std::make_shared<StreamMovie>(server.url(QStringLiteral("Whole/stream.m3u8")), QStringLiteral("Stream")));
+    BaseMovieAdaptor *adaptor = screen->helper()->adaptor();
+    QVERIFY(adaptor);
+    QTRY_VERIFY_WITH_TIMEOUT(adaptor->currentPlaybackTime() >= 2, 60000);
+    server.hangUp();
+    QTRY_VERIFY_WITH_TIMEOUT(!alerts_->alertShows.isEmpty(), 120000);
+    QCOMPARE(alerts_->alertShows.first().title, QStringLiteral("Cannot Connect"));
+    QCOMPARE(alerts_->alertShows.first().message, QStringLiteral("The server stopped answering."));
 }
 
 QTEST_MAIN(TestMovieStopsShort)
