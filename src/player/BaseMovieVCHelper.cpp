@@ -333,17 +333,22 @@ void BaseMovieVCHelper::saveMoviePosition()
 
 void BaseMovieVCHelper::showPlaybackFailed(bool beforeFirstPicture)
 {
-    if (failedForMovie_)
-        return;
-    failedForMovie_ = true;
-    failedBeforePicture_ = beforeFirstPicture;
     const auto localized = [](const char *text) { return QCoreApplication::translate("BaseMovieVCHelper", text); };
     QString message = localized("The movie could not be played.");
     if (movieToPlay_ && !movieToPlay_->suggestionIfPlaybackFails().isEmpty())
         message += QStringLiteral("\n\n") + movieToPlay_->suggestionIfPlaybackFails();
+    showPlaybackFailed(localized("Playback failed"), message, beforeFirstPicture);
+}
+
+void BaseMovieVCHelper::showPlaybackFailed(const QString &title, const QString &message, bool beforeFirstPicture)
+{
+    if (failedForMovie_)
+        return;
+    failedForMovie_ = true;
+    failedBeforePicture_ = beforeFirstPicture;
     QSLogError("playback failed: %@", movieToPlay_ ? movieToPlay_->movieURL().toString(QUrl::RemoveUserInfo) : QString());
     QPointer<BaseMovieAdaptor> adaptor(this->adaptor());
-    QSBlockAlertView::alertWithTitle(localized("Playback failed"), message, localized("Ok"), [adaptor] {
+    QSBlockAlertView::alertWithTitle(title, message, QCoreApplication::translate("BaseMovieVCHelper", "Ok"), [adaptor] {
         if (adaptor)
             adaptor->done();
     })->show();

@@ -69,6 +69,8 @@ public:
     // one, once per movie; its Ok leaves the player. Before its first picture, no place the
     // engine tells is the movie's: none is saved for it.
     void showPlaybackFailed(bool beforeFirstPicture);
+    // The same in the words given, as for a movie that stopped short once it had played.
+    void showPlaybackFailed(const QString &title, const QString &message, bool beforeFirstPicture = false);
     bool playbackFailed() const { return failedForMovie_; }
     void handleRemoteEvent(const RemoteControlEvent &event);
     void doRemoteControlEvent(qint64 code);

@@ -99,3 +99,23 @@ void BaseMovieViewController::remoteControlReceivedWithEvent(const RemoteControl
 {
     helper_->handleRemoteEvent(event);
 }
+
+void BaseMovieViewController::showHud(const QString &title, const QString &detail)
+{
+    if (!isViewLoaded())
+        return;
+    if (!hud_) {
+        hud_ = ProgressHUD::showHUDAddedTo(view(), true);
+        hud_->setYOffset(-45);
+        hud_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    hud_->setLabelText(title);
+    hud_->setDetailsLabelText(detail);
+}
+
+void BaseMovieViewController::hideHud()
+{
+    if (hud_)
+        hud_->hideHUD(true);
+    hud_ = nullptr;
+}

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "platform/Logger.h"
+#include "platform/ui/ProgressHUD.h"
 #include "platform/ui/Screen.h"
 #include "player/BaseMovieAdaptor.h"
 #include "player/CanPlayMovie.h"
 #include "player/RemoteControlEvent.h"
 
+#include <QPointer>
 #include <memory>
 
 class BaseMovieVCHelper;
@@ -40,6 +42,12 @@ public:
     bool canBecomeFirstResponder() const { return true; }
     void remoteControlReceivedWithEvent(const RemoteControlEvent &event);
 
+    // The status HUD (loading, buffering): null while none is shown. It lets touches through to
+    // the overlay underneath.
+    ProgressHUD *hud() const { return hud_; }
+    void showHud(const QString &title, const QString &detail);
+    void hideHud();
+
 protected:
     void loadView() override;
     void viewWillAppear(bool animated) override;
@@ -49,6 +57,7 @@ protected:
 
 private:
     std::unique_ptr<BaseMovieVCHelper> helper_;
+    QPointer<ProgressHUD> hud_;
     // The movie has been started: appearing again (around a full-screen advert) does not restart it.
     bool playVideoSent_ = false;
 };

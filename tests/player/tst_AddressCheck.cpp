@@ -7,6 +7,8 @@
 
 #include <QFile>
 #include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <optional>
@@ -22,6 +24,7 @@ private Q_SLOTS:
     void tellsTheAnswer();
     void anAnswerTooLateIsNone();
     void destroyedFirstTellsNothing();
+    void aHeadThenAPauseIsAnAnswer();
 
 private:
     QTemporaryDir dir_;
@@ -116,6 +119,31 @@ void TestAddressCheck::destroyedFirstTellsNothing()
     // Nor does its time limit tell anything.
     scheduler.advance(AddressCheck::timeoutMs);
     QVERIFY(!told);
+}
+
+// A server that sends the head of its answer and then nothing more for a while has answered,
+// with that status: the check does not wait for the body, nor for its time to run out.
+void TestAddressCheck::aHeadThenAPauseIsAnAnswer()
+{
+    FakeClock clock;
+    FakeScheduler scheduler(clock);
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    QByteArray request;
+    connect(&server, &QTcpServer::newConnection, &server, [&] {
+        QTcpSocket *socket = server.nextPendingConnection();
+        connect(socket, &QTcpSocket::readyRead, socket, [&request, socket] {
+            request += socket->readAll();
+            if (request.contains("\r\n\r\n"))
+                socket->write("HTTP/1.1 404 Not Found\r\nContent-Length: 100000\r\n\r\n");
+        });
+    });
+    std::optional<AddressCheck::Answer> answer;
+    new AddressCheck(QUrl(QStringLiteral("http://127.0.0.1:%1/movie3.ts").arg(server.serverPort())),
+                     [&](const AddressCheck::Answer &told) { answer = told; });
+    QTRY_VERIFY_WITH_TIMEOUT(answer.has_value(), 10000);
+    QVERIFY(answer->answered);
+    QCOMPARE(answer->httpStatus, 404);
 }
 
 QTEST_MAIN(TestAddressCheck)

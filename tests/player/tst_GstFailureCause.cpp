@@ -62,6 +62,7 @@ void TestGstFailureCause::causeOfAnError_data()
     QTest::newRow("no such host") << resource << 5 << 2 << Cause::CannotConnect << 0 << true;
     QTest::newRow("connection broke") << resource << 9 << 7 << Cause::CannotConnect << 0 << true;
     QTest::newRow("TLS failed") << resource << 5 << 6 << Cause::CannotOpen << 0 << true;
+    QTest::newRow("closed before any answer") << resource << 5 << 8 << Cause::CannotOpen << 0 << false;
     QTest::newRow("file missing") << resource << 3 << 0 << Cause::NotFound << 0 << false;
     QTest::newRow("resource, no status") << resource << 9 << 0 << Cause::CannotOpen << 0 << false;
     QTest::newRow("playlist no longer fetched") << stream << 1 << 0 << Cause::NotPlayable << 0 << false;

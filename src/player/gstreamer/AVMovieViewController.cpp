@@ -5,7 +5,6 @@
 #include "foundation/NSNotificationCenterQS.h"
 #include "foundation/QSCloudDefaults.h"
 #include "library/movies/PlayableMovie.h"
-#include "platform/ui/ProgressHUD.h"
 #include "player/gstreamer/AVMovieViewManager.h"
 #include "player/BaseMovieVCHelper.h"
 #include "player/gstreamer/GstEngine.h"
@@ -52,6 +51,7 @@ void AVMovieViewController::resetSharedForTesting()
 
 void AVMovieViewController::setMovieToPlay(const std::shared_ptr<PlayableMovie> &movie)
 {
+    delete endCheck_.data();
     if (adaptor_)
         adaptor_->movieChanged();
     BaseMovieViewController::setMovieToPlay(movie);
@@ -105,6 +105,7 @@ void AVMovieViewController::viewWillDisappear(bool animated)
         NotificationCenter::defaultCenter().removeObserver(statusToken_);
         statusToken_ = 0;
     }
+    delete endCheck_.data();
     hideHud();
     BaseMovieViewController::viewWillDisappear(animated);
 }
@@ -121,25 +122,6 @@ void AVMovieViewController::playVideo()
     movieViewManager_->setServedByHelper(movie->isServedByHelper());
     movieViewManager_->setURL(movie->movieURLWithWorkaroundForNoWifiLocalPlayback(), movie->savedPosition());
     movieViewManager_->play();
-}
-
-void AVMovieViewController::showHud()
-{
-    if (hud_ || !isViewLoaded())
-        return;
-    hud_ = ProgressHUD::showHUDAddedTo(view(), true);
-    hud_->setLabelText(QString());
-    hud_->setDetailsLabelText(QString());
-    hud_->setYOffset(-45);
-    // Touches reach the overlay underneath.
-    hud_->setAttribute(Qt::WA_TransparentForMouseEvents);
-}
-
-void AVMovieViewController::hideHud()
-{
-    if (hud_)
-        hud_->hideHUD(true);
-    hud_ = nullptr;
 }
 
 void AVMovieViewController::movieStatusChanged()
@@ -174,26 +156,42 @@ void AVMovieViewController::movieStatusChanged()
             helper()->showPlaybackFailed(true);
             return;
         }
-        playbackEnded();
+        if (!endedShort())
+            playbackEnded();
         return;
     default:
         break;
     }
-    if (title.isEmpty()) {
+    if (title.isEmpty())
         hideHud();
-        return;
-    }
-    showHud();
-    if (hud_) {
-        hud_->setLabelText(title);
-        hud_->setDetailsLabelText(detail);
-    }
+    else
+        showHud(title, detail);
 }
 
 bool AVMovieViewController::endedBeforeItsFirstPicture() const
 {
     const GstEngine *engine = movieViewManager_ ? movieViewManager_->player() : nullptr;
     return engine && !engine->pictureShown() && !engine->soundOnly();
+}
+
+bool AVMovieViewController::endedShort()
+{
+    const double at = adaptor_ ? adaptor_->currentPlaybackTime() : 0;
+    const std::shared_ptr<PlayableMovie> movie = helper()->movieToPlay();
+    if (!movie || !adaptor_ || !StreamEndCheck::stoppedShort(at, StreamEndCheck::lengthOf(movie.get(), adaptor_->duration())))
+        return false;
+    delete endCheck_.data();
+    endCheck_ = new StreamEndCheck(movieViewManager_->URL(), at, [this](const StreamEndCheck::Failure &failure) {
+        GstEngine::Failure told;
+        told.message = QStringLiteral("stopped short of the movie's end");
+        told.cause = failure.reading.cause;
+        told.httpStatus = failure.reading.httpStatus;
+        told.partOfMovie = failure.partOfMovie;
+        told.afterStart = true;
+        if (movieViewManager_)
+            movieViewManager_->assetFailedToPrepareForPlayback(told);
+    }, this);
+    return true;
 }
 
 void AVMovieViewController::playbackEnded()

@@ -2,10 +2,10 @@
 
 #include "platform/Logger.h"
 #include "platform/NotificationCenter.h"
-#include "platform/ui/ProgressHUD.h"
 #include "player/gstreamer/AVMovieAdaptor.h"
 #include "player/gstreamer/AVMovieViewManager.h"
 #include "player/BaseMovieViewController.h"
+#include "player/StreamEndCheck.h"
 
 #include <QPointer>
 
@@ -13,7 +13,8 @@
 // The player screen that plays with the platform player (playbin through AVMovieViewManager).
 // While the movie loads, starts slowly or stalls, a HUD says so; playing hides it and tells the
 // movie; the end leaves the screen; a failure leaves the screen in place behind the manager's
-// alert, and an end before the movie's first picture behind the player's own. Main thread only.
+// alert, and so does an end well short of the movie's length once what failed is known; an end
+// before the movie's first picture leaves it behind the player's own. Main thread only.
 class AVMovieViewController final : public BaseMovieViewController
 {
     Q_OBJECT
@@ -34,10 +35,6 @@ public:
     AVMovieViewManager *movieViewManager() const { return movieViewManager_; }
 
     void playVideo() override;
-    // The status HUD; null while none is shown.
-    ProgressHUD *hud() const { return hud_; }
-    void showHud();
-    void hideHud();
     void movieStatusChanged();
     // The end of the movie: logs, HUD away, the end-of-play sequence, then the engine stops.
     void playbackEnded();
@@ -51,9 +48,11 @@ protected:
 private:
     // A movie with pictures (or with nothing playbin could read) ended without showing one.
     bool endedBeforeItsFirstPicture() const;
+    // An end well short of the movie's length: what failed is asked, and then told as a failure.
+    bool endedShort();
 
     QPointer<AVMovieViewManager> movieViewManager_;
     QPointer<AVMovieAdaptor> adaptor_;
-    QPointer<ProgressHUD> hud_;
+    QPointer<StreamEndCheck> endCheck_;
     NotificationCenter::Token statusToken_ = 0;
 };

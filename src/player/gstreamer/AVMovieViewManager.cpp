@@ -2,12 +2,10 @@
 
 #include "foundation/NSNotificationCenterQS.h"
 #include "foundation/QSBlockAlertView.h"
-#include "platform/QsFormat.h"
 #include "platform/SettingsStore.h"
 #include "player/gstreamer/APLPlayerView.h"
 
 #include <QCoreApplication>
-#include <QPair>
 
 QS_DEFINE_LOGGING(AVMovieViewManager, 7)
 
@@ -15,45 +13,6 @@ namespace {
 QString localized(const char *text)
 {
     return QCoreApplication::translate("AVMovieViewManager", text);
-}
-
-using Cause = GstEngine::Failure::Cause;
-
-// The alert's title and sentence for a failure, in a person's words: what happened, never how
-// GStreamer put it. fromHelper: the movie is a helper computer's stream.
-QPair<QString, QString> alertTexts(const GstEngine::Failure &failure, bool fromHelper)
-{
-    switch (failure.cause) {
-    case Cause::NotPlayable:
-        return {localized("Item cannot be played"),
-                localized("The contents of the resource at the specified URL are not playable.")};
-    case Cause::CannotConnect: {
-        const char *sentence = nullptr;
-        if (fromHelper)
-            sentence = failure.afterStart ? QT_TRANSLATE_NOOP("AVMovieViewManager", "The helper computer stopped answering.")
-                                          : QT_TRANSLATE_NOOP("AVMovieViewManager", "The helper computer did not answer.");
-        else
-            sentence = failure.afterStart ? QT_TRANSLATE_NOOP("AVMovieViewManager", "The server stopped answering.")
-                                          : QT_TRANSLATE_NOOP("AVMovieViewManager", "The server did not answer.");
-        return {localized("Cannot Connect"), localized(sentence)};
-    }
-    case Cause::NotFound: {
-        if (failure.httpStatus == 0) {
-            return {localized("Not Found"), failure.partOfMovie ? localized("A file of this movie could not be found.")
-                                                                : localized("The movie's file could not be found.")};
-        }
-        const QString sentence = failure.partOfMovie ? localized("The server could not find part of this movie (%d).")
-                                                     : localized("The server could not find this movie (%d).");
-        return {localized("Not Found"), qsFormat(sentence, failure.httpStatus)};
-    }
-    case Cause::CannotOpen:
-        break;
-    }
-    if (failure.httpStatus == 0)
-        return {localized("Cannot Open"), localized("The movie could not be opened.")};
-    const QString sentence = failure.partOfMovie ? localized("The server could not send part of this movie (%d).")
-                                                 : localized("The server could not send this movie (%d).");
-    return {localized("Cannot Open"), qsFormat(sentence, failure.httpStatus)};
 }
 } // namespace
 
@@ -208,7 +167,8 @@ void AVMovieViewManager::assetFailedToPrepareForPlayback(const GstEngine::Failur
     if (failureAlerted_)
         return;
     failureAlerted_ = true;
-    const auto [title, reason] = alertTexts(failure, servedByHelper_);
+    const auto [title, reason] = GstFailureCause::alert({failure.cause, failure.httpStatus, true}, failure.partOfMovie,
+                                                        failure.afterStart, servedByHelper_);
     QSBlockAlertView::alertWithTitle(title, reason, localized("Ok"))->show();
     for (const GstEngine::Failure &event : errorLog_)
         QSLogInfo("comment:%@ event:%@", event.message, event.detail);

@@ -69,10 +69,11 @@ public:
 
     // Writes what is known of the current movie's errors and playback to the log.
     void dumpLogs() const;
+    // The movie failed: status 6, and the first failure of a load is told in an alert.
+    void assetFailedToPrepareForPlayback(const GstEngine::Failure &failure);
 
 private:
     void setPlaybackStatus(int status);
-    void assetFailedToPrepareForPlayback(const GstEngine::Failure &failure);
 
     QPointer<APLPlayerView> playerView_;
     QUrl url_;

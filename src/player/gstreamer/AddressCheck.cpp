@@ -18,6 +18,8 @@ AddressCheck::AddressCheck(const QUrl &url, Done done, QObject *parent)
 {
     QSLogInfo("asking %@ again", url_.toString(QUrl::RemoveUserInfo));
     reply_ = network_->get(QNetworkRequest(url_));
+    // The status is known once the head is in: a server that then pauses has answered.
+    connect(reply_, &QNetworkReply::metaDataChanged, this, &AddressCheck::read);
     connect(reply_, &QNetworkReply::readyRead, this, &AddressCheck::read);
     connect(reply_, &QNetworkReply::finished, this, &AddressCheck::read);
     timeout_ = Scheduler::current().schedule(timeoutMs, [this] {

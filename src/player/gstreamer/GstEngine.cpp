@@ -231,9 +231,10 @@ double GstEngine::duration() const
             end = toSeconds(stop);
     }
     gst_query_unref(query);
-    if (!lengthPoller_)
+    // A stream that ended or failed is asked no more.
+    if (!lengthPoller_ && status_ != Ended && status_ != Failed)
         lengthPoller_ = std::make_unique<VLCStreamLengthCalculator>(url_);
-    return std::max(end, lengthPoller_->streamLength());
+    return std::max(end, lengthPoller_ ? lengthPoller_->streamLength() : 0.0);
 }
 
 double GstEngine::playableDuration() const
@@ -314,6 +315,8 @@ void GstEngine::setPlaybackStatus(int status)
     status_ = status;
     positionAtLastStatusChange_ = currentPlaybackTime();
     QSLogDebug("setting status to: %d", status);
+    if ((status == Ended || status == Failed) && lengthPoller_)
+        lengthPoller_->stopPolling();
     if (status != Loading) {
         Scheduler::current().cancel(slowStartTimer_);
         slowStartTimer_ = 0;

@@ -1,5 +1,8 @@
 #include "player/gstreamer/GstFailureCause.h"
 
+#include "platform/QsFormat.h"
+
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <gst/gst.h>
 
@@ -26,10 +29,18 @@ bool isUnreachable(int soupCode)
     }
 }
 
+// libsoup 2.4's code for a reply it could not read.
+constexpr int malformedSoupCode = 8;
+
 // GStreamer's error domains by name: reading an error needs no GStreamer loaded.
 const QLatin1String CoreErrors("gst-core-error-quark");
 const QLatin1String StreamErrors("gst-stream-error-quark");
 const QLatin1String ResourceErrors("gst-resource-error-quark");
+
+QString localized(const char *text)
+{
+    return QCoreApplication::translate("GstFailureCause", text);
+}
 } // namespace
 
 int GstFailureCause::soupStatus(const QString &text)
@@ -47,6 +58,10 @@ GstFailureCause::Reading GstFailureCause::read(const QString &domain, int code, 
 {
     if (soupStatus >= 100 && soupStatus <= 599)
         return {isGone(soupStatus) ? Cause::NotFound : Cause::CannotOpen, soupStatus, true};
+    // libsoup calls a connection closed before any answer bad data: whether the server still
+    // answers is for asking the address again to tell.
+    if (soupStatus == malformedSoupCode)
+        return {Cause::CannotOpen, 0, false};
     if (soupStatus > 0 && soupStatus < 100)
         return {isUnreachable(soupStatus) ? Cause::CannotConnect : Cause::CannotOpen, 0, true};
     if (domain == CoreErrors && code == GST_CORE_ERROR_MISSING_PLUGIN)
@@ -82,4 +97,39 @@ QString GstFailureCause::name(Cause cause)
         return QStringLiteral("not playable");
     }
     return {};
+}
+
+QPair<QString, QString> GstFailureCause::alert(const Reading &reading, bool partOfMovie, bool afterStart, bool fromHelper)
+{
+    switch (reading.cause) {
+    case Cause::NotPlayable:
+        return {localized("Item cannot be played"),
+                localized("The contents of the resource at the specified URL are not playable.")};
+    case Cause::CannotConnect: {
+        const char *sentence = nullptr;
+        if (fromHelper)
+            sentence = afterStart ? QT_TRANSLATE_NOOP("GstFailureCause", "The helper computer stopped answering.")
+                                  : QT_TRANSLATE_NOOP("GstFailureCause", "The helper computer did not answer.");
+        else
+            sentence = afterStart ? QT_TRANSLATE_NOOP("GstFailureCause", "The server stopped answering.")
+                                  : QT_TRANSLATE_NOOP("GstFailureCause", "The server did not answer.");
+        return {localized("Cannot Connect"), localized(sentence)};
+    }
+    case Cause::NotFound: {
+        if (reading.httpStatus == 0) {
+            return {localized("Not Found"), partOfMovie ? localized("A file of this movie could not be found.")
+                                                        : localized("The movie's file could not be found.")};
+        }
+        const QString sentence = partOfMovie ? localized("The server could not find part of this movie (%d).")
+                                             : localized("The server could not find this movie (%d).");
+        return {localized("Not Found"), qsFormat(sentence, reading.httpStatus)};
+    }
+    case Cause::CannotOpen:
+        break;
+    }
+    if (reading.httpStatus == 0)
+        return {localized("Cannot Open"), localized("The movie could not be opened.")};
+    const QString sentence = partOfMovie ? localized("The server could not send part of this movie (%d).")
+                                         : localized("The server could not send this movie (%d).");
+    return {localized("Cannot Open"), qsFormat(sentence, reading.httpStatus)};
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPair>
 #include <QString>
 
 // What a GStreamer error says went wrong with a movie, in the terms a person is told: the server
@@ -42,4 +43,9 @@ public:
     // What the address said when asked again: an HTTP status, or no answer at all. An answer
     // without an error status leaves the error's own reading.
     static Reading afterAsking(const Reading &reading, bool answered, int httpStatus);
+
+    // What a person is told of it, in their words, never GStreamer's: a short title and one
+    // sentence. partOfMovie: what failed is a part the movie's address led to (a segment of its
+    // playlist); afterStart: the movie had been opened; fromHelper: it is a helper computer's stream.
+    static QPair<QString, QString> alert(const Reading &reading, bool partOfMovie, bool afterStart, bool fromHelper);
 };

@@ -51,6 +51,8 @@ public:
 
     // The media's length in whole seconds, else the movie's own, else the growing stream's.
     double simpleDuration();
+    // The longest of those known while the movie played: libvlc no longer tells its length once ended.
+    double knownLength() { return std::max(simpleDuration(), lastKnownLength_); }
     // The resume position still to be applied; 0 = none.
     double requestedStartTime() const { return requestedStartTime_; }
     void setRequestedStartTime(double seconds) { requestedStartTime_ = seconds; }

@@ -11,6 +11,7 @@
 #include "player/VideoPictureWidget.h"
 #include "player/vlc/VlcEngine.h"
 
+#include <QCoreApplication>
 #include <QPalette>
 #include <QWidget>
 
@@ -69,6 +70,7 @@ VLCMovieAdaptor *VLCMovieViewController::getNewMovieAdaptor()
 
 void VLCMovieViewController::setMovieToPlay(const std::shared_ptr<PlayableMovie> &movie)
 {
+    delete endCheck_.data();
     if (adaptor_)
         adaptor_->movieChanged();
     BaseMovieViewController::setMovieToPlay(movie);
@@ -96,11 +98,17 @@ void VLCMovieViewController::viewWillAppear(bool animated)
 {
     QSAnalytics::trackScreen(QStringLiteral("VLCMovieViewController"));
     BaseMovieViewController::viewWillAppear(animated);
+    Scheduler::current().cancel(waitingWatch_);
+    waitingWatch_ = Scheduler::current().scheduleRepeating(waitingPollMs, [this] { watchForWaiting(); }, this);
 }
 
 void VLCMovieViewController::viewWillDisappear(bool animated)
 {
     BaseMovieViewController::viewWillDisappear(animated);
+    Scheduler::current().cancel(waitingWatch_);
+    waitingWatch_ = 0;
+    hideHud();
+    delete endCheck_.data();
     // Nothing asks for the length once the player is left.
     if (adaptor_)
         adaptor_->dropStreamLengthCalculator();
@@ -115,6 +123,7 @@ void VLCMovieViewController::playVideo()
         QSLogError("nothing to play");
         return;
     }
+    stillPolls_ = 0;
     engine_->setRootMedia(movie->movieURLWithWorkaroundForNoWifiLocalPlayback());
     engine_->play();
 }
@@ -131,10 +140,43 @@ void VLCMovieViewController::movieStopped()
     // A failure is left from its alert.
     if (helper()->playbackFailed())
         return;
-    if (engine_->repeatMode() == 0 && adaptor_) {
-        // Stopped by itself: played to the end, whatever libvlc's time reads now.
-        adaptor_->noteEnded();
+    if (engine_->repeatMode() == 0 && adaptor_)
+        stoppedByItself(true);
+}
+
+void VLCMovieViewController::stoppedByItself(bool stopped)
+{
+    // What failed is being asked: its answer ends the play.
+    if (endCheck_)
+        return;
+    const double at = adaptor_->currentPlaybackTime();
+    const std::shared_ptr<PlayableMovie> movie = helper()->movieToPlay();
+    if (movie && StreamEndCheck::stoppedShort(at, StreamEndCheck::lengthOf(movie.get(), adaptor_->knownLength()))) {
+        const bool fromHelper = movie->isServedByHelper();
+        endCheck_ = new StreamEndCheck(engine_->rootMediaUrl(), at, [this, fromHelper](const StreamEndCheck::Failure &failure) {
+            const auto [title, sentence] = GstFailureCause::alert(failure.reading, failure.partOfMovie, true, fromHelper);
+            helper()->showPlaybackFailed(title, sentence);
+        }, this);
+        return;
+    }
+    // Played to the end, whatever libvlc's time reads now.
+    adaptor_->noteEnded();
+    if (stopped)
         adaptor_->done();
+}
+
+void VLCMovieViewController::watchForWaiting()
+{
+    // libvlc tells nothing when its data runs out: its time stands still while it plays.
+    const qint64 time = engine_->timeMs();
+    const bool still = adaptor_ && adaptor_->playbackTimeKnown() && engine_->isPlaying() && time == lastTimeMs_;
+    lastTimeMs_ = time;
+    stillPolls_ = still ? stillPolls_ + 1 : 0;
+    if (stillPolls_ >= waitingPolls) {
+        const auto localized = [](const char *text) { return QCoreApplication::translate("VLCMovieViewController", text); };
+        showHud(localized("Buffering"), localized("Please wait..."));
+    } else if (stillPolls_ == 0) {
+        hideHud();
     }
 }
 
@@ -203,6 +245,8 @@ void VLCMovieViewController::mediaPlayerStateChanged(int state)
         if (!engine_->pictureShown() && !engine_->soundOnly()) {
             QSLogError("ended before its first picture");
             helper()->showPlaybackFailed(true);
+        } else if (adaptor_ && engine_->repeatMode() == 0) {
+            stoppedByItself(false);
         } else if (adaptor_) {
             adaptor_->noteEnded();
         }

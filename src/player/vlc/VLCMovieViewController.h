@@ -1,7 +1,9 @@
 #pragma once
 
 #include "platform/Logger.h"
+#include "platform/Scheduler.h"
 #include "player/BaseMovieViewController.h"
+#include "player/StreamEndCheck.h"
 #include "player/vlc/VLCMovieAdaptor.h"
 
 #include <QPointer>
@@ -14,7 +16,9 @@
 // The end of a movie is libvlc's stop after its end (with repeat off); the engine's own stop
 // after Done, and a stop after a failure, do not end the movie again. A failure is shown, and so
 // is an end before the movie's first picture: libvlc ends a stream it cannot read without an error.
-// Main thread only.
+// So is an end well short of the movie's length, once what failed is known: libvlc also ends a
+// stream whose parts fail, or whose server has gone, as if it had played to its end. While a
+// playing movie's time stands still, waiting for data, the buffering HUD says so. Main thread only.
 class VLCMovieViewController final : public BaseMovieViewController
 {
     Q_OBJECT
@@ -22,6 +26,10 @@ class VLCMovieViewController final : public BaseMovieViewController
 public:
     // Pictures larger than this are too much for the device (4K UHD).
     static constexpr qint64 MaxPicturePixels = 3840LL * 2160LL;
+    // How often a playing movie's time is read, and for how many reads in a row it stands still
+    // before it counts as waiting for data (libvlc's time moves in steps of up to a second).
+    static constexpr qint64 waitingPollMs = 500;
+    static constexpr int waitingPolls = 6;
 
     explicit VLCMovieViewController(QObject *parent = nullptr);
     ~VLCMovieViewController() override;
@@ -53,9 +61,18 @@ protected:
 private:
     // The resolution alert, once per movie, for the first size known.
     void checkResolution(QSize size);
+    // libvlc ended (or stopped: `stopped`) by itself with repeat off: the end of play, or, well
+    // short of the movie's length, a failure once what failed is known.
+    void stoppedByItself(bool stopped);
+    // One read of the time for the buffering HUD.
+    void watchForWaiting();
 
     QPointer<VideoPictureWidget> movieView_;
     VlcEngine *engine_ = nullptr;
     QPointer<VLCMovieAdaptor> adaptor_;
     bool resolutionChecked_ = false;
+    QPointer<StreamEndCheck> endCheck_;
+    Scheduler::TaskId waitingWatch_ = 0;
+    qint64 lastTimeMs_ = -1;
+    int stillPolls_ = 0;
 };

@@ -1,13 +1,12 @@
 #include "player/vlc/VLCStreamLengthCalculator.h"
 
 #include "platform/LogMasking.h"
+#include "player/MediaPlaylist.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QRegularExpression>
-#include <cmath>
 
 QS_DEFINE_LOGGING(VLCStreamLengthCalculator, 7)
 
@@ -61,27 +60,8 @@ void VLCStreamLengthCalculator::getPlaylist()
 
 VLCStreamLengthCalculator::Playlist VLCStreamLengthCalculator::parsePlaylist(const QString &text)
 {
-    static const QRegularExpression leadingNumber(
-        QStringLiteral("^\\s*[-+]?(\\d+\\.?\\d*|\\.\\d+)([eE][-+]?\\d+)?"));
-    Playlist playlist;
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    for (QString line : lines) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        if (line.startsWith(QLatin1String("#EXTINF:"))) {
-            const QString rest = line.mid(8);
-            const QRegularExpressionMatch match = leadingNumber.match(rest);
-            if (!match.hasMatch())
-                continue;
-            const double seconds = match.captured(0).trimmed().toDouble();
-            // A negative or absurd duration is a broken line, not a shorter stream.
-            if (seconds > 0 && std::isfinite(seconds))
-                playlist.length += seconds;
-        } else if (line.startsWith(QLatin1String("#EXT-X-ENDLIST"))) {
-            playlist.complete = true;
-        }
-    }
-    return playlist;
+    const MediaPlaylist playlist = MediaPlaylist::read(text);
+    return {playlist.length(), playlist.complete};
 }
 
 void VLCStreamLengthCalculator::apply(const Playlist &playlist)
@@ -97,8 +77,17 @@ void VLCStreamLengthCalculator::apply(const Playlist &playlist)
         pollAgainIn(repollDelaySeconds(playlist.length));
 }
 
+void VLCStreamLengthCalculator::stopPolling()
+{
+    stopped_ = true;
+    Scheduler::current().cancel(repoll_);
+    repoll_ = 0;
+}
+
 void VLCStreamLengthCalculator::pollAgainIn(int seconds)
 {
+    if (stopped_)
+        return;
     Scheduler::current().cancel(repoll_);
     repoll_ = Scheduler::current().schedule(qint64(seconds) * 1000, [this] {
         repoll_ = 0;

@@ -34,6 +34,8 @@ public:
 
     // One fetch of the playlist.
     void getPlaylist();
+    // Fetches no more (the stream has failed); the length read so far stays.
+    void stopPolling();
     // The sum of the "#EXTINF:" durations of a playlist text and whether it holds "#EXT-X-ENDLIST".
     static Playlist parsePlaylist(const QString &text);
     // Seconds until the next fetch after a read of this length.
@@ -52,5 +54,6 @@ private:
     std::atomic<double> streamLength_{0};
     std::atomic<bool> streamIsComplete_{false};
     Scheduler::TaskId repoll_ = 0;
+    bool stopped_ = false;
     SerialQueue queue_;
 };
