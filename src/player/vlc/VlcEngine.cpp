@@ -3,6 +3,7 @@
 #include "platform/BackgroundStops.h"
 #include "platform/Guarded.h"
 #include "platform/MainThread.h"
+#include "player/PictureBuffers.h"
 #include "player/VideoPictureWidget.h"
 
 #include <QMetaObject>
@@ -96,7 +97,8 @@ struct VlcEngine::Playback
     libvlc_media_t *media = nullptr;
     // Asked to play once (main thread): playing again needs a new player.
     bool started = false;
-    // The decoder's: it fills a buffer of its own, handed to the view under the outlet's lock.
+    // The decoder's: it fills a buffer of its own (from PictureBuffers), handed to the view under
+    // the outlet's lock.
     QImage decoded;
     unsigned frameWidth = 0;
     unsigned frameHeight = 0;
@@ -599,8 +601,10 @@ void *VlcEngine::onLock(void *opaque, void **planes)
 {
     auto *playback = static_cast<Playback *>(opaque);
     const QSize size(int(playback->frameWidth), int(playback->frameHeight));
-    if (playback->decoded.size() != size || playback->decoded.format() != QImage::Format_RGB32)
-        playback->decoded = QImage(size, QImage::Format_RGB32);
+    if (playback->decoded.size() != size || playback->decoded.format() != QImage::Format_RGB32) {
+        playback->decoded = QImage(); // its memory may serve the new one
+        playback->decoded = PictureBuffers::sharedInstance().take(size, QImage::Format_RGB32);
+    }
     planes[0] = playback->decoded.bits();
     return nullptr;
 }
