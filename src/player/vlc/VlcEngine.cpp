@@ -185,9 +185,12 @@ void VlcEngine::retire()
     }
     // A callback under way finishes first; none reaches the engine or the view after this.
     retired->outlet.set(Playback::Outlet{});
-    // The stop holds the only reference: the player goes on its thread, never on this one.
+    // The stop holds the only reference: the player goes on its thread, never on this one. Then the
+    // heap's free pages go back: libvlc's next player places its decoder's blocks elsewhere in the
+    // heap rather than where these were, so kept they would add up movie after movie.
     BackgroundStops::sharedInstance().run(QStringLiteral("libvlc player of %1").arg(url_.toString(QUrl::RemoveUserInfo)),
-                                          [retired = std::move(retired)]() mutable { retired.reset(); });
+                                          [retired = std::move(retired)]() mutable { retired.reset(); },
+                                          BackgroundStops::Then::RunAfterStopsWork);
 }
 
 void VlcEngine::setRootMedia(const QUrl &url)
