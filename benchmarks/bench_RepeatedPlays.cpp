@@ -8,7 +8,8 @@
 // also as the slope of the line fitted through plays 5 to 30) and from play 1 to 30 (goal: under
 // 60 MB); beside them, what malloc says after play 30: the bytes in use, the free bytes it holds,
 // and its arenas (the main one and one per group of threads) with their size; and the processor
-// time each play took (user and system, all threads) from play 5 to 30.
+// time each play took (user and system, all threads) and the page faults it took (pages touched
+// anew, as after memory was handed back) from play 5 to 30.
 // Run: ./bench_RepeatedPlays [--no-policy] (offscreen unless QT_QPA_PLATFORM is set; needs
 // ffmpeg); --no-policy leaves glibc's allocator as it comes, for the policy's cost beside it. One
 // engine's plays alone, a line per play: ./bench_RepeatedPlays --plays-in=vlc|platform
@@ -81,6 +82,7 @@ struct Figures
     int arenas = 0;
     double threadArenasMB = 0; // the size of the arenas other than the main one
     double cpuSeconds = 0;     // the process's processor time so far, user and system
+    double pageFaults = 0;     // the process's minor page faults so far: pages it touched anew
 };
 
 double residentMB()
@@ -122,6 +124,7 @@ Figures measure()
     if (getrusage(RUSAGE_SELF, &usage) == 0) {
         figures.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
             + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+        figures.pageFaults = double(usage.ru_minflt);
     }
     return figures;
 }
@@ -151,8 +154,8 @@ void spin(int ms)
 }
 
 // The child: the application plays the copy `plays` times in one engine, a line per play on
-// standard output ("play N rss used free arenas threadArenas cpu", megabytes and seconds); 1 when a
-// play did not start or end.
+// standard output ("play N rss used free arenas threadArenas cpu faults", megabytes, seconds and
+// minor page faults); 1 when a play did not start or end.
 int playsIn(const PlayOptions &options, int argc, char **argv)
 {
     // As the program's main() does.
@@ -220,8 +223,8 @@ int playsIn(const PlayOptions &options, int argc, char **argv)
             }
             spin(300); // the deferred deletions and the repaint of the list
             const Figures f = measure();
-            std::printf("play %d %.2f %.2f %.2f %d %.2f %.3f\n", play, f.rssMB, f.usedMB, f.freeHeldMB, f.arenas,
-                        f.threadArenasMB, f.cpuSeconds);
+            std::printf("play %d %.2f %.2f %.2f %d %.2f %.3f %.0f\n", play, f.rssMB, f.usedMB, f.freeHeldMB,
+                        f.arenas, f.threadArenasMB, f.cpuSeconds, f.pageFaults);
             std::fflush(stdout);
         }
         if (!movie) {
@@ -256,10 +259,10 @@ std::vector<Figures> playsInChild(const QString &engine, int height, QString *er
     }
     for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
         const QList<QByteArray> words = line.trimmed().split(' ');
-        if (words.size() != 8 || words[0] != "play")
+        if (words.size() != 9 || words[0] != "play")
             continue;
         figures.push_back({words[2].toDouble(), words[3].toDouble(), words[4].toDouble(), words[5].toInt(),
-                           words[6].toDouble(), words[7].toDouble()});
+                           words[6].toDouble(), words[7].toDouble(), words[8].toDouble()});
     }
     if (int(figures.size()) != Plays) {
         *error = QStringLiteral("%1 plays reported in %2").arg(figures.size()).arg(engine);
@@ -318,6 +321,7 @@ void repeatedPlays(benchmark::State &state, const QString &engine)
         state.counters["arenas 30"] = last.arenas;
         state.counters["thread arenas 30 MB"] = last.threadArenasMB;
         state.counters["CPU s/play 5-30"] = (last.cpuSeconds - fifth.cpuSeconds) / double(Plays - 5);
+        state.counters["faults/play 5-30"] = (last.pageFaults - fifth.pageFaults) / double(Plays - 5);
         const bool met = perPlay < 0.3 && growth < 60;
         const std::string policy = withPolicy ? "with the allocator policy: " : "without the allocator policy: ";
         state.SetLabel(policy + (met ? "goals met" : "over the goals (0.3 MB per play, 60 MB in all)"));

@@ -19,9 +19,9 @@ std::atomic<bool> applied{false};
 // process runs on: blocks up to the largest size glibc's own rule ever raises the threshold to
 // (DEFAULT_MMAP_THRESHOLD_MAX, 32 MiB on 64 bits) come from the heaps instead.
 constexpr int HeapBlockLimit = int(4 * 1024 * 1024 * sizeof(long));
-// A heap gives back its free top past this: above two decoded 1080p pictures, so that a picture
+// The heap gives back its free top past this: above two decoded 1080p pictures, so that a picture
 // freed and allocated again each frame does not hand its pages back and fault them in anew each
-// time. What the heaps hold beyond their tops goes back after each stop (releaseFreePages).
+// time. What it holds below its top goes back where a stop asks for it (releaseFreePages).
 constexpr int TrimThreshold = 8 * 1024 * 1024;
 #endif
 } // namespace
@@ -49,8 +49,12 @@ bool AllocatorPolicy::apply()
     if (!glibcServesMalloc())
         return false;
 #if defined(__GLIBC__)
-    // Setting either threshold also stops glibc from raising both as blocks are freed.
-    if (mallopt(M_MMAP_THRESHOLD, HeapBlockLimit) != 1 || mallopt(M_TRIM_THRESHOLD, TrimThreshold) != 1)
+    // One heap for every thread, so that what one movie's threads free is what the next movie's
+    // threads are given; with a heap per group of threads (up to eight per core), each kept the
+    // free memory of the threads last on it. Setting either threshold also stops glibc from
+    // raising both as blocks are freed.
+    if (mallopt(M_ARENA_MAX, 1) != 1 || mallopt(M_MMAP_THRESHOLD, HeapBlockLimit) != 1
+        || mallopt(M_TRIM_THRESHOLD, TrimThreshold) != 1)
         return false;
     applied = true;
 #endif
@@ -60,7 +64,7 @@ bool AllocatorPolicy::apply()
 void AllocatorPolicy::releaseFreePages()
 {
 #if defined(__GLIBC__)
-    // The free pages inside every heap, freed pictures included, and the main heap's free top.
+    // The free pages inside the heap, freed pictures included, and its free top.
     if (applied)
         malloc_trim(0);
 #endif

@@ -34,7 +34,7 @@ struct BackgroundStops::State
     bool afterStopsAgain = false;
 
     // A stop's thread, its stop done. Stops ending together run the work once or twice, not once
-    // each: the work (the heaps' free pages handed back) covers what every stop before it freed,
+    // each: the work (the heap's free pages handed back) covers what every stop before it freed,
     // and each run holds locks the other threads need.
     void runAfterStop()
     {
@@ -121,7 +121,7 @@ BackgroundStops &BackgroundStops::sharedInstance()
     return *instance;
 }
 
-void BackgroundStops::run(const QString &name, std::function<void()> stop)
+void BackgroundStops::run(const QString &name, std::function<void()> stop, Then then)
 {
     State *state = state_;
     QMutexLocker locker(&state->lock);
@@ -135,11 +135,12 @@ void BackgroundStops::run(const QString &name, std::function<void()> stop)
     const quint64 id = state->nextId++;
     QSLogInfo("stopping %@ in the background", name);
     // The thread marks itself under the lock, so it finds its entry in place.
-    std::thread thread([state, id, name, stop = std::move(stop)]() mutable {
+    std::thread thread([state, id, name, then, stop = std::move(stop)]() mutable {
         stop();
         stop = nullptr; // what the stop held goes on this thread too
         // An engine's threads have freed their pictures and buffers by now.
-        state->runAfterStop();
+        if (then == Then::RunAfterStopsWork)
+            state->runAfterStop();
         QSLogInfo("%@ stopped", name);
         QMutexLocker marking(&state->lock);
         auto it = state->stops.find(id);

@@ -1,5 +1,7 @@
 #include "player/VideoPictureWidget.h"
 
+#include "player/PictureBuffers.h"
+
 #include <QMetaObject>
 #include <QPainter>
 
@@ -19,8 +21,10 @@ QImage *VideoPictureWidget::backBuffer(QSize size, QImage::Format format)
 {
     // Only the producer touches the back buffer, so it is used without the lock; the lock only
     // guards the swap against painting.
-    if (back_.size() != size || back_.format() != format)
-        back_ = QImage(size, format);
+    if (back_.size() != size || back_.format() != format) {
+        back_ = QImage(); // its memory may serve the new one
+        back_ = PictureBuffers::sharedInstance().take(size, format);
+    }
     return &back_;
 }
 

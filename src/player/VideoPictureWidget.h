@@ -16,8 +16,8 @@ public:
     ~VideoPictureWidget() override;
 
     // Decoder side, any thread, one producer at a time: the back buffer sized and formatted for
-    // the next picture (reallocated when either changes). The pointer stays valid until the next
-    // call to backBuffer or presentBackBuffer.
+    // the next picture (another from PictureBuffers when either changes). The pointer stays valid
+    // until the next call to backBuffer or presentBackBuffer.
     QImage *backBuffer(QSize size, QImage::Format format);
     // Makes the back buffer the shown picture.
     void presentBackBuffer();

@@ -21,10 +21,12 @@ void TestAllocatorPolicy::appliedOnlyWhereGlibcServesMalloc_data()
     QTest::addColumn<QStringList>("said");
     const QString plain = QStringLiteral(REELCAST_ALLOCATOR_CHILD_PLAIN);
     const QStringList leftAlone{"left alone"};
-    // Pictures come from the heaps, which the program trims after each stop, rather than each
-    // being mapped and unmapped anew.
+    // Pictures come from the heap rather than each being mapped and unmapped anew, and every
+    // thread shares the main thread's heap, so that a movie's threads reuse what the last one's
+    // freed.
     QTest::newRow("glibc's own") << plain << QString()
-                                 << QStringList{"applied", "a picture-sized block from a heap"};
+                                 << QStringList{"applied", "a picture-sized block from a heap",
+                                                "a thread's block from the main thread's heap"};
     QTest::newRow("an allocator preloaded") << plain << QStringLiteral(REELCAST_BUMP_ALLOCATOR) << leftAlone;
     QTest::newRow("AddressSanitizer") << QStringLiteral(REELCAST_ALLOCATOR_CHILD_ADDRESS) << QString() << leftAlone;
     QTest::newRow("ThreadSanitizer") << QStringLiteral(REELCAST_ALLOCATOR_CHILD_THREAD) << QString() << leftAlone;

@@ -45,6 +45,7 @@ class TestBackgroundStops : public QObject
 private Q_SLOTS:
     void stopsEndingTogetherRunTheWorkAfterThemOnceOrTwice_data();
     void stopsEndingTogetherRunTheWorkAfterThemOnceOrTwice();
+    void onlyStopsThatAskForItRunTheWork();
     void aStopBlocksNeitherTheCallerNorOtherStops();
     void theEndKeepsTheRunLoopGoingUntilEveryStopIsDone();
     void theEndGivesUpOnAStopAtItsLimit();
@@ -93,11 +94,14 @@ void TestBackgroundStops::stopsEndingTogetherRunTheWorkAfterThemOnceOrTwice()
         stops.setAfterStops(nullptr);
     });
     for (int i = 0; i < count; ++i) {
-        stops.run(QStringLiteral("stop %1").arg(i), [&] {
-            started.release();
-            release.acquire();
-            ended.release();
-        });
+        stops.run(
+            QStringLiteral("stop %1").arg(i),
+            [&] {
+                started.release();
+                release.acquire();
+                ended.release();
+            },
+            BackgroundStops::Then::RunAfterStopsWork);
     }
     QVERIFY(started.tryAcquire(count, 30000));
     release.release(count);
@@ -109,6 +113,26 @@ void TestBackgroundStops::stopsEndingTogetherRunTheWorkAfterThemOnceOrTwice()
     QCOMPARE(ended.available(), count);
     QCOMPARE(runs.load(), expectedRuns);
     QCOMPARE(mostAtOnce.load(), 1);
+}
+
+// The platform player's stop and the server's keep the heap's free pages; libvlc's hands them back.
+void TestBackgroundStops::onlyStopsThatAskForItRunTheWork()
+{
+    BackgroundStops &stops = BackgroundStops::sharedInstance();
+    std::atomic<int> runs{0};
+    stops.setAfterStops([&runs] { ++runs; });
+    const auto cleanUp = qScopeGuard([&stops] {
+        stops.finishAll(30000);
+        stops.setAfterStops(nullptr);
+    });
+    std::atomic<bool> plainStopped{false};
+    stops.run(QStringLiteral("plain"), [&plainStopped] { plainStopped = true; });
+    QTRY_COMPARE_WITH_TIMEOUT(stops.pendingCount(), 0, 30000);
+    QVERIFY(plainStopped);
+    QCOMPARE(runs.load(), 0);
+    stops.run(QStringLiteral("asking"), [] {}, BackgroundStops::Then::RunAfterStopsWork);
+    QTRY_COMPARE_WITH_TIMEOUT(stops.pendingCount(), 0, 30000);
+    QCOMPARE(runs.load(), 1);
 }
 
 void TestBackgroundStops::aStopBlocksNeitherTheCallerNorOtherStops()

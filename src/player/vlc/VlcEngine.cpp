@@ -4,6 +4,7 @@
 #include "platform/BackgroundStops.h"
 #include "platform/Guarded.h"
 #include "platform/MainThread.h"
+#include "player/PictureBuffers.h"
 #include "player/VideoPictureWidget.h"
 #include "player/vlc/VlcLog.h"
 
@@ -152,7 +153,8 @@ struct VlcEngine::Playback
     bool started = false;
     // Plays to libvlc's silent output: no sound output could be opened (main thread).
     bool silent = false;
-    // The decoder's: it fills a buffer of its own, handed to the view under the outlet's lock.
+    // The decoder's: it fills a buffer of its own (from PictureBuffers), handed to the view under
+    // the outlet's lock.
     QImage decoded;
     unsigned frameWidth = 0;
     unsigned frameHeight = 0;
@@ -251,9 +253,12 @@ void VlcEngine::retire()
     }
     // A callback under way finishes first; none reaches the engine or the view after this.
     retired->outlet.set(Playback::Outlet{});
-    // The stop holds the only reference: the player goes on its thread, never on this one.
+    // The stop holds the only reference: the player goes on its thread, never on this one. Then the
+    // heap's free pages go back: libvlc's next player places its decoder's blocks elsewhere in the
+    // heap rather than where these were, so kept they would add up movie after movie.
     BackgroundStops::sharedInstance().run(QStringLiteral("libvlc player of %1").arg(url_.toString(QUrl::RemoveUserInfo)),
-                                          [retired = std::move(retired)]() mutable { retired.reset(); });
+                                          [retired = std::move(retired)]() mutable { retired.reset(); },
+                                          BackgroundStops::Then::RunAfterStopsWork);
 }
 
 void VlcEngine::setRootMedia(const QUrl &url)
@@ -671,8 +676,10 @@ void *VlcEngine::onLock(void *opaque, void **planes)
 {
     auto *playback = static_cast<Playback *>(opaque);
     const QSize size(int(playback->frameWidth), int(playback->frameHeight));
-    if (playback->decoded.size() != size || playback->decoded.format() != QImage::Format_RGB32)
-        playback->decoded = QImage(size, QImage::Format_RGB32);
+    if (playback->decoded.size() != size || playback->decoded.format() != QImage::Format_RGB32) {
+        playback->decoded = QImage(); // its memory may serve the new one
+        playback->decoded = PictureBuffers::sharedInstance().take(size, QImage::Format_RGB32);
+    }
     planes[0] = playback->decoded.bits();
     return nullptr;
 }
