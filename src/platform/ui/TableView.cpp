@@ -378,8 +378,10 @@ void TableView::enqueue(TableViewCell *cell)
 void TableView::adoptCell(TableViewCell *cell)
 {
     cell->willMoveToSuperview(viewport());
-    if (cell->parentWidget() != viewport())
+    if (cell->parentWidget() != viewport()) {
         cell->setParent(viewport());
+        keepDrawnLater();
+    }
     cell->setTableView(this);
     // A cell handed out of the pool again is no longer waiting.
     auto it = reusePool_.find(cell->reuseIdentifier());
@@ -591,7 +593,32 @@ void TableView::layoutContents()
             ghost.cell->setGeometry(cellLeft(), int(std::lround(ghost.top)) - offset, cellWidth(), int(std::lround(ghost.height)));
     }
     layoutHeaders(y0, y1);
+    keepDrawn();
     layingOut_ = false;
+}
+
+void TableView::keepDrawn()
+{
+    if (!viewport()->updatesEnabled())
+        return;
+    for (QWidget *child : viewport()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (!child->updatesEnabled() && !child->testAttribute(Qt::WA_ForceUpdatesDisabled))
+            child->setUpdatesEnabled(true);
+    }
+}
+
+void TableView::keepDrawnLater()
+{
+    if (viewport()->updatesEnabled() || keepDrawnQueued_)
+        return;
+    keepDrawnQueued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            keepDrawnQueued_ = false;
+            keepDrawn();
+        },
+        Qt::QueuedConnection);
 }
 
 void TableView::placeCell(TableViewCell *cell, const IndexPath &, qreal top, qreal height)
@@ -628,6 +655,7 @@ void TableView::layoutHeaders(qreal y0, qreal y1)
                 // colour it would inherit from the scrolling area.
                 view->setBackgroundRole(QPalette::Window);
                 view->setParent(viewport());
+                keepDrawnLater();
                 view->show();
             }
             it = headerWidgets_.emplace(s, view).first;
@@ -956,6 +984,14 @@ void TableView::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        // Not a sideways scroll: Alt+Left goes back, in the screen that holds the table.
+        if (event->modifiers() & Qt::AltModifier) {
+            event->ignore();
+            return;
+        }
+        break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (rowExists(selected_)) {

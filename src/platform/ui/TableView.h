@@ -31,8 +31,9 @@ class QMenu;
 //
 // On a desktop: a click selects a row, Up/Down move the selection, Return selects again, the
 // Delete key or the context menu deletes a deletable row; the menu key (or Shift+F10) opens the
-// actions of the row the keyboard is on, as its actions button does (else its context menu); a
-// pinch or Ctrl+wheel is offered to the text-zoom handler.
+// actions of the row the keyboard is on, as its actions button does (else its context menu);
+// Alt+Left and Alt+Right go on to the screen that holds the table (back); a pinch or Ctrl+wheel is
+// offered to the text-zoom handler.
 class TableView : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -244,6 +245,13 @@ private:
     void grabScrollGesture();
     // Swaps the table header or footer view held in slot.
     void replaceEdgeView(QPointer<QWidget> &slot, QWidget *view);
+    // Qt paints a window's picture (QWidget::grab, render) after sending hidden widgets their
+    // pending resizes with updates off for the moment, and turns them on again without reaching
+    // the children made meanwhile: cells and headers this table laid out then would never be
+    // drawn. Wakes them, leaving alone any switched off on purpose.
+    void keepDrawn();
+    // Once back in the event loop, when a view was put in the viewport while its updates were off.
+    void keepDrawnLater();
 
     const Style style_;
     TableViewDataSource *dataSource_ = nullptr;
@@ -273,6 +281,7 @@ private:
     IndexPath selected_;
     // The selected row's title when it was chosen, to find it again when it is off screen.
     QString selectedTitle_;
+    bool keepDrawnQueued_ = false;
     QPointer<TableViewCell> pressedCell_;
     // While the rows are remade under a held button: the cell held and its row, and the row whose
     // cell the data source is asked for.

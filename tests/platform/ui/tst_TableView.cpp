@@ -8,6 +8,7 @@
 #include "platform/ui/TableViewDelegate.h"
 #include "support/FakeScheduler.h"
 #include "support/LogCapture.h"
+#include "support/PictureCheck.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -442,6 +443,64 @@ private slots:
     }
 
     // The context menu deletes, showing the one row as edited while it is up.
+    // A picture of the window (a grab, a render) first hands hidden widgets their pending resizes
+    // with their updates off for a moment: the rows and headers a hidden table lays out then are
+    // drawn once it shows, as the window system shows them.
+    void rowsLaidOutWhileTheWindowIsPicturedAreDrawn_data()
+    {
+        QTest::addColumn<bool>("headerViews");
+        QTest::newRow("rows") << false;
+        QTest::newRow("rows and header views") << true;
+    }
+
+    void rowsLaidOutWhileTheWindowIsPicturedAreDrawn()
+    {
+        QFETCH(bool, headerViews);
+        source->rows = {numbered(4, QStringLiteral("first")), numbered(20, QStringLiteral("second"))};
+        source->titles = {QStringLiteral("One"), QStringLiteral("Two")};
+        source->headerViews = headerViews;
+        QWidget window;
+        window.resize(320, 480);
+        auto *list = new TableView(TableView::Style::Plain, &window);
+        list->setDataSource(source.get());
+        list->setDelegate(source.get());
+        list->setGeometry(0, 0, 320, 60);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        list->reloadData();
+        // Put away, as a screen under a pushed one is, and given the whole window meanwhile.
+        list->hide();
+        list->setGeometry(0, 0, 320, 480);
+        QVERIFY(!window.grab().isNull());
+        list->show();
+        QTRY_VERIFY(list->visibleCells().size() >= 8);
+        const auto notDrawn = [list] {
+            QStringList blank;
+            for (TableViewCell *cell : list->visibleCells()) {
+                const QRect shown = cell->geometry().intersected(list->viewport()->rect());
+                if (shown.height() < 20 || !cell->isVisible())
+                    continue;
+                QImage picture = PictureCheck::shown(list->viewport()).copy(shown);
+                bool ink = false;
+                for (int y = 0; y < picture.height() && !ink; ++y)
+                    for (int x = 0; x < picture.width() && !ink; ++x)
+                        ink = qGray(picture.pixel(x, y)) < 100;
+                if (!ink)
+                    blank << textOf(cell);
+            }
+            for (Label *header : list->viewport()->findChildren<Label *>(Qt::FindDirectChildrenOnly)) {
+                if (!header->isVisible())
+                    continue;
+                const QImage picture = PictureCheck::shown(header);
+                // Right of its text, away from the focus ring along the table's edge.
+                if (picture.isNull() || picture.pixelColor(header->width() * 3 / 4, header->height() / 2) != QColor(Qt::darkGreen))
+                    blank << header->text();
+            }
+            return blank.join(QStringLiteral(", "));
+        };
+        QTRY_COMPARE(notDrawn(), QString());
+    }
+
     void contextMenuDeletes()
     {
         source->rows = {numbered(3)};
