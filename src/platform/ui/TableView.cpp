@@ -970,17 +970,57 @@ IndexPath TableView::nextRow(const IndexPath &from, int step) const
     return {};
 }
 
+IndexPath TableView::lastRow() const
+{
+    const int last = numberOfSections() - 1;
+    return nextRow(IndexPath(last, numberOfRowsInSection(last)), -1);
+}
+
+IndexPath TableView::rowAPageAway(const IndexPath &from, int step) const
+{
+    const int page = std::max(1, viewport()->height());
+    const int start = rectForRowAtIndexPath(from).top();
+    IndexPath target = nextRow(from, step);
+    if (!target.isValid())
+        return from;
+    for (IndexPath next = nextRow(target, step); next.isValid() && std::abs(rectForRowAtIndexPath(next).top() - start) <= page;
+         next = nextRow(next, step))
+        target = next;
+    return target;
+}
+
+void TableView::moveKeyboardRow(const IndexPath &path, bool keepPlace)
+{
+    if (!rowExists(path))
+        return;
+    const QRect was = rectForRowAtIndexPath(selected_);
+    const int offset = contentOffset();
+    const bool wasShown = !was.isEmpty() && was.bottom() >= offset && was.top() < offset + viewport()->height();
+    select(path, false);
+    if (keepPlace && wasShown)
+        setContentOffset(offset + rectForRowAtIndexPath(path).top() - was.top());
+    scrollToRowAtIndexPath(path, ScrollPosition::None, false);
+}
+
 void TableView::keyPressEvent(QKeyEvent *event)
 {
     switch (event->key()) {
     case Qt::Key_Up:
     case Qt::Key_Down: {
         const int step = event->key() == Qt::Key_Down ? 1 : -1;
-        const IndexPath next = selected_.isValid() ? nextRow(selected_, step) : nextRow(IndexPath(0, -1), 1);
-        if (next.isValid()) {
-            select(next, false);
-            scrollToRowAtIndexPath(next, ScrollPosition::None, false);
-        }
+        moveKeyboardRow(selected_.isValid() ? nextRow(selected_, step) : nextRow(IndexPath(0, -1), 1), false);
+        event->accept();
+        return;
+    }
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        moveKeyboardRow(event->key() == Qt::Key_Home ? nextRow(IndexPath(0, -1), 1) : lastRow(), false);
+        event->accept();
+        return;
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown: {
+        const int step = event->key() == Qt::Key_PageDown ? 1 : -1;
+        moveKeyboardRow(rowExists(selected_) ? rowAPageAway(selected_, step) : nextRow(IndexPath(0, -1), 1), true);
         event->accept();
         return;
     }

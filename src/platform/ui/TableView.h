@@ -29,7 +29,8 @@ class QMenu;
 // deleted and reloaded with an animation, and the table has an editing mode with a gutter on the
 // left of editable rows. Main thread only.
 //
-// On a desktop: a click selects a row, Up/Down move the selection, Return selects again, the
+// On a desktop: a click selects a row, Up/Down move the selection (Home/End to the first or last
+// row, Page Up/Down by a screenful), Return selects again, the
 // Delete key or the context menu deletes a deletable row; the menu key (or Shift+F10) opens the
 // actions of the row the keyboard is on, as its actions button does (else its context menu);
 // Alt+Left and Alt+Right go on to the screen that holds the table (back); a pinch or Ctrl+wheel is
@@ -214,6 +215,12 @@ private:
     bool canEditRow(const IndexPath &path) const;
     EditingStyle editingStyleForRow(const IndexPath &path) const;
     IndexPath nextRow(const IndexPath &from, int step) const;
+    IndexPath lastRow() const;
+    // The farthest row in the direction of step whose top is at most a screenful from the row's.
+    IndexPath rowAPageAway(const IndexPath &from, int step) const;
+    // Puts the keyboard on the row and scrolls it into view, keeping its place on screen when
+    // it moves by a page.
+    void moveKeyboardRow(const IndexPath &path, bool keepPlace);
     void select(const IndexPath &path, bool notify);
     // What the row shows as its title: the data source's answer, else its cell's while on screen.
     QString rowTitle(const IndexPath &path) const;

@@ -443,6 +443,58 @@ private slots:
     }
 
     // The context menu deletes, showing the one row as edited while it is up.
+    // Home and End put the keyboard on the first and the last row, Page Down and Page Up on the
+    // farthest row at most a screenful away, over headers and empty sections; the row shows whole
+    // and is highlighted, and nothing is chosen on the way.
+    void homeEndAndPagesMoveTheKeyboardsRow_data()
+    {
+        QTest::addColumn<IndexPath>("start"); // invalid: the keyboard is on no row yet
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<IndexPath>("reached");
+        const QList<int> home{Qt::Key_Home}, end{Qt::Key_End}, down{Qt::Key_PageDown}, up{Qt::Key_PageUp};
+        // Rows are 44 high under 22-point headers; the screen is 440 high: a's rows start at 22,
+        // b's at 198, c's at 1540.
+        QTest::newRow("Home from the middle") << IndexPath(2, 10) << home << IndexPath(0, 0);
+        QTest::newRow("Home on no row") << IndexPath() << home << IndexPath(0, 0);
+        QTest::newRow("End from the start") << IndexPath(0, 0) << end << IndexPath(3, 4);
+        QTest::newRow("End on no row") << IndexPath() << end << IndexPath(3, 4);
+        QTest::newRow("End, then Home") << IndexPath(2, 3) << (end + home) << IndexPath(0, 0);
+        QTest::newRow("Page Down over an empty section") << IndexPath(0, 0) << down << IndexPath(2, 6);
+        QTest::newRow("Page Down twice") << IndexPath(0, 0) << (down + down) << IndexPath(2, 16);
+        QTest::newRow("Page Down into the last section") << IndexPath(2, 25) << down << IndexPath(3, 4);
+        QTest::newRow("Page Down on the last row") << IndexPath(3, 4) << down << IndexPath(3, 4);
+        QTest::newRow("Page Down on no row") << IndexPath() << down << IndexPath(0, 0);
+        QTest::newRow("Page Up") << IndexPath(2, 16) << up << IndexPath(2, 6);
+        QTest::newRow("Page Up to the first row") << IndexPath(2, 6) << up << IndexPath(0, 0);
+        QTest::newRow("Page Up on the first row") << IndexPath(0, 0) << up << IndexPath(0, 0);
+        QTest::newRow("End, then Page Up") << IndexPath(0, 1) << (end + up) << IndexPath(2, 25);
+    }
+
+    void homeEndAndPagesMoveTheKeyboardsRow()
+    {
+        QFETCH(IndexPath, start);
+        QFETCH(QList<int>, keys);
+        QFETCH(IndexPath, reached);
+        source->rows = {numbered(3, QStringLiteral("a")), {}, numbered(30, QStringLiteral("b")), numbered(5, QStringLiteral("c"))};
+        source->titles = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")};
+        makeTable();
+        table->setFocus();
+        if (start.isValid())
+            table->selectRowAtIndexPath(start, false, TableView::ScrollPosition::Middle);
+        for (const int key : keys)
+            QTest::keyClick(table.get(), Qt::Key(key));
+        QCOMPARE(table->indexPathForSelectedRow(), reached);
+        TableViewCell *cell = table->cellForRowAtIndexPath(reached);
+        QVERIFY2(cell && cell->isVisible(), "the row is not on screen");
+        QVERIFY2(table->viewport()->rect().contains(cell->geometry()),
+                 qPrintable(QStringLiteral("the row lies at %1..%2 of a screen 0..%3")
+                                .arg(cell->y())
+                                .arg(cell->geometry().bottom())
+                                .arg(table->viewport()->height())));
+        QVERIFY(cell->isSelected());
+        QVERIFY(source->selected.isEmpty());
+    }
+
     // A picture of the window (a grab, a render) first hands hidden widgets their pending resizes
     // with their updates off for a moment: the rows and headers a hidden table lays out then are
     // drawn once it shows, as the window system shows them.
