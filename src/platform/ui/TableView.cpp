@@ -197,11 +197,13 @@ void TableView::reloadData()
     // place is shown by that same cell again.
     heldCell_ = pressedCell_;
     heldPath_ = pressedPath;
-    // The row the keyboard is on is kept too, found again by its title.
+    // The row the keyboard is on is kept too, found again by what it stands for, else its title.
     const IndexPath wasSelected = selected_;
     const bool selectedShown = visible_.count(selected_) > 0;
     const QString selectedTitle =
         selectedTitle_.isNull() && selectedShown ? visible_.at(selected_)->textLabel()->text() : selectedTitle_;
+    const QString chosenIdentity = chosenIdentity_;
+    const QStringList identities{chosenIdentity, selectedIdentity_};
     const int selectedPlace = position(selected_);
     // Where it shows in the viewport, when it is on screen: it stays there.
     const int selectedY = selectedShown ? rectForRowAtIndexPath(selected_).top() - contentOffset() : 0;
@@ -218,6 +220,8 @@ void TableView::reloadData()
     headerWidgets_.clear();
     selected_ = {};
     selectedTitle_.clear();
+    selectedIdentity_.clear();
+    chosenIdentity_.clear();
     pressedCell_ = nullptr;
     dragCell_ = nullptr;
     rebuildGeometry();
@@ -225,10 +229,13 @@ void TableView::reloadData()
     updateSectionIndex();
     layoutContents();
     // After the layout: a row on screen shows its title in its cell.
-    if (const IndexPath kept = rowToKeep(wasSelected, selectedPlace, selectedTitle); kept.isValid()) {
+    if (const IndexPath kept = rowToKeep(wasSelected, selectedPlace, identities, selectedTitle); kept.isValid()) {
         if (selectedShown)
             setContentOffset(rectForRowAtIndexPath(kept).top() - selectedY);
         select(kept, false);
+        // A row standing in for one that is not listed now gives way to it when it comes back.
+        if (!chosenIdentity.isNull())
+            chosenIdentity_ = chosenIdentity;
     }
     viewport()->update();
     heldCell_ = nullptr;
@@ -784,6 +791,8 @@ void TableView::select(const IndexPath &path, bool notify)
     }
     selected_ = path;
     selectedTitle_ = rowTitle(path);
+    selectedIdentity_ = rowIdentity(path);
+    chosenIdentity_ = selectedIdentity_;
     if (TableViewCell *cell = cellForRowAtIndexPath(path))
         cell->setSelected(true, false);
     if (notify && delegate_)
@@ -803,6 +812,12 @@ QString TableView::rowTitle(const IndexPath &path) const
     return cell ? cell->textLabel()->text() : QString();
 }
 
+QString TableView::rowIdentity(const IndexPath &path) const
+{
+    return dataSource_ && rowExists(path) ? dataSource_->identityForRowAtIndexPath(const_cast<TableView *>(this), path)
+                                          : QString();
+}
+
 int TableView::position(const IndexPath &path) const
 {
     if (!rowExists(path))
@@ -813,16 +828,15 @@ int TableView::position(const IndexPath &path) const
     return place;
 }
 
-IndexPath TableView::rowToKeep(const IndexPath &was, int place, const QString &title) const
+IndexPath TableView::nearestRowWith(const std::function<QString(const IndexPath &)> &key, const QString &value,
+                                    int place) const
 {
-    if (!was.isValid() || place < 0)
-        return {};
     IndexPath nearest;
     int distance = 0;
     int count = 0;
     for (int s = 0; s < int(sections_.size()); ++s) {
         for (int r = 0; r < sections_[size_t(s)].rowCount(); ++r, ++count) {
-            if (title.isNull() || rowTitle(IndexPath(s, r)) != title)
+            if (key(IndexPath(s, r)) != value)
                 continue;
             if (!nearest.isValid() || std::abs(count - place) < distance) {
                 nearest = IndexPath(s, r);
@@ -830,8 +844,30 @@ IndexPath TableView::rowToKeep(const IndexPath &was, int place, const QString &t
             }
         }
     }
-    if (nearest.isValid() || count == 0)
-        return nearest;
+    return nearest;
+}
+
+IndexPath TableView::rowToKeep(const IndexPath &was, int place, const QStringList &identities, const QString &title) const
+{
+    if (!was.isValid() || place < 0)
+        return {};
+    for (const QString &identity : identities) {
+        if (identity.isNull())
+            continue;
+        if (const IndexPath same = nearestRowWith([this](const IndexPath &path) { return rowIdentity(path); }, identity, place);
+            same.isValid())
+            return same;
+    }
+    if (!title.isNull()) {
+        if (const IndexPath same = nearestRowWith([this](const IndexPath &path) { return rowTitle(path); }, title, place);
+            same.isValid())
+            return same;
+    }
+    int count = 0;
+    for (const SectionGeometry &geometry : sections_)
+        count += geometry.rowCount();
+    if (count == 0)
+        return {};
     // The row itself went: the one now nearest its place, in its own section while that has rows.
     if (const int rows = numberOfRowsInSection(was.section()); rows > 0)
         return IndexPath(was.section(), std::min(was.row(), rows - 1));
@@ -859,6 +895,8 @@ void TableView::deselectRowAtIndexPath(const IndexPath &path, bool animated)
         return;
     selected_ = {};
     selectedTitle_.clear();
+    selectedIdentity_.clear();
+    chosenIdentity_.clear();
     if (TableViewCell *cell = cellForRowAtIndexPath(path))
         cell->setSelected(false, animated);
 }

@@ -89,8 +89,9 @@ public:
     void setTopInset(int inset);
 
     // Asks the data source and delegate for everything again and shows the rows afresh.
-    // The selected row stays selected when it is still there (found by its title, the nearest of
-    // several with that title); else the row nearest its place is selected.
+    // The selected row stays selected when it is still there (found by its identity, else by its
+    // title, the nearest of several); else the row nearest its place is selected, until a later
+    // reload brings back the row of the identity last chosen (a renamed row listed again).
     virtual void reloadData();
     int numberOfSections() const { return int(sections_.size()); }
     int numberOfRowsInSection(int section) const;
@@ -224,10 +225,15 @@ private:
     void select(const IndexPath &path, bool notify);
     // What the row shows as its title: the data source's answer, else its cell's while on screen.
     QString rowTitle(const IndexPath &path) const;
+    // What the row stands for, when the data source says.
+    QString rowIdentity(const IndexPath &path) const;
+    // The row nearest place whose key reads value; invalid when none does.
+    IndexPath nearestRowWith(const std::function<QString(const IndexPath &)> &key, const QString &value, int place) const;
     // The row's place counting every row of the sections before it.
     int position(const IndexPath &path) const;
-    // The row to select after a reload for the row that was at place with title.
-    IndexPath rowToKeep(const IndexPath &was, int place, const QString &title) const;
+    // The row to select after a reload for the row that was at place: the nearest standing for
+    // one of identities (in their order), else with its title, else the one nearest its place.
+    IndexPath rowToKeep(const IndexPath &was, int place, const QStringList &identities, const QString &title) const;
     // Holds the row at path down again after a reload, when it is the row pressed before.
     void keepPress(const IndexPath &path, const QString &title);
     // A point of cell in the cell held down.
@@ -288,6 +294,10 @@ private:
     IndexPath selected_;
     // The selected row's title when it was chosen, to find it again when it is off screen.
     QString selectedTitle_;
+    // What the selected row stands for, and the row last chosen (by the keyboard, a click, the
+    // owner): a reload that lacked the chosen row leaves the keyboard on another until it is back.
+    QString selectedIdentity_;
+    QString chosenIdentity_;
     bool keepDrawnQueued_ = false;
     QPointer<TableViewCell> pressedCell_;
     // While the rows are remade under a held button: the cell held and its row, and the row whose

@@ -29,6 +29,8 @@ public:
     QStringList indexTitles;
     QHash<IndexPath, qreal> heights;
     bool answersTitles = false; // answers titleForRowAtIndexPath with the row's text
+    // Rows read "title#identity": the cell shows the title, identityForRowAtIndexPath answers the rest.
+    bool answersIdentities = false;
     bool editable = false;
     bool movable = false;
     bool headerViews = false;
@@ -57,7 +59,7 @@ public:
             cell = new TableViewCell(TableViewCell::Style::Default, identifier);
             ++cellsMade;
         }
-        cell->textLabel()->setText(rows[path.section()][path.row()]);
+        cell->textLabel()->setText(rows[path.section()][path.row()].section(QLatin1Char('#'), 0, 0));
         cell->setAccessoryType(accessory);
         return cell;
     }
@@ -65,6 +67,11 @@ public:
     QString titleForRowAtIndexPath(TableView *, const IndexPath &path) override
     {
         return answersTitles ? rows.value(path.section()).value(path.row()) : QString();
+    }
+    QString identityForRowAtIndexPath(TableView *, const IndexPath &path) override
+    {
+        const QString row = rows.value(path.section()).value(path.row());
+        return answersIdentities && row.contains(QLatin1Char('#')) ? row.section(QLatin1Char('#'), 1) : QString();
     }
     bool canEditRowAtIndexPath(TableView *, const IndexPath &) override { return editable; }
     bool canMoveRowAtIndexPath(TableView *, const IndexPath &) override { return movable; }
@@ -491,6 +498,52 @@ private slots:
                                 .arg(cell->y())
                                 .arg(cell->geometry().bottom())
                                 .arg(table->viewport()->height())));
+        QVERIFY(cell->isSelected());
+        QVERIFY(source->selected.isEmpty());
+    }
+
+    // A reload finds the row the keyboard is on by what it stands for before its title: a row
+    // renamed (moved elsewhere by its new title) keeps the keyboard, also when a reload without
+    // it came between; a row that went hands it to the row nearest its place, which keeps it
+    // when it is renamed in turn.
+    void reloadFindsTheRowByWhatItStandsFor_data()
+    {
+        QTest::addColumn<QList<QList<QStringList>>>("reloads");
+        QTest::addColumn<QString>("kept");
+        const QStringList gone{"Alpha#1", "Bravo#2", "Delta#4", "Echo#5"};
+        const QList<QStringList> atTheEnd{{"Alpha#1", "Bravo#2", "Delta#4", "Echo#5", "Zulu#3"}};
+        QTest::newRow("renamed to the end") << QList<QList<QStringList>>{atTheEnd} << QStringLiteral("Zulu");
+        QTest::newRow("renamed to the start")
+            << QList<QList<QStringList>>{{{"Aardvark#3", "Alpha#1", "Bravo#2", "Delta#4", "Echo#5"}}} << QStringLiteral("Aardvark");
+        QTest::newRow("renamed into another section")
+            << QList<QList<QStringList>>{{{"Alpha#1", "Bravo#2", "Delta#4", "Echo#5"}, {"Zulu#3"}}} << QStringLiteral("Zulu");
+        QTest::newRow("renamed, listed again after a reload without it")
+            << QList<QList<QStringList>>{{gone}, atTheEnd} << QStringLiteral("Zulu");
+        QTest::newRow("deleted") << QList<QList<QStringList>>{{gone}, {gone}} << QStringLiteral("Delta");
+        QTest::newRow("deleted, then its neighbour renamed")
+            << QList<QList<QStringList>>{{gone}, {{"Alpha#1", "Bravo#2", "Echo#5", "Yankee#4"}}} << QStringLiteral("Yankee");
+        QTest::newRow("a row that another one's title now names")
+            << QList<QList<QStringList>>{{{"Alpha#1", "Bravo#2", "Charlie#4", "Delta#3", "Echo#5"}}} << QStringLiteral("Delta");
+    }
+
+    void reloadFindsTheRowByWhatItStandsFor()
+    {
+        QFETCH(QList<QList<QStringList>>, reloads);
+        QFETCH(QString, kept);
+        source->rows = {{"Alpha#1", "Bravo#2", "Charlie#3", "Delta#4", "Echo#5"}};
+        source->answersIdentities = true;
+        source->answersTitles = true;
+        makeTable();
+        table->setFocus();
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(table.get(), Qt::Key_Down);
+        QCOMPARE(textOf(table->cellForRowAtIndexPath(table->indexPathForSelectedRow())), QStringLiteral("Charlie"));
+        for (const QList<QStringList> &rows : reloads) {
+            source->rows = rows;
+            table->reloadData();
+        }
+        TableViewCell *cell = table->cellForRowAtIndexPath(table->indexPathForSelectedRow());
+        QCOMPARE(textOf(cell), kept);
         QVERIFY(cell->isSelected());
         QVERIFY(source->selected.isEmpty());
     }
