@@ -1,9 +1,9 @@
 // The real application, started in this process as the program starts it, with the sample helper
 // saved by address (behind a password) and five movies on it, driven from the keyboard in phone-
 // and tablet-sized windows: the arrows put the keyboard on a movie, the menu key opens its actions,
-// and "Rename" (to a name listed last or first) or "Delete movie" is chosen with the arrows and
-// Return. The keyboard stays on the renamed movie wherever its new name lists it; a deleted one
-// hands it to the movie that takes its place.
+// and Escape closes them, or "Rename" (to a name listed last or first) or "Delete movie" is chosen
+// with the arrows and Return. The keyboard stays on the movie, the renamed one wherever its new name
+// lists it; a deleted one hands it to the movie that takes its place.
 #include "app/ReelcastApplication.h"
 #include "fixtures/SampleHelper.h"
 #include "foundation/CT_CellController.h"
@@ -50,7 +50,7 @@ class TestMovieActionsKeepTheRow : public QObject
 {
     Q_OBJECT
 public:
-    enum class Action { Rename, Delete };
+    enum class Action { Close, Rename, Delete };
     Q_ENUM(Action)
 
 private Q_SLOTS:
@@ -72,6 +72,8 @@ private:
     QStringList helperNames() const;
     // The helper lists the five movies under their own names again.
     void listMovies();
+    // Down in the actions until the keyboard is on the row titled so, then Return.
+    void chooseAction(const QString &row);
 
     std::unique_ptr<TempDataRoot> root_;
     QTemporaryDir helperFolder_;
@@ -169,6 +171,19 @@ QStringList TestMovieActionsKeepTheRow::helperNames() const
     return names;
 }
 
+void TestMovieActionsKeepTheRow::chooseAction(const QString &row)
+{
+    MovieActionsViewController &actions = MovieActionsViewController::sharedInstance();
+    TableView *table = actions.table();
+    for (int i = 0; i < 20; ++i) {
+        const auto shown = actions.table()->cellControllerAtIndexPath(table->indexPathForSelectedRow());
+        if (shown && shown->title() == row)
+            break;
+        press(Qt::Key_Down);
+    }
+    press(Qt::Key_Return);
+}
+
 void TestMovieActionsKeepTheRow::keyboardStaysOnTheMovie_data()
 {
     QTest::addColumn<Action>("action");
@@ -176,6 +191,7 @@ void TestMovieActionsKeepTheRow::keyboardStaysOnTheMovie_data()
     QTest::addColumn<QString>("kept");
     QTest::addColumn<QSize>("size");
     const QList<std::tuple<const char *, Action, QString, QString>> cases{
+        {"actions closed", Action::Close, QString(), QStringLiteral("Charlie")},
         {"renamed to the end", Action::Rename, QStringLiteral("Zulu"), QStringLiteral("Zulu")},
         {"renamed to the start", Action::Rename, QStringLiteral("Alpha"), QStringLiteral("Alpha")},
         {"deleted", Action::Delete, QString(), QStringLiteral("Delta")}};
@@ -219,35 +235,37 @@ void TestMovieActionsKeepTheRow::keyboardStaysOnTheMovie()
     press(Qt::Key_Menu);
     MovieActionsViewController &actions = MovieActionsViewController::sharedInstance();
     QTRY_VERIFY_WITH_TIMEOUT(actions.isAppeared() && focus() == actions.table(), ScreenTimeoutMs);
-    const QString row = action == Action::Rename ? QStringLiteral("Rename") : QStringLiteral("Delete movie");
-    TableView *actionsTable = actions.table();
-    for (int i = 0; i < 20; ++i) {
-        const auto shown = actions.table()->cellControllerAtIndexPath(actionsTable->indexPathForSelectedRow());
-        if (shown && shown->title() == row)
-            break;
+    if (action == Action::Close) {
+        // Escape closes them; the keyboard is back in the list, on the movie.
+        press(Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!actions.isAppeared(), ScreenTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(focus(), static_cast<QWidget *>(movieList().table()), ScreenTimeoutMs);
         press(Qt::Key_Down);
+        press(Qt::Key_Up);
+    } else {
+        chooseAction(action == Action::Rename ? QStringLiteral("Rename") : QStringLiteral("Delete movie"));
     }
-    press(Qt::Key_Return);
-    QTRY_COMPARE_WITH_TIMEOUT(AlertView::visibleAlerts().size(), 1, ScreenTimeoutMs);
-    AlertView *alert = AlertView::visibleAlerts().constFirst();
+    QTRY_COMPARE_WITH_TIMEOUT(AlertView::visibleAlerts().size(), action == Action::Close ? 0 : 1, ScreenTimeoutMs);
     if (action == Action::Rename) {
+        AlertView *alert = AlertView::visibleAlerts().constFirst();
         QTRY_COMPARE_WITH_TIMEOUT(focus(), static_cast<QWidget *>(alert->textFieldAtIndex(0)), ScreenTimeoutMs);
         QTest::keyClick(focus(), Qt::Key_A, Qt::ControlModifier);
         UserDriver::type(newName, true);
-    } else {
-        QCOMPARE(alert->title(), QStringLiteral("Delete movie"));
+    } else if (action == Action::Delete) {
+        QCOMPARE(AlertView::visibleAlerts().constFirst()->title(), QStringLiteral("Delete movie"));
         // Return answers "Delete".
         press(Qt::Key_Return);
     }
     QTRY_COMPARE_WITH_TIMEOUT(AlertView::visibleAlerts().size(), 0, ScreenTimeoutMs);
     QStringList expected = Movies;
-    expected.removeOne(QStringLiteral("Charlie"));
+    if (action != Action::Close)
+        expected.removeOne(QStringLiteral("Charlie"));
     if (action == Action::Rename)
         expected << newName;
     expected.sort();
     QTRY_COMPARE_WITH_TIMEOUT(helperNames(), expected, ScreenTimeoutMs);
     // The list shows what the helper lists now, and the keyboard is still on the movie.
-    QTRY_VERIFY2_WITH_TIMEOUT(UserDriver::cell(kept) && (action == Action::Delete || !UserDriver::cell(QStringLiteral("Charlie"))),
+    QTRY_VERIFY2_WITH_TIMEOUT(UserDriver::cell(kept) && (action != Action::Rename || !UserDriver::cell(QStringLiteral("Charlie"))),
                               qPrintable(UserDriver::shownTexts()), ScreenTimeoutMs);
     QTRY_COMPARE_WITH_TIMEOUT(keyboardsRow(), kept, ScreenTimeoutMs);
     TableViewCell *cell = movieList().table()->cellForRowAtIndexPath(movieList().table()->indexPathForSelectedRow());
