@@ -449,7 +449,6 @@ private slots:
         QCOMPARE(after->y(), shownAt);
     }
 
-    // The context menu deletes, showing the one row as edited while it is up.
     // Home and End put the keyboard on the first and the last row, Page Down and Page Up on the
     // farthest row at most a screenful away, over headers and empty sections; the row shows whole
     // and is highlighted, and nothing is chosen on the way.
@@ -606,6 +605,7 @@ private slots:
         QTRY_COMPARE(notDrawn(), QString());
     }
 
+    // The context menu deletes, showing the one row as edited while it is up.
     void contextMenuDeletes()
     {
         source->rows = {numbered(3)};
