@@ -3,7 +3,8 @@
 // and tablet-sized windows: the arrows put the keyboard on a movie, the menu key opens its actions,
 // and Escape closes them, or "Rename" (to a name listed last or first) or "Delete movie" is chosen
 // with the arrows and Return. The keyboard stays on the movie, the renamed one wherever its new name
-// lists it; a deleted one hands it to the movie that takes its place.
+// lists it; a deleted one hands it to the movie that takes its place. Home, End and the page keys
+// move the keyboard along the list.
 #include "app/ReelcastApplication.h"
 #include "fixtures/SampleHelper.h"
 #include "foundation/CT_CellController.h"
@@ -59,6 +60,8 @@ private Q_SLOTS:
     void init();
     void keyboardStaysOnTheMovie_data();
     void keyboardStaysOnTheMovie();
+    void homeEndAndPagesMoveTheKeyboardsRow_data();
+    void homeEndAndPagesMoveTheKeyboardsRow();
 
 private:
     QWidget *window() const { return application_->window(); }
@@ -72,6 +75,8 @@ private:
     QStringList helperNames() const;
     // The helper lists the five movies under their own names again.
     void listMovies();
+    // The computer opened in a window of that size, the keyboard in its movie list.
+    void openTheMovieList(const QSize &size);
     // Down in the actions until the keyboard is on the row titled so, then Return.
     void chooseAction(const QString &row);
 
@@ -184,6 +189,30 @@ void TestMovieActionsKeepTheRow::chooseAction(const QString &row)
     press(Qt::Key_Return);
 }
 
+void TestMovieActionsKeepTheRow::openTheMovieList(const QSize &size)
+{
+    window()->resize(size);
+    QTRY_COMPARE_WITH_TIMEOUT(window()->size(), size, ScreenTimeoutMs);
+
+    // The computer opened from its row, the keyboard moved into the movie list.
+    QTRY_VERIFY_WITH_TIMEOUT(UserDriver::onTop(UserDriver::cell(Computer)), ScreenTimeoutMs);
+    QVERIFY(UserDriver::click(UserDriver::cell(Computer)));
+    const auto listed = [this] {
+        return movieList().isAppeared() && UserDriver::onTop(UserDriver::cell(QStringLiteral("Charlie")))
+               && !UserDriver::cell(QStringLiteral("Alpha")) && !UserDriver::cell(QStringLiteral("Zulu"));
+    };
+    // The helper asks for its password the first time.
+    QTRY_VERIFY2_WITH_TIMEOUT(MainRoad::passwordField() || listed(), qPrintable(UserDriver::shownTexts()), ScreenTimeoutMs);
+    if (TextField *field = MainRoad::passwordField()) {
+        QTRY_COMPARE_WITH_TIMEOUT(focus(), static_cast<QWidget *>(field->lineEdit()), ScreenTimeoutMs);
+        UserDriver::type(Password, true);
+    }
+    QTRY_VERIFY2_WITH_TIMEOUT(!MainRoad::passwordField() && listed(), qPrintable(UserDriver::shownTexts()), ScreenTimeoutMs);
+    for (int i = 0; i < 12 && focus() != movieList().table(); ++i)
+        press(Qt::Key_Tab);
+    QCOMPARE(focus(), static_cast<QWidget *>(movieList().table()));
+}
+
 void TestMovieActionsKeepTheRow::keyboardStaysOnTheMovie_data()
 {
     QTest::addColumn<Action>("action");
@@ -209,26 +238,9 @@ void TestMovieActionsKeepTheRow::keyboardStaysOnTheMovie()
     QFETCH(QString, newName);
     QFETCH(QString, kept);
     QFETCH(QSize, size);
-    window()->resize(size);
-    QTRY_COMPARE_WITH_TIMEOUT(window()->size(), size, ScreenTimeoutMs);
-
-    // The computer opened from its row, the keyboard moved into the movie list and onto Charlie.
-    QTRY_VERIFY_WITH_TIMEOUT(UserDriver::onTop(UserDriver::cell(Computer)), ScreenTimeoutMs);
-    QVERIFY(UserDriver::click(UserDriver::cell(Computer)));
-    const auto listed = [this] {
-        return movieList().isAppeared() && UserDriver::onTop(UserDriver::cell(QStringLiteral("Charlie")))
-               && !UserDriver::cell(QStringLiteral("Alpha")) && !UserDriver::cell(QStringLiteral("Zulu"));
-    };
-    // The helper asks for its password the first time.
-    QTRY_VERIFY2_WITH_TIMEOUT(MainRoad::passwordField() || listed(), qPrintable(UserDriver::shownTexts()), ScreenTimeoutMs);
-    if (TextField *field = MainRoad::passwordField()) {
-        QTRY_COMPARE_WITH_TIMEOUT(focus(), static_cast<QWidget *>(field->lineEdit()), ScreenTimeoutMs);
-        UserDriver::type(Password, true);
-    }
-    QTRY_VERIFY2_WITH_TIMEOUT(!MainRoad::passwordField() && listed(), qPrintable(UserDriver::shownTexts()), ScreenTimeoutMs);
-    for (int i = 0; i < 12 && focus() != movieList().table(); ++i)
-        press(Qt::Key_Tab);
-    QCOMPARE(focus(), static_cast<QWidget *>(movieList().table()));
+    openTheMovieList(size);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY2(arrowTo(movieList().table(), QStringLiteral("Charlie")), qPrintable(keyboardsRow()));
 
     // Its actions by the menu key; the action by the arrows and Return.
@@ -277,6 +289,34 @@ void TestMovieActionsKeepTheRow::keyboardStaysOnTheMovie()
     window()->repaint();
     QVERIFY(PictureCheck::shown(window()).save(
         QDir(ScreenshotWriter::folder()).filePath(QStringLiteral("MovieActionsKeepTheRow-%1.png").arg(name))));
+}
+
+// Home and End put the keyboard on the first and the last movie, the page keys a screenful on,
+// here as far as the list goes.
+void TestMovieActionsKeepTheRow::homeEndAndPagesMoveTheKeyboardsRow_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("phone") << ScreenshotWriter::Phone;
+    QTest::newRow("tablet") << ScreenshotWriter::Tablet;
+}
+
+void TestMovieActionsKeepTheRow::homeEndAndPagesMoveTheKeyboardsRow()
+{
+    QFETCH(QSize, size);
+    openTheMovieList(size);
+    if (QTest::currentTestFailed())
+        return;
+    const QList<std::pair<Qt::Key, QString>> steps{{Qt::Key_End, Movies.constLast()},
+                                                   {Qt::Key_Home, Movies.constFirst()},
+                                                   {Qt::Key_PageDown, Movies.constLast()},
+                                                   {Qt::Key_PageUp, Movies.constFirst()}};
+    for (const auto &[key, row] : steps) {
+        press(key);
+        QCOMPARE(keyboardsRow(), row);
+        TableViewCell *cell = movieList().table()->cellForRowAtIndexPath(movieList().table()->indexPathForSelectedRow());
+        QVERIFY(cell && cell->isSelected());
+        QVERIFY(UserDriver::onTop(cell));
+    }
 }
 
 QTEST_MAIN(TestMovieActionsKeepTheRow)
