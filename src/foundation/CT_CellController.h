@@ -64,6 +64,9 @@ public:
     bool hidden() const { return hidden_; }
     void setHidden(bool hidden);
     QString title() const { return title_; }
+    // What the row stands for beyond its title (a movie, say): its table finds the row again by it
+    // after a rebuild, also once the title changed. Null when the title alone tells.
+    virtual QString identity() const { return {}; }
     void setTitle(const QString &title) { title_ = title; }
     QString subtitle() const { return subtitle_; }
     void setSubtitle(const QString &subtitle) { subtitle_ = subtitle; }

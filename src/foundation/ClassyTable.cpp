@@ -563,6 +563,12 @@ QString ClassyTable::titleForRowAtIndexPath(TableView *tableView, const IndexPat
     return row ? row->title() : QString();
 }
 
+QString ClassyTable::identityForRowAtIndexPath(TableView *tableView, const IndexPath &path)
+{
+    const CT_CellController *row = visibleRowAt(path, servesSearch(tableView));
+    return row ? row->identity() : QString();
+}
+
 bool ClassyTable::canEditRowAtIndexPath(TableView *tableView, const IndexPath &path)
 {
     const Row row = rowAt(path, servesSearch(tableView));

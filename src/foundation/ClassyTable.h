@@ -146,6 +146,7 @@ public:
     TableViewCell *cellForRowAtIndexPath(TableView *tableView, const IndexPath &path) override;
     QString titleForHeaderInSection(TableView *tableView, int section) override;
     QString titleForRowAtIndexPath(TableView *tableView, const IndexPath &path) override;
+    QString identityForRowAtIndexPath(TableView *tableView, const IndexPath &path) override;
     bool canEditRowAtIndexPath(TableView *tableView, const IndexPath &path) override;
     bool canMoveRowAtIndexPath(TableView *tableView, const IndexPath &path) override;
     void commitEditingStyle(TableView *tableView, EditingStyle style, const IndexPath &path) override;

@@ -1,6 +1,5 @@
 #include "foundation/QSImageProgress.h"
 
-#include <QEvent>
 #include <cmath>
 
 QSImageProgress::QSImageProgress(QWidget *parent)
@@ -19,7 +18,9 @@ void QSImageProgress::setBackgroundImage(const Image &image)
 
 void QSImageProgress::setProgressImage(const Image &image)
 {
+    // Not only when the bar moves to a parent: Qt tells that to no bar made inside its parent.
     progressImage_ = image;
+    progressImageView_->setImage(image);
 }
 
 void QSImageProgress::setProgress(double progress)
@@ -33,16 +34,6 @@ void QSImageProgress::updateProgressView()
     const QRect bounds = rect();
     progressImageView_->setGeometry(bounds.x(), bounds.y(), qMax(0, int(std::lround(bounds.width() * progress_))),
                                     bounds.height());
-}
-
-bool QSImageProgress::event(QEvent *event)
-{
-    // Qt tells a widget only once it has moved to a parent.
-    if (event->type() == QEvent::ParentChange && parentWidget()) {
-        progressImageView_->setImage(progressImage_);
-        updateProgressView();
-    }
-    return ImageView::event(event);
 }
 
 void QSImageProgress::resizeEvent(QResizeEvent *event)

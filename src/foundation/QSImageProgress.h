@@ -12,7 +12,7 @@ public:
 
     void setBackgroundImage(const Image &image);
     Image progressImage() const { return progressImage_; }
-    // Given to the progress view when the bar is put in a parent: set it before.
+    // Shown by the progress view at once, however and whenever the bar was put in a parent.
     void setProgressImage(const Image &image);
     // 0 to 1 by convention; not clamped.
     double progress() const { return progress_; }
@@ -21,7 +21,6 @@ public:
     ImageView *progressImageView() const { return progressImageView_; }
 
 protected:
-    bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:

@@ -38,6 +38,9 @@ void MovieCellController::setMovie(std::shared_ptr<Movie> movie)
 {
     movie_ = std::move(movie);
     setTitle(movie_ ? movie_->title() : QString());
+    // A helper's movie and this computer's copy of it share their id, not their kind.
+    const QString id = movie_ ? movie_->serverIdOrHash() : QString();
+    identity_ = id.isNull() ? QString() : QLatin1String(movie_->metaObject()->className()) + QLatin1Char(':') + id;
     setSelected(movie_ && movie_->selected());
     setCheckboxBlock([weak = weakRef()](bool selected) {
         if (const std::shared_ptr<CT_CellController> row = weak.lock()) {

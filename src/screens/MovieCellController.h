@@ -29,12 +29,15 @@ public:
     TableViewCell *makeNewCellWithIdentifier(const QString &identifier) override;
     TableViewCell *cell() override;
     void willDisplayCell(TableViewCell *cell) override;
+    // The movie's kind and id: a movie renamed or moved to another section is still its row.
+    QString identity() const override { return identity_; }
 
 protected:
     std::shared_ptr<CT_CellController> makeInstance() const override;
 
 private:
     std::shared_ptr<Movie> movie_;
+    QString identity_;
     // Stands for the row in the notification centre, which keys observers by QObject.
     std::unique_ptr<QObject> observer_;
 };

@@ -25,6 +25,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ControlEvents.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/KeyboardUse.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
@@ -679,10 +680,13 @@ void MovieListViewController::drawersChanged(bool opened)
     }
     QSLogInfo("nav drawer closed - updating table");
     if (highlightedCell_) {
-        // The table lets go of the row too, or its rebuild would mark the row again.
-        if (TableView *table = highlightedCell_->tableView())
-            table->deselectRowAtIndexPath(table->indexPathForCell(highlightedCell_), true);
-        highlightedCell_->setSelected(false, true);
+        // The table lets go of the row too, or its rebuild would mark the row again; but the row
+        // the keyboard is on stays its place while the keyboard moves the focus.
+        if (!KeyboardUse::shared().isActive()) {
+            if (TableView *table = highlightedCell_->tableView())
+                table->deselectRowAtIndexPath(table->indexPathForCell(highlightedCell_), true);
+            highlightedCell_->setSelected(false, true);
+        }
         highlightedCell_ = nullptr;
         QPointer<MovieListViewController> self(this);
         NSTimerQSBlockTimer::scheduledTimerWithTimeInterval(1.0, [self] {

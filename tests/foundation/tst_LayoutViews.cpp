@@ -19,7 +19,8 @@ class TestLayoutViews : public QObject
 private Q_SLOTS:
     void imageProgressShowsItsShare_data();
     void imageProgressShowsItsShare();
-    void progressImageIsGivenOnParenting();
+    void progressImageShowsHoweverTheBarWasMade_data();
+    void progressImageShowsHoweverTheBarWasMade();
     void insetTextFieldRects();
     void insetLabelSizeAndTextStart();
     void insetLabelWrapsAtItsWidth();
@@ -51,19 +52,62 @@ void TestLayoutViews::imageProgressShowsItsShare()
     QCOMPARE(bar.progressImageView()->width(), int(std::lround(100 * progress)));
 }
 
-void TestLayoutViews::progressImageIsGivenOnParenting()
+namespace {
+// The columns of the picture in which some pixel is of the colour.
+int columnsOf(const QImage &picture, const QColor &colour)
 {
-    const Image background = Image::named("tableHeader.png");
-    const Image progress = Image::named("tableRowBackground.png");
+    int columns = 0;
+    for (int x = 0; x < picture.width(); ++x) {
+        for (int y = 0; y < picture.height(); ++y) {
+            if (picture.pixelColor(x, y) == colour) {
+                ++columns;
+                break;
+            }
+        }
+    }
+    return columns;
+}
+} // namespace
+
+// The bar draws its share in the progress image whether it was made inside its parent, put in one
+// later or never, and whether its images came before or after.
+void TestLayoutViews::progressImageShowsHoweverTheBarWasMade_data()
+{
+    QTest::addColumn<bool>("madeInParent");
+    QTest::addColumn<bool>("imagesAfterParenting");
+    QTest::newRow("made inside its parent") << true << false;
+    QTest::newRow("made inside its parent, images after") << true << true;
+    QTest::newRow("put in its parent later") << false << false;
+    QTest::newRow("put in its parent later, images after") << false << true;
+}
+
+void TestLayoutViews::progressImageShowsHoweverTheBarWasMade()
+{
+    QFETCH(bool, madeInParent);
+    QFETCH(bool, imagesAfterParenting);
+    const Image background = Image::drawn(QSizeF(4, 4), [](QPainter &painter) { painter.fillRect(0, 0, 4, 4, Qt::green); });
+    const Image progress = Image::drawn(QSizeF(4, 4), [](QPainter &painter) { painter.fillRect(0, 0, 4, 4, Qt::red); });
     QWidget parent;
-    QSImageProgress bar;
-    bar.setBackgroundImage(background);
-    bar.setProgressImage(progress);
-    QCOMPARE(bar.image(), background);
-    QVERIFY(bar.progressImageView()->image().isNull()); // not before it is put in a parent
-    bar.setParent(&parent);
-    QCOMPARE(bar.progressImageView()->image(), progress);
-    bar.setParent(nullptr);
+    parent.resize(200, 10);
+    auto *bar = madeInParent ? new QSImageProgress(&parent) : new QSImageProgress;
+    const auto giveImages = [&] {
+        bar->setBackgroundImage(background);
+        bar->setProgressImage(progress);
+    };
+    if (!imagesAfterParenting)
+        giveImages();
+    if (!madeInParent)
+        bar->setParent(&parent);
+    if (imagesAfterParenting)
+        giveImages();
+    bar->setGeometry(0, 0, 200, 10);
+    bar->setProgress(0.25);
+    QCOMPARE(bar->progressImageView()->image(), progress);
+    QImage canvas(200, 10, QImage::Format_ARGB32);
+    canvas.fill(Qt::blue);
+    parent.render(&canvas, QPoint(), QRegion(), QWidget::DrawChildren);
+    QCOMPARE(columnsOf(canvas, Qt::red), 50);
+    QCOMPARE(columnsOf(canvas, Qt::green), 150);
 }
 
 void TestLayoutViews::insetTextFieldRects()

@@ -90,8 +90,8 @@ private Q_SLOTS:
     void aClickOnAConvertingJobPlaysWhileListsLand();
     void theKeyboardsRowStaysWhileListsLand_data();
     void theKeyboardsRowStaysWhileListsLand();
-    void closingTheActionsLetsGoOfTheRow_data();
-    void closingTheActionsLetsGoOfTheRow();
+    void closingTheActionsKeepsTheKeyboardsRow_data();
+    void closingTheActionsKeepsTheKeyboardsRow();
 
 private:
     QWidget *window() const { return application_->window(); }
@@ -588,13 +588,14 @@ void TestMovieListInApplication::theKeyboardsRowStaysWhileListsLand()
 }
 
 // The menu key opens the actions of the row the keyboard is on, marking the row; closing them
-// unmarks it, and the list rebuilt a second later leaves it unmarked.
-void TestMovieListInApplication::closingTheActionsLetsGoOfTheRow_data()
+// leaves the keyboard on that row, also once the list is rebuilt a second later, so that the next
+// arrow goes on from it.
+void TestMovieListInApplication::closingTheActionsKeepsTheKeyboardsRow_data()
 {
     addWindowSizes();
 }
 
-void TestMovieListInApplication::closingTheActionsLetsGoOfTheRow()
+void TestMovieListInApplication::closingTheActionsKeepsTheKeyboardsRow()
 {
     openLocalMovies();
     ClassyTable *table = list().table();
@@ -615,8 +616,8 @@ void TestMovieListInApplication::closingTheActionsLetsGoOfTheRow()
     scheduler.advance(1000);
     QCoreApplication::processEvents();
     QVERIFY(UserDriver::cell(MovieFile));
-    QVERIFY(!UserDriver::cell(MovieFile)->isSelected());
-    QVERIFY(!table->indexPathForSelectedRow().isValid());
+    QVERIFY(UserDriver::cell(MovieFile)->isSelected());
+    QCOMPARE(table->cellForRowAtIndexPath(table->indexPathForSelectedRow()), UserDriver::cell(MovieFile));
     hub().showRemotesList();
     QTRY_VERIFY(!list().isAppeared());
 }

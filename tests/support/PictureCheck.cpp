@@ -3,6 +3,9 @@
 #include "platform/ui/Image.h"
 
 #include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QWidget>
 
 bool PictureCheck::drawsSomething(const Image &image)
 {
@@ -30,4 +33,11 @@ double PictureCheck::litShare(const QImage &image, const QRect &area)
         }
     }
     return double(lit) / (qint64(counted.width()) * counted.height());
+}
+
+QImage PictureCheck::shown(QWidget *widget)
+{
+    QWidget *window = widget->window();
+    const QRect area(widget->mapTo(window, QPoint(0, 0)), widget->size());
+    return window->screen()->grabWindow(window->winId(), area.x(), area.y(), area.width(), area.height()).toImage();
 }

@@ -1,5 +1,6 @@
 #include "support/XDriver.h"
 
+#include "support/PictureCheck.h"
 #include "support/ScreenshotWriter.h"
 
 #include <QCoreApplication>
@@ -98,9 +99,7 @@ bool type(const QString &text)
 
 QImage onScreen(QWidget *widget)
 {
-    QWidget *window = widget->window();
-    const QRect area(widget->mapTo(window, QPoint(0, 0)), widget->size());
-    return window->screen()->grabWindow(window->winId(), area.x(), area.y(), area.width(), area.height()).toImage();
+    return PictureCheck::shown(widget);
 }
 
 bool saveOnScreen(QWidget *widget, const QString &name)

@@ -197,11 +197,13 @@ void TableView::reloadData()
     // place is shown by that same cell again.
     heldCell_ = pressedCell_;
     heldPath_ = pressedPath;
-    // The row the keyboard is on is kept too, found again by its title.
+    // The row the keyboard is on is kept too, found again by what it stands for, else its title.
     const IndexPath wasSelected = selected_;
     const bool selectedShown = visible_.count(selected_) > 0;
     const QString selectedTitle =
         selectedTitle_.isNull() && selectedShown ? visible_.at(selected_)->textLabel()->text() : selectedTitle_;
+    const QString chosenIdentity = chosenIdentity_;
+    const QStringList identities{chosenIdentity, selectedIdentity_};
     const int selectedPlace = position(selected_);
     // Where it shows in the viewport, when it is on screen: it stays there.
     const int selectedY = selectedShown ? rectForRowAtIndexPath(selected_).top() - contentOffset() : 0;
@@ -218,6 +220,8 @@ void TableView::reloadData()
     headerWidgets_.clear();
     selected_ = {};
     selectedTitle_.clear();
+    selectedIdentity_.clear();
+    chosenIdentity_.clear();
     pressedCell_ = nullptr;
     dragCell_ = nullptr;
     rebuildGeometry();
@@ -225,10 +229,13 @@ void TableView::reloadData()
     updateSectionIndex();
     layoutContents();
     // After the layout: a row on screen shows its title in its cell.
-    if (const IndexPath kept = rowToKeep(wasSelected, selectedPlace, selectedTitle); kept.isValid()) {
+    if (const IndexPath kept = rowToKeep(wasSelected, selectedPlace, identities, selectedTitle); kept.isValid()) {
         if (selectedShown)
             setContentOffset(rectForRowAtIndexPath(kept).top() - selectedY);
         select(kept, false);
+        // A row standing in for one that is not listed now gives way to it when it comes back.
+        if (!chosenIdentity.isNull())
+            chosenIdentity_ = chosenIdentity;
     }
     viewport()->update();
     heldCell_ = nullptr;
@@ -378,8 +385,10 @@ void TableView::enqueue(TableViewCell *cell)
 void TableView::adoptCell(TableViewCell *cell)
 {
     cell->willMoveToSuperview(viewport());
-    if (cell->parentWidget() != viewport())
+    if (cell->parentWidget() != viewport()) {
         cell->setParent(viewport());
+        keepDrawnLater();
+    }
     cell->setTableView(this);
     // A cell handed out of the pool again is no longer waiting.
     auto it = reusePool_.find(cell->reuseIdentifier());
@@ -591,7 +600,32 @@ void TableView::layoutContents()
             ghost.cell->setGeometry(cellLeft(), int(std::lround(ghost.top)) - offset, cellWidth(), int(std::lround(ghost.height)));
     }
     layoutHeaders(y0, y1);
+    keepDrawn();
     layingOut_ = false;
+}
+
+void TableView::keepDrawn()
+{
+    if (!viewport()->updatesEnabled())
+        return;
+    for (QWidget *child : viewport()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (!child->updatesEnabled() && !child->testAttribute(Qt::WA_ForceUpdatesDisabled))
+            child->setUpdatesEnabled(true);
+    }
+}
+
+void TableView::keepDrawnLater()
+{
+    if (viewport()->updatesEnabled() || keepDrawnQueued_)
+        return;
+    keepDrawnQueued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            keepDrawnQueued_ = false;
+            keepDrawn();
+        },
+        Qt::QueuedConnection);
 }
 
 void TableView::placeCell(TableViewCell *cell, const IndexPath &, qreal top, qreal height)
@@ -628,6 +662,7 @@ void TableView::layoutHeaders(qreal y0, qreal y1)
                 // colour it would inherit from the scrolling area.
                 view->setBackgroundRole(QPalette::Window);
                 view->setParent(viewport());
+                keepDrawnLater();
                 view->show();
             }
             it = headerWidgets_.emplace(s, view).first;
@@ -756,6 +791,8 @@ void TableView::select(const IndexPath &path, bool notify)
     }
     selected_ = path;
     selectedTitle_ = rowTitle(path);
+    selectedIdentity_ = rowIdentity(path);
+    chosenIdentity_ = selectedIdentity_;
     if (TableViewCell *cell = cellForRowAtIndexPath(path))
         cell->setSelected(true, false);
     if (notify && delegate_)
@@ -775,6 +812,12 @@ QString TableView::rowTitle(const IndexPath &path) const
     return cell ? cell->textLabel()->text() : QString();
 }
 
+QString TableView::rowIdentity(const IndexPath &path) const
+{
+    return dataSource_ && rowExists(path) ? dataSource_->identityForRowAtIndexPath(const_cast<TableView *>(this), path)
+                                          : QString();
+}
+
 int TableView::position(const IndexPath &path) const
 {
     if (!rowExists(path))
@@ -785,16 +828,15 @@ int TableView::position(const IndexPath &path) const
     return place;
 }
 
-IndexPath TableView::rowToKeep(const IndexPath &was, int place, const QString &title) const
+IndexPath TableView::nearestRowWith(const std::function<QString(const IndexPath &)> &key, const QString &value,
+                                    int place) const
 {
-    if (!was.isValid() || place < 0)
-        return {};
     IndexPath nearest;
     int distance = 0;
     int count = 0;
     for (int s = 0; s < int(sections_.size()); ++s) {
         for (int r = 0; r < sections_[size_t(s)].rowCount(); ++r, ++count) {
-            if (title.isNull() || rowTitle(IndexPath(s, r)) != title)
+            if (key(IndexPath(s, r)) != value)
                 continue;
             if (!nearest.isValid() || std::abs(count - place) < distance) {
                 nearest = IndexPath(s, r);
@@ -802,8 +844,30 @@ IndexPath TableView::rowToKeep(const IndexPath &was, int place, const QString &t
             }
         }
     }
-    if (nearest.isValid() || count == 0)
-        return nearest;
+    return nearest;
+}
+
+IndexPath TableView::rowToKeep(const IndexPath &was, int place, const QStringList &identities, const QString &title) const
+{
+    if (!was.isValid() || place < 0)
+        return {};
+    for (const QString &identity : identities) {
+        if (identity.isNull())
+            continue;
+        if (const IndexPath same = nearestRowWith([this](const IndexPath &path) { return rowIdentity(path); }, identity, place);
+            same.isValid())
+            return same;
+    }
+    if (!title.isNull()) {
+        if (const IndexPath same = nearestRowWith([this](const IndexPath &path) { return rowTitle(path); }, title, place);
+            same.isValid())
+            return same;
+    }
+    int count = 0;
+    for (const SectionGeometry &geometry : sections_)
+        count += geometry.rowCount();
+    if (count == 0)
+        return {};
     // The row itself went: the one now nearest its place, in its own section while that has rows.
     if (const int rows = numberOfRowsInSection(was.section()); rows > 0)
         return IndexPath(was.section(), std::min(was.row(), rows - 1));
@@ -831,6 +895,8 @@ void TableView::deselectRowAtIndexPath(const IndexPath &path, bool animated)
         return;
     selected_ = {};
     selectedTitle_.clear();
+    selectedIdentity_.clear();
+    chosenIdentity_.clear();
     if (TableViewCell *cell = cellForRowAtIndexPath(path))
         cell->setSelected(false, animated);
 }
@@ -942,20 +1008,68 @@ IndexPath TableView::nextRow(const IndexPath &from, int step) const
     return {};
 }
 
+IndexPath TableView::lastRow() const
+{
+    const int last = numberOfSections() - 1;
+    return nextRow(IndexPath(last, numberOfRowsInSection(last)), -1);
+}
+
+IndexPath TableView::rowAPageAway(const IndexPath &from, int step) const
+{
+    const int page = std::max(1, viewport()->height());
+    const int start = rectForRowAtIndexPath(from).top();
+    IndexPath target = nextRow(from, step);
+    if (!target.isValid())
+        return from;
+    for (IndexPath next = nextRow(target, step); next.isValid() && std::abs(rectForRowAtIndexPath(next).top() - start) <= page;
+         next = nextRow(next, step))
+        target = next;
+    return target;
+}
+
+void TableView::moveKeyboardRow(const IndexPath &path, bool keepPlace)
+{
+    if (!rowExists(path))
+        return;
+    const QRect was = rectForRowAtIndexPath(selected_);
+    const int offset = contentOffset();
+    const bool wasShown = !was.isEmpty() && was.bottom() >= offset && was.top() < offset + viewport()->height();
+    select(path, false);
+    if (keepPlace && wasShown)
+        setContentOffset(offset + rectForRowAtIndexPath(path).top() - was.top());
+    scrollToRowAtIndexPath(path, ScrollPosition::None, false);
+}
+
 void TableView::keyPressEvent(QKeyEvent *event)
 {
     switch (event->key()) {
     case Qt::Key_Up:
     case Qt::Key_Down: {
         const int step = event->key() == Qt::Key_Down ? 1 : -1;
-        const IndexPath next = selected_.isValid() ? nextRow(selected_, step) : nextRow(IndexPath(0, -1), 1);
-        if (next.isValid()) {
-            select(next, false);
-            scrollToRowAtIndexPath(next, ScrollPosition::None, false);
-        }
+        moveKeyboardRow(selected_.isValid() ? nextRow(selected_, step) : nextRow(IndexPath(0, -1), 1), false);
         event->accept();
         return;
     }
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        moveKeyboardRow(event->key() == Qt::Key_Home ? nextRow(IndexPath(0, -1), 1) : lastRow(), false);
+        event->accept();
+        return;
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown: {
+        const int step = event->key() == Qt::Key_PageDown ? 1 : -1;
+        moveKeyboardRow(rowExists(selected_) ? rowAPageAway(selected_, step) : nextRow(IndexPath(0, -1), 1), true);
+        event->accept();
+        return;
+    }
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        // Not a sideways scroll: Alt+Left goes back, in the screen that holds the table.
+        if (event->modifiers() & Qt::AltModifier) {
+            event->ignore();
+            return;
+        }
+        break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (rowExists(selected_)) {

@@ -29,10 +29,12 @@ class QMenu;
 // deleted and reloaded with an animation, and the table has an editing mode with a gutter on the
 // left of editable rows. Main thread only.
 //
-// On a desktop: a click selects a row, Up/Down move the selection, Return selects again, the
+// On a desktop: a click selects a row, Up/Down move the selection (Home/End to the first or last
+// row, Page Up/Down by a screenful), Return selects again, the
 // Delete key or the context menu deletes a deletable row; the menu key (or Shift+F10) opens the
-// actions of the row the keyboard is on, as its actions button does (else its context menu); a
-// pinch or Ctrl+wheel is offered to the text-zoom handler.
+// actions of the row the keyboard is on, as its actions button does (else its context menu);
+// Alt+Left and Alt+Right go on to the screen that holds the table (back); a pinch or Ctrl+wheel is
+// offered to the text-zoom handler.
 class TableView : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -87,8 +89,9 @@ public:
     void setTopInset(int inset);
 
     // Asks the data source and delegate for everything again and shows the rows afresh.
-    // The selected row stays selected when it is still there (found by its title, the nearest of
-    // several with that title); else the row nearest its place is selected.
+    // The selected row stays selected when it is still there (found by its identity, else by its
+    // title, the nearest of several); else the row nearest its place is selected, until a later
+    // reload brings back the row of the identity last chosen (a renamed row listed again).
     virtual void reloadData();
     int numberOfSections() const { return int(sections_.size()); }
     int numberOfRowsInSection(int section) const;
@@ -213,13 +216,24 @@ private:
     bool canEditRow(const IndexPath &path) const;
     EditingStyle editingStyleForRow(const IndexPath &path) const;
     IndexPath nextRow(const IndexPath &from, int step) const;
+    IndexPath lastRow() const;
+    // The farthest row in the direction of step whose top is at most a screenful from the row's.
+    IndexPath rowAPageAway(const IndexPath &from, int step) const;
+    // Puts the keyboard on the row and scrolls it into view, keeping its place on screen when
+    // it moves by a page.
+    void moveKeyboardRow(const IndexPath &path, bool keepPlace);
     void select(const IndexPath &path, bool notify);
     // What the row shows as its title: the data source's answer, else its cell's while on screen.
     QString rowTitle(const IndexPath &path) const;
+    // What the row stands for, when the data source says.
+    QString rowIdentity(const IndexPath &path) const;
+    // The row nearest place whose key reads value; invalid when none does.
+    IndexPath nearestRowWith(const std::function<QString(const IndexPath &)> &key, const QString &value, int place) const;
     // The row's place counting every row of the sections before it.
     int position(const IndexPath &path) const;
-    // The row to select after a reload for the row that was at place with title.
-    IndexPath rowToKeep(const IndexPath &was, int place, const QString &title) const;
+    // The row to select after a reload for the row that was at place: the nearest standing for
+    // one of identities (in their order), else with its title, else the one nearest its place.
+    IndexPath rowToKeep(const IndexPath &was, int place, const QStringList &identities, const QString &title) const;
     // Holds the row at path down again after a reload, when it is the row pressed before.
     void keepPress(const IndexPath &path, const QString &title);
     // A point of cell in the cell held down.
@@ -244,6 +258,13 @@ private:
     void grabScrollGesture();
     // Swaps the table header or footer view held in slot.
     void replaceEdgeView(QPointer<QWidget> &slot, QWidget *view);
+    // Qt paints a window's picture (QWidget::grab, render) after sending hidden widgets their
+    // pending resizes with updates off for the moment, and turns them on again without reaching
+    // the children made meanwhile: cells and headers this table laid out then would never be
+    // drawn. Wakes them, leaving alone any switched off on purpose.
+    void keepDrawn();
+    // Once back in the event loop, when a view was put in the viewport while its updates were off.
+    void keepDrawnLater();
 
     const Style style_;
     TableViewDataSource *dataSource_ = nullptr;
@@ -273,6 +294,11 @@ private:
     IndexPath selected_;
     // The selected row's title when it was chosen, to find it again when it is off screen.
     QString selectedTitle_;
+    // What the selected row stands for, and the row last chosen (by the keyboard, a click, the
+    // owner): a reload that lacked the chosen row leaves the keyboard on another until it is back.
+    QString selectedIdentity_;
+    QString chosenIdentity_;
+    bool keepDrawnQueued_ = false;
     QPointer<TableViewCell> pressedCell_;
     // While the rows are remade under a held button: the cell held and its row, and the row whose
     // cell the data source is asked for.

@@ -17,6 +17,11 @@ QString TableViewDataSource::titleForRowAtIndexPath(TableView *, const IndexPath
     return {};
 }
 
+QString TableViewDataSource::identityForRowAtIndexPath(TableView *, const IndexPath &)
+{
+    return {};
+}
+
 bool TableViewDataSource::canEditRowAtIndexPath(TableView *, const IndexPath &)
 {
     return false;

@@ -26,6 +26,9 @@ public:
     // The title the row shows, by which the table finds the row again after a reload. Null: not
     // answered, the table reads the row's cell while it is on screen.
     virtual QString titleForRowAtIndexPath(TableView *tableView, const IndexPath &path);
+    // What the row stands for (a movie, say), by which the table finds the row again after a reload
+    // before it looks for its title: a row renamed meanwhile is still the same row. Null: not answered.
+    virtual QString identityForRowAtIndexPath(TableView *tableView, const IndexPath &path);
 
     // Whether the row takes part in editing (gutter, deletion); no row does unless answered.
     virtual bool canEditRowAtIndexPath(TableView *tableView, const IndexPath &path);

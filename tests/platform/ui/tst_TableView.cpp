@@ -8,6 +8,7 @@
 #include "platform/ui/TableViewDelegate.h"
 #include "support/FakeScheduler.h"
 #include "support/LogCapture.h"
+#include "support/PictureCheck.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -28,6 +29,8 @@ public:
     QStringList indexTitles;
     QHash<IndexPath, qreal> heights;
     bool answersTitles = false; // answers titleForRowAtIndexPath with the row's text
+    // Rows read "title#identity": the cell shows the title, identityForRowAtIndexPath answers the rest.
+    bool answersIdentities = false;
     bool editable = false;
     bool movable = false;
     bool headerViews = false;
@@ -56,7 +59,7 @@ public:
             cell = new TableViewCell(TableViewCell::Style::Default, identifier);
             ++cellsMade;
         }
-        cell->textLabel()->setText(rows[path.section()][path.row()]);
+        cell->textLabel()->setText(rows[path.section()][path.row()].section(QLatin1Char('#'), 0, 0));
         cell->setAccessoryType(accessory);
         return cell;
     }
@@ -64,6 +67,11 @@ public:
     QString titleForRowAtIndexPath(TableView *, const IndexPath &path) override
     {
         return answersTitles ? rows.value(path.section()).value(path.row()) : QString();
+    }
+    QString identityForRowAtIndexPath(TableView *, const IndexPath &path) override
+    {
+        const QString row = rows.value(path.section()).value(path.row());
+        return answersIdentities && row.contains(QLatin1Char('#')) ? row.section(QLatin1Char('#'), 1) : QString();
     }
     bool canEditRowAtIndexPath(TableView *, const IndexPath &) override { return editable; }
     bool canMoveRowAtIndexPath(TableView *, const IndexPath &) override { return movable; }
@@ -439,6 +447,162 @@ private slots:
         QVERIFY(after && after->isSelected());
         QCOMPARE(textOf(after), QStringLiteral("row 54"));
         QCOMPARE(after->y(), shownAt);
+    }
+
+    // Home and End put the keyboard on the first and the last row, Page Down and Page Up on the
+    // farthest row at most a screenful away, over headers and empty sections; the row shows whole
+    // and is highlighted, and nothing is chosen on the way.
+    void homeEndAndPagesMoveTheKeyboardsRow_data()
+    {
+        QTest::addColumn<IndexPath>("start"); // invalid: the keyboard is on no row yet
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<IndexPath>("reached");
+        const QList<int> home{Qt::Key_Home}, end{Qt::Key_End}, down{Qt::Key_PageDown}, up{Qt::Key_PageUp};
+        // Rows are 44 high under 22-point headers; the screen is 440 high: a's rows start at 22,
+        // b's at 198, c's at 1540.
+        QTest::newRow("Home from the middle") << IndexPath(2, 10) << home << IndexPath(0, 0);
+        QTest::newRow("Home on no row") << IndexPath() << home << IndexPath(0, 0);
+        QTest::newRow("End from the start") << IndexPath(0, 0) << end << IndexPath(3, 4);
+        QTest::newRow("End on no row") << IndexPath() << end << IndexPath(3, 4);
+        QTest::newRow("End, then Home") << IndexPath(2, 3) << (end + home) << IndexPath(0, 0);
+        QTest::newRow("Page Down over an empty section") << IndexPath(0, 0) << down << IndexPath(2, 6);
+        QTest::newRow("Page Down twice") << IndexPath(0, 0) << (down + down) << IndexPath(2, 16);
+        QTest::newRow("Page Down into the last section") << IndexPath(2, 25) << down << IndexPath(3, 4);
+        QTest::newRow("Page Down on the last row") << IndexPath(3, 4) << down << IndexPath(3, 4);
+        QTest::newRow("Page Down on no row") << IndexPath() << down << IndexPath(0, 0);
+        QTest::newRow("Page Up") << IndexPath(2, 16) << up << IndexPath(2, 6);
+        QTest::newRow("Page Up to the first row") << IndexPath(2, 6) << up << IndexPath(0, 0);
+        QTest::newRow("Page Up on the first row") << IndexPath(0, 0) << up << IndexPath(0, 0);
+        QTest::newRow("End, then Page Up") << IndexPath(0, 1) << (end + up) << IndexPath(2, 25);
+    }
+
+    void homeEndAndPagesMoveTheKeyboardsRow()
+    {
+        QFETCH(IndexPath, start);
+        QFETCH(QList<int>, keys);
+        QFETCH(IndexPath, reached);
+        source->rows = {numbered(3, QStringLiteral("a")), {}, numbered(30, QStringLiteral("b")), numbered(5, QStringLiteral("c"))};
+        source->titles = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")};
+        makeTable();
+        table->setFocus();
+        if (start.isValid())
+            table->selectRowAtIndexPath(start, false, TableView::ScrollPosition::Middle);
+        for (const int key : keys)
+            QTest::keyClick(table.get(), Qt::Key(key));
+        QCOMPARE(table->indexPathForSelectedRow(), reached);
+        TableViewCell *cell = table->cellForRowAtIndexPath(reached);
+        QVERIFY2(cell && cell->isVisible(), "the row is not on screen");
+        QVERIFY2(table->viewport()->rect().contains(cell->geometry()),
+                 qPrintable(QStringLiteral("the row lies at %1..%2 of a screen 0..%3")
+                                .arg(cell->y())
+                                .arg(cell->geometry().bottom())
+                                .arg(table->viewport()->height())));
+        QVERIFY(cell->isSelected());
+        QVERIFY(source->selected.isEmpty());
+    }
+
+    // A reload finds the row the keyboard is on by what it stands for before its title: a row
+    // renamed (moved elsewhere by its new title) keeps the keyboard, also when a reload without
+    // it came between; a row that went hands it to the row nearest its place, which keeps it
+    // when it is renamed in turn.
+    void reloadFindsTheRowByWhatItStandsFor_data()
+    {
+        QTest::addColumn<QList<QList<QStringList>>>("reloads");
+        QTest::addColumn<QString>("kept");
+        const QStringList gone{"Alpha#1", "Bravo#2", "Delta#4", "Echo#5"};
+        const QList<QStringList> atTheEnd{{"Alpha#1", "Bravo#2", "Delta#4", "Echo#5", "Zulu#3"}};
+        QTest::newRow("renamed to the end") << QList<QList<QStringList>>{atTheEnd} << QStringLiteral("Zulu");
+        QTest::newRow("renamed to the start")
+            << QList<QList<QStringList>>{{{"Aardvark#3", "Alpha#1", "Bravo#2", "Delta#4", "Echo#5"}}} << QStringLiteral("Aardvark");
+        QTest::newRow("renamed into another section")
+            << QList<QList<QStringList>>{{{"Alpha#1", "Bravo#2", "Delta#4", "Echo#5"}, {"Zulu#3"}}} << QStringLiteral("Zulu");
+        QTest::newRow("renamed, listed again after a reload without it")
+            << QList<QList<QStringList>>{{gone}, atTheEnd} << QStringLiteral("Zulu");
+        QTest::newRow("deleted") << QList<QList<QStringList>>{{gone}, {gone}} << QStringLiteral("Delta");
+        QTest::newRow("deleted, then its neighbour renamed")
+            << QList<QList<QStringList>>{{gone}, {{"Alpha#1", "Bravo#2", "Echo#5", "Yankee#4"}}} << QStringLiteral("Yankee");
+        QTest::newRow("a row that another one's title now names")
+            << QList<QList<QStringList>>{{{"Alpha#1", "Bravo#2", "Charlie#4", "Delta#3", "Echo#5"}}} << QStringLiteral("Delta");
+    }
+
+    void reloadFindsTheRowByWhatItStandsFor()
+    {
+        QFETCH(QList<QList<QStringList>>, reloads);
+        QFETCH(QString, kept);
+        source->rows = {{"Alpha#1", "Bravo#2", "Charlie#3", "Delta#4", "Echo#5"}};
+        source->answersIdentities = true;
+        source->answersTitles = true;
+        makeTable();
+        table->setFocus();
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(table.get(), Qt::Key_Down);
+        QCOMPARE(textOf(table->cellForRowAtIndexPath(table->indexPathForSelectedRow())), QStringLiteral("Charlie"));
+        for (const QList<QStringList> &rows : reloads) {
+            source->rows = rows;
+            table->reloadData();
+        }
+        TableViewCell *cell = table->cellForRowAtIndexPath(table->indexPathForSelectedRow());
+        QCOMPARE(textOf(cell), kept);
+        QVERIFY(cell->isSelected());
+        QVERIFY(source->selected.isEmpty());
+    }
+
+    // A picture of the window (a grab, a render) first hands hidden widgets their pending resizes
+    // with their updates off for a moment: the rows and headers a hidden table lays out then are
+    // drawn once it shows, as the window system shows them.
+    void rowsLaidOutWhileTheWindowIsPicturedAreDrawn_data()
+    {
+        QTest::addColumn<bool>("headerViews");
+        QTest::newRow("rows") << false;
+        QTest::newRow("rows and header views") << true;
+    }
+
+    void rowsLaidOutWhileTheWindowIsPicturedAreDrawn()
+    {
+        QFETCH(bool, headerViews);
+        source->rows = {numbered(4, QStringLiteral("first")), numbered(20, QStringLiteral("second"))};
+        source->titles = {QStringLiteral("One"), QStringLiteral("Two")};
+        source->headerViews = headerViews;
+        QWidget window;
+        window.resize(320, 480);
+        auto *list = new TableView(TableView::Style::Plain, &window);
+        list->setDataSource(source.get());
+        list->setDelegate(source.get());
+        list->setGeometry(0, 0, 320, 60);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        list->reloadData();
+        // Put away, as a screen under a pushed one is, and given the whole window meanwhile.
+        list->hide();
+        list->setGeometry(0, 0, 320, 480);
+        QVERIFY(!window.grab().isNull());
+        list->show();
+        QTRY_VERIFY(list->visibleCells().size() >= 8);
+        const auto notDrawn = [list] {
+            QStringList blank;
+            for (TableViewCell *cell : list->visibleCells()) {
+                const QRect shown = cell->geometry().intersected(list->viewport()->rect());
+                if (shown.height() < 20 || !cell->isVisible())
+                    continue;
+                QImage picture = PictureCheck::shown(list->viewport()).copy(shown);
+                bool ink = false;
+                for (int y = 0; y < picture.height() && !ink; ++y)
+                    for (int x = 0; x < picture.width() && !ink; ++x)
+                        ink = qGray(picture.pixel(x, y)) < 100;
+                if (!ink)
+                    blank << textOf(cell);
+            }
+            for (Label *header : list->viewport()->findChildren<Label *>(Qt::FindDirectChildrenOnly)) {
+                if (!header->isVisible())
+                    continue;
+                const QImage picture = PictureCheck::shown(header);
+                // Right of its text, away from the focus ring along the table's edge.
+                if (picture.isNull() || picture.pixelColor(header->width() * 3 / 4, header->height() / 2) != QColor(Qt::darkGreen))
+                    blank << header->text();
+            }
+            return blank.join(QStringLiteral(", "));
+        };
+        QTRY_COMPARE(notDrawn(), QString());
     }
 
     // The context menu deletes, showing the one row as edited while it is up.
