@@ -44,6 +44,9 @@ namespace {
 constexpr int ScreenTimeoutMs = 30000;
 // A key acts at once; the engine reports the change within a moment.
 constexpr int KeyTimeoutMs = 5000;
+// libvlc decodes from the key picture before a place it is sent to: on two busy cores with the
+// sanitizers on, that took 77 s once.
+constexpr int SeekTimeoutMs = 180000;
 const QString VlcMovie = QStringLiteral("Harbour.mkv");
 const QString PlatformMovie = QStringLiteral("Harbour.mp4");
 
@@ -309,7 +312,7 @@ void TestPlayerUnderX::clickOnTheTimeTrackSeeks()
                                   qPrintable(QStringLiteral("knob at %1 s").arg(track->value() / 1000.0)), KeyTimeoutMs);
         QTRY_VERIFY2_WITH_TIMEOUT(near(adaptor->currentPlaybackTime()),
                                   qPrintable(QStringLiteral("playing at %1 s").arg(adaptor->currentPlaybackTime())),
-                                  ScreenTimeoutMs);
+                                  SeekTimeoutMs);
     };
     clickAt(0.75);
     if (QTest::currentTestFailed())
