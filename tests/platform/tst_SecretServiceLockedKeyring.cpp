@@ -3,7 +3,8 @@
 // ask the person to unlock it through the system prompter: none at all, one whose dialog is
 // cancelled or left open, or one that never shows it. Run with G_DEBUG=fatal-criticals: a GLib
 // critical ends it, except libsecret's own after a dismissed prompt (LibsecretDismissCriticals),
-// in the cases that dismiss one, counted there.
+// from the first case that dismisses one to the end: libsecret may raise the last of them after its
+// case has ended. Each case counts those its dismissal raised; the end counts them all.
 #include <gio/gio.h>
 
 #include "platform/SecretLibrary.h"
@@ -21,6 +22,7 @@
 #include <QTest>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace {
 const KeychainQuery Saved{QStringLiteral("locked-test"), QByteArray("saved"), QString(), QByteArray()};
@@ -74,8 +76,12 @@ private:
     // libsecret's own critical about the call given up: one when the keyring ended itself (see
     // LibsecretDismissCriticals), none when it only stopped its prompter.
     static int criticalsFor(Dismissal dismissal) { return dismissal == Dismissal::KeyringEnded ? 1 : 0; }
+    // The tolerance, from the first dismissal on.
+    LibsecretDismissCriticals &tolerance();
 
     std::unique_ptr<PrivateKeyring> keyring_;
+    std::optional<LibsecretDismissCriticals> tolerance_;
+    int keyringEndings_ = 0; // dismissals that ended the keyring
 };
 
 void TestSecretServiceLockedKeyring::initTestCase()
@@ -94,6 +100,18 @@ void TestSecretServiceLockedKeyring::cleanupTestCase()
     keyring_.reset();
     QVERIFY2(givenUpAnswers <= 1, "the call given up was answered again");
     QCOMPARE(cancelledAnswers, 0);
+    if (tolerance_) {
+        QCOMPARE(tolerance_->tolerated(), keyringEndings_);
+        QVERIFY2(keyringEndings_ > 0 || tolerance_->followOns() == 0, "a follow-on without a dismissal that ended the keyring");
+        tolerance_.reset();
+    }
+}
+
+LibsecretDismissCriticals &TestSecretServiceLockedKeyring::tolerance()
+{
+    if (!tolerance_)
+        tolerance_.emplace();
+    return *tolerance_;
 }
 
 void TestSecretServiceLockedKeyring::init()
@@ -163,7 +181,7 @@ void TestSecretServiceLockedKeyring::unansweredPromptIsGivenUpAtTheLimit()
     scheduler.advance(SecretServiceKeychainStore::CallLimitMs - 1);
     QCOMPARE(givenUpAnswers, 0);
     QCOMPARE(SecretServiceKeychainStore::pendingCount(), 1);
-    const LibsecretDismissCriticals tolerance;
+    const int toleratedBefore = tolerance().tolerated();
     scheduler.advance(1);
     QCOMPARE(givenUpAnswers, 1);
     QCOMPARE(givenUpStatus, int(KeychainStore::IOError));
@@ -172,7 +190,8 @@ void TestSecretServiceLockedKeyring::unansweredPromptIsGivenUpAtTheLimit()
     const Dismissal dismissal = dismissalTaken(silent);
     QVERIFY2(dismissal != Dismissal::NotTaken,
              qPrintable(QStringLiteral("the keyring did not take the dismissal: ") + keyring_->why()));
-    QTRY_COMPARE_WITH_TIMEOUT(tolerance.tolerated(), criticalsFor(dismissal), PromptTimeoutMs);
+    keyringEndings_ += criticalsFor(dismissal);
+    QTRY_COMPARE_WITH_TIMEOUT(tolerance_->tolerated(), toleratedBefore + criticalsFor(dismissal), PromptTimeoutMs);
     QCOMPARE(givenUpAnswers, 1);
     QCOMPARE(log.errors().size(), 1);
 }
@@ -189,7 +208,7 @@ void TestSecretServiceLockedKeyring::callsWaitingAtTheEndAreCancelled()
     store.start(KeychainStore::Operation::CopyMatching, Saved, QByteArray(),
                 [](int, const QByteArray &) { ++cancelledAnswers; });
     QTRY_VERIFY_WITH_TIMEOUT(silent.calls().contains(QStringLiteral("BeginPrompting")), PromptTimeoutMs);
-    const LibsecretDismissCriticals tolerance;
+    const int toleratedBefore = tolerance().tolerated();
     SecretServiceKeychainStore::cancelAll();
     QCOMPARE(SecretServiceKeychainStore::pendingCount(), 0);
     QCOMPARE(scheduler.pendingCount(), 0); // its limit went with it
@@ -197,7 +216,8 @@ void TestSecretServiceLockedKeyring::callsWaitingAtTheEndAreCancelled()
     const Dismissal dismissal = dismissalTaken(silent);
     QVERIFY2(dismissal != Dismissal::NotTaken,
              qPrintable(QStringLiteral("the keyring did not take the dismissal: ") + keyring_->why()));
-    QTRY_COMPARE_WITH_TIMEOUT(tolerance.tolerated(), criticalsFor(dismissal), PromptTimeoutMs);
+    keyringEndings_ += criticalsFor(dismissal);
+    QTRY_COMPARE_WITH_TIMEOUT(tolerance_->tolerated(), toleratedBefore + criticalsFor(dismissal), PromptTimeoutMs);
     QCOMPARE(cancelledAnswers, 0);
 }
 

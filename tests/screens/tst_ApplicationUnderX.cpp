@@ -30,6 +30,7 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -45,6 +46,8 @@ const QString ComputerName = QStringLiteral("Den");
 const QString Password = QStringLiteral("harbour");
 const QString HelperMovie = QStringLiteral("Harbour at dusk");
 constexpr int ScreenTimeoutMs = 30000;
+// How many looks at the opening player, before its first picture, the check of its black needs.
+constexpr int EnoughLooks = 3;
 
 // The share of the picture's pixels outside a centred square of `side` points that are light.
 double lightShareAround(const QImage &picture, int side)
@@ -443,6 +446,8 @@ void TestApplicationUnderX::nextMovieOpensOnBlack()
         playTheMovie(HelperMovie);
     QTRY_VERIFY_WITH_TIMEOUT(picture->isVisible() && painted.paints > 0, ScreenTimeoutMs);
     int looks = 0;
+    QElapsedTimer looking;
+    looking.start();
     while (picture->framesPresented() == framesBefore) {
         const QImage shown = XDriver::onScreen(picture);
         // What the X server showed before the helper's movie had a picture of its own.
@@ -450,12 +455,14 @@ void TestApplicationUnderX::nextMovieOpensOnBlack()
             break;
         const double lit = PictureCheck::litShare(shown, strip(picture));
         QVERIFY2(lit == 0, qPrintable(QStringLiteral("%1 of the strip lit after %2 looks").arg(lit).arg(looks)));
-        if (++looks == 10)
+        if (++looks == EnoughLooks)
             save(QStringLiteral("UnderX-PlayerOpening-") + QString(QTest::currentDataTag()));
         QTest::qWait(100);
         QVERIFY2(looks < 600, "the helper's movie showed no picture");
     }
-    QVERIFY2(looks >= 10, qPrintable(QString::number(looks)));
+    // Looked at the opening for a while: on two busy cores one look can take over a second.
+    QVERIFY2(looks >= EnoughLooks && looking.elapsed() >= 1000,
+             qPrintable(QStringLiteral("%1 looks in %2 ms").arg(looks).arg(looking.elapsed())));
     QTRY_VERIFY_WITH_TIMEOUT(PictureCheck::litShare(XDriver::onScreen(picture), strip(picture)) > 0.1, ScreenTimeoutMs);
     helper_->clearFaults();
     QVERIFY(XDriver::clickAt(picture));

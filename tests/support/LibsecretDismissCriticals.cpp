@@ -20,8 +20,11 @@ const Known KnownCriticals[] = {
     {"GLib-GIO", "g_task_return_error: assertion '!task->ever_returned' failed"},
     {"GLib-GIO", "g_task_return_error: assertion 'error != NULL' failed"},
 };
+// What libsecret may raise around those, releasing a reply the vanished service never sent.
+const Known FollowOn{"GLib", "g_variant_unref: assertion 'value != NULL' failed"};
 
 std::atomic<int> toleratedCount{0};
+std::atomic<int> followOnCount{0};
 std::atomic<bool> tolerating{false};
 
 QByteArray objectOf(void *address)
@@ -57,10 +60,15 @@ bool raisedByLibsecret()
     return false;
 }
 
+bool is(const Known &critical, const gchar *domain, const gchar *message)
+{
+    return g_strcmp0(domain, critical.domain) == 0 && g_strcmp0(message, critical.message) == 0;
+}
+
 bool known(const gchar *domain, const gchar *message)
 {
     for (const Known &critical : KnownCriticals) {
-        if (g_strcmp0(domain, critical.domain) == 0 && g_strcmp0(message, critical.message) == 0)
+        if (is(critical, domain, message))
             return true;
     }
     return false;
@@ -69,9 +77,10 @@ bool known(const gchar *domain, const gchar *message)
 // GLib asks this before it aborts on a message made fatal: true keeps it fatal.
 gboolean staysFatal(const gchar *domain, GLogLevelFlags level, const gchar *message, gpointer)
 {
-    if (!(level & G_LOG_LEVEL_CRITICAL) || !known(domain, message) || !raisedByLibsecret())
+    const bool followOn = is(FollowOn, domain, message);
+    if (!(level & G_LOG_LEVEL_CRITICAL) || !(followOn || known(domain, message)) || !raisedByLibsecret())
         return TRUE;
-    ++toleratedCount;
+    ++(followOn ? followOnCount : toleratedCount);
     qInfo("Tolerated libsecret's own critical after a dismissed prompt (%s: %s)", domain, message);
     return FALSE;
 }
@@ -82,6 +91,7 @@ LibsecretDismissCriticals::LibsecretDismissCriticals()
     if (tolerating.exchange(true))
         qFatal("LibsecretDismissCriticals: one at a time");
     toleratedCount = 0;
+    followOnCount = 0;
     g_test_log_set_fatal_handler(&staysFatal, nullptr);
 }
 
@@ -94,4 +104,9 @@ LibsecretDismissCriticals::~LibsecretDismissCriticals()
 int LibsecretDismissCriticals::tolerated() const
 {
     return toleratedCount;
+}
+
+int LibsecretDismissCriticals::followOns() const
+{
+    return followOnCount;
 }
