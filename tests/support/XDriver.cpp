@@ -81,9 +81,12 @@ bool key(const QString &keyName)
         return false;
     }
     const int keys = int(keyName.count(QLatin1Char('+'))) + 1;
-    if (!QTest::qWaitFor([&releases, keys] { return releases.count >= keys; }, 5000)) {
-        qWarning("XDriver: the application got %d of the %d key releases of %s within 5 s: the key press failed",
-                 releases.count, keys, qPrintable(keyName));
+    // A key whose press starts a movie waits for that start before its release is read: over 5 s on
+    // two busy cores with the sanitizers on.
+    constexpr int ReleaseLimitMs = 30000;
+    if (!QTest::qWaitFor([&releases, keys] { return releases.count >= keys; }, ReleaseLimitMs)) {
+        qWarning("XDriver: the application got %d of the %d key releases of %s within %d s: the key press failed",
+                 releases.count, keys, qPrintable(keyName), ReleaseLimitMs / 1000);
         return false;
     }
     QTest::qWait(50);

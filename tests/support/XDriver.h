@@ -18,7 +18,7 @@ bool pointAt(QWidget *widget, QPoint at = QPoint(-1, -1));
 bool clickAt(QWidget *widget, QPoint at = QPoint(-1, -1), int clicks = 1);
 // Presses and releases a key by its X name ("Return", "Escape", "Tab", "shift+Tab", "space");
 // true once the application has had every key of it back up, false (with a warning saying why)
-// when xdotool failed or a release did not reach the application within 5 s.
+// when xdotool failed or a release did not reach the application within 30 s.
 bool key(const QString &keyName);
 // Types text into whatever has the keyboard focus.
 bool type(const QString &text);
