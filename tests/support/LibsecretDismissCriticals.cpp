@@ -15,13 +15,13 @@ struct Known
 {
     const char *domain;
     const char *message;
+    bool followOn; // libsecret's release of a reply the vanished service never sent
 };
 const Known KnownCriticals[] = {
-    {"GLib-GIO", "g_task_return_error: assertion '!task->ever_returned' failed"},
-    {"GLib-GIO", "g_task_return_error: assertion 'error != NULL' failed"},
+    {"GLib-GIO", "g_task_return_error: assertion '!task->ever_returned' failed", false},
+    {"GLib-GIO", "g_task_return_error: assertion 'error != NULL' failed", false},
+    {"GLib", "g_variant_unref: assertion 'value != NULL' failed", true},
 };
-// What libsecret may raise around those, releasing a reply the vanished service never sent.
-const Known FollowOn{"GLib", "g_variant_unref: assertion 'value != NULL' failed"};
 
 std::atomic<int> toleratedCount{0};
 std::atomic<int> followOnCount{0};
@@ -60,27 +60,22 @@ bool raisedByLibsecret()
     return false;
 }
 
-bool is(const Known &critical, const gchar *domain, const gchar *message)
-{
-    return g_strcmp0(domain, critical.domain) == 0 && g_strcmp0(message, critical.message) == 0;
-}
-
-bool known(const gchar *domain, const gchar *message)
+const Known *known(const gchar *domain, const gchar *message)
 {
     for (const Known &critical : KnownCriticals) {
-        if (is(critical, domain, message))
-            return true;
+        if (g_strcmp0(domain, critical.domain) == 0 && g_strcmp0(message, critical.message) == 0)
+            return &critical;
     }
-    return false;
+    return nullptr;
 }
 
 // GLib asks this before it aborts on a message made fatal: true keeps it fatal.
 gboolean staysFatal(const gchar *domain, GLogLevelFlags level, const gchar *message, gpointer)
 {
-    const bool followOn = is(FollowOn, domain, message);
-    if (!(level & G_LOG_LEVEL_CRITICAL) || !(followOn || known(domain, message)) || !raisedByLibsecret())
+    const Known *critical = known(domain, message);
+    if (!(level & G_LOG_LEVEL_CRITICAL) || !critical || !raisedByLibsecret())
         return TRUE;
-    ++(followOn ? followOnCount : toleratedCount);
+    ++(critical->followOn ? followOnCount : toleratedCount);
     qInfo("Tolerated libsecret's own critical after a dismissed prompt (%s: %s)", domain, message);
     return FALSE;
 }
